@@ -1,0 +1,89 @@
+# Test helpers shared by every test folder.
+#
+#   halvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [XVFB] [MAIN <file>] [TIMEOUT <s>])
+#
+# Labels: unit (plain native), qt (Qt offscreen), x11 (under a private Xvfb), wine (mingw-built,
+# run under Wine). Natively built gtest executables are split into one CTest entry per case;
+# Xvfb and Wine runs are one entry per executable so each gets one display or one Wine start.
+
+include(GoogleTest)
+
+set(HALVO_SCRIPTS_DIR "${CMAKE_SOURCE_DIR}/scripts")
+set(HALVO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+
+if(CMAKE_CROSSCOMPILING)
+  # Debian ships GoogleTest as source; build it with the cross compiler.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+
+  # One Wine prefix per build tree, made once before any Wine test runs.
+  add_test(NAME wine_prefix_setup COMMAND "${HALVO_SCRIPTS_DIR}/wine-prefix.sh" "${HALVO_WINEPREFIX}")
+  set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wineprefix LABELS wine TIMEOUT 300)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+function(halvo_add_test name)
+  cmake_parse_arguments(T "QT;XVFB" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  halvo_warnings(${name})
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+  if(T_MAIN)
+    target_sources(${name} PRIVATE ${T_MAIN})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  elseif(T_QT)
+    target_link_libraries(${name} PRIVATE halvo_qt_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+
+  set(labels ${T_LABELS})
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND labels wine)
+    list(REMOVE_DUPLICATES labels)
+    if(T_XVFB)
+      add_test(NAME ${name}
+               COMMAND "${HALVO_SCRIPTS_DIR}/with-xvfb.sh" "${HALVO_SCRIPTS_DIR}/wine-run.sh"
+                       $<TARGET_FILE:${name}>)
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${labels}" TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED wineprefix
+      ENVIRONMENT "WINEPREFIX=${HALVO_WINEPREFIX};WINEDEBUG=-all")
+  elseif(T_XVFB)
+    list(APPEND labels x11)
+    list(REMOVE_DUPLICATES labels)
+    add_test(NAME ${name}
+             COMMAND "${HALVO_SCRIPTS_DIR}/with-xvfb.sh" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  else()
+    if(NOT labels)
+      if(T_QT)
+        set(labels qt)
+      else()
+        set(labels unit)
+      endif()
+    endif()
+    set(env "")
+    if(T_QT)
+      set(env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 30
+      PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  endif()
+endfunction()

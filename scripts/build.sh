@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds both trees:
+#   build/linux  the native build (Qt 6): engine, app module, Linux host, tests, benchmarks
+#   build/win    the Windows cross build (mingw-w64) of the Qt-free parts, tested under Wine
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/deps.sh
+
+jobs=${HALVO_JOBS:-$(nproc)}
+build_type=${HALVO_BUILD_TYPE:-RelWithDebInfo}
+
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+cmake --build build/linux -j "$jobs"
+
+if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
+  cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DHALVO_WITH_QT=OFF \
+    -DHALVO_BUILD_BENCHMARKS=OFF
+  cmake --build build/win -j "$jobs"
+fi

@@ -1,0 +1,96 @@
+#include "support/loopback_http_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace halvo::test {
+
+std::string RecordedRequest::header(const std::string& name) const {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  };
+  const std::string wanted = lower(name);
+  for (const auto& [key, value] : headers) {
+    if (lower(key) == wanted) return value;
+  }
+  return {};
+}
+
+LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()) {
+  auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest rec;
+    rec.method = req.method;
+    rec.path = req.path;
+    const auto q = req.target.find('?');
+    if (q != std::string::npos) rec.query = req.target.substr(q + 1);
+    for (const auto& [k, v] : req.params) rec.params.emplace(k, v);
+    for (const auto& [k, v] : req.headers) rec.headers.emplace(k, v);
+    rec.body = req.body;
+    Handler handler;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(rec);
+      handler = handler_;
+    }
+    CannedResponse canned = handler ? handler(rec) : CannedResponse{};
+    if (canned.delay.count() > 0) std::this_thread::sleep_for(canned.delay);
+    res.status = canned.status;
+    res.set_content(canned.body, canned.contentType.c_str());
+  };
+  server_->Get(".*", serve);
+  server_->Post(".*", serve);
+  server_->Put(".*", serve);
+  server_->Delete(".*", serve);
+  server_->Patch(".*", serve);
+
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string LoopbackHttpServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void LoopbackHttpServer::setHandler(Handler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+void LoopbackHttpServer::setResponse(CannedResponse response) {
+  setHandler([response](const RecordedRequest&) { return response; });
+}
+
+std::vector<RecordedRequest> LoopbackHttpServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+size_t LoopbackHttpServer::requestCount() const {
+  std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+void LoopbackHttpServer::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+bool LoopbackHttpServer::waitForRequests(size_t n, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (requestCount() >= n) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return requestCount() >= n;
+}
+
+}  // namespace halvo::test

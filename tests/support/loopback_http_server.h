@@ -1,0 +1,69 @@
+// A real HTTP server on 127.0.0.1 (an ephemeral port) for service tests. Every request is
+// recorded; one replaceable handler answers them, so a test states the reply it wants and
+// then checks what the client actually sent.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace halvo::test {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;   // without the query
+  std::string query;  // raw query text, without '?'
+  std::multimap<std::string, std::string> params;
+  std::multimap<std::string, std::string> headers;  // names as sent
+  std::string body;
+
+  std::string header(const std::string& name) const;  // case-insensitive, "" when absent
+};
+
+struct CannedResponse {
+  int status = 200;
+  std::string body = "{}";
+  std::string contentType = "application/json";
+  std::chrono::milliseconds delay{0};  // wait before answering (time-out tests)
+};
+
+class LoopbackHttpServer {
+public:
+  using Handler = std::function<CannedResponse(const RecordedRequest&)>;
+
+  LoopbackHttpServer();  // listening when the constructor returns
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  int port() const { return port_; }
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+
+  void setHandler(Handler handler);
+  void setResponse(CannedResponse response);  // the same answer to every request
+
+  std::vector<RecordedRequest> requests() const;
+  size_t requestCount() const;
+  void clearRequests();
+  // Waits until at least n requests arrived; false on time-out.
+  bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+private:
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  Handler handler_;
+  std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace halvo::test
