@@ -1,0 +1,94 @@
+// The app module's one store of small persistent values (user number, cached profile, consent,
+// appearance, desktop settings, page caches). Everything lives in memory once loaded, so reads
+// are synchronous and see every write at once; the file on disk follows in the background.
+//
+// The file is one JSON object written atomically (QSaveFile), so a crash mid-write leaves the
+// previous file intact. A file that cannot be decoded is moved aside rather than overwritten by
+// the next save: whatever it held can still be recovered by hand.
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace halvo {
+
+class StorageService : public QObject {
+  Q_OBJECT
+
+public:
+  // The folder lies in the user's roaming application-data folder under the company and product
+  // names that the host program's version information carries.
+  static constexpr const char* kCompanyName = "HalvoSpace";
+  static constexpr const char* kProductName = "halvo_desk";
+  static constexpr const char* kFileName = "preferences.json";
+  static QString defaultFilePath();
+
+  explicit StorageService(QObject* parent = nullptr);
+  explicit StorageService(const QString& filePath, QObject* parent = nullptr);
+  ~StorageService() override;  // flushes pending writes
+
+  // Loads the file. Must complete before any other operation. A missing file is an empty
+  // store; an undecodable one is set aside (see setAsidePath()) and the store starts empty.
+  QCoro::Task<> init();
+  void initSync();  // the same, for callers outside a coroutine
+  bool isLoaded() const { return loaded_; }
+
+  QString getString(const QString& key, const QString& fallback = QString()) const;
+  bool getBool(const QString& key, bool fallback = false) const;
+  qint64 getInt(const QString& key) const;
+  // The stored text decoded as a JSON object; none when absent, empty, not JSON or not an object.
+  std::optional<QJsonObject> getJson(const QString& key) const;
+  bool containsKey(const QString& key) const;
+
+  // Every write is visible to the next read at once. The returned task completes when the
+  // change has reached the disk and yields whether it did; callers need not await it.
+  QCoro::Task<bool> setString(const QString& key, const QString& value);
+  QCoro::Task<bool> setBool(const QString& key, bool value);
+  QCoro::Task<bool> setInt(const QString& key, qint64 value);
+  QCoro::Task<bool> setJson(const QString& key, const QJsonObject& map);
+  QCoro::Task<bool> remove(const QString& key);
+
+  // Waits until everything written so far is on disk (or failed); true when it is.
+  QCoro::Task<bool> flush();
+  // Writes pending changes on the calling thread and waits for a write in flight; for exit.
+  bool flushNow();
+
+  QString filePath() const { return filePath_; }
+  // Where an undecodable file was moved by init(); empty when nothing was set aside.
+  QString setAsidePath() const { return setAsidePath_; }
+
+signals:
+  void writeFailed(const QString& reason);
+  void writeFinished(quint64 generation, bool ok);  // internal progress of background writes
+
+private:
+  QCoro::Task<bool> commit();
+  QCoro::Task<bool> waitForGeneration(quint64 generation);
+  void scheduleWrite();
+  void startWrite();
+  void onWriteDone(quint64 generation, bool ok, const QString& error);
+  QByteArray serialized() const;
+  static bool writeFile(const QString& path, const QByteArray& bytes, QString* error);
+
+  QString filePath_;
+  QString setAsidePath_;
+  QJsonObject values_;
+  bool loaded_ = false;
+  // Writing is refused when a bad file could not be moved aside, so it is never overwritten.
+  bool writable_ = true;
+  bool writeScheduled_ = false;
+  bool writeInFlight_ = false;
+  quint64 generation_ = 0;         // bumped by every change
+  quint64 writtenGeneration_ = 0;  // last generation whose write finished
+  bool lastWriteOk_ = true;
+  std::unique_ptr<QThreadPool> pool_;  // one thread: writes reach the disk in order
+};
+
+}  // namespace halvo
