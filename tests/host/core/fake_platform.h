@@ -1,0 +1,123 @@
+// A platform for the desktop host without an OS: records what the host asks of the window,
+// with a clock and window timers that the test moves by hand.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/core/desktop_host.h"
+#include "host/core/host_platform.h"
+
+namespace halvo::host::test {
+
+class FakePlatform : public HostPlatform {
+public:
+  // --- What the test sets up ---
+  bool window = true;
+  double scale = 1.0;
+  std::optional<Rect> work = Rect{0, 0, 1920, 1040};
+  Rect rect{60, 60, 1340, 900};
+  std::string path = "/opt/halvo/halvo_desk";
+  HotkeyRegistration hotkeys;
+  DesktopHost* host = nullptr;  // receives timer ticks
+
+  // --- What the host did ---
+  WindowStyle style;
+  bool layered = false;
+  std::vector<WindowPlacement> placements;
+  std::optional<bool> topmost;
+  std::optional<TitlebarLook> titlebar;
+  bool visible = false;
+  bool destroyed = false;
+  int drags = 0;
+  std::optional<std::string> autoStart;
+  bool failAutoStartWrite = false;
+
+  bool hasWindow() const override { return window; }
+  double windowScale() const override { return window ? scale : 1.0; }
+  std::optional<Rect> workArea() const override { return work; }
+  std::optional<Rect> windowRect() const override {
+    return window ? std::optional<Rect>(rect) : std::nullopt;
+  }
+  bool isLayered() const override { return layered; }
+  void setWindowStyle(const WindowStyle& s) override {
+    style = s;
+    layered = s.layered;
+  }
+  void placeWindow(const WindowPlacement& p) override {
+    placements.push_back(p);
+    rect = {p.position.x, p.position.y, p.position.x + p.size.width, p.position.y + p.size.height};
+    topmost = p.topmost;
+    if (p.show) visible = true;
+  }
+  void moveResize(const Rect& r) override { rect = r; }
+  void setTopmost(bool on) override { topmost = on; }
+  void applyTitlebar(const TitlebarLook& look) override { titlebar = look; }
+  void startDrag() override {
+    ++drags;
+    host->OnMoveSizeEnded();
+  }
+  void focusWindow() override {}
+  void minimize() override {}
+  void hide() override { visible = false; }
+  void showWithoutActivation() override { visible = true; }
+  void restoreToFront() override { visible = true; }
+  void destroyWindow() override {
+    destroyed = true;
+    window = false;
+  }
+
+  // Timers: id -> {due, interval}.
+  struct Timer {
+    uint64_t due;
+    int interval;
+  };
+  std::map<TimerId, Timer> timers;
+  uint64_t now = 1000000;
+  void startTimer(TimerId id, int ms) override { timers[id] = {now + ms, ms}; }
+  void stopTimer(TimerId id) override { timers.erase(id); }
+  uint64_t tickCount() const override { return now; }
+  bool timerRunning(TimerId id) const { return timers.count(id) != 0; }
+
+  // Moves the clock, firing due timers in order as a message loop would.
+  void advance(uint64_t ms) {
+    uint64_t end = now + ms;
+    for (;;) {
+      auto next = timers.end();
+      for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (it->second.due <= end && (next == timers.end() || it->second.due < next->second.due)) next = it;
+      }
+      if (next == timers.end()) break;
+      now = next->second.due;
+      TimerId id = next->first;
+      next->second.due += static_cast<uint64_t>(next->second.interval);
+      host->OnTimer(id);
+    }
+    now = end;
+  }
+
+  std::string programPath() const override { return path; }
+  std::optional<std::string> readAutoStartCommand() const override { return autoStart; }
+  bool writeAutoStartCommand(const std::string& program) override {
+    if (failAutoStartWrite) return false;
+    autoStart = "\"" + program + "\"";
+    return true;
+  }
+  bool removeAutoStartCommand() override {
+    autoStart.reset();
+    return true;
+  }
+
+  bool addTrayIcon(const std::string&) override { return true; }
+  HotkeyRegistration registerHotkeys() override { return hotkeys; }
+  std::optional<size_t> menuChoice;
+  std::vector<TrayItem> menuShown;
+  std::optional<size_t> runTrayMenu(const std::vector<TrayItem>& items) override {
+    menuShown = items;
+    return menuChoice;
+  }
+};
+
+}  // namespace halvo::host::test
