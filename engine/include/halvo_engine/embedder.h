@@ -31,14 +31,13 @@ using NativeWindow = uintptr_t;
 // Where the engine finds what it runs. Relative paths are taken against the folder of the
 // running program, not the current folder.
 struct EngineProject {
-  std::filesystem::path assetsPath;      // <data>/<assets folder>
-  std::filesystem::path icuDataPath;     // <data>/icudtl.dat (unused by our engine; kept for the layout)
-  std::filesystem::path appModulePath;   // <data>/<app module library>
-  std::string entrypoint;                // empty: the module's default entry
+  std::filesystem::path assetsPath;     // <data>/<assets folder>
+  std::filesystem::path icuDataPath;    // <data>/icudtl.dat (unused by our engine; kept for the layout)
+  std::filesystem::path appModulePath;  // <data>/<app module library>
+  std::string entrypoint;               // empty: the module's default entry
   std::vector<std::string> entryArguments;
-  int32_t options[4] = {0, 0, 0, 0};     // options[3] == 2 asks for the alternative renderer
+  int32_t options[4] = {0, 0, 0, 0};  // options[3] == 2 asks for the alternative renderer
   bool flag = false;
-
 };
 
 // The standard layout under a data folder ("data" beside the program).
@@ -51,12 +50,29 @@ HALVO_ENGINE_API std::string appModuleFileName();  // "app.dll" on Windows, "lib
 // The classes below are interfaces (test fakes derive from them); the engine library
 // provides the real ones through createViewController().
 
+// A registered plug-in: whatever it must keep alive (its channels, open dialogs).
+class Plugin {
+public:
+  virtual ~Plugin() = default;
+};
+
 // What a plug-in gets at registration: the messenger its channels run on and the view.
+// The registrar keeps the plug-ins registered with it alive and drops them when it goes; the
+// messenger must outlive the registrar, since a plug-in's channels unhook from it on the way out.
 class PluginRegistrar {
 public:
   virtual ~PluginRegistrar() = default;
   virtual channel::BinaryMessenger& messenger() = 0;
   virtual NativeWindow view() const = 0;
+
+  void addPlugin(std::unique_ptr<Plugin> plugin) { plugins_.push_back(std::move(plugin)); }
+
+protected:
+  // For registrars that own their messenger: drop the plug-ins before the messenger goes.
+  void releasePlugins() { plugins_.clear(); }
+
+private:
+  std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 
 class Engine {
@@ -68,24 +84,32 @@ public:
   virtual channel::BinaryMessenger& messenger() = 0;
 
   virtual void reloadSystemFonts() = 0;
-  // Runs `callback` once, after the next frame of the view has been drawn.
+  // Runs `callback` once, after the next frame of the view has been drawn (a later call
+  // replaces a callback that has not run yet). A view that is not shown has no frames: then the
+  // callback runs on the next turn of the event loop, so a host that shows its window on the
+  // first frame never waits forever.
   virtual void setNextFrameCallback(std::function<void()> callback) = 0;
   virtual void forceRedraw() = 0;
   // One registrar per plug-in registration name; the engine keeps it.
   virtual PluginRegistrar* pluginRegistrar(const std::string& name) = 0;
   // Gives the engine a look at a message of the host's top-level window (Windows). Returns
-  // true when the engine handled it, with its result in *result.
+  // true when the engine handled it, with its result in *result. Our engine handles none: the
+  // toolkit's own windows get their messages directly, so this always answers false.
   virtual bool handleTopLevelWindowMessage(NativeWindow window, unsigned message, uintptr_t wparam,
                                            intptr_t lparam, intptr_t* result) = 0;
   // Re-attaches the engine's output streams after the host opened a console.
   virtual void resyncOutputStreams() = 0;
 };
 
+// The view starts hidden and without a parent. The host makes it a child of its own window with
+// embedInto(), which tells the toolkit about the new parent (a bare SetParent/XReparentWindow
+// would leave the toolkit believing the view is a top-level window) and shows it.
 class View {
 public:
   virtual ~View() = default;
   virtual NativeWindow nativeWindow() const = 0;
   virtual void resize(int physicalWidth, int physicalHeight) = 0;
+  virtual void embedInto(NativeWindow parent) { (void)parent; }
 };
 
 class ViewController {
@@ -95,18 +119,23 @@ public:
   virtual View* view() = 0;
 };
 
-// Creates the engine for `project`, loads the app module, runs its entry and creates a view
-// of the given physical size. On failure returns null after writing
-// "Failed to create view controller." to standard error.
+// Creates the engine for `project` (and the application object when there is none yet), loads
+// the app module, creates a view of the given physical size and runs the module's entry on it.
+// On failure (no module library, a library that does not load, no entry, an entry that fails)
+// returns null after writing the reason and "Failed to create view controller." to standard
+// error.
 HALVO_ENGINE_API std::unique_ptr<ViewController> createViewController(int physicalWidth, int physicalHeight,
                                                                       const EngineProject& project);
 
-// The DPI of a monitor (HMONITOR on Windows; on X11 the screen under a point is used).
+// The DPI of a monitor: 96 times its scale. `monitor` is an HMONITOR on Windows; elsewhere it is
+// the screen's index (an unknown one gives the primary screen). Both create the application
+// object when needed, so the host may ask before it creates the engine.
 HALVO_ENGINE_API int monitorDpi(uintptr_t monitor);
 HALVO_ENGINE_API int dpiAtPoint(int physicalX, int physicalY);
 
 // Runs the engine's event loop until the host quits it (the Linux host; on Windows the host's
-// own message loop pumps the engine). Returns the exit code passed to quit().
+// own message loop pumps the engine). Returns the exit code passed to quitEventLoop(); a quit
+// asked for before the loop runs makes runEventLoop() return at once.
 HALVO_ENGINE_API int runEventLoop();
 HALVO_ENGINE_API void quitEventLoop(int exitCode);
 
