@@ -85,7 +85,7 @@ void DesktopHost::Detach() {
     }
     // A pending debounce or panel timer must not tick into a detached host.
     for (TimerId id : {TimerId::OpaqueFinish, TimerId::AutoCloseArm, TimerId::CloseDebounce}) {
-      platform_->stopTimer(id);
+      platform_->stopHostTimer(id);
     }
   }
   channel_.reset();
@@ -231,7 +231,7 @@ Value DesktopHost::Dispatch(const MethodCall& call, bool& implemented) {
     if (!hasWindow()) return {};
     hidden_ = args ? !ReadBoolArg(args, "visible", true) : false;
     if (hidden_) {
-      platform_->hide();
+      platform_->hideWindow();
     } else {
       platform_->showWithoutActivation();
     }
@@ -307,7 +307,7 @@ void DesktopHost::ApplyMode(WindowMode mode, bool positionGiven, double x, doubl
     style.colourKey = true;
     style.toolWindow = true;
     if (opaquePending_) {
-      platform_->stopTimer(TimerId::OpaqueFinish);
+      platform_->stopHostTimer(TimerId::OpaqueFinish);
       opaquePending_ = false;
     }
   }
@@ -329,12 +329,12 @@ void DesktopHost::ApplyMode(WindowMode mode, bool positionGiven, double x, doubl
   platform_->placeWindow(placement);
 
   ApplyTitlebarTheme();
-  if (opaquePending_) platform_->startTimer(TimerId::OpaqueFinish, timing::kOpaqueFinish);
+  if (opaquePending_) platform_->startHostTimer(TimerId::OpaqueFinish, timing::kOpaqueFinish);
   SendEventWithArgs("onModeChanged", Map{{"mode", modeName(mode)}});
 
-  platform_->stopTimer(TimerId::AutoCloseArm);
+  platform_->stopHostTimer(TimerId::AutoCloseArm);
   autoCloseArmed_ = false;
-  if (isAutoCloseMode(mode)) platform_->startTimer(TimerId::AutoCloseArm, timing::kAutoCloseArm);
+  if (isAutoCloseMode(mode)) platform_->startHostTimer(TimerId::AutoCloseArm, timing::kAutoCloseArm);
 }
 
 void DesktopHost::ApplyTitlebarTheme() {
@@ -356,11 +356,11 @@ void DesktopHost::FinishOpaqueSwitch() {
   }
   uint64_t elapsed = platform_->tickCount() - lastModeChangeTick_;
   if (elapsed < static_cast<uint64_t>(timing::kOpaqueMinimum)) {
-    platform_->startTimer(TimerId::OpaqueFinish, timing::kOpaqueMinimum - static_cast<int>(elapsed));
+    platform_->startHostTimer(TimerId::OpaqueFinish, timing::kOpaqueMinimum - static_cast<int>(elapsed));
     return;
   }
   opaquePending_ = false;
-  platform_->stopTimer(TimerId::OpaqueFinish);
+  platform_->stopHostTimer(TimerId::OpaqueFinish);
   WindowStyle style;
   style.frame = mode_ == WindowMode::Full ? WindowFrame::Overlapped : WindowFrame::Popup;
   platform_->setWindowStyle(style);
@@ -373,7 +373,7 @@ bool DesktopHost::OnCloseRequest() {
   if (closeRequested_) return true;
   closeRequested_ = true;
   SendEvent("onCloseRequested");
-  if (platform_) platform_->startTimer(TimerId::CloseDebounce, timing::kCloseDebounce);
+  if (platform_) platform_->startHostTimer(TimerId::CloseDebounce, timing::kCloseDebounce);
   return false;
 }
 
@@ -390,15 +390,15 @@ bool DesktopHost::OnTimer(TimerId id) {
       ReportIdle();
       return true;
     case TimerId::OpaqueFinish:
-      if (platform_) platform_->stopTimer(id);
+      if (platform_) platform_->stopHostTimer(id);
       FinishOpaqueSwitch();
       return true;
     case TimerId::AutoCloseArm:
-      if (platform_) platform_->stopTimer(id);
+      if (platform_) platform_->stopHostTimer(id);
       if (isAutoCloseMode(mode_)) autoCloseArmed_ = true;
       return true;
     case TimerId::CloseDebounce:
-      if (platform_) platform_->stopTimer(id);
+      if (platform_) platform_->stopHostTimer(id);
       closeRequested_ = false;
       return true;
   }
@@ -523,13 +523,13 @@ void DesktopHost::SetContextWatch(bool on, bool titleFlag, const std::vector<std
   if (on) {
     if (!contextWatchOn_) {
       platform_->startContextWatch();
-      platform_->startTimer(TimerId::IdleReport, timing::kIdleReport);
+      platform_->startHostTimer(TimerId::IdleReport, timing::kIdleReport);
     }
     contextWatchOn_ = true;
     ReportForeground();
   } else {
     platform_->stopContextWatch();
-    platform_->stopTimer(TimerId::IdleReport);
+    platform_->stopHostTimer(TimerId::IdleReport);
     contextWatchOn_ = false;
     lastForegroundApp_.clear();
   }

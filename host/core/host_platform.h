@@ -107,7 +107,7 @@ public:
   virtual void startDrag() = 0;
   virtual void focusWindow() = 0;
   virtual void minimize() = 0;
-  virtual void hide() = 0;
+  virtual void hideWindow() = 0;
   virtual void showWithoutActivation() = 0;
   // Restores from minimised or maximised and brings the window to the foreground.
   virtual void restoreToFront() = 0;
@@ -115,8 +115,8 @@ public:
 
   // --- Time -----------------------------------------------------------------------------
   // Timers repeat until stopped, as window timers do; starting a running timer restarts it.
-  virtual void startTimer(TimerId id, int milliseconds) = 0;
-  virtual void stopTimer(TimerId id) = 0;
+  virtual void startHostTimer(TimerId id, int milliseconds) = 0;
+  virtual void stopHostTimer(TimerId id) = 0;
   virtual uint64_t tickCount() const = 0;
 
   // --- Start with the system --------------------------------------------------------------

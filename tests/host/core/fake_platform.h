@@ -61,7 +61,7 @@ public:
   }
   void focusWindow() override {}
   void minimize() override {}
-  void hide() override { visible = false; }
+  void hideWindow() override { visible = false; }
   void showWithoutActivation() override { visible = true; }
   void restoreToFront() override { visible = true; }
   void destroyWindow() override {
@@ -76,8 +76,8 @@ public:
   };
   std::map<TimerId, Timer> timers;
   uint64_t now = 1000000;
-  void startTimer(TimerId id, int ms) override { timers[id] = {now + ms, ms}; }
-  void stopTimer(TimerId id) override { timers.erase(id); }
+  void startHostTimer(TimerId id, int ms) override { timers[id] = {now + ms, ms}; }
+  void stopHostTimer(TimerId id) override { timers.erase(id); }
   uint64_t tickCount() const override { return now; }
   bool timerRunning(TimerId id) const { return timers.count(id) != 0; }
 

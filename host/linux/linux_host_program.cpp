@@ -1,0 +1,64 @@
+#include "host/linux/linux_host_program.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "host/core/desktop_host.h"
+#include "host/core/engine_options.h"
+#include "host/linux/linux_host_window.h"
+#include "host/linux/single_instance.h"
+
+namespace halvo::host {
+
+int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
+  // Before anything else: a second copy only wakes the first and ends, without a display.
+  std::unique_ptr<SingleInstance> instance = SingleInstance::acquire();
+  if (!instance) return 0;
+
+  engine::EngineProject project = hooks.projectFor("data");
+  project.options[3] = altRendererOption(std::getenv(kAltRendererVariable));
+  for (int i = 1; i < argc; ++i) project.entryArguments.emplace_back(argv[i]);
+
+  QApplication app(argc, argv);
+  instance->listen();
+
+  LinuxHostWindow window;
+  const double scale = window.windowScale();
+  std::unique_ptr<engine::ViewController> controller =
+      hooks.createViewController(qRound(window.width() * scale), qRound(window.height() * scale), project);
+  if (!controller || !controller->view()) return 1;
+  engine::Engine& engine = *controller->engine();
+  if (hooks.registerPlugins) hooks.registerPlugins(engine);
+
+  engine::View& view = *controller->view();
+  view.embedInto(static_cast<engine::NativeWindow>(window.winId()));
+  window.setContent(QWidget::find(static_cast<WId>(view.nativeWindow())));
+
+  DesktopHost host;
+  window.setHost(&host);
+  host.Attach(window, engine.messenger());
+  QObject::connect(instance.get(), &SingleInstance::secondInstance, &window,
+                   [&host] { host.OnSecondInstance(); });
+  QObject::connect(&window, &LinuxHostWindow::windowDestroyed, &app, [&] {
+    // The host lets go of its watches and channel before the view and engine end.
+    host.Detach();
+    window.setHost(nullptr);
+    QCoreApplication::exit(0);
+  });
+
+  // Shown by the first frame, unless the app's first mode switch came earlier or it asked
+  // for the window to stay hidden.
+  engine.setNextFrameCallback([&window, &host] {
+    if (window.hasWindow() && !window.isVisible() && !host.hidden()) window.show();
+  });
+  engine.forceRedraw();
+
+  int code = QApplication::exec();
+  host.Detach();
+  window.setHost(nullptr);
+  window.setContent(nullptr);
+  controller.reset();
+  return code;
+}
+
+}  // namespace halvo::host

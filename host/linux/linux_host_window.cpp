@@ -1,0 +1,304 @@
+#include "host/linux/linux_host_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "host/linux/colour_key_mask.h"
+#include "host/linux/xdg_autostart.h"
+
+namespace halvo::host {
+
+namespace {
+// A user's move or resize has no "loop ended" message on X11: the bounds count as final once
+// the window has been still this long.
+constexpr int kBoundsSettleMs = 300;
+}  // namespace
+
+LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  clock_.start();
+  setWindowTitle(QString());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  boundsSettle_.setSingleShot(true);
+  boundsSettle_.setInterval(kBoundsSettleMs);
+  connect(&boundsSettle_, &QTimer::timeout, this, [this] {
+    // Only the user's moves are reported, as on Windows; our own placements are not.
+    if (host_ && frameGeometry() != lastPlaced_) host_->OnMoveSizeEnded();
+  });
+  // Until the first mode the window is the plain framed window the entry makes.
+  Rect initial = initialWindowRect(windowScale());
+  QRect qt = toQt(initial);
+  move(qt.topLeft());
+  resize(qt.size());
+}
+
+LinuxHostWindow::~LinuxHostWindow() = default;
+
+void LinuxHostWindow::setContent(QWidget* content) {
+  if (content_) layout()->removeWidget(content_);
+  content_ = content;
+  if (!content) return;
+  content->setParent(this);
+  layout()->addWidget(content);
+  content->show();
+  watchPaints(content);
+}
+
+// --- Geometry ------------------------------------------------------------------------------
+
+double LinuxHostWindow::windowScale() const {
+  double ratio = devicePixelRatioF();
+  return ratio > 0 ? ratio : 1.0;
+}
+
+QRect LinuxHostWindow::toQt(const Rect& r) const {
+  double s = windowScale();
+  return QRect(qRound(r.left / s), qRound(r.top / s), qRound(r.width() / s), qRound(r.height() / s));
+}
+
+Rect LinuxHostWindow::fromQt(const QRect& r) const {
+  double s = windowScale();
+  int left = qRound(r.x() * s), top = qRound(r.y() * s);
+  return {left, top, left + qRound(r.width() * s), top + qRound(r.height() * s)};
+}
+
+std::optional<Rect> LinuxHostWindow::workArea() const {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return std::nullopt;
+  return fromQt(s->availableGeometry());
+}
+
+std::optional<Rect> LinuxHostWindow::windowRect() const {
+  if (destroyed_) return std::nullopt;
+  if (isMaximized() && normalGeometry().isValid()) {
+    // normalGeometry is the client area; add the frame the window has now.
+    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    return fromQt(normalGeometry().marginsAdded(frame));
+  }
+  return fromQt(frameGeometry());
+}
+
+// --- Styles and placement -------------------------------------------------------------------
+
+void LinuxHostWindow::setWindowStyle(const WindowStyle& style) {
+  bool maskChanged = style.colourKey != style_.colourKey;
+  style_ = style;
+  applyFlags(isVisible());
+  if (maskChanged) {
+    if (style_.colourKey) {
+      scheduleMaskUpdate();
+    } else {
+      clearMask();
+    }
+  }
+}
+
+void LinuxHostWindow::applyFlags(bool show) {
+  Qt::WindowFlags flags = style_.toolWindow ? Qt::Tool : Qt::Window;
+  if (style_.frame == WindowFrame::Popup) flags |= Qt::FramelessWindowHint;
+  if (topmost_) flags |= Qt::WindowStaysOnTopHint;
+  if (windowFlags() == flags) return;
+  // Changing the flags re-creates the native window hidden; bring it back as it was.
+  setWindowFlags(flags);
+  if (show) showWithoutActivation();
+}
+
+void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
+  if (destroyed_) return;
+  if (isMaximized()) showNormal();
+  topmost_ = p.topmost;
+  // The minimum goes first: a Full minimum would keep the window from becoming a ball.
+  Size minimum = host_ ? host_->MinimumTrackSize() : Size{1, 1};
+  setMinimumSize(qMax(1, qRound(minimum.width / windowScale())),
+                 qMax(1, qRound(minimum.height / windowScale())));
+  applyFlags(isVisible() && p.show);
+  QRect target =
+      toQt({p.position.x, p.position.y, p.position.x + p.size.width, p.position.y + p.size.height});
+  move(target.topLeft());
+  resize(target.size());
+  lastPlaced_ = QRect(target.topLeft(), frameGeometry().size());
+  if (p.show && !isVisible()) {
+    setAttribute(Qt::WA_ShowWithoutActivating, !p.activate);
+    show();
+  }
+  if (p.show && p.activate) {
+    raise();
+    activateWindow();
+  }
+  if (style_.colourKey) scheduleMaskUpdate();
+}
+
+void LinuxHostWindow::moveResize(const Rect& rect) {
+  if (destroyed_) return;
+  if (isMaximized()) showNormal();
+  QRect target = toQt(rect);
+  QSize frameExtra = frameGeometry().size() - size();
+  move(target.topLeft());
+  resize(target.size() - frameExtra);
+  lastPlaced_ = frameGeometry();
+}
+
+void LinuxHostWindow::setTopmost(bool topmost) {
+  if (destroyed_ || topmost == topmost_) return;
+  topmost_ = topmost;
+  applyFlags(isVisible());
+}
+
+void LinuxHostWindow::applyTitlebar(const TitlebarLook&) {
+  // The window manager draws the title bar on X11 and takes no colour from the program.
+}
+
+void LinuxHostWindow::startDrag() {
+  // The move runs in the window manager and this returns at once; onBoundsChanged follows
+  // when the window has come to rest.
+  if (QWindow* handle = windowHandle()) handle->startSystemMove();
+}
+
+void LinuxHostWindow::focusWindow() {
+  raise();
+  activateWindow();
+}
+
+void LinuxHostWindow::minimize() { showMinimized(); }
+
+void LinuxHostWindow::hideWindow() { hide(); }
+
+void LinuxHostWindow::showWithoutActivation() {
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+}
+
+void LinuxHostWindow::restoreToFront() {
+  if (isMinimized() || isMaximized()) showNormal();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  show();
+  raise();
+  activateWindow();
+}
+
+void LinuxHostWindow::destroyWindow() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  for (auto& [id, timer] : timers_) timer->stop();
+  QWidget::hide();
+  emit windowDestroyed();
+}
+
+// --- Events ---------------------------------------------------------------------------------
+
+void LinuxHostWindow::closeEvent(QCloseEvent* event) {
+  // The app decides what a close means; only a second request within the debounce closes.
+  if (!destroyed_ && host_ && !host_->OnCloseRequest()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  destroyWindow();
+}
+
+void LinuxHostWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && host_) host_->OnDeactivated();
+  QWidget::changeEvent(event);
+}
+
+void LinuxHostWindow::moveEvent(QMoveEvent* event) {
+  if (isVisible()) boundsSettle_.start();
+  QWidget::moveEvent(event);
+}
+
+void LinuxHostWindow::resizeEvent(QResizeEvent* event) {
+  if (isVisible()) boundsSettle_.start();
+  if (style_.colourKey) scheduleMaskUpdate();
+  QWidget::resizeEvent(event);
+}
+
+// --- The colour key -------------------------------------------------------------------------
+
+void LinuxHostWindow::watchPaints(QObject* object) {
+  object->installEventFilter(this);
+  for (QObject* child : object->children()) {
+    if (child->isWidgetType()) watchPaints(child);
+  }
+}
+
+bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Paint:
+      // Whatever the view repaints may change where the key colour is.
+      if (!grabbing_ && style_.colourKey) scheduleMaskUpdate();
+      break;
+    case QEvent::ChildAdded:
+      if (auto* added = static_cast<QChildEvent*>(event)->child(); added && added->isWidgetType()) {
+        watchPaints(added);
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void LinuxHostWindow::scheduleMaskUpdate() {
+  if (maskPending_) return;
+  maskPending_ = true;
+  // After the paint that asked for it has finished, and once for a burst of paints.
+  QTimer::singleShot(0, this, [this] {
+    maskPending_ = false;
+    updateMask();
+  });
+}
+
+void LinuxHostWindow::updateMask() {
+  if (!style_.colourKey || destroyed_) return;
+  grabbing_ = true;
+  QImage image = grab().toImage();
+  grabbing_ = false;
+  QRegion region = opaqueRegion(image);
+  // A view that is all key colour would get an empty mask, which X11 reads as "no mask";
+  // keep one pixel so the window stays see-through rather than turning solid.
+  if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
+  if (region != mask()) setMask(region);
+}
+
+// --- Time -----------------------------------------------------------------------------------
+
+void LinuxHostWindow::startHostTimer(TimerId id, int milliseconds) {
+  QTimer*& timer = timers_[id];
+  if (!timer) {
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, id] {
+      if (host_) host_->OnTimer(id);
+    });
+  }
+  timer->start(milliseconds);
+}
+
+void LinuxHostWindow::stopHostTimer(TimerId id) {
+  auto it = timers_.find(id);
+  if (it != timers_.end()) it->second->stop();
+}
+
+uint64_t LinuxHostWindow::tickCount() const { return static_cast<uint64_t>(clock_.elapsed()); }
+
+// --- Start with the session ------------------------------------------------------------------
+
+std::string LinuxHostWindow::programPath() const {
+  return QCoreApplication::applicationFilePath().toStdString();
+}
+
+std::optional<std::string> LinuxHostWindow::readAutoStartCommand() const { return readAutoStartEntry(); }
+
+bool LinuxHostWindow::writeAutoStartCommand(const std::string& programPath) {
+  return writeAutoStartEntry(programPath);
+}
+
+bool LinuxHostWindow::removeAutoStartCommand() { return removeAutoStartEntry(); }
+
+}  // namespace halvo::host

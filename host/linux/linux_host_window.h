@@ -1,0 +1,90 @@
+// The Linux stand-in for the host's top-level window: a Qt window that hosts the engine's view
+// and does for the desktop host what the Win32 window does on Windows (window modes through
+// window flags and an X shape mask for the colour key, work area from the screen, timers).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+
+#include "host/core/desktop_host.h"
+#include "host/core/host_platform.h"
+
+namespace halvo::host {
+
+class LinuxHostWindow : public QWidget, public HostPlatform {
+  Q_OBJECT
+public:
+  explicit LinuxHostWindow(QWidget* parent = nullptr);
+  ~LinuxHostWindow() override;
+
+  // The view that fills the window (the engine's, or a test's).
+  void setContent(QWidget* content);
+  QWidget* content() const { return content_; }
+  // The host that gets this window's events; null before Attach and after Detach.
+  void setHost(DesktopHost* host) { host_ = host; }
+  // What the window is made of right now (the tests look at it).
+  WindowStyle windowStyle() const { return style_; }
+  bool topmost() const { return topmost_; }
+
+  // HostPlatform
+  bool hasWindow() const override { return !destroyed_; }
+  double windowScale() const override;
+  std::optional<Rect> workArea() const override;
+  std::optional<Rect> windowRect() const override;
+  bool isLayered() const override { return style_.layered; }
+  void setWindowStyle(const WindowStyle& style) override;
+  void placeWindow(const WindowPlacement& placement) override;
+  void moveResize(const Rect& rect) override;
+  void setTopmost(bool topmost) override;
+  void applyTitlebar(const TitlebarLook& look) override;
+  void startDrag() override;
+  void focusWindow() override;
+  void minimize() override;
+  void hideWindow() override;
+  void showWithoutActivation() override;
+  void restoreToFront() override;
+  void destroyWindow() override;
+  void startHostTimer(TimerId id, int milliseconds) override;
+  void stopHostTimer(TimerId id) override;
+  uint64_t tickCount() const override;
+  std::string programPath() const override;
+  std::optional<std::string> readAutoStartCommand() const override;
+  bool writeAutoStartCommand(const std::string& programPath) override;
+  bool removeAutoStartCommand() override;
+
+signals:
+  // The window is gone (quit, or a close the host let through); the program ends.
+  void windowDestroyed();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void applyFlags(bool show);
+  void watchPaints(QObject* object);
+  void scheduleMaskUpdate();
+  void updateMask();
+  QRect toQt(const Rect& rect) const;
+  Rect fromQt(const QRect& rect) const;
+
+  DesktopHost* host_ = nullptr;
+  QPointer<QWidget> content_;
+  WindowStyle style_;
+  bool topmost_ = false;
+  bool destroyed_ = false;
+  bool maskPending_ = false;
+  bool grabbing_ = false;
+  QRect lastPlaced_;
+  QTimer boundsSettle_;
+  std::map<TimerId, QTimer*> timers_;
+  QElapsedTimer clock_;
+};
+
+}  // namespace halvo::host
