@@ -1,5 +1,7 @@
 #include "setup/win32/app_closer.h"
 
+#include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 #include "setup/win32/install_form.h"
 
+#include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <vector>
 

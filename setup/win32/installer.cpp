@@ -1,5 +1,7 @@
 #include "setup/win32/installer.h"
 
+#include <windows.h>
+
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>

@@ -1,8 +1,9 @@
 // Entry of HalvoSetup: one program that installs (with its appended package) or, started as
 // Uninstall.exe or as the temporary copy, uninstalls.
+#include <windows.h>
+
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>

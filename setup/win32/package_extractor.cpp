@@ -1,7 +1,8 @@
 #include "setup/win32/package_extractor.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <vector>

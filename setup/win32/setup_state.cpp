@@ -1,5 +1,7 @@
 #include "setup/win32/setup_state.h"
 
+#include <windows.h>
+
 #include <bcrypt.h>
 #include <shlobj.h>
 

@@ -1,5 +1,7 @@
 #include "setup/win32/setup_window.h"
 
+#include <windows.h>
+
 #include <string>
 
 #include "setup/core/setup_constants.h"

@@ -1,7 +1,8 @@
 #include "setup/win32/tree_removal.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include "setup/core/protected_folders.h"
 #include "setup/win32/setup_state.h"

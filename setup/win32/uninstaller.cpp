@@ -1,8 +1,9 @@
 #include "setup/win32/uninstaller.h"
 
+#include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
