@@ -1,0 +1,351 @@
+#include "core/network/api_client.h"
+
+#include "core/network/platform_helper.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/storage_service.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+namespace halvo {
+
+Q_LOGGING_CATEGORY(lcApi, "halvo.api")
+
+namespace {
+
+const QString kExpired = QStringLiteral("登录已过期，请重新登录");
+const QString kTimeout = QStringLiteral("请求超时，服务器响应较慢");
+const QString kConnectFailed = QStringLiteral("网络连接失败，请检查网络设置");
+const QString kNetwork = QStringLiteral("网络异常，请检查网络连接");
+const QString kBadParams = QStringLiteral("请求参数有误，请查看 [API] 日志");
+const QString kRequestFailed = QStringLiteral("请求失败");
+
+// The text form of a reply value; none for absent, null and empty values.
+std::optional<QString> textOf(const QJsonValue& v) {
+  QString text;
+  if (v.isString()) {
+    text = v.toString();
+  } else if (v.isDouble()) {
+    const double d = v.toDouble();
+    text = (d == static_cast<double>(static_cast<qint64>(d))) ? QString::number(static_cast<qint64>(d))
+                                                              : QString::number(d);
+  } else if (v.isBool()) {
+    text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  }
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
+
+QString queryText(const QJsonValue& v) {
+  if (v.isString()) return v.toString();
+  if (v.isArray() || v.isObject()) {
+    return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+  }
+  return textOf(v).value_or(QString());
+}
+
+bool isConnectionFailure(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::UnknownNetworkError:  // Qt's "host unreachable" and the like
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Ends the loading step when the request leaves scope, also by an exception, so it runs
+// before the caller sees the result or the error.
+class LoadingScope {
+public:
+  explicit LoadingScope(std::function<void()> end) : end_(std::move(end)) {}
+  ~LoadingScope() {
+    if (end_) end_();
+  }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+  std::function<void()> end_;
+};
+
+// Time-outs of one call: up to `connectMs` until the request is on the wire, then up to
+// `ioMs` without any progress. Our own abort is remembered so a time-out is told apart from a
+// cancellation by anyone else.
+class ReplyTimer : public QObject {
+public:
+  ReplyTimer(QNetworkReply* reply, int connectMs, int ioMs) : QObject(reply), reply_(reply), ioMs_(ioMs) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      timedOut_ = true;
+      reply_->abort();
+    });
+    timer_.start(connectMs);
+    connect(reply, &QNetworkReply::requestSent, this, &ReplyTimer::progress);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+      if (sent > 0) progress();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyTimer::progress);
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyTimer::progress);
+    connect(reply, &QNetworkReply::finished, &timer_, &QTimer::stop);
+  }
+  bool timedOut() const { return timedOut_; }
+
+private:
+  void progress() {
+    if (!reply_->isFinished()) timer_.start(ioMs_);
+  }
+  QNetworkReply* reply_;
+  int ioMs_;
+  QTimer timer_;
+  bool timedOut_ = false;
+};
+
+}  // namespace
+
+QUrl ApiClient::defaultBaseUrl() {
+  const QString setting = qEnvironmentVariable(kBaseUrlVariable).trimmed();
+  if (!setting.isEmpty()) {
+    if (auto url = acceptableBaseUrl(setting)) return *url;
+    qCWarning(lcApi) << kBaseUrlVariable << "is not an https address (nor http on this machine); ignored";
+  }
+  return QUrl(QString::fromLatin1(kProductionBaseUrl));
+}
+
+std::optional<QUrl> ApiClient::acceptableBaseUrl(const QString& text) {
+  QUrl url(text.trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) return std::nullopt;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) return url;
+  if (scheme == QLatin1String("http")) {
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback()) return url;
+  }
+  return std::nullopt;
+}
+
+ApiClient::ApiClient(StorageService* storage, CredentialStore* credentials, QObject* parent)
+    : QObject(parent),
+      storage_(storage),
+      credentials_(credentials),
+      transport_(new QNetworkAccessManager(this)),
+      baseUrl_(defaultBaseUrl()) {
+  // Never follow a redirect from https to http; TLS errors are left as errors (no handler
+  // ignores them).
+  transport_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QCoro::Task<QJsonObject> ApiClient::post(const QString& path, const QJsonObject& data,
+                                         ApiPostOptions options) {
+  return request(path, data, QStringLiteral("POST"), options.showLoading, options.silent, options.timeoutMs);
+}
+
+QCoro::Task<QJsonObject> ApiClient::get(const QString& path, ApiGetOptions options) {
+  return request(path, options.params, QStringLiteral("GET"), false, options.silent, options.timeoutMs);
+}
+
+QMap<QString, QString> ApiClient::headers() const {
+  QMap<QString, QString> h;
+  h.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+  const QString token = credentials_ ? credentials_->token() : QString();
+  if (!token.isEmpty()) h.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+  h.insert(QStringLiteral("source"), PlatformHelper::sourceHeader());
+  return h;
+}
+
+QCoro::Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString method, bool showLoading,
+                                            bool silent, std::optional<int> timeoutMs) {
+  method = method.toUpper();
+  std::unique_ptr<LoadingScope> loading;
+  if (showLoading) {
+    this->showLoading();
+    loading = std::make_unique<LoadingScope>([this] { hideLoading(); });
+  }
+
+  QString base = baseUrl_.toString(QUrl::FullyEncoded);
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  QUrl url(base + path, QUrl::TolerantMode);
+  const bool queryMethod =
+      method == QLatin1String("GET") || method == QLatin1String("DELETE") || method == QLatin1String("HEAD");
+  if (queryMethod && !data.isEmpty()) {
+    QUrlQuery query;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+      // Pre-encoded so '+', '&', '=' and '#' in a value reach the service as themselves.
+      query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
+                         QString::fromLatin1(QUrl::toPercentEncoding(queryText(it.value()))));
+    }
+    url.setQuery(query);
+  }
+  if (!url.isValid()) fail(kNetwork, silent);
+
+  QNetworkRequest req(url);
+  const auto hdrs = headers();
+  for (auto it = hdrs.begin(); it != hdrs.end(); ++it)
+    req.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
+  // Our own timers enforce the time-outs (connect separately from send/receive).
+  req.setTransferTimeout(0);
+
+  QNetworkReply* raw = nullptr;
+  if (method == QLatin1String("GET")) {
+    raw = transport_->get(req);
+  } else if (queryMethod) {
+    raw = transport_->sendCustomRequest(req, method.toLatin1());
+  } else {
+    raw = transport_->sendCustomRequest(req, method.toLatin1(),
+                                        QJsonDocument(data).toJson(QJsonDocument::Compact));
+  }
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw,
+                                                                 [](QNetworkReply* r) { r->deleteLater(); });
+  auto* timer = new ReplyTimer(raw, connectTimeoutMs_, timeoutMs.value_or(kDefaultTimeoutMs));
+
+  co_await reply.get();
+
+  const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+  if (timer->timedOut()) {
+    qCWarning(lcApi) << method << path << "timed out";
+    fail(kTimeout, silent);
+  }
+  if (status < 1 || status > 599) {
+    const auto error = reply->error();
+    qCWarning(lcApi) << method << path << "transport error" << error;
+    fail(isConnectionFailure(error) ? kConnectFailed : kNetwork, silent);
+  }
+
+  const QJsonObject map = withListAliases(asMap(reply->readAll()));
+  if (status < 200 || status > 299) {
+    qCWarning(lcApi) << method << path << "status" << status;
+    if (status == 401) {
+      handleUnauthorized();
+      fail(kExpired, silent, 401, QString(), map);
+    }
+    const QJsonValue detail = map.value(QStringLiteral("detail"));
+    const QString message = (!detail.isUndefined() && !detail.isNull()) ? kBadParams : errorMessage(status);
+    fail(message, silent, status, QString(), map);
+  }
+
+  const QJsonValue code = map.value(QStringLiteral("code"));
+  const bool ok =
+      (code.isDouble() && (code.toDouble() == 0 || code.toDouble() == 200)) ||
+      (map.value(QStringLiteral("success")).isBool() && map.value(QStringLiteral("success")).toBool());
+  if (!ok) {
+    const QString message = textOf(map.value(QStringLiteral("message")))
+                                .value_or(textOf(map.value(QStringLiteral("msg"))).value_or(kRequestFailed));
+    const QString detail = textOf(map.value(QStringLiteral("error"))).value_or(QString()).trimmed();
+    qCInfo(lcApi) << method << path << "refused by the service";
+    fail(message, silent, status, detail, map);
+  }
+  co_return map;
+}
+
+void ApiClient::fail(const QString& message, bool silent, std::optional<int> code, const QString& detail,
+                     std::optional<QJsonObject> data) const {
+  toast(message, silent);
+  throw ApiException(message, code, detail, std::move(data));
+}
+
+void ApiClient::toast(const QString& text, bool silent) const {
+  if (!silent && onToast) onToast(text);
+}
+
+void ApiClient::showLoading() {
+  if (loadingCount_ == 0 && onShowLoading) onShowLoading(QStringLiteral("加载中..."));
+  ++loadingCount_;
+}
+
+void ApiClient::hideLoading() {
+  loadingCount_ = std::max(0, loadingCount_ - 1);
+  if (loadingCount_ == 0 && onHideLoading) onHideLoading();
+}
+
+void ApiClient::handleUnauthorized() {
+  if (storage_) {
+    storage_->remove(QStringLiteral("moru_token"));
+    storage_->remove(QStringLiteral("moru_id"));
+  }
+  if (credentials_) credentials_->removeToken();
+  if (onUnauthorized) onUnauthorized();
+}
+
+QString ApiClient::errorMessage(int status) {
+  switch (status) {
+    case 400:
+      return QStringLiteral("请求参数错误");
+    case 401:
+      return kExpired;
+    case 403:
+      return QStringLiteral("没有权限访问");
+    case 404:
+      return QStringLiteral("请求的资源不存在");
+    case 429:
+      return QStringLiteral("操作太频繁，请稍后再试");
+    case 500:
+      return QStringLiteral("服务器内部错误");
+    case 502:
+      return QStringLiteral("网关错误");
+    case 503:
+      return QStringLiteral("服务不可用，请稍后再试");
+    default:
+      return kNetwork;
+  }
+}
+
+QJsonObject ApiClient::asMap(const QByteArray& body) {
+  if (body.isEmpty()) return QJsonObject();
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+  if (error.error == QJsonParseError::NoError && doc.isObject()) return doc.object();
+  return QJsonObject{{QStringLiteral("raw"), QString::fromUtf8(body)}};
+}
+
+QJsonObject ApiClient::withListAliases(QJsonObject reply) {
+  const auto dataIt = reply.constFind(QStringLiteral("data"));
+  if (dataIt == reply.constEnd() || !dataIt->isObject()) return reply;
+  QJsonObject data = dataIt->toObject();
+  QString listKey;
+  int lists = 0;
+  for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+    if (it->isArray()) {
+      ++lists;
+      listKey = it.key();
+    }
+  }
+  if (lists != 1) return reply;
+  const QJsonValue list = data.value(listKey);  // shared, not copied
+  bool changed = false;
+  for (const char* alias : {"items", "list", "records", "rows"}) {
+    const QString key = QLatin1String(alias);
+    if (!data.contains(key)) {
+      data.insert(key, list);
+      changed = true;
+    }
+  }
+  if (changed) reply.insert(QStringLiteral("data"), data);
+  return reply;
+}
+
+QString ApiClient::pathSegment(const QString& value) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+}  // namespace halvo

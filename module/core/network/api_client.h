@@ -1,0 +1,102 @@
+// The one HTTP JSON client of the service. It fixes for every call how a request goes out
+// (headers, time-outs, query or body), how a reply is judged (the envelope rule), which text the
+// user sees for each failure, when that text is toasted, the expired-session clean-up and the
+// shared loading overlay.
+#pragma once
+
+#include "core/network/api_exception.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace halvo {
+
+class CredentialStore;
+class StorageService;
+
+struct ApiPostOptions {
+  bool showLoading = true;
+  bool silent = false;           // no toast on failure
+  std::optional<int> timeoutMs;  // send and receive; the connect time-out stays 30 s
+};
+
+struct ApiGetOptions {
+  QJsonObject params;
+  bool silent = false;
+  std::optional<int> timeoutMs;
+};
+
+class ApiClient : public QObject {
+  Q_OBJECT
+
+public:
+  static constexpr int kDefaultTimeoutMs = 30000;
+  // Compiled-in production root; HALVO_API_BASE overrides it for development and tests.
+  static constexpr const char* kProductionBaseUrl = "https://api.halvo.space";
+  static constexpr const char* kBaseUrlVariable = "HALVO_API_BASE";
+  static QUrl defaultBaseUrl();
+  // An https root, or an http root on this machine (the local stand-in service and tests);
+  // none for anything else, so a stray setting can never send a session in the clear.
+  static std::optional<QUrl> acceptableBaseUrl(const QString& text);
+
+  // `credentials` holds the bearer token; without it no Authorization header is sent.
+  explicit ApiClient(StorageService* storage, CredentialStore* credentials = nullptr,
+                     QObject* parent = nullptr);
+  ~ApiClient() override;
+
+  QCoro::Task<QJsonObject> post(const QString& path, const QJsonObject& data, ApiPostOptions options = {});
+  QCoro::Task<QJsonObject> get(const QString& path, ApiGetOptions options = {});
+  // Raises ApiException for every failure; the reply map is the whole envelope.
+  QCoro::Task<QJsonObject> request(QString path, QJsonObject data, QString method, bool showLoading,
+                                   bool silent, std::optional<int> timeoutMs);
+
+  // Hooks set once by the start-up code; until then the client shows nothing.
+  std::function<void()> onUnauthorized;
+  std::function<void(const QString&)> onShowLoading;
+  std::function<void()> onHideLoading;
+  std::function<void(const QString&)> onToast;
+
+  int loadingCount() const { return loadingCount_; }
+  QUrl baseUrl() const { return baseUrl_; }
+  void setBaseUrl(const QUrl& url) { baseUrl_ = url; }
+  int connectTimeoutMs() const { return connectTimeoutMs_; }
+  void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms; }
+  QNetworkAccessManager* transport() const { return transport_; }
+
+  static QString errorMessage(int status);
+  static QJsonObject asMap(const QByteArray& body);
+  static QJsonObject withListAliases(QJsonObject reply);
+  // A value placed into a path (an id from a reply) as one percent-encoded segment.
+  static QString pathSegment(const QString& value);
+
+  QMap<QString, QString> headers() const;
+  // The toast step of a failure that is found before anything is sent (unless silent).
+  void reportFailure(const QString& text, bool silent) const { toast(text, silent); }
+
+private:
+  void showLoading();
+  void hideLoading();
+  void handleUnauthorized();
+  void toast(const QString& text, bool silent) const;
+  [[noreturn]] void fail(const QString& message, bool silent, std::optional<int> code = std::nullopt,
+                         const QString& detail = QString(),
+                         std::optional<QJsonObject> data = std::nullopt) const;
+
+  StorageService* storage_;
+  CredentialStore* credentials_;
+  QNetworkAccessManager* transport_;
+  QUrl baseUrl_;
+  int connectTimeoutMs_ = kDefaultTimeoutMs;
+  int loadingCount_ = 0;
+};
+
+}  // namespace halvo

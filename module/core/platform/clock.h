@@ -1,0 +1,58 @@
+// Time for periodic work, injectable so that tests run minutes of polling in milliseconds.
+// Services take a Clock*; the application hands them Clock::system(), tests a ManualClock.
+#pragma once
+
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace halvo {
+
+// A running periodic timer; destroying it stops it.
+class PeriodicTimer {
+public:
+  virtual ~PeriodicTimer() = default;
+};
+
+class Clock {
+public:
+  virtual ~Clock() = default;
+  virtual QDateTime now() const = 0;
+  // Calls `tick` every `interval` on the event loop until the returned handle is destroyed.
+  virtual std::unique_ptr<PeriodicTimer> startPeriodic(std::chrono::milliseconds interval,
+                                                       std::function<void()> tick) = 0;
+
+  static Clock* system();  // wall-clock time and QTimer
+};
+
+// A clock that moves only when told. Periodic timers fire, in due order, inside advance().
+class ManualClock : public Clock {
+public:
+  explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+  ~ManualClock() override;
+
+  QDateTime now() const override { return now_; }
+  std::unique_ptr<PeriodicTimer> startPeriodic(std::chrono::milliseconds interval,
+                                               std::function<void()> tick) override;
+  void advance(std::chrono::milliseconds by);
+  void setNow(const QDateTime& now) { now_ = now; }
+  int activeTimers() const { return static_cast<int>(timers_.size()); }
+
+private:
+  struct Entry {
+    std::chrono::milliseconds interval;
+    QDateTime due;
+    std::function<void()> tick;
+  };
+  class Handle;
+  friend class Handle;
+  QDateTime now_;
+  int nextId_ = 1;
+  std::map<int, Entry> timers_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace halvo

@@ -1,0 +1,58 @@
+#include "models/json_read.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace halvo::json {
+
+QString text(const QJsonValue& value) {
+  switch (value.type()) {
+    case QJsonValue::String:
+      return value.toString();
+    case QJsonValue::Double: {
+      const double d = value.toDouble();
+      if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return QString::number(static_cast<qint64>(d));
+      return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Bool:
+      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+      return QString();
+  }
+}
+
+std::optional<QJsonValue> first(const QJsonObject& map, const QStringList& keys) {
+  for (const QString& key : keys) {
+    const QJsonValue v = map.value(key);
+    if (!v.isUndefined() && !v.isNull()) return v;
+  }
+  return std::nullopt;
+}
+
+QString firstText(const QJsonObject& map, const QStringList& keys) {
+  const auto v = first(map, keys);
+  return v ? text(*v) : QString();
+}
+
+std::optional<qint64> integer(const QJsonValue& value) {
+  if (value.isDouble()) {
+    const double d = value.toDouble();
+    if (!std::isfinite(d)) return std::nullopt;
+    return static_cast<qint64>(d);
+  }
+  if (value.isString()) {
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    if (ok) return n;
+  }
+  return std::nullopt;
+}
+
+}  // namespace halvo::json

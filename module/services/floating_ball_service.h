@@ -1,0 +1,33 @@
+// The bridge to a native floating-ball service that exists only on mobile platforms. Here every
+// operation is inert and gives a fixed answer, so its callers run unchanged.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace halvo {
+
+class FloatingBallService : public QObject {
+  Q_OBJECT
+
+public:
+  static QCoro::Task<std::optional<QString>> consumePending() { co_return std::nullopt; }
+  static QCoro::Task<> show() { co_return; }
+  static QCoro::Task<> syncStyle(QString /*themeColor*/, bool /*dark*/) { co_return; }
+  static QCoro::Task<bool> isServiceEnabled() { co_return false; }
+  // The event stream; nothing is ever emitted on it in this build.
+  static FloatingBallService* events();
+
+signals:
+  void event(const QVariantMap& event);
+
+private:
+  using QObject::QObject;
+};
+
+}  // namespace halvo
