@@ -1,0 +1,244 @@
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "engine_test_support.h"
+#include "support/screenshot.h"
+
+namespace halvo::engine::test {
+namespace {
+
+using channel::Map;
+using channel::MethodReply;
+using channel::Value;
+
+TEST_F(EngineFixture, EntryRunsOnTheViewWithTheProjectsContext) {
+  EXPECT_EQ(context->root, viewWidget());
+  EXPECT_EQ(context->apiVersion, kModuleApiVersion);
+  EXPECT_NE(context->messenger, nullptr);
+  EXPECT_NE(context->messenger, &engine->messenger()) << "the module gets the other end";
+  EXPECT_TRUE(std::filesystem::path(context->assetsPath.toStdString()).is_absolute());
+  EXPECT_TRUE(context->assetsPath.endsWith(QStringLiteral("good/data/assets")));
+  // The module filled the view, which has the asked size (offscreen: one pixel per pixel).
+  EXPECT_EQ(viewWidget()->findChildren<QWidget*>().size(), 1);
+  EXPECT_EQ(viewWidget()->size(), QSize(640, 480));
+  EXPECT_FALSE(viewWidget()->isVisible()) << "shown only when the host embeds it";
+}
+
+TEST(EngineProjectTest, EntryArgumentsAndOptionsReachTheModule) {
+  EngineProject project = projectFromDataFolder(moduleDataFolder("good"));
+  project.entryArguments = {"--flag", "値"};
+  project.options[3] = 2;
+  auto controller = createViewController(100, 100, project);
+  ASSERT_NE(controller, nullptr);
+  ModuleContext* context = TestModule::lastContext();
+  EXPECT_EQ(context->arguments, QStringList({QStringLiteral("--flag"), QStringLiteral("値")}));
+  EXPECT_EQ(context->options[3], 2);
+}
+
+TEST(EngineProjectTest, DataFolderLayout) {
+  EngineProject project = projectFromDataFolder("data");
+  EXPECT_EQ(project.assetsPath, std::filesystem::path("data") / assetFolderName());
+  EXPECT_EQ(project.icuDataPath, std::filesystem::path("data") / "icudtl.dat");
+  EXPECT_EQ(project.appModulePath, std::filesystem::path("data") / appModuleFileName());
+  EXPECT_TRUE(project.entrypoint.empty());
+  EXPECT_EQ(project.options[3], 0);
+}
+
+TEST_F(EngineFixture, CallsAndRepliesCrossOnTheEventLoop) {
+  const Value arguments =
+      Map{{"text", "禾沃"}, {"n", int64_t(1) << 40}, {"list", channel::List{1.5, nullptr}}};
+  channel::MethodChannel host(engine->messenger(), "test/echo");
+  std::optional<MethodReply> reply;
+  host.invokeMethod("echo", arguments, [&](const MethodReply& r) { reply = r; });
+  EXPECT_FALSE(reply) << "answered inside send";
+  ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
+  EXPECT_EQ(*reply, MethodReply::success(arguments));
+
+  // The other way: the module calls a handler on the host's end.
+  channel::MethodChannel desktop(engine->messenger(), "halvo/desktop");
+  bool handled = false;
+  desktop.setMethodCallHandler(
+      [&](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult> result) {
+        handled = true;
+        result->success(Value(call.method + "!"));
+      });
+  std::optional<MethodReply> fromHost;
+  channel::MethodChannel module(*context->messenger, "halvo/desktop");
+  module.invokeMethod("nativeVersion", {}, [&](const MethodReply& r) { fromHost = r; });
+  EXPECT_FALSE(handled) << "delivered inside send";
+  ASSERT_TRUE(waitUntil([&] { return fromHost.has_value(); }));
+  EXPECT_EQ(*fromHost, MethodReply::success(Value("nativeVersion!")));
+}
+
+TEST_F(EngineFixture, UnknownMethodsAndChannelsAreNotImplemented) {
+  struct Case {
+    const char* channel;
+    const char* method;
+  };
+  for (const Case& c : {Case{"test/echo", "nope"}, Case{"test/echo", "Echo"}, Case{"nobody/home", "echo"}}) {
+    auto reply = callAndWait(engine->messenger(), c.channel, c.method);
+    ASSERT_TRUE(reply) << c.channel << " " << c.method;
+    EXPECT_TRUE(reply->isNotImplemented()) << c.channel << " " << c.method;
+  }
+}
+
+TEST_F(EngineFixture, QueuedDeliveriesForAGoneEngineAreDropped) {
+  bool answered = false;
+  {
+    channel::MethodChannel host(engine->messenger(), "test/echo");
+    host.invokeMethod("echo", Value(1), [&](const MethodReply&) { answered = true; });
+  }
+  controller.reset();  // the call is still queued
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(answered);
+}
+
+TEST_F(EngineFixture, NextFrameCallbackRunsOnceAfterTheViewIsDrawn) {
+  viewWidget()->show();
+  int calls = 0;
+  int paintsWhenCalled = -1;
+  const int paintsBefore = TestModule::paintCount();
+  engine->setNextFrameCallback([&] {
+    ++calls;
+    paintsWhenCalled = TestModule::paintCount();
+  });
+  engine->forceRedraw();
+  EXPECT_EQ(calls, 0);
+  ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+  EXPECT_GT(paintsWhenCalled, paintsBefore) << "called before the module's widget was drawn";
+
+  engine->forceRedraw();
+  waitUntil([&] { return TestModule::paintCount() > paintsWhenCalled; });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(EngineFixture, NextFrameCallbackOfAHiddenViewStillRuns) {
+  // The host shows its window on the first frame; a view that is not shown yet must not keep
+  // it hidden forever.
+  bool called = false;
+  engine->setNextFrameCallback([&] { called = true; });
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(waitUntil([&] { return called; }));
+}
+
+TEST_F(EngineFixture, ALaterNextFrameCallbackReplacesAnEarlierOne) {
+  int first = 0, second = 0;
+  engine->setNextFrameCallback([&] { ++first; });
+  engine->setNextFrameCallback([&] { ++second; });
+  ASSERT_TRUE(waitUntil([&] { return second > 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+TEST_F(EngineFixture, EmbeddingIntoAQtWindowMakesTheViewItsChild) {
+  QWidget window;
+  window.resize(300, 200);
+  controller->view()->embedInto(static_cast<NativeWindow>(window.winId()));
+  controller->view()->resize(300, 200);
+  window.show();
+  EXPECT_EQ(viewWidget()->parentWidget(), &window);
+  EXPECT_TRUE(viewWidget()->isVisible());
+  EXPECT_EQ(viewWidget()->size(), QSize(300, 200));
+  controller.reset();  // the view goes with the controller, not with the window
+  EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(EngineFixture, PluginRegistrarsAreOnePerName) {
+  PluginRegistrar* files = engine->pluginRegistrar("FileSelectorPlugin");
+  EXPECT_EQ(files, engine->pluginRegistrar("FileSelectorPlugin"));
+  EXPECT_NE(files, engine->pluginRegistrar("SharePlugin"));
+  EXPECT_EQ(&files->messenger(), &engine->messenger());
+  EXPECT_EQ(files->view(), controller->view()->nativeWindow());
+}
+
+TEST_F(EngineFixture, TopLevelWindowMessagesAreLeftToTheHost) {
+  intptr_t result = 7;
+  EXPECT_FALSE(engine->handleTopLevelWindowMessage(0, 0x001D /* font change */, 0, 0, &result));
+  EXPECT_EQ(result, 7);
+  engine->reloadSystemFonts();  // must not disturb the view
+  engine->resyncOutputStreams();
+  EXPECT_EQ(viewWidget()->findChildren<QWidget*>().size(), 1);
+}
+
+// A module that cannot start gives the host no controller, and says why on standard error.
+TEST(EngineFailureTest, ModuleProblemsAreReportedWithoutACrash) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const std::filesystem::path broken = std::filesystem::path(scratch.path().toStdString()) / "broken";
+  std::filesystem::create_directories(broken);
+  {
+    QFile garbage(QString::fromStdString((broken / appModuleFileName()).string()));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("this is not a shared library");
+  }
+
+  struct Case {
+    const char* name;
+    std::filesystem::path dataFolder;
+    const char* entrypoint;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no library", std::filesystem::path(scratch.path().toStdString()) / "missing", "", "not found"},
+      {"not a library", broken, "", "cannot load"},
+      {"no entry", moduleDataFolder("noentry"), "", "has no entry halvo_module_main"},
+      {"named entry missing", moduleDataFolder("good"), "no_such_entry", "has no entry no_such_entry"},
+      {"entry fails", moduleDataFolder("good"), "halvo_test_failing_entry", "entry failed"},
+      {"entry throws", moduleDataFolder("good"), "halvo_test_throwing_entry", "the module broke"},
+  };
+  for (const Case& c : cases) {
+    EngineProject project = projectFromDataFolder(c.dataFolder);
+    project.entrypoint = c.entrypoint;
+    const int widgetsBefore = QApplication::allWidgets().size();
+    ::testing::internal::CaptureStderr();
+    auto controller = createViewController(320, 240, project);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(controller, nullptr) << c.name;
+    EXPECT_NE(err.find("Failed to create view controller.\n"), std::string::npos) << c.name << ": " << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << c.name << ": the view was left behind";
+  }
+}
+
+#if defined(HALVO_APP_DATA_DIR)
+TEST(AppModuleTest, TheShippedModuleLoadsAndShowsItsPlaceholder) {
+  auto controller = createViewController(480, 320, projectFromDataFolder(HALVO_APP_DATA_DIR));
+  ASSERT_NE(controller, nullptr);
+  QWidget* view = QWidget::find(static_cast<WId>(controller->view()->nativeWindow()));
+  ASSERT_NE(view, nullptr);
+  auto* title = view->findChild<QLabel*>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), QStringLiteral("禾沃笺匣"));
+  view->show();
+  EXPECT_FALSE(halvo::test::saveScreenshot(view, QStringLiteral("engine_app_placeholder")).isEmpty());
+  // It answers nothing yet.
+  auto reply = callAndWait(controller->engine()->messenger(), "halvo/desktop", "onTray");
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->isNotImplemented());
+}
+#endif
+
+TEST(EventLoopTest, QuitEndsTheLoopWithItsCode) {
+  QTimer::singleShot(0, [] { quitEventLoop(3); });
+  EXPECT_EQ(runEventLoop(), 3);
+  // A quit asked for before the loop runs is not lost.
+  quitEventLoop(4);
+  EXPECT_EQ(runEventLoop(), 4);
+}
+
+TEST(DpiTest, ScreensReportTheirScaledDpi) {
+  // Offscreen has one screen at ratio 1.
+  EXPECT_EQ(monitorDpi(0), 96);
+  EXPECT_EQ(monitorDpi(99), 96) << "an unknown monitor is the primary one";
+  EXPECT_EQ(dpiAtPoint(10, 10), 96);
+  EXPECT_EQ(dpiAtPoint(-100000, -100000), 96);
+}
+
+}  // namespace
+}  // namespace halvo::engine::test
