@@ -1,0 +1,77 @@
+// An engine of the tests' own: a plain widget as the view and an in-memory messenger whose
+// second end plays the app module. Lets the Linux host run without the app module.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "channel/messenger_pair.h"
+#include "channel/method_channel.h"
+#include "halvo_engine/embedder.h"
+#include "host/core/host_platform.h"
+
+namespace halvo::host::test {
+
+// Paints what the ball paints in spirit: the key colour around a solid round body.
+class KeyedView : public QWidget {
+public:
+  QColor body{0x2e, 0x7d, 0x32};
+  KeyedView() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgb(kColourKey));
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawEllipse(rect().adjusted(4, 4, -4, -4));
+  }
+};
+
+class FakeEngine : public engine::Engine {
+public:
+  channel::MessengerPair pair;
+  channel::BinaryMessenger& messenger() override { return pair.first(); }
+  channel::BinaryMessenger& appMessenger() { return pair.second(); }
+  void reloadSystemFonts() override {}
+  void setNextFrameCallback(std::function<void()> callback) override { QTimer::singleShot(0, callback); }
+  void forceRedraw() override {}
+  engine::PluginRegistrar* pluginRegistrar(const std::string&) override { return nullptr; }
+  bool handleTopLevelWindowMessage(engine::NativeWindow, unsigned, uintptr_t, intptr_t, intptr_t*) override {
+    return false;
+  }
+  void resyncOutputStreams() override {}
+};
+
+class FakeView : public engine::View {
+public:
+  FakeView() : widget_(new KeyedView) { widget_->winId(); }
+  ~FakeView() override { delete widget_; }
+  engine::NativeWindow nativeWindow() const override {
+    return static_cast<engine::NativeWindow>(widget_->winId());
+  }
+  void resize(int width, int height) override { widget_->resize(width, height); }
+  void embedInto(engine::NativeWindow parent) override {
+    if (QWidget* host = QWidget::find(static_cast<WId>(parent))) widget_->setParent(host);
+    widget_->show();
+  }
+
+private:
+  KeyedView* widget_;
+};
+
+class FakeViewController : public engine::ViewController {
+public:
+  FakeEngine fakeEngine;
+  FakeView fakeView;
+  // The app module's end of the desktop channel; goes before the messenger it runs on.
+  std::unique_ptr<channel::MethodChannel> app;
+  engine::Engine* engine() override { return &fakeEngine; }
+  engine::View* view() override { return &fakeView; }
+};
+
+}  // namespace halvo::host::test

@@ -1,0 +1,231 @@
+#include "host/linux/linux_host_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "channel/method_channel.h"
+#include "host/linux/xdg_autostart.h"
+#include "support/screenshot.h"
+#include "tests/host/linux/fake_engine.h"
+
+namespace halvo::host::test {
+namespace {
+
+using channel::Map;
+using channel::Value;
+
+// Lets the X server and the window catch up; never longer than needed.
+void settle(int ms = 150) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class LinuxHostWindowTest : public ::testing::Test {
+protected:
+  LinuxHostWindowTest() {
+    window.setContent(view);
+    window.setHost(&host);
+    host.Attach(window, pair.first());
+    app.setMethodCallHandler([this](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult>) {
+      events.push_back(call.method);
+    });
+  }
+  ~LinuxHostWindowTest() override {
+    host.Detach();
+    window.setHost(nullptr);
+  }
+  Value call(const std::string& method, Value args = {}) {
+    Value reply;
+    app.invokeMethod(method, std::move(args), [&](const channel::MethodReply& r) { reply = r.value; });
+    settle();
+    return reply;
+  }
+
+  channel::MessengerPair pair;
+  channel::MethodChannel app{pair.second(), "halvo/desktop"};
+  KeyedView* view = new KeyedView;
+  LinuxHostWindow window;
+  DesktopHost host;
+  std::vector<std::string> events;
+};
+
+TEST_F(LinuxHostWindowTest, EachModeTakesItsSizeAndFlags) {
+  window.show();
+  settle();
+  QRect work = window.screen()->availableGeometry();
+  ASSERT_GE(work.width(), 1280);  // the runner's screen is 1920 x 1080
+  struct Case {
+    const char* mode;
+    QSize size;
+    bool frameless;
+    bool tool;
+    bool onTop;
+  } cases[] = {
+      {"ball", {72, 72}, true, true, true},       {"note", {400, 560}, true, true, true},
+      {"full", {1280, 840}, false, false, false}, {"capture", {520, 680}, true, false, true},
+      {"quick", {320, 430}, true, true, true},    {"Ball", {1280, 840}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    call("setMode", Map{{"mode", c.mode}, {"x", 100}, {"y", 120}});
+    EXPECT_EQ(window.size(), c.size) << c.mode;
+    EXPECT_EQ(window.pos(), QPoint(100, 120)) << c.mode;
+    Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), c.frameless) << c.mode;
+    EXPECT_EQ((flags & Qt::WindowType_Mask) == Qt::Tool, c.tool) << c.mode;
+    EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnTopHint), c.onTop) << c.mode;
+    EXPECT_TRUE(window.isVisible()) << c.mode;
+    // Full keeps the user from shrinking it below 960 x 640; the panels go down to a pixel.
+    EXPECT_EQ(window.minimumSize(), std::string(c.mode) == "full" ? QSize(960, 640) : QSize(1, 1)) << c.mode;
+  }
+  Value bounds = call("getBounds");
+  EXPECT_EQ(bounds, Value(Map{{"x", 100.0}, {"y", 120.0}, {"width", 1280.0}, {"height", 840.0}}));
+  Value workArea = call("screenWorkArea");
+  EXPECT_EQ(workArea.asMap().find("width")->asDouble(), work.width());
+}
+
+TEST_F(LinuxHostWindowTest, HiddenWindowChangesShapeInvisibly) {
+  call("setMode", Map{{"mode", "ball"}});
+  EXPECT_EQ(call("setVisible", Map{{"visible", false}}), Value(true));
+  call("setMode", Map{{"mode", "note"}});
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.size(), QSize(400, 560));
+  EXPECT_EQ(call("setVisible", Map{{"visible", true}}), Value(false));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
+  // A red backdrop under the ball: where the view paints the key colour, red must show.
+  QWidget backdrop;
+  backdrop.setWindowFlags(Qt::FramelessWindowHint);
+  backdrop.setAutoFillBackground(true);
+  QPalette palette = backdrop.palette();
+  palette.setColor(QPalette::Window, Qt::red);
+  backdrop.setPalette(palette);
+  backdrop.setGeometry(0, 0, 800, 800);
+  backdrop.show();
+  settle();
+
+  window.show();
+  call("setMode", Map{{"mode", "note"}, {"x", 200}, {"y", 100}});
+  settle(300);
+  EXPECT_FALSE(window.mask().isEmpty());
+  QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, 150, 50, 500, 660).toImage();
+  screen.save(halvo::test::screenshotDir() + "/host_note_colour_key.png");
+  // Window-relative points: the corner is key colour, the middle is the body.
+  QPoint corner(200 - 150 + 1, 100 - 50 + 1), middle(200 - 150 + 200, 100 - 50 + 280);
+  EXPECT_EQ(QColor(screen.pixel(corner)), QColor(Qt::red));
+  EXPECT_EQ(QColor(screen.pixel(middle)), view->body);
+
+  call("setMode", Map{{"mode", "ball"}, {"x", 200}, {"y", 100}});
+  settle(300);
+  QImage ball = QGuiApplication::primaryScreen()->grabWindow(0, 190, 90, 92, 92).toImage();
+  ball.save(halvo::test::screenshotDir() + "/host_ball_colour_key.png");
+  EXPECT_EQ(QColor(ball.pixel(11, 11)), QColor(Qt::red));
+  EXPECT_EQ(QColor(ball.pixel(46, 46)), view->body);
+
+  // Full mode is opaque: the key colour is drawn as it is.
+  call("setMode", Map{{"mode", "full"}, {"x", 200}, {"y", 100}});
+  call("opaqueReady");
+  settle(600);  // the layer stays at least 400 ms after the switch
+  EXPECT_FALSE(host.opaquePending());
+  EXPECT_TRUE(window.mask().isEmpty());
+  QImage full = QGuiApplication::primaryScreen()->grabWindow(0, 200, 100, 10, 10).toImage();
+  EXPECT_EQ(QColor(full.pixel(1, 1)), QColor::fromRgb(kColourKey));
+}
+
+TEST_F(LinuxHostWindowTest, CloseRequestsAskTheAppFirst) {
+  window.show();
+  settle();
+  int destroyed = 0;
+  QObject::connect(&window, &LinuxHostWindow::windowDestroyed, [&] { ++destroyed; });
+  window.close();
+  settle(50);
+  EXPECT_TRUE(window.hasWindow());
+  EXPECT_EQ(events, (std::vector<std::string>{"onCloseRequested"}));
+  settle(700);  // the debounce has run out: the next close asks again
+  window.close();
+  settle(50);
+  EXPECT_TRUE(window.hasWindow());
+  EXPECT_EQ(events.size(), 2u);
+  window.close();  // within 600 ms of the last one
+  settle(50);
+  EXPECT_FALSE(window.hasWindow());
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(LinuxHostWindowTest, QuitDestroysTheWindow) {
+  int destroyed = 0;
+  QObject::connect(&window, &LinuxHostWindow::windowDestroyed, [&] { ++destroyed; });
+  call("Quit");
+  EXPECT_EQ(destroyed, 0);
+  call("quit");
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_TRUE(call("getBounds").isNull());
+}
+
+TEST_F(LinuxHostWindowTest, AutoStartEntry) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  EXPECT_EQ(call("getAutoStart"), Value(false));
+  EXPECT_EQ(call("setAutoStart", Map{{"value", true}}), Value(true));
+  EXPECT_EQ(call("getAutoStart"), Value(true));
+  QFile entry(config.path() + "/autostart/HalvoSpaceDesktop.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  QByteArray text = entry.readAll();
+  EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
+  EXPECT_TRUE(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(call("setAutoStart", Map{{"value", false}}), Value(true));
+  EXPECT_FALSE(entry.exists());
+  EXPECT_EQ(call("getAutoStart"), Value(false));
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+// Undoes the string-value escapes and then the Exec quoting, as a desktop reads the entry.
+std::string parseExecArgument(const std::string& value, bool* oneQuotedArgument) {
+  std::string unescaped;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      char n = value[++i];
+      unescaped += n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n;
+    } else if (value[i] == '%' && i + 1 < value.size() && value[i + 1] == '%') {
+      unescaped += value[i++];
+    } else {
+      unescaped += value[i];
+    }
+  }
+  *oneQuotedArgument = unescaped.size() >= 2 && unescaped.front() == '"' && unescaped.back() == '"';
+  std::string argument;
+  for (size_t i = 1; i + 1 < unescaped.size(); ++i) {
+    if (unescaped[i] == '"') *oneQuotedArgument = false;  // an unescaped quote would end it
+    if (unescaped[i] == '\\') ++i;
+    argument += unescaped[i];
+  }
+  return argument;
+}
+
+TEST(XdgAutoStart, ExecArgumentSurvivesAnyPath) {
+  const std::string paths[] = {
+      "/opt/halvo/halvo_desk", "/home/a b/禾沃笺匣/halvo_desk",
+      "/tmp/x\" --evil \"/y",  "/tmp/$HOME/`id`/%f/%%u",
+      "/tmp/back\\slash",      "/tmp/line\nExec=/bin/evil",
+  };
+  for (const std::string& path : paths) {
+    std::string exec = desktopExecArgument(path);
+    EXPECT_EQ(exec.find('\n'), std::string::npos) << path;
+    bool single = false;
+    EXPECT_EQ(parseExecArgument(exec, &single), path) << exec;
+    EXPECT_TRUE(single) << exec;
+  }
+}
+
+}  // namespace
+}  // namespace halvo::host::test
