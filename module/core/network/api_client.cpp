@@ -205,6 +205,7 @@ QCoro::Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QStr
   // Our own timers enforce the time-outs (connect separately from send/receive).
   req.setTransferTimeout(0);
 
+  emit requestStarted(method, path, timeoutMs.value_or(kDefaultTimeoutMs));
   QNetworkReply* raw = nullptr;
   if (method == QLatin1String("GET")) {
     raw = transport_->get(req);

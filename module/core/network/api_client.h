@@ -79,6 +79,13 @@ public:
   static QString pathSegment(const QString& value);
 
   QMap<QString, QString> headers() const;
+
+signals:
+  // Every request as it leaves, with its send/receive time-out (for diagnostics and tests;
+  // no body and no query, which may carry the user number).
+  void requestStarted(const QString& method, const QString& path, int timeoutMs);
+
+public:
   // The toast step of a failure that is found before anything is sent (unless silent).
   void reportFailure(const QString& text, bool silent) const { toast(text, silent); }
 

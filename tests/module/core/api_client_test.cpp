@@ -1,0 +1,294 @@
+#include "api_fixture.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTimer>
+
+using halvo::ApiClient;
+using halvo::ApiException;
+using namespace halvo::test;
+
+namespace {
+
+class ApiClientTest : public ApiFixture {};
+
+TEST_F(ApiClientTest, EnvelopeAndStatusRules) {
+  struct Case {
+    int status;
+    const char* body;
+    const char* contentType;
+    bool ok;
+    const char* message;
+    std::optional<int> code;
+    const char* detail;
+  } cases[] = {
+      {200, R"({"code":0,"data":{"a":1}})", "application/json", true, "", {}, ""},
+      {200, R"({"code":200})", "application/json", true, "", {}, ""},
+      {200, R"({"success":true})", "application/json", true, "", {}, ""},
+      {200, R"({"code":"0"})", "application/json", false, "请求失败", 200, ""},
+      {200, R"({"code":"0","msg":"额度已满"})", "application/json", false, "额度已满", 200, ""},
+      {200, R"({"code":1,"msg":"余额不足","error":" x "})", "application/json", false, "余额不足", 200, "x"},
+      {200, R"({"code":1,"message":"先看这个","msg":"再看这个"})", "application/json", false, "先看这个", 200,
+       ""},
+      {200, R"({"success":false})", "application/json", false, "请求失败", 200, ""},
+      {200, "ok", "text/plain", false, "请求失败", 200, ""},
+      {200, "[1,2]", "application/json", false, "请求失败", 200, ""},
+      {201, R"({"code":0})", "application/json", true, "", {}, ""},
+      {400, R"({"detail":"page must be int"})", "application/json", false, "请求参数有误，请查看 [API] 日志",
+       400, ""},
+      {400, R"({})", "application/json", false, "请求参数错误", 400, ""},
+      {403, R"({})", "application/json", false, "没有权限访问", 403, ""},
+      {404, "not found", "text/plain", false, "请求的资源不存在", 404, ""},
+      {418, R"({})", "application/json", false, "网络异常，请检查网络连接", 418, ""},
+      {429, R"({})", "application/json", false, "操作太频繁，请稍后再试", 429, ""},
+      {500, R"({"code":0})", "application/json", false, "服务器内部错误", 500, ""},
+      {502, "", "text/plain", false, "网关错误", 502, ""},
+      {503, R"({})", "application/json", false, "服务不可用，请稍后再试", 503, ""},
+  };
+  for (const auto& c : cases) {
+    for (bool silent : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.status) + " " + c.body + (silent ? " silent" : ""));
+      resetRecords();
+      server.setResponse({c.status, c.body, c.contentType});
+      const Outcome out =
+          outcomeOf(client.post(QStringLiteral("/x"), {}, {.showLoading = false, .silent = silent}));
+      EXPECT_EQ(out.reply.has_value(), c.ok);
+      if (c.ok) {
+        EXPECT_TRUE(toasts.isEmpty());
+        continue;
+      }
+      ASSERT_TRUE(out.error.has_value());
+      EXPECT_EQ(out.message(), QString::fromUtf8(c.message));
+      EXPECT_EQ(out.error->code(), c.code);
+      EXPECT_EQ(out.error->detail(), QString::fromUtf8(c.detail));
+      EXPECT_TRUE(out.error->data().has_value()) << "a reply's failure carries the reply map";
+      EXPECT_EQ(toasts, silent ? QStringList() : QStringList{QString::fromUtf8(c.message)});
+    }
+  }
+}
+
+TEST_F(ApiClientTest, SuccessReturnsTheWholeEnvelope) {
+  reply(200, R"({"code":0,"message":"好","data":{"n":1},"extra":true})");
+  const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}));
+  ASSERT_TRUE(out.reply);
+  EXPECT_EQ(*out.reply, jsonOf(R"({"code":0,"message":"好","data":{"n":1},"extra":true})"));
+}
+
+TEST_F(ApiClientTest, PlainTextBodyBecomesRawEntry) {
+  EXPECT_EQ(ApiClient::asMap("ok"), jsonOf(R"({"raw":"ok"})"));
+  EXPECT_EQ(ApiClient::asMap("[1]"), jsonOf(R"({"raw":"[1]"})"));
+  EXPECT_EQ(ApiClient::asMap(""), QJsonObject());
+  EXPECT_EQ(ApiClient::asMap(R"({"a":1})"), jsonOf(R"({"a":1})"));
+}
+
+TEST_F(ApiClientTest, ListAliases) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {R"({"code":0,"data":{"diaries":[1,2]}})",
+       R"({"code":0,"data":{"diaries":[1,2],"items":[1,2],"list":[1,2],"records":[1,2],"rows":[1,2]}})"},
+      {R"({"code":0,"data":{"a":[],"b":[]}})", R"({"code":0,"data":{"a":[],"b":[]}})"},
+      {R"({"code":0,"data":{"n":1}})", R"({"code":0,"data":{"n":1}})"},
+      {R"({"code":0,"data":[1]})", R"({"code":0,"data":[1]})"},
+      {R"({"code":0,"data":{"list":[3],"total":1}})",
+       R"({"code":0,"data":{"list":[3],"total":1,"items":[3],"records":[3],"rows":[3]}})"},
+      {R"({"code":0,"data":{"rows":[4],"items":"x"}})",
+       R"({"code":0,"data":{"rows":[4],"items":"x","list":[4],"records":[4]}})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApiClient::withListAliases(jsonOf(c.in)), jsonOf(c.out)) << c.in;
+  }
+  // Applied to replies on the way back.
+  reply(200, R"({"code":0,"data":{"diaries":[1]}})");
+  const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}));
+  ASSERT_TRUE(out.reply);
+  EXPECT_EQ(out.reply->value("data").toObject().value("rows").toArray().size(), 1);
+}
+
+TEST_F(ApiClientTest, UnauthorizedClearsTheSessionAlsoWhenSilent) {
+  for (bool silent : {false, true}) {
+    resetRecords();
+    storage.setString(QStringLiteral("moru_id"), QStringLiteral("1001"));
+    storage.setString(QStringLiteral("moru_token"), QStringLiteral("legacy"));
+    QCoro::waitFor(credentials.setToken(QStringLiteral("secret-token")));
+    reply(401, R"({"code":401})");
+    const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}, {.silent = silent}));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.message(), QStringLiteral("登录已过期，请重新登录"));
+    EXPECT_EQ(out.error->code(), 401);
+    EXPECT_EQ(storage.getString(QStringLiteral("moru_id")), QString());
+    EXPECT_FALSE(storage.containsKey(QStringLiteral("moru_token")));
+    EXPECT_EQ(credentials.token(), QString());
+    EXPECT_EQ(unauthorized, 1);
+    EXPECT_EQ(toasts.size(), silent ? 0 : 1);
+  }
+}
+
+TEST_F(ApiClientTest, HeadersCarryTheSourceAndTheTokenOnlyWhenStored) {
+  reply(200, R"({"code":0})");
+  outcomeOf(client.post(QStringLiteral("/x"), QJsonObject{{"moru_id", "1001"}}));
+  QCoro::waitFor(credentials.setToken(QStringLiteral("tok-123")));
+  outcomeOf(client.post(QStringLiteral("/x"), QJsonObject{{"moru_id", "1001"}}));
+  const auto reqs = server.requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  for (const auto& r : reqs) {
+    EXPECT_EQ(r.header("Content-Type"), "application/json");
+    EXPECT_EQ(r.header("source"), "android");
+  }
+  EXPECT_EQ(reqs[0].header("Authorization"), "");
+  EXPECT_EQ(reqs[1].header("Authorization"), "Bearer tok-123");
+}
+
+TEST_F(ApiClientTest, GetSendsParametersAsQueryAndPostAsJsonBody) {
+  reply(200, R"({"code":0})");
+  const QString tricky = QStringLiteral("a+b&c=d 中#");
+  outcomeOf(client.get(QStringLiteral("/q"), {.params = QJsonObject{{"moru_id", tricky}, {"page", 2}}}));
+  outcomeOf(client.post(QStringLiteral("/p"), QJsonObject{{"moru_id", tricky}, {"page", 2}}));
+  const auto reqs = server.requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].method, "GET");
+  EXPECT_EQ(reqs[0].body, "");
+  ASSERT_EQ(reqs[0].params.count("moru_id"), 1u);
+  EXPECT_EQ(QString::fromStdString(reqs[0].params.find("moru_id")->second), tricky);
+  EXPECT_EQ(reqs[0].params.find("page")->second, "2");
+  EXPECT_EQ(reqs[1].method, "POST");
+  EXPECT_EQ(reqs[1].query, "");
+  EXPECT_EQ(jsonOf(reqs[1].body), (QJsonObject{{"moru_id", tricky}, {"page", 2}}));
+  EXPECT_TRUE(shown.size() == 1 && hidden == 1) << "only the POST shows the loading overlay";
+}
+
+TEST_F(ApiClientTest, OverlappingCallsShowTheOverlayOnceAndHideItAfterTheLast) {
+  server.setHandler([](const RecordedRequest& r) {
+    if (r.path == "/fail")
+      return CannedResponse{500, "{}", "application/json", std::chrono::milliseconds(50)};
+    if (r.path == "/slow")
+      return CannedResponse{200, R"({"code":0})", "application/json", std::chrono::milliseconds(300)};
+    return CannedResponse{200, R"({"code":0})", "application/json", std::chrono::milliseconds(100)};
+  });
+  int finished = 0;
+  int finishedWhenHidden = -1;
+  client.onHideLoading = [&] {
+    ++hidden;
+    finishedWhenHidden = finished;
+  };
+  auto run = [&](QString path) -> QCoro::Task<> {
+    try {
+      co_await client.post(path, {});
+    } catch (const ApiException&) {
+    }
+    ++finished;
+  };
+  auto all = [&]() -> QCoro::Task<> {
+    auto a = run(QStringLiteral("/fast"));
+    auto b = run(QStringLiteral("/fail"));
+    auto c = run(QStringLiteral("/slow"));
+    EXPECT_EQ(client.loadingCount(), 3);
+    co_await a;
+    co_await b;
+    co_await c;
+  };
+  QCoro::waitFor(all());
+  EXPECT_EQ(shown, QStringList{QStringLiteral("加载中...")});
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(finishedWhenHidden, 2) << "hidden when the last call ends, before its caller resumes";
+  EXPECT_EQ(client.loadingCount(), 0);
+}
+
+TEST_F(ApiClientTest, TimeOutShorterThanTheReply) {
+  reply(200, R"({"code":0})", std::chrono::milliseconds(1500));
+  for (bool silent : {false, true}) {
+    toasts.clear();
+    const Outcome out =
+        outcomeOf(client.post(QStringLiteral("/slow"), {}, {.silent = silent, .timeoutMs = 150}));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.message(), QStringLiteral("请求超时，服务器响应较慢"));
+    EXPECT_FALSE(out.error->code().has_value());
+    EXPECT_FALSE(out.error->data().has_value());
+    EXPECT_EQ(toasts.size(), silent ? 0 : 1);
+  }
+}
+
+TEST_F(ApiClientTest, ConnectTimeOutDoesNotLimitWaitingForTheReply) {
+  client.setConnectTimeoutMs(100);
+  reply(200, R"({"code":0})", std::chrono::milliseconds(500));
+  const Outcome out = outcomeOf(client.post(QStringLiteral("/slow"), {}, {.timeoutMs = 5000}));
+  EXPECT_TRUE(out.reply.has_value()) << out.message().toStdString();
+}
+
+TEST_F(ApiClientTest, RefusedConnection) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 port = probe.serverPort();
+  probe.close();  // nothing listens there now
+  client.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+  const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}));
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.message(), QStringLiteral("网络连接失败，请检查网络设置"));
+  EXPECT_FALSE(out.error->code().has_value());
+  EXPECT_EQ(toasts, QStringList{QStringLiteral("网络连接失败，请检查网络设置")});
+  EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(ApiClientTest, CancelledRequestIsNotATimeOut) {
+  reply(200, R"({"code":0})", std::chrono::milliseconds(800));
+  QTimer::singleShot(100, &client, [this] {
+    for (auto* r : client.transport()->findChildren<QNetworkReply*>()) r->abort();
+  });
+  const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}));
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.message(), QStringLiteral("网络异常，请检查网络连接"));
+}
+
+TEST_F(ApiClientTest, TlsToAPlainServerIsAnErrorNotIgnored) {
+  client.setBaseUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server.port())));
+  reply(200, R"({"code":0})");
+  const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}, {.showLoading = false}));
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.message(), QStringLiteral("网络异常，请检查网络连接"));
+}
+
+TEST_F(ApiClientTest, SecretsAndBodiesStayOutOfTheLog) {
+  static QStringList logged;
+  logged.clear();
+  const auto previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { logged << msg; });
+  QCoro::waitFor(credentials.setToken(QStringLiteral("tok-SECRET")));
+  const QJsonObject body{{"moru_id", "USER-77"}, {"password", "PW-SECRET"}};
+  for (int status : {200, 401, 500}) {
+    reply(status, R"({"code":1,"msg":"no"})");
+    outcomeOf(client.post(QStringLiteral("/login"), body));
+    outcomeOf(client.get(QStringLiteral("/q"), {.params = body}));
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_FALSE(logged.isEmpty()) << "failures are logged";
+  for (const QString& line : logged) {
+    for (const char* secret : {"tok-SECRET", "PW-SECRET", "USER-77"}) {
+      EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+    }
+  }
+}
+
+TEST(ApiClientBaseUrl, OnlyHttpsOrThisMachine) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {"https://api.example.org", true},
+      {"https://api.example.org/v2", true},
+      {"http://127.0.0.1:8080", true},
+      {"http://localhost:9000/api", true},
+      {"http://[::1]:9000", true},
+      {"http://api.example.org", false},
+      {"ftp://127.0.0.1", false},
+      {"not a url", false},
+      {"https://", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApiClient::acceptableBaseUrl(QString::fromUtf8(c.text)).has_value(), c.accepted) << c.text;
+  }
+  EXPECT_EQ(QUrl(QString::fromLatin1(ApiClient::kProductionBaseUrl)).scheme(), QStringLiteral("https"));
+}
+
+}  // namespace

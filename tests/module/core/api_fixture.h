@@ -1,0 +1,87 @@
+// A service client wired to a loopback server, with its hooks recorded.
+#pragma once
+
+#include "core/network/api.h"
+#include "core/network/api_client.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/storage_service.h"
+#include "support/loopback_http_server.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace halvo::test {
+
+struct Outcome {
+  std::optional<QJsonObject> reply;
+  std::optional<ApiException> error;
+  QString message() const { return error ? error->message() : QString(); }
+};
+
+inline Outcome outcomeOf(QCoro::Task<QJsonObject> task) {
+  auto wrapped = [](QCoro::Task<QJsonObject> t) -> QCoro::Task<Outcome> {
+    Outcome out;
+    try {
+      out.reply = co_await t;
+    } catch (const ApiException& e) {
+      out.error = e;
+    }
+    co_return out;
+  };
+  return QCoro::waitFor(wrapped(std::move(task)));
+}
+
+inline QJsonObject jsonOf(const std::string& body) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+}
+
+class ApiFixture : public ::testing::Test {
+protected:
+  ApiFixture()
+      : storage(dir.filePath(QStringLiteral("prefs.json"))),
+        credentials(dir.path(), CredentialStore::Backend::File),
+        client(&storage, &credentials),
+        api(&client) {
+    storage.initSync();
+    client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+    client.onToast = [this](const QString& t) { toasts << t; };
+    client.onShowLoading = [this](const QString& t) { shown << t; };
+    client.onHideLoading = [this] { ++hidden; };
+    client.onUnauthorized = [this] { ++unauthorized; };
+    QObject::connect(&client, &ApiClient::requestStarted,
+                     [this](const QString&, const QString&, int ms) { timeouts << ms; });
+  }
+
+  void reply(int status, const std::string& body, std::chrono::milliseconds delay = {}) {
+    server.setResponse({status, body, "application/json", delay});
+  }
+  void resetRecords() {
+    toasts.clear();
+    shown.clear();
+    hidden = 0;
+    unauthorized = 0;
+    timeouts.clear();
+    server.clearRequests();
+  }
+
+  QTemporaryDir dir;
+  LoopbackHttpServer server;
+  StorageService storage;
+  CredentialStore credentials;
+  ApiClient client;
+  Api api;
+  QStringList toasts;
+  QStringList shown;
+  int hidden = 0;
+  int unauthorized = 0;
+  QList<int> timeouts;
+};
+
+}  // namespace halvo::test
