@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <iostream>
 
@@ -23,6 +25,11 @@ void postGuarded(QPointer<QObject> guard, std::function<void()> task) {
         if (guard) task();
       },
       Qt::QueuedConnection);
+}
+
+bool isExposed(QWidget* window) {
+  QWindow* handle = window->windowHandle();
+  return handle && handle->isExposed();
 }
 
 }  // namespace
@@ -59,29 +66,42 @@ void QtEngine::setNextFrameCallback(std::function<void()> callback) {
   nextFrame_ = std::move(callback);
   ++frameRequest_;
   if (!nextFrame_) return;
-  if (view_ && view_->isVisible()) {
-    watchFrames();
+  const uint64_t request = frameRequest_;
+  if (!view_ || !view_->isVisible()) {
+    // Nothing is drawn while the view is hidden; see embedder.h.
+    later([this, request] { fireNextFrame(request); });
     return;
   }
-  // Nothing is drawn while the view is hidden; see embedder.h.
-  later([this, request = frameRequest_] { fireNextFrame(request); });
+  watchFrames();
+  if (!isExposed(view_->window())) {
+    // Shown but not on screen: either the window system has not exposed it yet (a frame is on
+    // its way) or it sits in a hidden host window, which is how a Windows host starts and
+    // which draws nothing until the host shows it on this very callback.
+    QTimer::singleShot(kUnexposedFrameWait, this, [this, request] { fireNextFrame(request); });
+  }
 }
 
 void QtEngine::watchFrames() {
-  // A frame of a widget window is the sync of its backing store, which runs when the top-level
-  // widget handles the UpdateRequest event; the view may have been embedded into another
-  // widget, so watch whatever window it is in now.
+  // A frame of a widget window is a sync of its backing store: on an update request to the
+  // top-level widget, or on an expose of its native window. The view may have been embedded
+  // into another widget, so watch whatever window it is in now.
   QWidget* window = view_->window();
   if (watchedWindow_ != window) {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    if (watchedHandle_) watchedHandle_->removeEventFilter(this);
     watchedWindow_ = window;
+    watchedHandle_ = window->windowHandle();
     window->installEventFilter(this);
+    if (watchedHandle_) watchedHandle_->installEventFilter(this);
   }
   view_->update();
 }
 
 bool QtEngine::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::UpdateRequest && nextFrame_) {
+  const bool frame =
+      (watched == watchedWindow_ && event->type() == QEvent::UpdateRequest) ||
+      (watched == watchedHandle_ && event->type() == QEvent::Expose && watchedHandle_->isExposed());
+  if (frame && nextFrame_) {
     // The filter runs before the window draws; the callback must run after.
     later([this, request = frameRequest_] { fireNextFrame(request); });
   }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,9 @@ private:
 class QtEngine : public QObject, public Engine {
   Q_OBJECT
 public:
+  // How long the next-frame callback waits for a shown view that is not on screen.
+  static constexpr std::chrono::milliseconds kUnexposedFrameWait{100};
+
   QtEngine();
   ~QtEngine() override;
 
@@ -63,6 +68,7 @@ private:
   std::map<std::string, std::unique_ptr<QtPluginRegistrar>> registrars_;
   QPointer<QWidget> view_;
   QPointer<QWidget> watchedWindow_;
+  QPointer<QWindow> watchedHandle_;
   std::function<void()> nextFrame_;
   uint64_t frameRequest_ = 0;
 };
