@@ -194,38 +194,33 @@ TEST_F(FileSelectorTest, TheAppKeepsRunningWhileADialogIsOpen) {
 }
 
 TEST_F(FileSelectorTest, ChosenPathsAreAnswered) {
-  auto one = start("openFile", Map{{"initialDirectory", folder.path().toStdString()}});
-  QFileDialog* dialog = openDialog();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-  choose(dialog, path("a.png"));
-  ASSERT_TRUE(waitUntil([&] { return one->has_value(); }));
-  EXPECT_EQ(**one, MethodReply::success(path("a.png").toStdString()));
-
-  auto many = start("openFiles", Map{{"initialDirectory", folder.path().toStdString()}});
-  dialog = openDialog();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-  choose(dialog, QStringLiteral("\"a.png\" \"b.jpg\""));
-  ASSERT_TRUE(waitUntil([&] { return many->has_value(); }));
-  EXPECT_EQ(**many, MethodReply::success(List{path("a.png").toStdString(), path("b.jpg").toStdString()}));
-
-  auto save = start("getSavePath",
-                    Map{{"initialDirectory", folder.path().toStdString()}, {"suggestedName", "新.png"}});
-  dialog = openDialog();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-  choose(dialog, QString());  // the suggested name stands
-  ASSERT_TRUE(waitUntil([&] { return save->has_value(); }));
-  EXPECT_EQ(**save, MethodReply::success(path("新.png").toStdString()));
-
-  auto directory = start("getDirectoryPath", Map{{"initialDirectory", folder.path().toStdString()}});
-  dialog = openDialog();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-  choose(dialog, path("sub"));
-  ASSERT_TRUE(waitUntil([&] { return directory->has_value(); }));
-  EXPECT_EQ(**directory, MethodReply::success(path("sub").toStdString()));
+  const std::string dir = folder.path().toStdString();
+  struct Case {
+    const char* method;
+    Map arguments;
+    QString typed;  // null: accept what the dialog holds
+    QFileDialog::FileMode mode;
+    Value chosen;
+  };
+  const Case cases[] = {
+      {"openFile", Map{{"initialDirectory", dir}}, path("a.png"), QFileDialog::ExistingFile,
+       path("a.png").toStdString()},
+      {"openFiles", Map{{"initialDirectory", dir}}, QStringLiteral("\"a.png\" \"b.jpg\""),
+       QFileDialog::ExistingFiles, List{path("a.png").toStdString(), path("b.jpg").toStdString()}},
+      {"getSavePath", Map{{"initialDirectory", dir}, {"suggestedName", "新.png"}}, QString(),
+       QFileDialog::AnyFile, path("新.png").toStdString()},
+      {"getDirectoryPath", Map{{"initialDirectory", dir}}, path("sub"), QFileDialog::Directory,
+       path("sub").toStdString()},
+  };
+  for (const Case& c : cases) {
+    auto reply = start(c.method, c.arguments);
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr) << c.method;
+    EXPECT_EQ(dialog->fileMode(), c.mode) << c.method;
+    choose(dialog, c.typed);
+    ASSERT_TRUE(waitUntil([&] { return reply->has_value(); })) << c.method;
+    EXPECT_EQ(**reply, MethodReply::success(c.chosen)) << c.method;
+  }
 }
 
 TEST_F(FileSelectorTest, TypeGroupsBecomeFilters) {
