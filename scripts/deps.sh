@@ -14,6 +14,8 @@ packages=(
   # running and testing
   xvfb xauth wine64 wine imagemagick xdotool
   fonts-noto-cjk fonts-noto-color-emoji
+  # Windows programs under Wine: Wine's own fonts and a CJK font for the prefix
+  fonts-wine fonts-wqy-microhei
 )
 
 missing=()

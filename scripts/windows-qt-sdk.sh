@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# Produces (once) a Windows Qt 6 SDK cross-built with mingw-w64 from Debian's own source
+# packages, and prints its path on stdout. The SDK holds Qt Base, Qt Svg, QCoro and QtKeychain
+# and lives outside any build tree, so every checkout and CI run on the machine shares it:
+#
+#   ${HALVO_WINQT_CACHE:-/var/cache/halvo}/winqt-<key>
+#
+# The key names the Debian versions of qt6-base and of the mingw compiler and a hash of the
+# recipe (this script, the toolchain file and the other source packages' versions): any change
+# there builds a new SDK; everything else reuses the cached one in well under a second.
+#
+# Apps use it with
+#   -DCMAKE_TOOLCHAIN_FILE=<sdk>/lib/cmake/Qt6/qt.toolchain.cmake
+#   -DQT_CHAINLOAD_TOOLCHAIN_FILE=<tree>/cmake/toolchain-mingw64.cmake
+# Host tools (moc, rcc, uic) come from Debian's Linux Qt, whose version must match.
+#
+# A library whose source package the archive does not serve is left out with a warning and
+# recorded as unavailable in <sdk>/.halvo-sdk-complete; HALVO_WINQT_RETRY=1 tries those again.
+#
+# Environment: HALVO_WINQT_CACHE (cache folder), HALVO_JOBS (parallel jobs),
+# HALVO_WINQT_RETRY=1 (fetch the unavailable libraries again),
+# HALVO_WINQT_KEEP_WORK=1 (keep sources and build folders for debugging).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+script="$root/scripts/$(basename "$0")"
+toolchain="$root/cmake/toolchain-mingw64.cmake"
+jobs=${HALVO_JOBS:-$(nproc)}
+
+log() { echo "windows-qt-sdk: $*" >&2; }
+die() {
+  log "error: $*"
+  exit 1
+}
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+
+# Host Qt and compiler must be present before the key can be computed.
+required=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
+  g++-mingw-w64-x86-64-posix
+  gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build)
+missing=()
+for p in "${required[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  log "installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -q >&2
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends \
+    "${missing[@]}" >&2
+fi
+
+# Source versions equal to the installed Linux packages: moc and rcc must match the Windows
+# libraries, and both builds of the product then use the same library versions.
+src_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+qt_version=$(src_version qt6-base-dev)
+svg_version=$(src_version qt6-svg-dev)
+qcoro_version=$(src_version qcoro-qt6-dev)
+keychain_version=$(src_version qtkeychain-qt6-dev)
+mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+
+# Debian's source index for the archive already configured: the same URIs and suites, deb-src.
+enable_deb_src() {
+  if apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base'; then
+    return 0
+  fi
+  local list=/etc/apt/sources.list.d/halvo-deb-src.sources
+  log "enabling Debian source packages in $list"
+  local entries
+  entries=$(awk '
+    BEGIN { RS = ""; ORS = "\n\n" }
+    /(^|\n)Types:[^\n]*deb/ && /(^|\n)URIs:[^\n]*debian/ {
+      out = ""
+      n = split($0, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        if (lines[i] ~ /^#/) continue
+        if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
+        out = out lines[i] "\n"
+      }
+      printf "%s\n", out
+    }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  if [[ -z "$entries" && -f /etc/apt/sources.list ]]; then
+    entries=$(sed -n 's/^deb \(.*debian.*\)$/deb-src \1/p' /etc/apt/sources.list)
+    list=/etc/apt/sources.list.d/halvo-deb-src.list
+  fi
+  [[ -n "$entries" ]] || die "no Debian archive configured in /etc/apt to take sources from"
+  {
+    echo "# Source packages for the Windows Qt SDK build (scripts/windows-qt-sdk.sh)."
+    echo
+    echo "$entries"
+  } | "${sudo_cmd[@]}" tee "$list" >/dev/null
+  "${sudo_cmd[@]}" apt-get update -q >&2
+  apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base' ||
+    die "apt-get update did not bring the source index for qt6-base"
+}
+
+pick_cache_root() {
+  if [[ -n "${HALVO_WINQT_CACHE:-}" ]]; then
+    echo "$HALVO_WINQT_CACHE"
+  elif mkdir -p /var/cache/halvo 2>/dev/null && [[ -w /var/cache/halvo ]]; then
+    echo /var/cache/halvo
+  else
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/halvo"
+  fi
+}
+
+cache_root=$(pick_cache_root)
+mkdir -p "$cache_root"
+cache_root=$(cd "$cache_root" && pwd)
+
+# The recipe hash covers what decides the SDK's content besides the two named versions.
+recipe_hash() {
+  {
+    sha256sum "$script" "$toolchain" | awk '{print $1}'
+    echo "qt6-svg $svg_version"
+    echo "qcoro $qcoro_version"
+    echo "qtkeychain $keychain_version"
+  } | sha256sum | cut -c1-12
+}
+
+sdk_for_key() {
+  local safe_qt=${qt_version//[^A-Za-z0-9.]/_} safe_gcc=${mingw_version//[^A-Za-z0-9.]/_}
+  echo "$cache_root/winqt-qt${safe_qt}-mingw${safe_gcc}-$(recipe_hash)"
+}
+
+# The SDK is complete when this manifest exists; it lists each library as built or unavailable.
+manifest_name=.halvo-sdk-complete
+retry=${HALVO_WINQT_RETRY:-0}
+
+sdk=$(sdk_for_key)
+if [[ -f "$sdk/$manifest_name" && "$retry" != 1 ]]; then
+  echo "$sdk"
+  exit 0
+fi
+
+enable_deb_src
+# One build at a time per cache; a second caller waits and then reuses the result.
+exec 9>"$cache_root/.winqt.lock"
+log "waiting for the cache lock" && flock 9
+if [[ -f "$sdk/$manifest_name" && "$retry" != 1 ]]; then
+  echo "$sdk"
+  exit 0
+fi
+
+work="$cache_root/.work-$(basename "$sdk")"
+# Under the lock any work folder is a leftover of a run that failed or was stopped.
+rm -rf "$cache_root"/.work-*
+mkdir -p "$work/src" "$work/state"
+logfile="$work/build.log"
+log "building $sdk (log: $logfile)"
+started=$SECONDS
+
+# Runs a step with its output in the log; on failure the log's end goes to stderr.
+step() {
+  local name=$1
+  shift
+  local t0=$SECONDS
+  log "$name"
+  if ! "$@" >>"$logfile" 2>&1; then
+    tail -n 60 "$logfile" >&2
+    die "$name failed (full log: $logfile)"
+  fi
+  log "$name: $((SECONDS - t0)) s"
+  echo "$name: $((SECONDS - t0)) s" >>"$work/timings"
+}
+
+fetch() {
+  local pkg=$1 version=$2
+  (cd "$work/src" && apt-get source -q "$pkg=$version")
+}
+
+srcdir() {
+  local d
+  d=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -1)
+  [[ -n "$d" ]] || die "unpacked source of $1 not found"
+  echo "$d"
+}
+
+# Each library's state file in the SDK says "built <version>" or "unavailable <version>: why".
+state_file() { echo "$sdk/share/halvo/$1.state"; }
+is_built() { grep -q '^built ' "$(state_file "$1")" 2>/dev/null; }
+
+if ! is_built qt6-base; then
+  rm -rf "$sdk"
+  mkdir -p "$sdk/share/halvo"
+  # The SDK carries its own copy of the toolchain so that it does not depend on this checkout.
+  # Builds inside the SDK run nothing under Wine, hence no emulator.
+  {
+    cat "$toolchain"
+    echo
+    echo "# Copy used to build this SDK: nothing runs under Wine while it builds."
+    echo "unset(CMAKE_CROSSCOMPILING_EMULATOR)"
+  } >"$sdk/share/halvo/toolchain-mingw64.cmake"
+fi
+sdk_toolchain="$sdk/share/halvo/toolchain-mingw64.cmake"
+qt_toolchain="$sdk/lib/cmake/Qt6/qt.toolchain.cmake"
+
+# Tablet input needs wintab and SQL needs sqlite: neither is in Debian's dfsg source. Direct2D
+# stays on: the windows platform plugin's DirectWrite font database is only built with it.
+qt_configure() (
+  mkdir -p "$work/build/qt6-base"
+  cd "$work/build/qt6-base"
+  "$(srcdir qt6-base)/configure" -prefix "$sdk" \
+    -xplatform win32-g++ -qt-host-path /usr -release -shared -nomake tests -nomake examples \
+    -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion \
+    -no-opengl -no-dbus -no-icu -schannel -no-openssl \
+    -no-feature-sql -no-feature-testlib -no-feature-printsupport -no-feature-concurrent \
+    -no-feature-tabletevent -no-feature-androiddeployqt -no-feature-vulkan \
+    -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$sdk_toolchain" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+)
+
+# The other libraries build against the SDK like any app and install into it.
+cmake_lib() {
+  local name=$1
+  shift
+  cmake -S "$(srcdir "$name")" -B "$work/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$sdk_toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$sdk" -DBUILD_TESTING=OFF "$@"
+}
+
+configure_qt6-base() { qt_configure; }
+configure_qt6-svg() { cmake_lib qt6-svg; }
+configure_qcoro() {
+  cmake_lib qcoro -DUSE_QT_VERSION=6 -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_WITH_QTDBUS=OFF \
+    -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF
+}
+configure_qtkeychain() {
+  cmake_lib qtkeychain -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF
+}
+
+# Qt Base must build. A library whose source the archive does not serve is recorded as
+# unavailable and the SDK stays usable for what does not need it; a library whose source is
+# there but does not build stops the script.
+build_lib() {
+  local name=$1 version=$2 required=$3
+  if is_built "$name"; then
+    return 0
+  fi
+  log "fetch $name $version"
+  if ! fetch "$name" "$version" >>"$work/fetch-$name.log" 2>&1; then
+    cat "$work/fetch-$name.log" >>"$logfile"
+    local why
+    why=$(grep -m1 '^E: ' "$work/fetch-$name.log" | sed 's/^E: //; s/ *\[IP: [^]]*\]//' ||
+      echo "apt-get source failed")
+    [[ "$required" != required ]] || die "fetch $name $version: $why"
+    log "WARNING: $name $version left out, its source cannot be had: $why"
+    echo "unavailable $version: $why" >"$(state_file "$name")"
+    return 0
+  fi
+  step "configure $name" "configure_$name"
+  step "build $name" cmake --build "$work/build/$name" -j "$jobs"
+  step "install $name" cmake --install "$work/build/$name"
+  echo "built $version" >"$(state_file "$name")"
+}
+
+build_lib qt6-base "$qt_version" required
+[[ -f "$qt_toolchain" ]] || die "qt6-base installed no $qt_toolchain"
+build_lib qt6-svg "$svg_version" optional
+build_lib qcoro "$qcoro_version" optional
+build_lib qtkeychain "$keychain_version" optional
+
+{
+  echo "mingw $mingw_version"
+  for name in qt6-base qt6-svg qcoro qtkeychain; do
+    echo "$name $(cat "$(state_file "$name")")"
+  done
+  echo "last run $(date -u +%Y-%m-%dT%H:%M:%SZ), $((SECONDS - started)) s with -j$jobs"
+  cat "$work/timings" 2>/dev/null || true
+} >"$sdk/$manifest_name.tmp"
+mv "$sdk/$manifest_name.tmp" "$sdk/$manifest_name"
+
+if [[ "${HALVO_WINQT_KEEP_WORK:-0}" != 1 ]]; then
+  rm -rf "$work"
+fi
+log "done in $((SECONDS - started)) s: $(du -sh "$sdk" | cut -f1)"
+sed 's/^/windows-qt-sdk:   /' "$sdk/$manifest_name" >&2
+echo "$sdk"
