@@ -41,7 +41,10 @@ QSize logicalSize(QWidget* widget, int physicalWidth, int physicalHeight) {
 class QtView : public View {
 public:
   explicit QtView(QWidget* widget) : widget_(widget) {}
-  ~QtView() override { delete widget_.data(); }
+  ~QtView() override {
+    delete widget_.data();
+    delete foreignParent_;
+  }
 
   NativeWindow nativeWindow() const override {
     return widget_ ? static_cast<NativeWindow>(widget_->winId()) : 0;
@@ -60,12 +63,16 @@ public:
       widget_->move(0, 0);
     } else if (QWindow* foreign = QWindow::fromWinId(static_cast<WId>(parent))) {
       widget_->windowHandle()->setParent(foreign);
+      delete foreignParent_;  // a wrapper of the previous parent, no longer needed
+      foreignParent_ = foreign;
     }
     widget_->show();
   }
 
 private:
   QPointer<QWidget> widget_;
+  // Our wrapper of the host's native window; deleting it leaves the native window alone.
+  QWindow* foreignParent_ = nullptr;
 };
 
 class QtViewController : public ViewController {
