@@ -1,0 +1,197 @@
+// The setup window under Wine and Xvfb: the form's controls found by id, typed into and
+// clicked; the question when no shortcut is wanted; the folder handed to an elevated
+// restart; the uninstall window.
+//
+// Wine shows no elevation prompt, so "runas" itself is not exercised: the test starts the
+// program with the exact parameters the elevated restart passes and checks the form's folder.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "setup/core/command_line.h"
+#include "setup/core/setup_constants.h"
+#include "setup/core/utf.h"
+#include "tests/setup/wine_setup_support.h"
+
+namespace halvo::setup::wine {
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  const wchar_t* cls;
+  HWND found;
+};
+
+BOOL CALLBACK findWindowOf(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if ((search->pid == 0 || pid == search->pid) && wcscmp(cls, search->cls) == 0 && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible top-level window of a class, of one process (or any with pid 0).
+HWND waitForWindow(DWORD pid, const wchar_t* cls, DWORD timeoutMs = 20000) {
+  WindowSearch search{pid, cls, nullptr};
+  waitUntil(
+      [&] {
+        EnumWindows(findWindowOf, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeoutMs);
+  return search.found;
+}
+
+std::wstring textOf(HWND window) {
+  wchar_t buffer[1024] = {};
+  GetWindowTextW(window, buffer, 1024);
+  return buffer;
+}
+
+bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+fs::path shotPath(const wchar_t* name) { return fromUnixPath(HALVO_SHOT_DIR) / name; }
+
+class SetupWindow : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    fs::remove_all(testRoot() / L"window");
+    setup_ = buildSetup(testRoot() / L"window" / L"setup.exe", {{"data/app", "module"}});
+  }
+  void SetUp() override {
+    resetProductState();
+    work_ =
+        testRoot() / L"window" / fs::u8path(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+  void TearDown() override {
+    if (running_.process) waitExit(running_, 1);
+    resetProductState();
+  }
+
+  HWND openForm(const std::wstring& arguments) {
+    running_ = start(setup_, arguments);
+    HWND window = waitForWindow(running_.pid, kInstallerWindowClass);
+    if (window) waitUntil([&] { return GetDlgItem(window, 106) != nullptr; }, 5000);
+    return window;
+  }
+
+  static inline fs::path setup_;
+  fs::path work_;
+  Started running_;
+  SetupLog log_;
+};
+
+TEST_F(SetupWindow, FormChecksTheFolderThenInstallsWithTheChosenOptions) {
+  const fs::path dir = work_ / L"app";
+  HWND window = openForm(L"--dir=" + dir.wstring());
+  ASSERT_NE(window, nullptr) << "no install window";
+  EXPECT_EQ(textOf(window), std::wstring(kProductName) + L" 安装程序");
+  HWND edit = GetDlgItem(window, 101);
+  HWND desktop = GetDlgItem(window, 103);
+  HWND startMenu = GetDlgItem(window, 104);
+  HWND runAfter = GetDlgItem(window, 105);
+  HWND install = GetDlgItem(window, 106);
+  ASSERT_TRUE(edit && desktop && startMenu && runAfter && install && GetDlgItem(window, 107));
+  EXPECT_EQ(textOf(edit), dir.wstring());
+  EXPECT_EQ(textOf(GetDlgItem(window, 102)), L"浏览…");
+  EXPECT_EQ(textOf(install), L"立即安装");
+  EXPECT_TRUE(checked(desktop) && checked(startMenu) && checked(runAfter));
+  saveWindowShot(window, shotPath(L"setup_form.bmp"));
+
+  struct Case {
+    std::wstring typed;
+    std::wstring message;
+  };
+  const Case refused[] = {
+      {L"", L"FormMessage: [error] 请填写安装位置。"},
+      {L"   \t", L"FormMessage: [error] 请填写安装位置。"},
+      {L"D:foo", L"FormMessage: [error] 请填写完整路径，例如 D:\\Apps\\禾沃笺匣。"},
+      {L"  " + dir.wstring(), L"FormMessage: [error] 请填写完整路径，例如 D:\\Apps\\禾沃笺匣。"},
+  };
+  for (const Case& c : refused) {
+    log_.mark();
+    SetWindowTextW(edit, c.typed.c_str());
+    click(install);
+    EXPECT_TRUE(waitUntil([&] { return log_.contains(c.message); }, 10000)) << wideToUtf8(c.typed);
+  }
+  saveWindowShot(window, shotPath(L"setup_form_error.bmp"));
+  EXPECT_FALSE(fs::exists(dir / kAppExeName));
+
+  SetWindowTextW(edit, (dir.wstring() + L"\\\\  ").c_str());
+  click(desktop);
+  click(runAfter);
+  ASSERT_TRUE(waitUntil([&] { return !checked(desktop) && !checked(runAfter); }, 5000));
+  log_.mark();
+  click(install);
+  EXPECT_EQ(waitExit(running_, 60000), 0);
+  EXPECT_TRUE(log_.contains(L"StartInstall: 已确认目录 -> " + dir.wstring()));
+  EXPECT_EQ(readBytes(dir / L"data" / L"app"), "module");
+  EXPECT_FALSE(fs::exists(shellFolder(CSIDL_DESKTOPDIRECTORY) / kShortcutFileName));
+  EXPECT_TRUE(fs::exists(shellFolder(CSIDL_PROGRAMS) / kShortcutFileName));
+  EXPECT_EQ(regString(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"), dir.wstring());
+}
+
+TEST_F(SetupWindow, NoShortcutQuestionAnsweredNoKeepsTheForm) {
+  const fs::path dir = work_ / L"app";
+  HWND window = openForm(L"--dir=" + dir.wstring());
+  ASSERT_NE(window, nullptr);
+  click(GetDlgItem(window, 103));
+  click(GetDlgItem(window, 104));
+  log_.mark();
+  click(GetDlgItem(window, 106));
+  HWND question = waitForWindow(running_.pid, L"#32770");
+  ASSERT_NE(question, nullptr) << "no question asked";
+  EXPECT_EQ(textOf(question), kProductName);
+  saveWindowShot(question, shotPath(L"setup_question.bmp"));
+  click(GetDlgItem(question, IDNO));
+  EXPECT_TRUE(waitUntil(
+      [&] { return log_.contains(L"FormMessage: 已取消。建议至少勾选「开始菜单快捷方式」。"); }, 10000));
+  EXPECT_TRUE(log_.contains(L"StartInstall: 用户放弃「不建快捷方式」的安装"));
+  // The write probe made the folder; nothing was installed into it.
+  EXPECT_TRUE(fs::exists(dir));
+  EXPECT_FALSE(fs::exists(dir / kAppExeName));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, 101)));
+
+  click(GetDlgItem(window, 107));  // 取消
+  EXPECT_EQ(waitExit(running_, 20000), 0);
+  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+}
+
+TEST_F(SetupWindow, ElevatedRestartParametersFillTheFormWithTheFolder) {
+  // A drive root as typed ends in a backslash right before the closing quote.
+  const fs::path dir = work_ / L"elevated";
+  HWND window = openForm(elevatedRestartParameters(dir.wstring() + L"\\"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(textOf(GetDlgItem(window, 101)), dir.wstring());
+  EXPECT_TRUE(log_.contains(L"dir=[" + dir.wstring() + L"\\]"));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(waitExit(running_, 20000), 0);
+}
+
+TEST_F(SetupWindow, UninstallShowsItsProgressWindowAndRemovesTheInstall) {
+  const fs::path dir = work_ / L"app";
+  ASSERT_EQ(run(setup_, L"/S --dir=" + dir.wstring()), 0);
+  terminateHosts();
+  EXPECT_EQ(run(dir / L"Uninstall.exe", L""), 0);
+  HWND window = waitForWindow(0, kUninstallerWindowClass);
+  ASSERT_NE(window, nullptr) << "no uninstall window";
+  EXPECT_EQ(textOf(window), std::wstring(kProductName) + L" 卸载");
+  EXPECT_EQ(GetDlgItem(window, 101), nullptr);
+  saveWindowShot(window, shotPath(L"setup_uninstall.bmp"));
+  EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }, 30000));
+  EXPECT_FALSE(fs::exists(dir));
+  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+}
+
+}  // namespace
+}  // namespace halvo::setup::wine
