@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -208,7 +209,14 @@ TEST(EngineFailureTest, ModuleProblemsAreReportedWithoutACrash) {
 
 #if defined(HALVO_APP_DATA_DIR)
 TEST(AppModuleTest, TheShippedModuleLoadsAndShowsItsPlaceholder) {
-  auto controller = createViewController(480, 320, projectFromDataFolder(HALVO_APP_DATA_DIR));
+  // The host's relative "data" is taken against the program's folder (this test sits beside
+  // the data folder, as halvo_desk does), not against the current folder.
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(HALVO_APP_DATA_DIR) / appModuleFileName()));
+  QTemporaryDir elsewhere;
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(elsewhere.path());
+  auto controller = createViewController(480, 320, projectFromDataFolder("data"));
+  QDir::setCurrent(previous);
   ASSERT_NE(controller, nullptr);
   QWidget* view = QWidget::find(static_cast<WId>(controller->view()->nativeWindow()));
   ASSERT_NE(view, nullptr);

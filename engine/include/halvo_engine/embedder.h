@@ -85,9 +85,9 @@ public:
 
   virtual void reloadSystemFonts() = 0;
   // Runs `callback` once, after the next frame of the view has been drawn (a later call
-  // replaces a callback that has not run yet). A view that is not shown has no frames: then the
-  // callback runs on the next turn of the event loop, so a host that shows its window on the
-  // first frame never waits forever.
+  // replaces a callback that has not run yet). A host that shows its window on the first frame
+  // never waits forever: a view that is not shown runs the callback on the next turn of the
+  // event loop, and one shown inside a still hidden window after a short wait (100 ms).
   virtual void setNextFrameCallback(std::function<void()> callback) = 0;
   virtual void forceRedraw() = 0;
   // One registrar per plug-in registration name; the engine keeps it.
