@@ -1,0 +1,374 @@
+#include "app/app_ui.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace halvo {
+
+namespace {
+
+// Sizes and colours of these views, in logical pixels.
+constexpr int kToastMargin = 24;
+constexpr int kToastPadH = 16;
+constexpr int kToastPadV = 12;
+constexpr int kToastRadius = 8;
+constexpr int kToastMaxWidth = 560;
+constexpr int kCheckSize = 20;
+constexpr int kCheckGap = 8;
+constexpr int kCardRadius = 12;
+constexpr int kLoadingTextPx = 14;
+constexpr int kSpinnerSize = 32;
+constexpr qreal kLoadingBarrierAlpha = 0.26;
+constexpr qreal kDialogBarrierAlpha = 0.54;
+const QColor kToastBackground(0x32, 0x32, 0x32);
+const QColor kToastText(Qt::white);
+
+QPointer<QWidget> g_root;
+QPointer<QWidget> g_toast;
+QPointer<QWidget> g_loading;
+QPointer<QWidget> g_confirm;
+bool g_loadingShown = false;
+bool g_suppressed = false;
+
+// Covers the whole root window, follows its size, and keeps input away from what lies below.
+class ModalOverlay : public QWidget {
+public:
+  ModalOverlay(QWidget* root, qreal barrierAlpha) : QWidget(root), barrierAlpha_(barrierAlpha) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    root->installEventFilter(this);
+    setGeometry(root->rect());
+    // A style sheet on the app window must not paint over these views.
+    setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
+  }
+
+  void present() {
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, qRound(255 * barrierAlpha_)));
+  }
+  void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+  bool focusNextPrevChild(bool next) override {
+    // Tab cycles inside the overlay only.
+    QWidget* start = focusWidget();
+    QWidget* w = start ? start : this;
+    do {
+      w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    } while (w && w != start && !(isAncestorOf(w) && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)));
+    if (w && isAncestorOf(w)) w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+
+private:
+  qreal barrierAlpha_;
+};
+
+class Spinner : public QWidget {
+public:
+  explicit Spinner(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kSpinnerSize, kSpinnerSize);
+    timer_.setInterval(16);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      angle_ = (angle_ + 6) % 360;
+      update();
+    });
+    timer_.start();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Highlight), 3.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+    p.drawArc(r, -angle_ * 16, 270 * 16);
+  }
+
+private:
+  QTimer timer_;
+  int angle_ = 90;
+};
+
+class WhiteCard : public QWidget {
+public:
+  explicit WhiteCard(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("card")); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+  }
+};
+
+class LoadingOverlay : public ModalOverlay {
+public:
+  LoadingOverlay(QWidget* root, const QString& text) : ModalOverlay(root, kLoadingBarrierAlpha) {
+    setObjectName(QStringLiteral("appUiLoading"));
+    auto* card = new WhiteCard(this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(28, 24, 28, 20);
+    column->setSpacing(14);
+    column->addWidget(new Spinner(card), 0, Qt::AlignHCenter);
+    auto* label = new QLabel(text, card);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(kLoadingTextPx);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color:#333333;background:transparent;"));
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch();
+    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addStretch();
+  }
+};
+
+class ConfirmOverlay : public ModalOverlay {
+public:
+  ConfirmOverlay(QWidget* root, const QString& title, const QString& content, const QString& okText,
+                 const QString& cancelText)
+      : ModalOverlay(root, kDialogBarrierAlpha) {
+    setObjectName(QStringLiteral("appUiConfirm"));
+    card_ = new WhiteCard(this);
+    card_->setMinimumWidth(280);
+    card_->setMaximumWidth(400);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(24, 22, 24, 12);
+    column->setSpacing(14);
+    auto* titleLabel = new QLabel(title, card_);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setWordWrap(true);
+    QFont tf = titleLabel->font();
+    tf.setPixelSize(18);
+    tf.setBold(true);
+    titleLabel->setFont(tf);
+    titleLabel->setStyleSheet(QStringLiteral("color:#1F1F1F;background:transparent;"));
+    auto* body = new QLabel(content, card_);
+    body->setObjectName(QStringLiteral("content"));
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    QFont bf = body->font();
+    bf.setPixelSize(14);
+    body->setFont(bf);
+    body->setStyleSheet(QStringLiteral("color:#4A4A4A;background:transparent;"));
+    column->addWidget(titleLabel);
+    column->addWidget(body);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto makeButton = [this](const QString& text, const char* name, bool result) {
+      auto* b = new QPushButton(text, card_);
+      b->setObjectName(QLatin1String(name));
+      b->setFlat(true);
+      b->setCursor(Qt::PointingHandCursor);
+      b->setStyleSheet(
+          QStringLiteral(
+              "QPushButton{color:%1;background:transparent;border:none;padding:8px 14px;font-size:14px;}"
+              "QPushButton:hover{background:rgba(0,0,0,0.05);border-radius:6px;}")
+              .arg(palette().color(QPalette::Highlight).name()));
+      connect(b, &QPushButton::clicked, this, [this, result] { finish(result); });
+      return b;
+    };
+    buttons->addWidget(makeButton(cancelText, "cancel", false));
+    buttons->addWidget(makeButton(okText, "ok", true));
+    column->addLayout(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch();
+    outer->addWidget(card_, 0, Qt::AlignHCenter);
+    outer->addStretch();
+  }
+
+  // Emits through the callback once, then closes.
+  std::function<void(bool)> onFinished;
+  void finish(bool result) {
+    if (done_) return;
+    done_ = true;
+    if (onFinished) onFinished(result);
+    close();
+  }
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    // Tapping the barrier outside the card dismisses the dialog.
+    if (!card_->geometry().contains(event->position().toPoint())) finish(false);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) finish(false);
+    event->accept();
+  }
+
+private:
+  QWidget* card_;
+  bool done_ = false;
+};
+
+class ToastBar : public QWidget {
+public:
+  ToastBar(QWidget* root, const QString& message, bool withCheck, QColor checkColor)
+      : QWidget(root), withCheck_(withCheck), checkColor_(checkColor) {
+    setObjectName(QStringLiteral("appUiToast"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kToastPadH + (withCheck ? kCheckSize + kCheckGap : 0), kToastPadV, kToastPadH,
+                            kToastPadV);
+    label_ = new QLabel(message, this);
+    label_->setObjectName(QStringLiteral("text"));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    QFont f = label_->font();
+    f.setPixelSize(14);
+    label_->setFont(f);
+    label_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(kToastText.name()));
+    row->addWidget(label_, 1);
+    root->installEventFilter(this);
+    place();
+  }
+  QString text() const { return label_->text(); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kToastBackground);
+    p.drawRoundedRect(QRectF(rect()), kToastRadius, kToastRadius);
+    if (!withCheck_) return;
+    const QRectF circle(kToastPadH, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize);
+    p.setBrush(checkColor_);
+    p.drawEllipse(circle);
+    QPen pen(Qt::white, 2.2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tick;
+    tick.moveTo(circle.left() + 5.5, circle.center().y() + 0.5);
+    tick.lineTo(circle.left() + 8.5, circle.center().y() + 3.5);
+    tick.lineTo(circle.right() - 5, circle.center().y() - 3.5);
+    p.drawPath(tick);
+  }
+
+private:
+  void place() {
+    QWidget* root = parentWidget();
+    const int maxWidth = std::min(kToastMaxWidth, root->width() - 2 * kToastMargin);
+    setMaximumWidth(std::max(120, maxWidth));
+    adjustSize();
+    const int w = std::min(width(), std::max(120, maxWidth));
+    resize(w, heightForWidth(w) > 0 ? heightForWidth(w) : height());
+    move((root->width() - width()) / 2, root->height() - height() - kToastMargin);
+  }
+  bool withCheck_;
+  QColor checkColor_;
+  QLabel* label_;
+};
+
+}  // namespace
+
+void AppUi::attach(QWidget* root) { g_root = root; }
+
+QWidget* AppUi::navigatorKey() { return g_root.data(); }
+
+bool AppUi::loadingShown() { return g_loadingShown; }
+bool AppUi::transientSuppressed() { return g_suppressed; }
+void AppUi::setTransientSuppressed(bool suppressed) { g_suppressed = suppressed; }
+QWidget* AppUi::currentToast() { return g_toast.data(); }
+QWidget* AppUi::loadingOverlay() { return g_loading.data(); }
+QWidget* AppUi::confirmDialog() { return g_confirm.data(); }
+
+void AppUi::toast(const QString& message) { showMessage(message, false); }
+
+void AppUi::success(const QString& message) { showMessage(message, true); }
+
+void AppUi::showMessage(const QString& message, bool withCheck) {
+  QWidget* root = g_root.data();
+  if (!root) return;
+  delete g_toast.data();  // a new message always replaces the one on screen
+  auto* bar = new ToastBar(root, message, withCheck, root->palette().color(QPalette::Highlight));
+  g_toast = bar;
+  bar->show();
+  bar->raise();
+  QTimer::singleShot(kToastMs, bar, [bar] { bar->deleteLater(); });
+}
+
+void AppUi::showLoading(const QString& text) {
+  QWidget* root = g_root.data();
+  if (g_suppressed || g_loadingShown || !root) return;
+  g_loadingShown = true;
+  auto* overlay = new LoadingOverlay(root, text);
+  g_loading = overlay;
+  QObject::connect(overlay, &QObject::destroyed, [overlay] {
+    if (g_loading == nullptr || g_loading.data() == overlay) g_loadingShown = false;
+  });
+  overlay->present();
+}
+
+void AppUi::hideLoading() {
+  if (!g_root || !g_loadingShown) return;
+  g_loadingShown = false;
+  if (QWidget* overlay = g_loading.data()) {
+    g_loading = nullptr;
+    overlay->hide();
+    overlay->deleteLater();
+  }
+}
+
+void AppUi::dismissTransient() {
+  hideLoading();
+  if (g_root) delete g_toast.data();
+}
+
+QCoro::Task<bool> AppUi::confirm(QString title, QString content, QString okText, QString cancelText) {
+  QWidget* root = g_root.data();
+  if (!root) co_return false;
+  // Lives in this frame, so the answer arrives also when the root window (and with it the
+  // dialog) goes away before anyone answers.
+  QTimer answered;
+  answered.setSingleShot(true);
+  bool result = false;
+  auto* dialog = new ConfirmOverlay(root, title, content, okText, cancelText);
+  g_confirm = dialog;
+  dialog->onFinished = [&result, &answered](bool value) {
+    result = value;
+    answered.start(0);
+  };
+  QObject::connect(dialog, &QObject::destroyed, &answered, [&answered] {
+    if (!answered.isActive()) answered.start(0);
+  });
+  dialog->present();
+  co_await qCoro(&answered, &QTimer::timeout);
+  co_return result;
+}
+
+}  // namespace halvo

@@ -1,0 +1,48 @@
+// App-wide feedback that needs no view of its own: a short message (toast), a success message
+// with a check mark, a yes/no confirmation and the modal loading overlay. All of them are real
+// widgets laid over the root window that the entry attaches; before that (and after the root is
+// gone) every operation does nothing, and confirm() answers false.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+namespace halvo {
+
+class AppUi {
+public:
+  static constexpr int kToastMs = 2000;
+
+  // The root window serves both as the navigator (dialogs, overlay) and the messenger (toasts).
+  static void attach(QWidget* root);
+  static QWidget* navigatorKey();
+  static QWidget* messengerKey() { return navigatorKey(); }
+
+  static void toast(const QString& message);
+  static void success(const QString& message);
+  static void showLoading(const QString& text = QStringLiteral("加载中..."));
+  // Closes the overlay that showLoading opened, and only that one: a dialog opened above it
+  // stays where it is.
+  static void hideLoading();
+  static void dismissTransient();
+  static QCoro::Task<bool> confirm(QString title, QString content, QString okText = QStringLiteral("确定"),
+                                   QString cancelText = QStringLiteral("取消"));
+
+  static bool loadingShown();
+  static bool transientSuppressed();
+  // Set by the desktop controller while the window is neither full nor capture mode.
+  static void setTransientSuppressed(bool suppressed);
+
+  // What is on screen now, for views that need to know and for tests.
+  static QWidget* currentToast();
+  static QWidget* loadingOverlay();
+  static QWidget* confirmDialog();
+
+private:
+  static void showMessage(const QString& message, bool withCheck);
+};
+
+}  // namespace halvo

@@ -1,0 +1,186 @@
+#include "app/app_ui.h"
+
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using halvo::AppUi;
+
+namespace {
+
+class AppUiTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root = std::make_unique<QWidget>();
+    root->resize(640, 420);
+    root->setStyleSheet(QStringLiteral("background:#F6F1E7;"));
+    auto* layout = new QVBoxLayout(root.get());
+    auto* label = new QLabel(QStringLiteral("禾沃笺匣 · 今天也要好好记录"), root.get());
+    label->setStyleSheet(QStringLiteral("font-size:20px;color:#5A4A3A;"));
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    root->show();
+    AppUi::attach(root.get());
+    AppUi::setTransientSuppressed(false);
+  }
+  void TearDown() override {
+    AppUi::dismissTransient();
+    root.reset();
+    settle();
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+  static QString toastText() {
+    auto* toast = AppUi::currentToast();
+    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
+    return label ? label->text() : QString();
+  }
+  // Runs `act` once the dialog is up, then returns what confirm() answered.
+  static bool answer(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] { act(AppUi::confirmDialog()); });
+    return QCoro::waitFor(
+        AppUi::confirm(QStringLiteral("删除这条日记？"), QStringLiteral("删除后无法恢复。")));
+  }
+  std::unique_ptr<QWidget> root;
+};
+
+TEST(AppUiDetached, DoesNothingWithoutARoot) {
+  AppUi::attach(nullptr);
+  AppUi::toast(QStringLiteral("x"));
+  AppUi::showLoading();
+  EXPECT_EQ(AppUi::currentToast(), nullptr);
+  EXPECT_FALSE(AppUi::loadingShown());
+  EXPECT_FALSE(QCoro::waitFor(AppUi::confirm(QStringLiteral("t"), QStringLiteral("c"))));
+}
+
+TEST_F(AppUiTest, ASecondToastReplacesTheFirst) {
+  AppUi::toast(QStringLiteral("a"));
+  QWidget* first = AppUi::currentToast();
+  AppUi::toast(QStringLiteral("已保存到日记"));
+  settle();
+  EXPECT_NE(AppUi::currentToast(), first);
+  EXPECT_EQ(root->findChildren<QWidget*>(QStringLiteral("appUiToast")).size(), 1);
+  EXPECT_EQ(toastText(), QStringLiteral("已保存到日记"));
+  EXPECT_TRUE(AppUi::currentToast()->isVisible());
+  EXPECT_GT(AppUi::currentToast()->y(), root->height() / 2) << "floats near the bottom";
+  halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_toast"));
+
+  AppUi::success(QStringLiteral("登录成功"));
+  settle();
+  EXPECT_EQ(toastText(), QStringLiteral("登录成功"));
+  halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_success"));
+}
+
+TEST_F(AppUiTest, MessageTextIsPlainText) {
+  AppUi::toast(QStringLiteral("<b>不是粗体</b>"));
+  auto* label = AppUi::currentToast()->findChild<QLabel*>(QStringLiteral("text"));
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST_F(AppUiTest, LoadingShownTwiceIsOneOverlayClosedByOneHide) {
+  AppUi::showLoading();
+  QWidget* overlay = AppUi::loadingOverlay();
+  AppUi::showLoading();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(AppUi::loadingOverlay(), overlay);
+  EXPECT_EQ(root->findChildren<QWidget*>(QStringLiteral("appUiLoading")).size(), 1);
+  EXPECT_TRUE(AppUi::loadingShown());
+  EXPECT_EQ(overlay->geometry(), root->rect()) << "covers the whole window";
+  halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_loading"));
+  AppUi::hideLoading();
+  settle();
+  EXPECT_FALSE(AppUi::loadingShown());
+  EXPECT_TRUE(root->findChildren<QWidget*>(QStringLiteral("appUiLoading")).isEmpty());
+}
+
+TEST_F(AppUiTest, SuppressedWindowGetsNoOverlay) {
+  AppUi::setTransientSuppressed(true);
+  AppUi::showLoading();
+  EXPECT_FALSE(AppUi::loadingShown());
+  EXPECT_EQ(AppUi::loadingOverlay(), nullptr);
+  AppUi::hideLoading();  // nothing to close
+  AppUi::setTransientSuppressed(false);
+}
+
+TEST_F(AppUiTest, DismissTransientRemovesOverlayAndMessages) {
+  AppUi::showLoading();
+  AppUi::toast(QStringLiteral("x"));
+  AppUi::dismissTransient();
+  settle();
+  EXPECT_FALSE(AppUi::loadingShown());
+  EXPECT_EQ(AppUi::currentToast(), nullptr);
+  EXPECT_EQ(AppUi::loadingOverlay(), nullptr);
+}
+
+TEST_F(AppUiTest, HidingTheOverlayLeavesADialogAboveItAlone) {
+  AppUi::showLoading();
+  bool dialogStillUp = false;
+  const bool result = answer([&](QWidget* dialog) {
+    AppUi::hideLoading();
+    settle();
+    dialogStillUp = dialog && AppUi::confirmDialog() == dialog && dialog->isVisible();
+    if (dialog) dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+  });
+  EXPECT_TRUE(dialogStillUp);
+  EXPECT_TRUE(result);
+  EXPECT_FALSE(AppUi::loadingShown());
+}
+
+TEST_F(AppUiTest, ConfirmAnswers) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> act;
+    bool expected;
+  } cases[] = {
+      {"ok", [](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("ok"))->click(); }, true},
+      {"cancel", [](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("cancel"))->click(); }, false},
+      {"tap outside",
+       [](QWidget* d) {
+         QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), d->mapToGlobal(QPointF(4, 4)),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(d, &press);
+       },
+       false},
+      {"escape",
+       [](QWidget* d) {
+         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(d, &esc);
+       },
+       false},
+      {"window closed", [this](QWidget*) { root.reset(); }, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!root) SetUp();
+    EXPECT_EQ(answer(c.act), c.expected);
+    settle();
+  }
+}
+
+TEST_F(AppUiTest, ConfirmLooksRight) {
+  const bool result = answer([this](QWidget* d) {
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("删除这条日记？"));
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("ok"))->text(), QStringLiteral("确定"));
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("取消"));
+    halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_confirm"));
+    d->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+  });
+  EXPECT_FALSE(result);
+}
+
+}  // namespace
