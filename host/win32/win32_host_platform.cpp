@@ -1,0 +1,238 @@
+#include "host/win32/win32_host_platform.h"
+
+#include "host/win32/dwm_attributes.h"
+#include "host/win32/proc_address.h"
+#include "host/win32/run_value.h"
+#include "host/win32/text_conversion.h"
+
+namespace halvo::host {
+
+namespace {
+
+// The caption brush is one per process, like the window class whose background it is.
+COLORREF lastBrushColour = CLR_INVALID;
+HBRUSH lastBrush = nullptr;
+
+bool isHostTimer(WPARAM id) {
+  switch (static_cast<TimerId>(id)) {
+    case TimerId::IdleReport:
+    case TimerId::OpaqueFinish:
+    case TimerId::AutoCloseArm:
+    case TimerId::CloseDebounce:
+      return true;
+  }
+  return false;
+}
+
+void restoreIfMaximised(HWND window) {
+  if (IsZoomed(window)) ShowWindow(window, SW_RESTORE);
+}
+
+}  // namespace
+
+double WindowScale(HWND window) {
+  if (!window) return 1.0;
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  // Looked up once per process; a static's initialisation runs once even with threads.
+  static const GetDpiForWindowFn getDpiForWindow = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return ProcAddress<GetDpiForWindowFn>(user32, "GetDpiForWindow");
+  }();
+  if (getDpiForWindow) {
+    if (UINT dpi = getDpiForWindow(window)) return dpi / 96.0;
+  }
+  if (HDC dc = GetDC(window)) {
+    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(window, dc);
+    if (dpi > 0) return dpi / 96.0;
+  }
+  return 1.0;
+}
+
+bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  *result = 0;
+  switch (message) {
+    case WM_ACTIVATE:
+      // Always consumed: neither the engine nor the window class sees activation.
+      if (LOWORD(wparam) == WA_INACTIVE) host_.OnDeactivated();
+      return true;
+    case WM_TIMER:
+      if (!isHostTimer(wparam)) return false;
+      host_.OnTimer(static_cast<TimerId>(wparam));
+      return true;
+    case WM_EXITSIZEMOVE:
+      host_.OnMoveSizeEnded();
+      return true;
+    case WM_HOTKEY:
+      host_.OnHotkey(static_cast<int>(wparam));
+      return true;
+    case WM_CLIPBOARDUPDATE:
+      host_.OnClipboardUpdate();
+      return true;
+    case WM_HOST_TRAY:
+      switch (LOWORD(lparam)) {
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+          host_.OnTrayOpen();
+          break;
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU:
+          host_.OnTrayMenu();
+          break;
+        default:
+          break;
+      }
+      return true;
+    case WM_HOST_SECOND_INSTANCE:
+      host_.OnSecondInstance();
+      return true;
+    case WM_HOST_FOREGROUND:
+      host_.OnForegroundChanged();
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<Rect> Win32HostPlatform::workArea() const {
+  HMONITOR monitor = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return std::nullopt;
+  return Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+std::optional<Rect> Win32HostPlatform::windowRect() const {
+  if (!hwnd_) return std::nullopt;
+  RECT rect{};
+  if (!GetWindowRect(hwnd_, &rect)) return std::nullopt;
+  if (IsZoomed(hwnd_)) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (GetWindowPlacement(hwnd_, &placement)) rect = placement.rcNormalPosition;
+  }
+  return Rect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+bool Win32HostPlatform::isLayered() const {
+  return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+void Win32HostPlatform::setWindowStyle(const WindowStyle& style) {
+  if (!hwnd_) return;
+  LONG_PTR frame = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  frame &= ~static_cast<LONG_PTR>(WS_POPUP | WS_OVERLAPPEDWINDOW);
+  frame |= style.frame == WindowFrame::Overlapped ? WS_OVERLAPPEDWINDOW : WS_POPUP;
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, frame);
+
+  LONG_PTR extended = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+  extended &= ~static_cast<LONG_PTR>(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW);
+  if (style.layered) extended |= WS_EX_LAYERED;
+  extended |= style.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
+  SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, extended);
+  if (style.layered && style.colourKey) {
+    SetLayeredWindowAttributes(hwnd_, ColorRefFromRgb(kColourKey), 0, LWA_COLORKEY);
+  } else if (style.layered) {
+    SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
+  }
+}
+
+void Win32HostPlatform::placeWindow(const WindowPlacement& p) {
+  if (!hwnd_) return;
+  restoreIfMaximised(hwnd_);
+  UINT flags = SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
+  if (p.show) flags |= SWP_SHOWWINDOW;
+  if (!p.activate) flags |= SWP_NOACTIVATE;
+  SetWindowPos(hwnd_, p.topmost ? HWND_TOPMOST : HWND_NOTOPMOST, p.position.x, p.position.y, p.size.width,
+               p.size.height, flags);
+}
+
+void Win32HostPlatform::moveResize(const Rect& r) {
+  if (!hwnd_) return;
+  restoreIfMaximised(hwnd_);
+  SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32HostPlatform::setTopmost(bool topmost) {
+  if (!hwnd_) return;
+  SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32HostPlatform::applyTitlebar(const TitlebarLook& look) {
+  if (!hwnd_) return;
+  SetDwmDarkMode(hwnd_, look.dark);
+  SetDwmAttribute(hwnd_, kDwmWindowCornerPreference,
+                  look.roundCorners ? kDwmCornerRound : kDwmCornerDoNotRound);
+  if (look.clearBorderColour) SetDwmAttribute(hwnd_, kDwmBorderColor, kDwmColorNone);
+  COLORREF caption = ColorRefFromRgb(look.captionRgb);
+  SetDwmAttribute(hwnd_, kDwmCaptionColor, caption);
+  SetDwmAttribute(hwnd_, kDwmTextColor, ColorRefFromRgb(look.captionTextRgb));
+  if (caption != lastBrushColour) {
+    if (HBRUSH brush = CreateSolidBrush(caption)) {
+      SetClassLongPtrW(hwnd_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
+      if (lastBrush) DeleteObject(lastBrush);
+      lastBrush = brush;
+      lastBrushColour = caption;
+    }
+  }
+}
+
+void Win32HostPlatform::startDrag() {
+  if (!hwnd_) return;
+  ReleaseCapture();
+  // Runs the system's move loop until the button is released; WM_EXITSIZEMOVE reports the end.
+  SendMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void Win32HostPlatform::focusWindow() {
+  if (!hwnd_) return;
+  SetForegroundWindow(hwnd_);
+  SetFocus(hwnd_);
+}
+
+void Win32HostPlatform::minimize() {
+  if (hwnd_) ShowWindow(hwnd_, SW_MINIMIZE);
+}
+
+void Win32HostPlatform::hideWindow() {
+  if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+}
+
+void Win32HostPlatform::showWithoutActivation() {
+  if (hwnd_) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+}
+
+void Win32HostPlatform::restoreToFront() {
+  if (!hwnd_) return;
+  if (IsIconic(hwnd_) || IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  SetForegroundWindow(hwnd_);
+}
+
+void Win32HostPlatform::destroyWindow() {
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+void Win32HostPlatform::startHostTimer(TimerId id, int milliseconds) {
+  if (hwnd_) SetTimer(hwnd_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+}
+
+void Win32HostPlatform::stopHostTimer(TimerId id) {
+  if (hwnd_) KillTimer(hwnd_, static_cast<UINT_PTR>(id));
+}
+
+std::string Win32HostPlatform::programPath() const { return ToUtf8(OwnProgramPath()); }
+
+std::optional<std::string> Win32HostPlatform::readAutoStartCommand() const {
+  std::optional<std::wstring> value = ReadRunValue();
+  if (!value) return std::nullopt;
+  return ToUtf8(*value);
+}
+
+bool Win32HostPlatform::writeAutoStartCommand(const std::string& programPath) {
+  return WriteRunValue(L"\"" + ToUtf16(programPath) + L"\"");
+}
+
+bool Win32HostPlatform::removeAutoStartCommand() { return DeleteRunValue(); }
+
+}  // namespace halvo::host

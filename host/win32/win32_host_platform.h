@@ -1,0 +1,61 @@
+// The desktop host's platform over the main window's handle: window styles, layered colour-key
+// windows, SetWindowPos, DWM title-bar attributes, window timers and the Run value. It also
+// turns the main window's messages into the host's events.
+#pragma once
+
+#include <windows.h>
+
+#include "host/core/desktop_host.h"
+#include "host/core/host_platform.h"
+
+namespace halvo::host {
+
+// Private messages of the main window.
+inline constexpr UINT WM_HOST_TRAY = WM_APP + 1;
+inline constexpr UINT WM_HOST_SECOND_INSTANCE = WM_APP + 2;
+inline constexpr UINT WM_HOST_FOREGROUND = WM_APP + 3;
+
+// DPI / 96 of a window: GetDpiForWindow where the system has it, else the device context's
+// pixels per inch, else 1.0.
+double WindowScale(HWND window);
+
+class Win32HostPlatform : public HostPlatform {
+public:
+  Win32HostPlatform(HWND window, DesktopHost& host) : hwnd_(window), host_(host) {}
+
+  // The host's look at a message of the main window, before the engine and the window class.
+  // True when consumed; the result is then 0.
+  bool HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+  void Forget() { hwnd_ = nullptr; }
+
+  bool hasWindow() const override { return hwnd_ != nullptr; }
+  double windowScale() const override { return WindowScale(hwnd_); }
+  std::optional<Rect> workArea() const override;
+  std::optional<Rect> windowRect() const override;
+  bool isLayered() const override;
+  void setWindowStyle(const WindowStyle& style) override;
+  void placeWindow(const WindowPlacement& placement) override;
+  void moveResize(const Rect& rect) override;
+  void setTopmost(bool topmost) override;
+  void applyTitlebar(const TitlebarLook& look) override;
+  void startDrag() override;
+  void focusWindow() override;
+  void minimize() override;
+  void hideWindow() override;
+  void showWithoutActivation() override;
+  void restoreToFront() override;
+  void destroyWindow() override;
+  void startHostTimer(TimerId id, int milliseconds) override;
+  void stopHostTimer(TimerId id) override;
+  uint64_t tickCount() const override { return GetTickCount64(); }
+  std::string programPath() const override;
+  std::optional<std::string> readAutoStartCommand() const override;
+  bool writeAutoStartCommand(const std::string& programPath) override;
+  bool removeAutoStartCommand() override;
+
+private:
+  HWND hwnd_;
+  DesktopHost& host_;
+};
+
+}  // namespace halvo::host

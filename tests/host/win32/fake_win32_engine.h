@@ -1,0 +1,94 @@
+// An engine of the tests' own for the Win32 host: a plain child window as the view and an
+// in-memory messenger whose second end plays the app module. No Qt needed.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "channel/messenger_pair.h"
+#include "channel/method_channel.h"
+#include "halvo_engine/embedder.h"
+#include "host/engine_hooks.h"
+
+namespace halvo::host::test {
+
+class FakeEngine : public engine::Engine {
+public:
+  channel::MessengerPair pair;
+  std::function<void()> nextFrame;
+  bool immediateFrames = false;
+  int fontReloads = 0;
+
+  channel::BinaryMessenger& messenger() override { return pair.first(); }
+  void reloadSystemFonts() override { ++fontReloads; }
+  void setNextFrameCallback(std::function<void()> callback) override {
+    if (immediateFrames) {
+      callback();
+    } else {
+      nextFrame = std::move(callback);
+    }
+  }
+  // The view has drawn a frame.
+  void frame() {
+    if (auto callback = std::exchange(nextFrame, nullptr)) callback();
+  }
+  void forceRedraw() override {}
+  engine::PluginRegistrar* pluginRegistrar(const std::string&) override { return nullptr; }
+  bool handleTopLevelWindowMessage(engine::NativeWindow, unsigned, uintptr_t, intptr_t, intptr_t*) override {
+    return false;
+  }
+  void resyncOutputStreams() override {}
+};
+
+class FakeView : public engine::View {
+public:
+  FakeView() {
+    window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  }
+  ~FakeView() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+  }
+  engine::NativeWindow nativeWindow() const override {
+    return reinterpret_cast<engine::NativeWindow>(window_);
+  }
+  void resize(int width, int height) override {
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE);
+  }
+  void embedInto(engine::NativeWindow parent) override {
+    SetWindowLongPtrW(window_, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+    SetParent(window_, reinterpret_cast<HWND>(parent));
+  }
+
+private:
+  HWND window_ = nullptr;
+};
+
+class FakeViewController : public engine::ViewController {
+public:
+  FakeEngine fakeEngine;
+  FakeView fakeView;
+  // The app module's end of the desktop channel; goes before the messenger it runs on.
+  std::unique_ptr<channel::MethodChannel> app;
+  FakeViewController() {
+    app = std::make_unique<channel::MethodChannel>(fakeEngine.pair.second(), "halvo/desktop");
+  }
+  engine::Engine* engine() override { return &fakeEngine; }
+  engine::View* view() override { return &fakeView; }
+};
+
+// Hooks that hand out one fake controller and remember it for the test.
+inline EngineHooks fakeHooks(FakeViewController** made) {
+  EngineHooks hooks;
+  hooks.projectFor = [](const std::filesystem::path&) { return engine::EngineProject{}; };
+  hooks.createViewController = [made](int, int, const engine::EngineProject&) {
+    auto controller = std::make_unique<FakeViewController>();
+    if (made) *made = controller.get();
+    return std::unique_ptr<engine::ViewController>(std::move(controller));
+  };
+  return hooks;
+}
+
+}  // namespace halvo::host::test
