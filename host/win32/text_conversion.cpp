@@ -1,7 +1,8 @@
 #include "host/win32/text_conversion.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
 
 #include <cwchar>
 

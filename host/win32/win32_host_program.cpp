@@ -1,7 +1,8 @@
 #include "host/win32/win32_host_program.h"
 
-#include <objbase.h>
 #include <windows.h>
+// objbase.h after windows.h, as the SDK expects.
+#include <objbase.h>
 
 #include <io.h>
 #include <cstdio>
