@@ -7,14 +7,18 @@
 #include "core/storage/storage_service.h"
 #include "support/loopback_http_server.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace halvo::test {
@@ -36,6 +40,24 @@ inline Outcome outcomeOf(QCoro::Task<QJsonObject> task) {
     co_return out;
   };
   return QCoro::waitFor(wrapped(std::move(task)));
+}
+
+// Runs the event loop until `done` holds or the time is up; true when it holds.
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// Lets work that was started without waiting settle.
+inline void spinFor(int ms) {
+  spinUntil([] { return false; }, ms);
 }
 
 inline QJsonObject jsonOf(const std::string& body) {
