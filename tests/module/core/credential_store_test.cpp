@@ -1,0 +1,49 @@
+#include "core/storage/credential_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+using halvo::CredentialStore;
+
+namespace {
+
+TEST(CredentialStoreTest, FileFallbackIsOwnerOnlyAndRemovable) {
+  QTemporaryDir dir;
+  {
+    CredentialStore store(dir.path(), CredentialStore::Backend::File);
+    QCoro::waitFor(store.load());
+    EXPECT_EQ(store.token(), QString());
+    EXPECT_TRUE(QCoro::waitFor(store.setToken(QStringLiteral("tok-1"))));
+    EXPECT_EQ(store.token(), QStringLiteral("tok-1"));
+    const auto perms = QFile::permissions(store.fallbackFilePath());
+    EXPECT_EQ(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                       QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+  }
+  CredentialStore again(dir.path(), CredentialStore::Backend::File);
+  QCoro::waitFor(again.load());
+  EXPECT_EQ(again.token(), QStringLiteral("tok-1"));
+  EXPECT_TRUE(QCoro::waitFor(again.removeToken()));
+  EXPECT_FALSE(QFile::exists(again.fallbackFilePath()));
+  EXPECT_EQ(again.token(), QString());
+}
+
+TEST(CredentialStoreTest, WithoutACredentialServiceTheFileIsUsed) {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    GTEST_SKIP() << "a session bus runs here; the real keychain is left alone";
+  QTemporaryDir dir;
+  CredentialStore store(dir.path(), CredentialStore::Backend::Keychain);
+  QCoro::waitFor(store.load());
+  EXPECT_TRUE(QCoro::waitFor(store.setToken(QStringLiteral("tok-2"))));
+  EXPECT_TRUE(store.usesFileFallback());
+  EXPECT_TRUE(QFile::exists(store.fallbackFilePath()));
+  CredentialStore again(dir.path(), CredentialStore::Backend::Keychain);
+  QCoro::waitFor(again.load());
+  EXPECT_EQ(again.token(), QStringLiteral("tok-2"));
+}
+
+}  // namespace
