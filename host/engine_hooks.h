@@ -10,6 +10,8 @@
 
 namespace halvo::host {
 
+class DesktopHost;
+
 struct EngineHooks {
   std::function<engine::EngineProject(const std::filesystem::path& dataFolder)> projectFor;
   std::function<std::unique_ptr<engine::ViewController>(int width, int height, const engine::EngineProject&)>
@@ -18,6 +20,8 @@ struct EngineHooks {
   std::function<void(engine::Engine&)> registerPlugins;
   // Optional: the DPI at a physical point, asked of the engine; the backend's own query otherwise.
   std::function<int(int x, int y)> dpiAtPoint;
+  // Optional, for measuring tools: the host once it is attached to the window and the engine.
+  std::function<void(DesktopHost&)> started;
 };
 
 }  // namespace halvo::host

@@ -37,6 +37,7 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   DesktopHost host;
   window.setHost(&host);
   host.Attach(window, engine.messenger());
+  if (hooks.started) hooks.started(host);
   QObject::connect(instance.get(), &SingleInstance::secondInstance, &window,
                    [&host] { host.OnSecondInstance(); });
   QObject::connect(&window, &LinuxHostWindow::windowDestroyed, &app, [&] {

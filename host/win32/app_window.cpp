@@ -41,6 +41,7 @@ bool AppWindow::AfterCreate() {
   host_ = std::make_unique<DesktopHost>();
   platform_ = std::make_unique<Win32HostPlatform>(WindowHandle(), *host_);
   host_->Attach(*platform_, engine.messenger());
+  if (hooks_.started) hooks_.started(*host_);
 
   // Shown by the first frame, unless the app's first mode switch came earlier or it asked
   // for the window to stay hidden.
