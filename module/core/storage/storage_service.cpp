@@ -36,6 +36,10 @@ StorageService::StorageService(QObject* parent) : StorageService(defaultFilePath
 StorageService::StorageService(const QString& filePath, QObject* parent)
     : QObject(parent), filePath_(filePath), pool_(std::make_unique<QThreadPool>()) {
   pool_->setMaxThreadCount(1);
+  // The entry keeps the store for the life of the process and may never destroy it: write
+  // what is pending when the application quits, too.
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { flushNow(); });
 }
 
 StorageService::~StorageService() { flushNow(); }
