@@ -4,7 +4,7 @@
 
 #include "channel/method_channel.h"
 #include "host/linux/linux_host_program.h"
-#include "tests/host/linux/fake_engine.h"
+#include "tests/host/linux/fake_qt_engine.h"
 
 int main(int argc, char** argv) {
   halvo::host::EngineHooks hooks;

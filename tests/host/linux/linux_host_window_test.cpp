@@ -12,7 +12,7 @@
 #include "channel/method_channel.h"
 #include "host/linux/xdg_autostart.h"
 #include "support/screenshot.h"
-#include "tests/host/linux/fake_engine.h"
+#include "tests/host/linux/fake_qt_engine.h"
 
 namespace halvo::host::test {
 namespace {

@@ -1,5 +1,4 @@
-// An engine of the tests' own for the Win32 host: a plain child window as the view and an
-// in-memory messenger whose second end plays the app module. No Qt needed.
+// The Win32 view of the tests' fake engine: a plain child window. No Qt needed.
 #pragma once
 
 #include <windows.h>
@@ -7,40 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "channel/messenger_pair.h"
 #include "channel/method_channel.h"
 #include "halvo_engine/embedder.h"
 #include "host/engine_hooks.h"
+#include "tests/host/fake_engine.h"
 
 namespace halvo::host::test {
-
-class FakeEngine : public engine::Engine {
-public:
-  channel::MessengerPair pair;
-  std::function<void()> nextFrame;
-  bool immediateFrames = false;
-  int fontReloads = 0;
-
-  channel::BinaryMessenger& messenger() override { return pair.first(); }
-  void reloadSystemFonts() override { ++fontReloads; }
-  void setNextFrameCallback(std::function<void()> callback) override {
-    if (immediateFrames) {
-      callback();
-    } else {
-      nextFrame = std::move(callback);
-    }
-  }
-  // The view has drawn a frame.
-  void frame() {
-    if (auto callback = std::exchange(nextFrame, nullptr)) callback();
-  }
-  void forceRedraw() override {}
-  engine::PluginRegistrar* pluginRegistrar(const std::string&) override { return nullptr; }
-  bool handleTopLevelWindowMessage(engine::NativeWindow, unsigned, uintptr_t, intptr_t, intptr_t*) override {
-    return false;
-  }
-  void resyncOutputStreams() override {}
-};
 
 class FakeView : public engine::View {
 public:
@@ -73,7 +44,7 @@ public:
   // The app module's end of the desktop channel; goes before the messenger it runs on.
   std::unique_ptr<channel::MethodChannel> app;
   FakeViewController() {
-    app = std::make_unique<channel::MethodChannel>(fakeEngine.pair.second(), "halvo/desktop");
+    app = std::make_unique<channel::MethodChannel>(fakeEngine.appMessenger(), "halvo/desktop");
   }
   engine::Engine* engine() override { return &fakeEngine; }
   engine::View* view() override { return &fakeView; }

@@ -1,5 +1,5 @@
-// An engine of the tests' own: a plain widget as the view and an in-memory messenger whose
-// second end plays the app module. Lets the Linux host run without the app module.
+// The Linux view of the tests' fake engine: a plain widget painting the key colour around a
+// round body. Lets the Linux host run without the app module.
 #pragma once
 
 #include <QColor>
@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "channel/messenger_pair.h"
 #include "channel/method_channel.h"
 #include "halvo_engine/embedder.h"
 #include "host/core/host_platform.h"
+#include "tests/host/fake_engine.h"
 
 namespace halvo::host::test {
 
@@ -30,21 +30,6 @@ protected:
     p.setBrush(body);
     p.drawEllipse(rect().adjusted(4, 4, -4, -4));
   }
-};
-
-class FakeEngine : public engine::Engine {
-public:
-  channel::MessengerPair pair;
-  channel::BinaryMessenger& messenger() override { return pair.first(); }
-  channel::BinaryMessenger& appMessenger() { return pair.second(); }
-  void reloadSystemFonts() override {}
-  void setNextFrameCallback(std::function<void()> callback) override { QTimer::singleShot(0, callback); }
-  void forceRedraw() override {}
-  engine::PluginRegistrar* pluginRegistrar(const std::string&) override { return nullptr; }
-  bool handleTopLevelWindowMessage(engine::NativeWindow, unsigned, uintptr_t, intptr_t, intptr_t*) override {
-    return false;
-  }
-  void resyncOutputStreams() override {}
 };
 
 class FakeView : public engine::View {
@@ -68,6 +53,7 @@ class FakeViewController : public engine::ViewController {
 public:
   FakeEngine fakeEngine;
   FakeView fakeView;
+  FakeViewController() { fakeEngine.immediateFrames = true; }
   // The app module's end of the desktop channel; goes before the messenger it runs on.
   std::unique_ptr<channel::MethodChannel> app;
   engine::Engine* engine() override { return &fakeEngine; }
