@@ -39,6 +39,7 @@ inline constexpr const wchar_t* kCleaningShortcuts = L"正在清理快捷方式�
 inline constexpr const wchar_t* kUninstalled = L"已卸载完成";
 inline constexpr const wchar_t* kUninstallDone = L"卸载完成";
 inline constexpr const wchar_t* kUninstallIncomplete = L"卸载未完成，仍有文件留在：";
+inline constexpr const wchar_t* kUninstallProtected = L"受保护的系统目录，已跳过删除：";
 inline constexpr const wchar_t* kUninstallRefused = L"未找到可卸载的程序文件，已跳过删除：";
 
 // Window.

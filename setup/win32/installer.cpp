@@ -91,6 +91,15 @@ void createShortcutFile(const wchar_t* link, const std::wstring& folder) {
   appendSetupLog(L"MakeShortcuts: 创建失败 -> " + path);
 }
 
+// The attributes of a folder entry as listed, without following it when it is a link.
+DWORD entryAttributes(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return GetFileAttributesW(path.c_str());
+  FindClose(find);
+  return data.dwFileAttributes;
+}
+
 // Moves the staged files into a folder that exists but holds no install (an empty folder,
 // or one named after the product): what the folder already holds stays beside them.
 bool mergeInto(const std::wstring& from, const std::wstring& to) {
@@ -103,7 +112,7 @@ bool mergeInto(const std::wstring& from, const std::wstring& to) {
     if (name == L"." || name == L"..") continue;
     std::wstring source = from + L"\\" + name;
     std::wstring target = to + L"\\" + name;
-    DWORD existing = GetFileAttributesW(target.c_str());
+    DWORD existing = entryAttributes(target);
     bool sourceIsFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     bool targetIsRealFolder = existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) &&
                               !(existing & FILE_ATTRIBUTE_REPARSE_POINT);

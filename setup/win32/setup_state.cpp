@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <bcrypt.h>
+#include <ntsecapi.h>
 #include <shlobj.h>
 
 #include <vector>
@@ -101,8 +101,9 @@ void appendSetupLog(const std::wstring& message) {
 
 std::wstring randomHex(int bytes) {
   std::vector<unsigned char> raw(static_cast<size_t>(bytes));
-  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, raw.data(), static_cast<ULONG>(raw.size()),
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+  // RtlGenRandom lives in advapi32, one of the DLLs Windows loads only from System32; a
+  // bcrypt.dll import would be looked up beside the program first.
+  if (!RtlGenRandom(raw.data(), static_cast<ULONG>(raw.size()))) {
     // Without the system generator the name still has to differ between runs.
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);

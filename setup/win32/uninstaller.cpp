@@ -128,10 +128,11 @@ int runUninstaller(bool silent) {
   std::wstring remains;
   if (!pathExists(folder)) {
     // Nothing left to remove: an earlier uninstall or the user already took the folder away.
-  } else if (!isUsableInstallDir(folder) || isProtectedFolder(folder) || !holdsProductExe(folder)) {
+  } else if (isProtectedFolder(folder)) {
+    remains = std::wstring(text::kUninstallProtected) + folder;
+  } else if (!isUsableInstallDir(folder) || !holdsProductExe(folder)) {
     // Only a folder that holds the product's own executable is ever emptied: a wrong or
     // tampered InstallLocation must not turn the uninstall into a deletion of user files.
-    appendSetupLog(L"RunUninstaller: 拒绝删除 -> " + folder);
     remains = std::wstring(text::kUninstallRefused) + folder;
   } else if (!removeTree(folder)) {
     remains = std::wstring(text::kUninstallIncomplete) + folder;

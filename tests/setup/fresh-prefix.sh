@@ -16,3 +16,10 @@ for d in "$own"/drive_c/users/*/*; do
   fi
 done
 test -f "$own/system.reg"
+# The window asks for "Microsoft YaHei UI", which only Windows has: draw it with the CJK font
+# the shared prefix links, so a look at the window under Wine shows Chinese text.
+export WINEPREFIX="$own" WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
+"$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei UI' /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+"$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -w || true

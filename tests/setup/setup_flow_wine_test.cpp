@@ -292,17 +292,28 @@ TEST_F(SetupFlow, HostileEntriesAreNeverWritten) {
 }
 
 TEST_F(SetupFlow, InstallNeverWritesThroughALinkInTheTarget) {
+  // The chosen folder holds other files, so the install goes into its 禾沃笺匣 sub-folder,
+  // which already exists and holds a link to a folder outside.
   const fs::path outside = work_ / L"outside";
-  const fs::path dir = work_ / L"app";
+  const fs::path chosen = work_ / L"apps";
+  const fs::path target = chosen / kProductName;
   fs::create_directories(outside);
-  fs::create_directories(dir);
-  if (!CreateSymbolicLinkW((dir / L"data").c_str(), outside.c_str(),
-                           SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
-      !(GetFileAttributesW((dir / L"data").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  fs::create_directories(target);
+  writeBytes(chosen / L"other.txt", "other");
+  const bool made =
+      CreateSymbolicLinkW((target / L"data").c_str(), outside.c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW((target / L"data").c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // Wine 8 makes no link that it reports back as one; on Windows this runs.
     GTEST_SKIP() << "this Wine cannot make directory links";
   }
-  EXPECT_NE(run(setupOne_, L"/S --dir=" + dir.wstring()), 0);
+  log_.mark();
+  EXPECT_EQ(run(setupOne_, L"/S --dir=" + chosen.wstring()), 1);
   EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(log_.contains(L"无法合并 -> " + (target / L"data").wstring()));
+  EXPECT_EQ(readBytes(chosen / L"other.txt"), "other");
+  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
 }
 
 TEST_F(SetupFlow, UninstallRemovesOnlyAFolderThatHoldsTheProduct) {
@@ -336,8 +347,10 @@ TEST_F(SetupFlow, UninstallRemovesOnlyAFolderThatHoldsTheProduct) {
   writeBytes(desktop / kAppExeName, "not really");
   writeBytes(desktop / L"note.txt", "mine");
   registerLocation(desktop);
+  log_.mark();
   EXPECT_EQ(run(uninstaller, L"--resumed /S"), 2);
   EXPECT_EQ(readBytes(desktop / L"note.txt"), "mine");
+  EXPECT_TRUE(log_.contains(L"受保护的系统目录，已跳过删除：" + desktop.wstring()));
   fs::remove(desktop / kAppExeName);
   fs::remove(desktop / L"note.txt");
 }

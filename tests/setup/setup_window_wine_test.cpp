@@ -47,17 +47,21 @@ HWND waitForWindow(DWORD pid, const wchar_t* cls, DWORD timeoutMs = 20000) {
   return search.found;
 }
 
+// Window texts of another process's controls go by message: GetWindowText and SetWindowText
+// do not reach them.
 std::wstring textOf(HWND window) {
   wchar_t buffer[1024] = {};
-  GetWindowTextW(window, buffer, 1024);
+  SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
   return buffer;
+}
+
+void type(HWND edit, const std::wstring& text) {
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
-
-fs::path shotPath(const wchar_t* name) { return fromUnixPath(HALVO_SHOT_DIR) / name; }
 
 class SetupWindow : public ::testing::Test {
 protected:
@@ -106,7 +110,6 @@ TEST_F(SetupWindow, FormChecksTheFolderThenInstallsWithTheChosenOptions) {
   EXPECT_EQ(textOf(GetDlgItem(window, 102)), L"浏览…");
   EXPECT_EQ(textOf(install), L"立即安装");
   EXPECT_TRUE(checked(desktop) && checked(startMenu) && checked(runAfter));
-  saveWindowShot(window, shotPath(L"setup_form.bmp"));
 
   struct Case {
     std::wstring typed;
@@ -120,14 +123,13 @@ TEST_F(SetupWindow, FormChecksTheFolderThenInstallsWithTheChosenOptions) {
   };
   for (const Case& c : refused) {
     log_.mark();
-    SetWindowTextW(edit, c.typed.c_str());
+    type(edit, c.typed);
     click(install);
     EXPECT_TRUE(waitUntil([&] { return log_.contains(c.message); }, 10000)) << wideToUtf8(c.typed);
   }
-  saveWindowShot(window, shotPath(L"setup_form_error.bmp"));
   EXPECT_FALSE(fs::exists(dir / kAppExeName));
 
-  SetWindowTextW(edit, (dir.wstring() + L"\\\\  ").c_str());
+  type(edit, dir.wstring() + L"\\\\  ");
   click(desktop);
   click(runAfter);
   ASSERT_TRUE(waitUntil([&] { return !checked(desktop) && !checked(runAfter); }, 5000));
@@ -152,7 +154,6 @@ TEST_F(SetupWindow, NoShortcutQuestionAnsweredNoKeepsTheForm) {
   HWND question = waitForWindow(running_.pid, L"#32770");
   ASSERT_NE(question, nullptr) << "no question asked";
   EXPECT_EQ(textOf(question), kProductName);
-  saveWindowShot(question, shotPath(L"setup_question.bmp"));
   click(GetDlgItem(question, IDNO));
   EXPECT_TRUE(waitUntil(
       [&] { return log_.contains(L"FormMessage: 已取消。建议至少勾选「开始菜单快捷方式」。"); }, 10000));
@@ -187,7 +188,6 @@ TEST_F(SetupWindow, UninstallShowsItsProgressWindowAndRemovesTheInstall) {
   ASSERT_NE(window, nullptr) << "no uninstall window";
   EXPECT_EQ(textOf(window), std::wstring(kProductName) + L" 卸载");
   EXPECT_EQ(GetDlgItem(window, 101), nullptr);
-  saveWindowShot(window, shotPath(L"setup_uninstall.bmp"));
   EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }, 30000));
   EXPECT_FALSE(fs::exists(dir));
   EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));

@@ -151,7 +151,26 @@ bool regKeyExists(HKEY root, const std::wstring& key) {
 int regQuery(const std::wstring& key) {
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
-  return run(fs::path(system) / L"reg.exe", L"query \"" + key + L"\"", 30000);
+  // reg.exe prints the key; the tests want only its verdict.
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
+  std::wstring commandLine = L"reg.exe query \"" + key + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = null;
+  si.hStdError = null;
+  PROCESS_INFORMATION pi{};
+  int result = -2;
+  if (CreateProcessW((fs::path(system) / L"reg.exe").c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                     CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    Started s{pi.hProcess, pi.dwProcessId};
+    result = waitExit(s, 30000);
+  }
+  if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
+  return result;
 }
 
 fs::path shellFolder(int csidl) {
@@ -173,8 +192,14 @@ std::wstring shortcutTarget(const fs::path& link) {
   if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&shellLink))) &&
       SUCCEEDED(shellLink->QueryInterface(IID_PPV_ARGS(&file))) &&
       SUCCEEDED(file->Load(link.c_str(), STGM_READ))) {
+    // Through the item id list: Wine keeps the ANSI form of the path in the link's path
+    // field, which loses Chinese names.
+    PIDLIST_ABSOLUTE ids = nullptr;
     wchar_t buffer[MAX_PATH] = {};
-    if (SUCCEEDED(shellLink->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH))) target = buffer;
+    if (SUCCEEDED(shellLink->GetIDList(&ids)) && ids) {
+      if (SHGetPathFromIDListW(ids, buffer)) target = buffer;
+      CoTaskMemFree(ids);
+    }
   }
   if (file) file->Release();
   if (shellLink) shellLink->Release();
@@ -235,38 +260,6 @@ void resetProductState() {
     std::error_code ec;
     for (const wchar_t* name : kShortcutNames) fs::remove(shellFolder(csidl) / name, ec);
   }
-}
-
-bool saveWindowShot(HWND window, const fs::path& bmp) {
-  RECT r;
-  if (!GetWindowRect(window, &r)) return false;
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = w;
-  info.biHeight = h;
-  info.biPlanes = 1;
-  info.biBitCount = 32;
-  std::string pixels(static_cast<size_t>(w) * h * 4, '\0');
-  GetDIBits(dc, bitmap, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
-  out.append(reinterpret_cast<const char*>(&info), sizeof info);
-  out += pixels;
-  writeBytes(bmp, out);
-  return true;
 }
 
 }  // namespace halvo::setup::wine

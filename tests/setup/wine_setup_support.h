@@ -79,7 +79,4 @@ fs::path buildRawSetup(const fs::path& output, const std::string& payload);
 // Removes every trace of the product from the prefix: hosts, keys, shortcuts.
 void resetProductState();
 
-// Saves the window's pixels as a BMP file (for a person to look at).
-bool saveWindowShot(HWND window, const fs::path& bmp);
-
 }  // namespace halvo::setup::wine
