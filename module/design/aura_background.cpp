@@ -1,0 +1,146 @@
+#include "design/aura_background.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <cmath>
+
+#include "design/dq.h"
+#include "design/palette.h"
+
+namespace halvo::design {
+
+const DustPainter::Dot DustPainter::kDots[20] = {
+    {0.08, 0.06, 2.5}, {0.22, 0.16, 2.0}, {0.41, 0.1, 2.5},  {0.63, 0.21, 2.0}, {0.82, 0.12, 2.5},
+    {0.13, 0.42, 2.0}, {0.36, 0.55, 2.5}, {0.58, 0.38, 2.0}, {0.76, 0.62, 2.5}, {0.9, 0.46, 2.0},
+    {0.05, 0.72, 2.5}, {0.28, 0.86, 2.0}, {0.52, 0.78, 2.5}, {0.71, 0.9, 2.0},  {0.88, 0.78, 2.5},
+    {0.17, 0.62, 2.0}, {0.46, 0.3, 2.5},  {0.67, 0.52, 2.0}, {0.34, 0.22, 2.5}, {0.93, 0.34, 2.0}};
+
+double DustPainter::opacityOf(int i) const {
+  const double phase = std::fmod(i * 0.17 + t, 1.0) * 2 - 0.5;
+  const double s = std::sin(phase * M_PI);
+  return dark ? (0.5 * s + 0.5) * 0.36 + 0.10 : (0.5 * s + 0.5) * 0.42 + 0.14;
+}
+
+QColor DustPainter::colourOf(int i) const {
+  switch (i % 3) {
+    case 0:
+      return gold;
+    case 1:
+      return accent;
+    default:
+      return Qt::white;
+  }
+}
+
+void DustPainter::paint(QPainter& p, const QSizeF& size) const {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < 20; ++i) {
+    QColor c = colourOf(i);
+    c.setAlphaF(static_cast<float>(c.alphaF() * opacityOf(i)));
+    p.setBrush(c);
+    p.drawEllipse(QPointF(kDots[i].x * size.width(), kDots[i].y * size.height()), kDots[i].r, kDots[i].r);
+  }
+  p.restore();
+}
+
+AuraBackground::AuraBackground(std::optional<QColor> colour, bool animated, QWidget* parent)
+    : QWidget(parent), colour_(colour), animated_(animated) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AuraBackground::setAnimated(bool animated) {
+  animated_ = animated;
+  // Once started the controller keeps running; turning animation off only hides the dust.
+  if (animated_ && isVisible()) ensureController();
+  update();
+}
+
+void AuraBackground::ensureController() {
+  if (c_) return;
+  c_ = new LoopController(kPeriodMs, this);
+  connect(c_, &LoopController::tick, this, [this] {
+    const DustPainter next{c_->value(), DQ::read(this).dark, DQ::read(this).accent, kit::gold};
+    if (animated_ && next.shouldRepaint(lastDust_)) update();
+  });
+  c_->start();
+}
+
+void AuraBackground::showEvent(QShowEvent* e) {
+  if (animated_) ensureController();
+  QWidget::showEvent(e);
+}
+
+bool AuraBackground::event(QEvent* e) {
+  if (e->type() == DQ::changeEventType()) cache_ = QImage();
+  return QWidget::event(e);
+}
+
+QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
+  const DPalette pal = DQ::of(this);
+  const QColor c = colour_.value_or(pal.accent);
+  QWidget* win = window();
+  const QSizeF W = win ? QSizeF(win->size()) : QSizeF(size);
+  const QPointF origin = win ? QPointF(mapFrom(win, QPoint(0, 0))) : QPointF();
+  const QString key = QStringLiteral("%1x%2@%3|%4x%5|%6,%7|%8|%9|%10")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(dpr)
+                          .arg(W.width())
+                          .arg(W.height())
+                          .arg(origin.x())
+                          .arg(origin.y())
+                          .arg(pal.dark)
+                          .arg(pal.accent.rgba())
+                          .arg(c.rgba());
+  if (!cache_.isNull() && key == cacheKey_) return cache_;
+  QImage img((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(origin);  // positions are fractions of the window, not of this view
+  p.setPen(Qt::NoPen);
+  auto blob = [&](const QPointF& topLeft, double d, const QColor& colour, const QString& alpha) {
+    QRadialGradient g(topLeft + QPointF(d / 2, d / 2), d / 2);
+    g.setColorAt(0, withAlpha(colour, alpha));
+    g.setColorAt(1, withAlpha(colour, QStringLiteral("00")));
+    p.setBrush(g);
+    p.drawEllipse(QRectF(topLeft, QSizeF(d, d)));
+  };
+  // Blob 1 always takes the accent, whatever colour the page asked for.
+  blob(QPointF(-70, -80), 240, pal.accent, pal.dark ? QStringLiteral("2E") : QStringLiteral("24"));
+  blob(QPointF(0.58 * W.width(), 0.55 * W.height()), 220, c,
+       pal.dark ? QStringLiteral("24") : QStringLiteral("1A"));
+  const QRectF band(-0.45 * W.width(), 0.28 * W.height(), 1.9 * W.width(), 210);
+  p.save();
+  p.translate(band.center());
+  p.rotate(-22);
+  p.translate(-band.center());
+  QLinearGradient g(band.topLeft(), band.bottomLeft());
+  g.setColorAt(0, withAlpha(kit::lightGold, QStringLiteral("00")));
+  g.setColorAt(0.38, withAlpha(kit::lightGold, pal.dark ? QStringLiteral("12") : QStringLiteral("0D")));
+  g.setColorAt(0.6, withAlpha(kit::teal, pal.dark ? QStringLiteral("10") : QStringLiteral("0B")));
+  g.setColorAt(1, withAlpha(kit::teal, QStringLiteral("00")));
+  p.fillRect(band, g);
+  p.restore();
+  p.end();
+  cache_ = img;
+  cacheKey_ = key;
+  return cache_;
+}
+
+void AuraBackground::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(QPointF(0, 0), stillLayers(size(), devicePixelRatioF()));
+  if (animated_) {
+    const DPalette pal = DQ::read(this);
+    lastDust_ = DustPainter{c_ ? c_->value() : 0.0, pal.dark, pal.accent, kit::gold};
+    lastDust_.paint(p, size());
+  }
+}
+
+}  // namespace halvo::design

@@ -1,0 +1,127 @@
+#include "design/backdrop_blur.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/dq.h"
+#include "design/image_blur.h"
+
+namespace halvo::design {
+
+namespace {
+int g_generation = 0;
+}
+
+BackdropBlur::BackdropBlur(QWidget* owner) : QObject(owner), owner_(owner) { watchAncestors(); }
+
+BackdropBlur::~BackdropBlur() {
+  for (const auto& w : watched_) {
+    if (w) w->removeEventFilter(this);
+  }
+}
+
+void BackdropBlur::watchAncestors() {
+  for (const auto& w : watched_) {
+    if (w) w->removeEventFilter(this);
+  }
+  watched_.clear();
+  for (QWidget* w = owner_; w; w = w->parentWidget()) {
+    w->installEventFilter(this);
+    watched_.append(w);
+  }
+}
+
+bool BackdropBlur::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+      invalidate();
+      break;
+    case QEvent::ParentChange:
+      invalidate();
+      if (watched == owner_) watchAncestors();
+      break;
+    default:
+      if (event->type() == DQ::changeEventType()) invalidate();
+      break;
+  }
+  return false;
+}
+
+void BackdropBlur::invalidate() { cached_ = QImage(); }
+
+void BackdropBlur::invalidateAll() { ++g_generation; }
+
+bool BackdropBlur::isCached() const { return !cached_.isNull() && cachedGeneration_ == g_generation; }
+
+QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) {
+  QWidget* window = owner->window();
+  QImage img(QSize(std::max(1, int(std::ceil(area.width() * scale))),
+                   std::max(1, int(std::ceil(area.height() * scale)))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.scale(scale, scale);
+  p.translate(-area.topLeft());
+  const QPoint ownerInWindow = owner->mapTo(window, QPoint(0, 0));
+  auto offsetOf = [&](QWidget* w) { return w->mapTo(window, QPoint(0, 0)) - ownerInWindow; };
+
+  // The chain from the window down to the owner; each level paints itself, then the
+  // siblings stacked below the next link (children() runs from bottom to top).
+  QList<QWidget*> chain;
+  for (QWidget* w = owner; w; w = w->parentWidget()) {
+    chain.prepend(w);
+    if (w == window) break;
+  }
+  for (int i = 0; i + 1 < chain.size(); ++i) {
+    QWidget* level = chain[i];
+    const QPoint off = offsetOf(level);
+    const QRect areaInLevel = area.translated(-off);
+    level->render(&p, off, QRegion(areaInLevel),
+                  level == window ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    for (QObject* o : level->children()) {
+      if (o == chain[i + 1]) break;
+      auto* sib = qobject_cast<QWidget*>(o);
+      if (!sib || sib->isWindow() || !sib->isVisible()) continue;
+      const QPoint so = offsetOf(sib);
+      const QRect inSib = area.translated(-so) & sib->rect();
+      if (inSib.isEmpty()) continue;
+      sib->render(&p, so, QRegion(inSib), QWidget::DrawChildren);
+    }
+  }
+  return img;
+}
+
+void BackdropBlur::paint(QPainter& p, const QRectF& areaF, const QPainterPath& clip, double sigma) {
+  if (sigma <= 0 || grabbing_) return;
+  const QRect area = areaF.toAlignedRect();
+  if (!isCached() || cachedArea_ != area || cachedSigma_ != sigma) {
+    // Rendering the backdrop may paint a parent that repaints us; never recurse.
+    grabbing_ = true;
+    // Large blurs lose nothing when computed on a smaller image.
+    const double down = std::clamp(std::floor(sigma / 4), 1.0, 8.0);
+    const int pad = static_cast<int>(std::ceil(3 * sigma));
+    const QRect grabArea = area.adjusted(-pad, -pad, pad, pad);
+    const QImage below = grabBelow(owner_, grabArea, 1.0 / down);
+    const QImage blurred = blurImage(below, sigma / down);
+    const int cut = static_cast<int>(std::round(pad / down));
+    cached_ = blurred.copy(QRect(cut, cut, std::max(1, int(std::ceil(area.width() / down))),
+                                 std::max(1, int(std::ceil(area.height() / down)))));
+    cachedArea_ = area;
+    cachedSigma_ = sigma;
+    cachedGeneration_ = g_generation;
+    ++grabs_;
+    grabbing_ = false;
+  }
+  p.save();
+  p.setClipPath(clip, Qt::IntersectClip);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(area), cached_);
+  p.restore();
+}
+
+}  // namespace halvo::design

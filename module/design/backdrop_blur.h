@@ -1,0 +1,49 @@
+// Frosted glass needs what lies below a widget, blurred. BackdropBlur renders the widget's
+// ancestors (their own painting) and the siblings stacked beneath it into an image, blurs
+// it and keeps it until the backdrop changes: the widget or an ancestor moves or resizes,
+// the palette changes, or someone calls invalidate()/invalidateAll().
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
+namespace halvo::design {
+
+class BackdropBlur : public QObject {
+  Q_OBJECT
+public:
+  explicit BackdropBlur(QWidget* owner);
+  ~BackdropBlur() override;
+
+  // Paints the blurred backdrop of the owner's `area` (owner coordinates), clipped to `clip`.
+  void paint(QPainter& p, const QRectF& area, const QPainterPath& clip, double sigma);
+  void invalidate();
+  // For a backdrop that changed in a way no geometry event shows (a page swapped its content).
+  static void invalidateAll();
+  bool isCached() const;
+  int grabCount() const { return grabs_; }
+
+  // What lies below `owner` within `area` (owner coordinates), unblurred, at `scale` of
+  // logical pixels.
+  static QImage grabBelow(QWidget* owner, const QRect& area, double scale);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void watchAncestors();
+
+  QWidget* owner_;
+  QImage cached_;
+  QRect cachedArea_;
+  double cachedSigma_ = -1;
+  int cachedGeneration_ = -1;
+  bool grabbing_ = false;
+  int grabs_ = 0;
+  QList<QPointer<QWidget>> watched_;
+};
+
+}  // namespace halvo::design

@@ -1,0 +1,119 @@
+#include "design/box_shadow.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+#include "design/image_blur.h"
+
+namespace halvo::design {
+
+namespace {
+
+int g_misses = 0;
+
+struct Slice {
+  QImage image;  // device pixels
+  int corner;    // device pixels of each corner piece (radius + blur margin)
+};
+
+QCache<QString, Slice>& cache() {
+  // Each slice is small (a corner-sized square); 200 of them cover every shadow in use.
+  static QCache<QString, Slice> c(200);
+  return c;
+}
+
+const Slice* sliceFor(const QColor& colour, double sigma, double radius, double dpr) {
+  const QString key = QStringLiteral("%1|%2|%3|%4")
+                          .arg(QString::number(colour.rgba64(), 16))
+                          .arg(sigma, 0, 'f', 2)
+                          .arg(radius, 0, 'f', 2)
+                          .arg(dpr, 0, 'f', 2);
+  if (Slice* hit = cache().object(key)) return hit;
+  ++g_misses;
+  const int margin = static_cast<int>(std::ceil(3 * sigma * dpr));
+  const int r = static_cast<int>(std::ceil(radius * dpr));
+  const int corner = r + margin;
+  const int side = 2 * corner + 2;  // two pixels of flat middle to stretch
+  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter ip(&img);
+    ip.setRenderHint(QPainter::Antialiasing);
+    ip.setPen(Qt::NoPen);
+    ip.setBrush(colour);
+    ip.drawRoundedRect(QRectF(margin, margin, side - 2 * margin, side - 2 * margin), radius * dpr,
+                       radius * dpr);
+  }
+  auto* slice = new Slice{blurImage(img, sigma * dpr), corner};
+  cache().insert(key, slice);
+  return cache().object(key);
+}
+
+}  // namespace
+
+void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& s) {
+  if (s.colour.alpha() == 0) return;
+  QRectF shape = rect.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
+  if (shape.width() <= 0 || shape.height() <= 0) return;
+  const double r = std::clamp(radius + s.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
+  const double sigma = blurRadiusToSigma(s.blur);
+  if (sigma <= 0) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.colour);
+    p.drawRoundedRect(shape, r, r);
+    p.restore();
+    return;
+  }
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const Slice* slice = sliceFor(s.colour, sigma, r, dpr);
+  const double c = slice->corner / dpr;  // logical size of a corner piece
+  const double margin = c - std::ceil(r * dpr) / dpr;
+  const QRectF target = shape.adjusted(-margin, -margin, margin, margin);
+  const int n = slice->image.width();
+  const int k = slice->corner;
+  // The corners are drawn at full size when the box allows it, scaled down otherwise.
+  const double cx = std::min(c, target.width() / 2);
+  const double cy = std::min(c, target.height() / 2);
+  const double xs[4] = {target.left(), target.left() + cx, target.right() - cx, target.right()};
+  const double ys[4] = {target.top(), target.top() + cy, target.bottom() - cy, target.bottom()};
+  const int sx[4] = {0, k, n - k, n};
+  const int sy[4] = {0, k, n - k, n};
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const QRectF dst(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
+      if (dst.width() <= 0 || dst.height() <= 0) continue;
+      const QRectF src(QPointF(sx[col], sy[row]), QPointF(sx[col + 1], sy[row + 1]));
+      p.drawImage(dst, slice->image, src);
+    }
+  }
+  p.restore();
+}
+
+void paintBoxShadows(QPainter& p, const QRectF& rect, double radius, const BoxShadows& shadows) {
+  for (const BoxShadow& s : shadows) paintBoxShadow(p, rect, radius, s);
+}
+
+double shadowExtent(const BoxShadows& shadows) {
+  double e = 0;
+  for (const BoxShadow& s : shadows) {
+    const double reach = 3 * blurRadiusToSigma(s.blur) + std::max(0.0, s.spread) +
+                         std::max(std::abs(s.offset.x()), std::abs(s.offset.y()));
+    e = std::max(e, reach);
+  }
+  return std::ceil(e);
+}
+
+int shadowCacheMisses() { return g_misses; }
+
+}  // namespace halvo::design

@@ -1,0 +1,37 @@
+// Soft shadows around rounded boxes, drawn from a pre-blurred nine-slice kept in a cache:
+// the blur is computed once per (colour, blur, spread, corner radius, device ratio) and each
+// paint only stretches nine pieces of that image.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace halvo::design {
+
+struct BoxShadow {
+  QColor colour;
+  QPointF offset;
+  double blur = 0;    // blur radius as the views give it (sigma = blurRadiusToSigma(blur))
+  double spread = 0;  // grows (or, negative, shrinks) the shape before blurring
+
+  friend bool operator==(const BoxShadow&, const BoxShadow&) = default;
+};
+
+using BoxShadows = QList<BoxShadow>;
+
+// Paints the shadows of a box of `rect` with corner radius `radius` (clamped to half the
+// shorter side), back to front.
+void paintBoxShadows(QPainter& p, const QRectF& rect, double radius, const BoxShadows& shadows);
+void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& shadow);
+
+// How far outside a box its shadows can reach (for widget margins and update regions).
+double shadowExtent(const BoxShadows& shadows);
+
+// Number of distinct nine-slices blurred so far (tests check that painting again reuses them).
+int shadowCacheMisses();
+
+}  // namespace halvo::design

@@ -1,0 +1,141 @@
+#include "design/palette.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvo::design {
+
+namespace {
+
+QColor argb(quint32 v) { return QColor::fromRgba(v); }
+
+// Components are reals; only printing rounds them to bytes.
+int byteOf(float component) { return std::clamp(static_cast<int>(std::lround(component * 255.0)), 0, 255); }
+
+}  // namespace
+
+DPalette::DPalette(bool isDark, const QColor& accentColour)
+    : dark(isDark),
+      accent(accentColour),
+      accentSoft(softTint(accentColour, isDark)),
+      page(argb(isDark ? 0xFF1A1817 : 0xFFFAF9F4)),
+      ink(argb(isDark ? 0xFFEDEAE4 : 0xFF1F1D1B)),
+      inkSoft(argb(isDark ? 0xFF9E978C : 0xFF736E66)),
+      inkFaint(argb(isDark ? 0xFF6B655C : 0xFFBDB7AB)),
+      hairline(argb(isDark ? 0xFF353130 : 0x14000000)),
+      sunken(argb(isDark ? 0xFF292625 : 0xFFF2EFE7)),
+      card(argb(isDark ? 0xFF232120 : 0xFFFFFFFF)),
+      border(argb(isDark ? 0xFF353130 : 0xFFE9E3D6)),
+      inkStrong(argb(isDark ? 0xFFF4F1EB : 0xFF1F1D1B)),
+      glass(argb(isDark ? 0x851C1A19 : 0x8FFFFFFF)) {}
+
+QColor DPalette::role(PaletteRole r) const {
+  switch (r) {
+    case PaletteRole::Accent:
+      return accent;
+    case PaletteRole::AccentSoft:
+      return accentSoft;
+    case PaletteRole::Page:
+      return page;
+    case PaletteRole::Ink:
+      return ink;
+    case PaletteRole::InkSoft:
+      return inkSoft;
+    case PaletteRole::InkFaint:
+      return inkFaint;
+    case PaletteRole::Hairline:
+      return hairline;
+    case PaletteRole::Sunken:
+      return sunken;
+    case PaletteRole::Card:
+      return card;
+    case PaletteRole::Border:
+      return border;
+    case PaletteRole::InkStrong:
+      return inkStrong;
+    case PaletteRole::Glass:
+      return glass;
+  }
+  return ink;
+}
+
+size_t qHash(const DPalette& p, size_t seed) { return qHashMulti(seed, p.dark, p.accent.rgba64()); }
+
+QColor withAlpha(const QColor& colour, const QString& hex) {
+  bool ok = false;
+  const uint v = hex.toUInt(&ok, 16);
+  QColor c = colour;
+  c.setAlphaF(ok && !hex.isEmpty() ? std::min<uint>(v, 255) / 255.0f : 1.0f);
+  return c;
+}
+
+QColor mixColor(const QColor& a, const QColor& b, double t) {
+  auto lerp = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
+  return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                          lerp(a.alphaF(), b.alphaF()));
+}
+
+QColor softTint(const QColor& accent, bool dark) {
+  return dark ? mixColor(accent, argb(0xFF1A1F1D), 0.72) : mixColor(accent, argb(0xFFFFFFFF), 0.82);
+}
+
+QColor darken(const QColor& colour) { return mixColor(colour, argb(0xFF000000), 0.28); }
+
+QColor shade(const QColor& colour, double factor) {
+  auto f = [factor](float x) { return static_cast<float>(std::clamp(x * factor, 0.0, 1.0)); };
+  return QColor::fromRgbF(f(colour.redF()), f(colour.greenF()), f(colour.blueF()), colour.alphaF());
+}
+
+QColor hexColor(const QString& text, const QColor& fallback) {
+  QString t = text.trimmed();
+  if (t.startsWith(QLatin1Char('#'))) t.remove(0, 1);
+  if (t.size() == 3) {
+    QString doubled;
+    for (QChar ch : t) doubled += QString(2, ch);
+    t = doubled;
+  }
+  if (t.size() != 6 && t.size() != 8) return fallback;
+  // toUInt would accept a sign or a "0x" prefix; a colour text holds hex digits only.
+  for (QChar ch : t) {
+    const bool digit = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+                       (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) ||
+                       (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+    if (!digit) return fallback;
+  }
+  bool ok = false;
+  const quint32 v = t.toUInt(&ok, 16);
+  if (!ok) return fallback;
+  return argb(t.size() == 6 ? (0xFF000000u | v) : v);
+}
+
+QString colorToHex(const QColor& c) {
+  return QStringLiteral("#%1%2%3")
+      .arg(byteOf(c.redF()), 2, 16, QLatin1Char('0'))
+      .arg(byteOf(c.greenF()), 2, 16, QLatin1Char('0'))
+      .arg(byteOf(c.blueF()), 2, 16, QLatin1Char('0'))
+      .toUpper();
+}
+
+QString colorToArgbHex(const QColor& c) {
+  return QStringLiteral("#%1").arg(byteOf(c.alphaF()), 2, 16, QLatin1Char('0')).toUpper() +
+         colorToHex(c).mid(1);
+}
+
+QList<Tube> buildTubes(const QColor& first, double percent) {
+  static const QColor later[] = {argb(0xFFF5B53D), argb(0xFFE05D4A), argb(0xFF45B5A3), argb(0xFF8B7BD4)};
+  // A value that is not a finite number has no share to show: it counts as nothing rather
+  // than as an unbounded or undefined count.
+  if (!std::isfinite(percent)) percent = 0;
+  // Beyond five full tubes nothing more is shown, so the count never needs more range.
+  double n = std::min(std::round(percent), 1000.0);
+  QList<Tube> tubes;
+  while (n > 0 && tubes.size() < 5) {
+    tubes.append({std::min(n, 100.0), tubes.isEmpty() ? first : later[tubes.size() - 1]});
+    n -= 100;
+  }
+  return tubes;
+}
+
+}  // namespace halvo::design

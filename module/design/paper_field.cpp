@@ -1,0 +1,235 @@
+#include "design/paper_field.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+
+#include "design/dq.h"
+#include "design/motion.h"
+#include "design/paper_text.h"
+#include "design/ui_scale.h"
+
+namespace halvo::design {
+
+TextController::TextController(const QString& text, QObject* parent) : QObject(parent), text_(text) {}
+
+void TextController::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  emit textChanged(text_);
+}
+
+PaperField::PaperField(TextController* controller, PaperFieldOptions options, QWidget* parent)
+    : QWidget(parent), controller_(controller), o_(std::move(options)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, multiLine() ? 10 : 0, 12, multiLine() ? 10 : 0);
+  const QString initial = controller_ ? controller_->text() : QString();
+  if (!multiLine()) {
+    line_ = new QLineEdit(this);
+    line_->setFrame(false);
+    line_->setText(initial);
+    line_->setPlaceholderText(o_.hint);
+    if (o_.obscure) line_->setEchoMode(QLineEdit::Password);
+    connect(line_, &QLineEdit::textEdited, this, [this](const QString& t) { applyEdit(t); });
+    connect(line_, &QLineEdit::returnPressed, this, [this] {
+      if (o_.onSubmitted) o_.onSubmitted(line_->text());
+      if (o_.textInputAction == InputAction::Next) focusNextChild();
+    });
+    row->addWidget(line_, 1, Qt::AlignVCenter);
+    setFixedHeight(static_cast<int>(o_.height));
+  } else {
+    multi_ = new QPlainTextEdit(this);
+    multi_->setFrameShape(QFrame::NoFrame);
+    multi_->setPlainText(initial);
+    multi_->setPlaceholderText(o_.hint);
+    multi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    multi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    multi_->document()->setDocumentMargin(0);
+    connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
+      if (!applying_) applyEdit(multi_->toPlainText());
+      updateHeight();
+    });
+    row->addWidget(multi_, 1);
+  }
+  editor()->installEventFilter(this);
+  editor()->setInputMethodHints(resolvedKeyboardType() == InputType::Number  ? Qt::ImhDigitsOnly
+                                : resolvedKeyboardType() == InputType::Phone ? Qt::ImhDialableCharactersOnly
+                                : resolvedKeyboardType() == InputType::Email ? Qt::ImhEmailCharactersOnly
+                                : resolvedKeyboardType() == InputType::Url   ? Qt::ImhUrlCharactersOnly
+                                : o_.obscure
+                                    ? (Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText)
+                                    : Qt::ImhNone);
+  if (controller_) {
+    connect(controller_, &TextController::textChanged, this, [this](const QString& t) {
+      if (applying_) return;
+      applying_ = true;
+      if (line_ && line_->text() != t) line_->setText(t);
+      if (multi_ && multi_->toPlainText() != t) multi_->setPlainText(t);
+      applying_ = false;
+    });
+  }
+  anim_.setDuration(kFocusMs);
+  anim_.setEasingCurve(motion::easeOut());
+  connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    border_ = v.value<QColor>();
+    update();
+  });
+  border_ = DQ::read(this).hairline;
+  restyle();
+  updateHeight();
+}
+
+InputType PaperField::resolvedKeyboardType() const {
+  if (o_.keyboardType) return *o_.keyboardType;
+  return multiLine() ? InputType::Multiline : InputType::Text;
+}
+
+QWidget* PaperField::editor() const { return line_ ? static_cast<QWidget*>(line_) : multi_; }
+
+void PaperField::restyle() {
+  const DPalette pal = DQ::of(this);
+  const TextStyle st = ts(pal.ink, kTextSize, 400, false, 0, multiLine() ? 1.66 : 1.2);
+  QPalette qp = editor()->palette();
+  qp.setColor(QPalette::Text, pal.ink);
+  qp.setColor(QPalette::PlaceholderText, pal.inkFaint);
+  qp.setColor(QPalette::Base, Qt::transparent);
+  qp.setColor(QPalette::Highlight, withAlpha(pal.accent, QStringLiteral("55")));
+  qp.setColor(QPalette::HighlightedText, pal.ink);
+  editor()->setPalette(qp);
+  editor()->setFont(st.font());
+  editor()->setAttribute(Qt::WA_TranslucentBackground);
+  editor()->setAutoFillBackground(false);
+  if (line_) {
+    // "•" for each typed character when obscured.
+    line_->setStyleSheet(
+        QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;"
+                       "lineedit-password-character:8226;}"));
+  }
+  if (multi_) {
+    multi_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;border:none;}"));
+    multi_->viewport()->setAutoFillBackground(false);
+    QTextCursor c(multi_->document());
+    c.select(QTextCursor::Document);
+    QTextBlockFormat bf;
+    bf.setLineHeight(166, QTextBlockFormat::ProportionalHeight);
+    c.mergeBlockFormat(bf);
+  }
+  if (anim_.state() != QAbstractAnimation::Running) border_ = focused_ ? pal.accent : pal.hairline;
+  update();
+}
+
+bool PaperField::event(QEvent* e) {
+  if (e->type() == DQ::changeEventType()) restyle();
+  return QWidget::event(e);
+}
+
+void PaperField::updateHeight() {
+  if (!multi_) return;
+  const double line = ts(QColor(), kTextSize, 400, false, 0, 1.66).lineAdvance();
+  int lines = 0;
+  for (QTextBlock b = multi_->document()->begin(); b.isValid(); b = b.next()) {
+    lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+  }
+  const int shown = o_.maxLines > 0 ? std::clamp(lines, 1, o_.maxLines) : std::max(1, lines);
+  // At least the given height; grows with the text up to maxLines, then scrolls inside.
+  const int h = static_cast<int>(std::ceil(std::max(o_.height, shown * line + 20)));
+  setFixedHeight(h);
+}
+
+void PaperField::applyEdit(const QString& proposed) {
+  if (applying_) return;
+  QString kept = proposed;
+  const QString old = controller_ ? controller_->text() : QString();
+  for (const InputFormatter& f : o_.inputFormatters) kept = f(old, kept);
+  applying_ = true;
+  if (line_ && line_->text() != kept) {
+    const int pos = std::min<int>(line_->cursorPosition(), static_cast<int>(kept.size()));
+    line_->setText(kept);
+    line_->setCursorPosition(pos);
+  }
+  if (multi_ && multi_->toPlainText() != kept) multi_->setPlainText(kept);
+  if (controller_) controller_->setText(kept);
+  applying_ = false;
+  if (kept != old && o_.onChanged) o_.onChanged(kept);
+}
+
+void PaperField::setFocused(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  const DPalette pal = DQ::read(this);
+  anim_.stop();
+  anim_.setStartValue(border_);
+  anim_.setEndValue(focused_ ? pal.accent : pal.hairline);
+  anim_.start();
+}
+
+bool PaperField::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == editor()) {
+    if (e->type() == QEvent::FocusIn)
+      setFocused(true);
+    else if (e->type() == QEvent::FocusOut)
+      setFocused(false);
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void PaperField::paintEvent(QPaintEvent*) {
+  const DPalette pal = DQ::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(pal.sunken);
+  p.setPen(QPen(border_, 1));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+}
+
+PaperHint::PaperHint(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+  QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  sp.setHeightForWidth(true);
+  setSizePolicy(sp);
+  setText(text);
+}
+
+void PaperHint::setText(const QString& text) {
+  text_ = text;
+  // An empty hint takes no room at all, top gap included.
+  setVisible(!text_.isEmpty());
+  updateGeometry();
+  update();
+}
+
+namespace {
+TextStyle hintStyle() { return ts(kit::red, 12, 400, false, 0, 1.55); }
+}  // namespace
+
+QSize PaperHint::sizeHint() const {
+  if (text_.isEmpty()) return QSize(0, 0);
+  return QSize(200, heightForWidth(200));
+}
+
+int PaperHint::heightForWidth(int width) const {
+  if (text_.isEmpty()) return 0;
+  const auto lines = PaperText::layoutLines(text_, hintStyle(), width, 0, true);
+  return 12 + static_cast<int>(std::ceil(lines.size() * hintStyle().lineAdvance()));
+}
+
+void PaperHint::paintEvent(QPaintEvent*) {
+  if (text_.isEmpty()) return;
+  QPainter p(this);
+  const TextStyle st = hintStyle();
+  p.setFont(st.font());
+  p.setPen(st.colour);
+  const QFontMetricsF fm(st.font());
+  double y = 12 + (st.lineAdvance() - fm.height()) / 2;
+  for (const QString& line : PaperText::layoutLines(text_, st, width(), 0, true)) {
+    p.drawText(QPointF(0, y + fm.ascent()), line);
+    y += st.lineAdvance();
+  }
+}
+
+}  // namespace halvo::design

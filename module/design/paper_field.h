@@ -1,0 +1,111 @@
+// The paper kit's text input (PaperField: a rounded, sunken box whose border takes the
+// accent while it has focus) and the red helper line under forms (PaperHint). Text is
+// always plain; the text itself lives in the caller's TextController.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace halvo::design {
+
+class PaperText;
+
+// The caller-owned text of a field; outlives the field.
+class TextController : public QObject {
+  Q_OBJECT
+public:
+  explicit TextController(const QString& text = QString(), QObject* parent = nullptr);
+  QString text() const { return text_; }
+  void setText(const QString& text);
+
+signals:
+  void textChanged(const QString& text);
+
+private:
+  QString text_;
+};
+
+enum class InputType { Text, Multiline, Number, Phone, Email, Url, Password };
+enum class InputAction { Default, Next, Done };
+
+// Turns an edit into the text that is kept (old text, proposed text) -> kept text.
+using InputFormatter = std::function<QString(const QString& oldText, const QString& newText)>;
+
+struct PaperFieldOptions {
+  QString hint;
+  bool obscure = false;
+  std::optional<InputType> keyboardType;  // none: Text for one line, Multiline otherwise
+  int maxLines = 1;
+  double height = 48;
+  std::function<void(const QString&)> onChanged;
+  std::function<void(const QString&)> onSubmitted;
+  InputAction textInputAction = InputAction::Default;
+  QList<InputFormatter> inputFormatters;
+};
+
+class PaperField : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr double kRadius = 10;
+  static constexpr int kFocusMs = 160;
+  static constexpr double kTextSize = 14;
+
+  PaperField(TextController* controller, PaperFieldOptions options = {}, QWidget* parent = nullptr);
+
+  bool multiLine() const { return o_.maxLines != 1; }
+  bool focused() const { return focused_; }
+  InputType resolvedKeyboardType() const;
+  QColor borderColour() const { return border_; }
+  QWidget* editor() const;
+  QLineEdit* lineEdit() const { return line_; }
+  QPlainTextEdit* textEdit() const { return multi_; }
+  QVariantAnimation* focusAnimation() { return &anim_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  void setFocused(bool focused);
+  void applyEdit(const QString& proposed);
+  void updateHeight();
+  void restyle();
+
+  QPointer<TextController> controller_;
+  PaperFieldOptions o_;
+  QLineEdit* line_ = nullptr;
+  QPlainTextEdit* multi_ = nullptr;
+  bool focused_ = false;
+  bool applying_ = false;
+  QColor border_;
+  QVariantAnimation anim_;
+};
+
+class PaperHint : public QWidget {
+  Q_OBJECT
+public:
+  explicit PaperHint(const QString& text, QWidget* parent = nullptr);
+  void setText(const QString& text);
+  QString text() const { return text_; }
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString text_;
+};
+
+}  // namespace halvo::design

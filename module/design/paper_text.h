@@ -1,0 +1,55 @@
+// The text of every kit view: plain text only (never rich text, whatever it looks like), in
+// the kit's TextStyle, its colour either fixed or a palette field resolved when painting so a
+// palette change recolours it. Wraps, limits lines with an ellipsis, honours line height.
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+#include "design/palette.h"
+#include "design/ui_scale.h"
+
+namespace halvo::design {
+
+class PaperText : public QWidget {
+  Q_OBJECT
+public:
+  PaperText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+
+  // Colour from the palette instead of the style's own; `alphaHex` as for withAlpha.
+  PaperText& setRole(PaletteRole role, const QString& alphaHex = QString());
+  PaperText& setMaxLines(int lines);  // 0 = no limit
+  PaperText& setWrap(bool wrap);
+  PaperText& setAlignment(Qt::Alignment alignment);
+
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  const TextStyle& style() const { return style_; }
+  void setStyle(const TextStyle& style);
+  QColor currentColour() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return wrap_; }
+  int heightForWidth(int width) const override;
+
+  // Lays `text` out within `width`; returns the lines' text (the last one elided when cut).
+  static QStringList layoutLines(const QString& text, const TextStyle& style, double width, int maxLines,
+                                 bool wrap);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  QString text_;
+  TextStyle style_;
+  std::optional<PaletteRole> role_;
+  QString roleAlpha_;
+  int maxLines_ = 0;
+  bool wrap_ = false;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+}  // namespace halvo::design

@@ -1,0 +1,74 @@
+#include "design/surface_effect.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace halvo::design {
+
+SurfaceEffect::SurfaceEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
+  if (shadows == shadows_ && radius == radius_) return;
+  shadows_ = shadows;
+  radius_ = radius;
+  updateBoundingRect();
+  update();
+}
+
+void SurfaceEffect::setBoxMargins(const QMarginsF& margins) {
+  if (margins == boxMargins_) return;
+  boxMargins_ = margins;
+  update();
+}
+
+void SurfaceEffect::setTransform(double scale, double lift) {
+  if (scale == scale_ && lift == lift_) return;
+  scale_ = scale;
+  lift_ = lift;
+  updateBoundingRect();
+  update();
+}
+
+void SurfaceEffect::setOpacity(double opacity) {
+  if (opacity == opacity_) return;
+  opacity_ = opacity;
+  update();
+}
+
+QRectF SurfaceEffect::boundingRectFor(const QRectF& rect) const {
+  const double grow = std::max(0.0, (scale_ - 1) * std::max(rect.width(), rect.height()) / 2) + 1;
+  const double e = shadowExtent(shadows_) + grow;
+  return rect.adjusted(-e, -e - std::max(0.0, lift_), e, e);
+}
+
+void SurfaceEffect::draw(QPainter* painter) {
+  const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+  painter->save();
+  painter->setOpacity(painter->opacity() * opacity_);
+  if (scale_ != 1 || lift_ != 0) {
+    const QPointF c = bounds.center();
+    painter->translate(c.x(), c.y() - lift_);
+    painter->scale(scale_, scale_);
+    painter->translate(-c.x(), -c.y());
+  }
+  if (!shadows_.isEmpty()) paintBoxShadows(*painter, bounds.marginsRemoved(boxMargins_), radius_, shadows_);
+  // Always through the source's pixmap: it is one layer (children fade together, not one by
+  // one), Qt keeps it until the source changes, and drawing the source straight onto this
+  // painter would make nested widgets open a second painter on the same device.
+  QPoint offset;
+  const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+  if (scale_ != 1 || lift_ != 0) painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter->drawPixmap(offset, pm);
+  painter->restore();
+}
+
+SurfaceEffect* surfaceOf(QWidget* w) {
+  if (auto* e = qobject_cast<SurfaceEffect*>(w->graphicsEffect())) return e;
+  auto* e = new SurfaceEffect(w);
+  w->setGraphicsEffect(e);
+  return e;
+}
+
+}  // namespace halvo::design

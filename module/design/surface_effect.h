@@ -1,0 +1,48 @@
+// The one effect every lifted surface uses: its box's soft shadows (from the cached
+// nine-slices of box_shadow.h, drawn outside the widget's own rect), and a transform and
+// opacity for hover, press and disabled looks. The content itself is drawn straight through
+// when it is neither scaled nor faded, so an idle card costs one shadow blit.
+#pragma once
+
+#include <QGraphicsEffect>
+#include <QMarginsF>
+
+#include "design/box_shadow.h"
+
+namespace halvo::design {
+
+class SurfaceEffect : public QGraphicsEffect {
+  Q_OBJECT
+public:
+  explicit SurfaceEffect(QObject* parent = nullptr);
+
+  void setShadows(const BoxShadows& shadows, double radius);
+  // The box whose shadow is cast: the widget's rect shrunk by these margins.
+  void setBoxMargins(const QMarginsF& margins);
+  // Scale about the centre and a lift upward in logical pixels.
+  void setTransform(double scale, double lift);
+  void setOpacity(double opacity);
+
+  double scale() const { return scale_; }
+  double lift() const { return lift_; }
+  double opacity() const { return opacity_; }
+  const BoxShadows& shadows() const { return shadows_; }
+
+  QRectF boundingRectFor(const QRectF& rect) const override;
+
+protected:
+  void draw(QPainter* painter) override;
+
+private:
+  BoxShadows shadows_;
+  double radius_ = 0;
+  QMarginsF boxMargins_;
+  double scale_ = 1;
+  double lift_ = 0;
+  double opacity_ = 1;
+};
+
+// The effect of w, created on first use (a widget has at most one effect).
+SurfaceEffect* surfaceOf(QWidget* w);
+
+}  // namespace halvo::design

@@ -1,0 +1,23 @@
+// The gallery's catalogue: every shared view in each state worth looking at.
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace halvo::gallery {
+
+struct Entry {
+  QString name;  // file name stem: <view>-<state>
+  QSize size;    // the stage the view is shown on
+  std::function<QWidget*()> build;
+  // Puts the shown view into its state (hover, press, focus...); runs after it is on screen.
+  std::function<void(QWidget* view)> prepare;
+};
+
+QList<Entry> entries();
+
+}  // namespace halvo::gallery
