@@ -59,6 +59,7 @@ DesktopHost::~DesktopHost() { Detach(); }
 
 void DesktopHost::Attach(HostPlatform& platform, channel::BinaryMessenger& messenger) {
   platform_ = &platform;
+  current_ = this;
   channel_ = std::make_unique<channel::MethodChannel>(messenger, kDesktopChannelName);
   channel_->setMethodCallHandler(
       [this](const MethodCall& call, std::unique_ptr<channel::MethodResult> result) {
@@ -88,6 +89,7 @@ void DesktopHost::Detach() {
       platform_->stopHostTimer(id);
     }
   }
+  if (current_ == this) current_ = nullptr;
   channel_.reset();
   platform_ = nullptr;
 }

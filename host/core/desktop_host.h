@@ -48,6 +48,9 @@ public:
   // Undoes Attach and everything later calls set up; safe to call twice.
   void Detach();
   bool attached() const { return platform_ != nullptr; }
+  // The attached host of the process, for OS callbacks that carry no context (the foreground
+  // hook); null while none is attached.
+  static DesktopHost* current() { return current_; }
 
   void HandleMethodCall(const channel::MethodCall& call, channel::MethodResult& result);
   void SendEvent(const std::string& name);
@@ -108,6 +111,7 @@ private:
                              const char* heightKey) const;
   bool hasWindow() const { return platform_ && platform_->hasWindow(); }
 
+  static inline DesktopHost* current_ = nullptr;
   HostPlatform* platform_ = nullptr;
   std::unique_ptr<channel::MethodChannel> channel_;
 

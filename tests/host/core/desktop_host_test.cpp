@@ -280,14 +280,16 @@ TEST_F(DesktopHostMethods, AutoStartOnAndOffTwice) {
 }
 
 TEST_F(DesktopHostMethods, EventsWhileDetachedAreDropped) {
+  EXPECT_EQ(DesktopHost::current(), &host);
   host.Detach();
+  EXPECT_EQ(DesktopHost::current(), nullptr);
   host.SendEvent("onHotkey");
   host.SendEventWithArgs("onTray", Map{{"action", "open"}});
   EXPECT_FALSE(host.OnCloseRequest());
   host.OnSecondInstance();
   EXPECT_TRUE(events.empty());
-  EXPECT_TRUE(call("init").isNotImplemented() || call("init").isError());  // no handler any more
-  host.Detach();                                                           // twice is harmless
+  EXPECT_FALSE(call("init").isSuccess());  // no handler any more
+  host.Detach();                           // twice is harmless
 }
 
 TEST_F(DesktopHostMethods, HotkeyEventsByRegisteredId) {
