@@ -107,6 +107,16 @@ QCoro::Task<bool> AuthService::refreshLoginStatus() {
 
 QCoro::Task<> AuthService::login(QString account, QString password) {
   const QJsonObject reply = co_await api_->login(account, password);
+  co_await completeSignIn(reply, QString::fromUtf8(kLoginFailedMessage), false);
+}
+
+QCoro::Task<> AuthService::loginWithWxCode(QString code) {
+  const QJsonObject reply = co_await api_->wxLogin(code.trimmed());
+  co_await completeSignIn(reply, QString::fromUtf8("登录码无效或已过期，请回小程序重新生成"), true);
+}
+
+QCoro::Task<> AuthService::completeSignIn(QJsonObject reply, QString noNumberMessage,
+                                          bool profileMustHoldKeys) {
   if (isTrue(reply.value(QString::fromUtf8("is_expired")))) {
     co_await clear();
     throw ApiException(QString::fromUtf8("登录已过期"));
@@ -114,31 +124,11 @@ QCoro::Task<> AuthService::login(QString account, QString password) {
   const QString id = numberOf(reply);
   if (id.isEmpty()) {
     qCWarning(lcAuth) << "sign-in reply carried no user number";
-    throw ApiException(QString::fromUtf8(kLoginFailedMessage));
+    throw ApiException(noNumberMessage);
   }
   co_await storage_->setString(kMoruId, id);
   const auto profile = profileOf(reply);
-  if (profile && profile->isObject()) {
-    setUserInfo(UserInfo::fromJson(profile->toObject()));
-  } else {
-    co_await fetchUserInfo();
-  }
-  loggedIn_ = true;
-  emit changed();
-  dailyLoginReward();
-}
-
-QCoro::Task<> AuthService::loginWithWxCode(QString code) {
-  const QJsonObject reply = co_await api_->wxLogin(code.trimmed());
-  if (isTrue(reply.value(QString::fromUtf8("is_expired")))) {
-    co_await clear();
-    throw ApiException(QString::fromUtf8("登录已过期"));
-  }
-  const QString id = numberOf(reply);
-  if (id.isEmpty()) throw ApiException(QString::fromUtf8("登录码无效或已过期，请回小程序重新生成"));
-  co_await storage_->setString(kMoruId, id);
-  const auto profile = profileOf(reply);
-  if (profile && profile->isObject() && !profile->toObject().isEmpty()) {
+  if (profile && profile->isObject() && !(profileMustHoldKeys && profile->toObject().isEmpty())) {
     setUserInfo(UserInfo::fromJson(profile->toObject()));
   } else {
     co_await fetchUserInfo();

@@ -58,6 +58,8 @@ signals:
 
 private:
   QString today() const;
+  // The common end of both sign-ins: expiry, the user number (required), the profile.
+  QCoro::Task<> completeSignIn(QJsonObject reply, QString noNumberMessage, bool profileMustHoldKeys);
 
   StorageService* storage_;
   Api* api_;
