@@ -167,16 +167,60 @@ TEST_F(DesktopHostMethods, TrayMenuEntries) {
   EXPECT_TRUE(host.trayItems().empty());
 }
 
-TEST_F(DesktopHostMethods, RepliesOfTheServiceRows) {
+TEST_F(DesktopHostMethods, ServiceRowsReadTheirArguments) {
+  struct Case {
+    const char* method;
+    Value args;
+    const char* reached;  // what the platform was asked; "" for nothing
+    Value reply;
+  } cases[] = {
+      {"captureScreen", Value(), "capture full", Value()},
+      {"captureScreen", Map{{"mode", ""}}, "capture full", Value()},
+      {"captureScreen", Map{{"mode", 3}}, "capture full", Value()},
+      {"captureScreen", Map{{"mode", "region"}}, "capture region", Value()},
+      {"notify", Map{{"title", "标题"}, {"body", 5}}, "balloon 标题|", Value()},
+      {"notify", Value("text"), "", Value()},
+      {"setClipboardWatch", Map{{"value", true}}, "listen on", Value()},
+      {"setClipboardWatch", Map{{"value", true}}, "", Value()},  // already on
+      {"setClipboardWatch", Value(), "listen off", Value()},     // default off
+      {"setClipboardText", Map{{"text", "复制"}}, "write 复制", Value()},
+      {"setClipboardText", Value(List{"x"}), "", Value()},
+      {"applyUpdate", Map{{"zip", "u.zip"}, {"exe", "halvo_desk.exe"}}, "update u.zip||halvo_desk.exe",
+       Value(true)},
+      {"runInstaller", Map{{"exe", 7}}, "installer ", Value(true)},
+  };
+  for (const Case& c : cases) {
+    platform.serviceCalls.clear();
+    Value reply = value(c.method, c.args);
+    std::vector<std::string> expected;
+    if (*c.reached) expected.push_back(c.reached);
+    EXPECT_EQ(platform.serviceCalls, expected) << c.method << " " << debugString(c.args);
+    if (!c.reply.isNull()) {
+      EXPECT_EQ(reply, c.reply) << c.method;
+    }
+  }
+  EXPECT_EQ(
+      value("captureScreen"),
+      Value(
+          Map{{"path", "/c/cap.jpg"}, {"reason", "ok"}, {"window_title", "标题"}, {"app_name", "code.exe"}}));
+}
+
+TEST_F(DesktopHostMethods, RepliesOfTheStandIns) {
   EXPECT_EQ(value("init"), Value(true));
   EXPECT_EQ(value("nativeVersion"), Value("1.0.0+1"));
   EXPECT_EQ(value("captureHotkey"), Value(Map{{"id", 0}, {"key", "S"}}));
-  EXPECT_EQ(value("captureScreen", Map{{"mode", ""}}),
-            Value(Map{{"path", ""}, {"reason", "unavailable"}, {"window_title", ""}, {"app_name", ""}}));
+  // The stand-ins of the interface itself, as a backend without the services answers.
+  HostPlatform& base = platform;
+  EXPECT_EQ(base.HostPlatform::captureScreen("full").reason, "unavailable");
+  EXPECT_TRUE(base.HostPlatform::listApps().empty());
+  EXPECT_FALSE(base.HostPlatform::applyUpdate("a", "b", "c"));
+  platform.window = false;
+  EXPECT_EQ(value("captureScreen"),
+            Value(Map{{"path", ""}, {"reason", "no_hwnd"}, {"window_title", ""}, {"app_name", ""}}));
+  platform.window = true;
   EXPECT_EQ(value("listApps"), Value(List{}));
   EXPECT_EQ(value("clipboardImage"), Value(Map{{"path", ""}}));
-  EXPECT_EQ(value("applyUpdate"), Value(false));
-  EXPECT_EQ(value("applyUpdate", Map{{"zip", "a.zip"}}), Value(false));
+  EXPECT_EQ(value("applyUpdate"), Value(false));  // no map: the platform is not asked
   EXPECT_EQ(value("runInstaller", List{}), Value(false));
   EXPECT_EQ(value("getAppDir"), Value(Map{{"dir", "/opt/halvo"}, {"exe", "halvo_desk"}}));
   platform.path = "C:\\Program Files\\Halvo\\halvo_desk.exe";

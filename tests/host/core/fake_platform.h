@@ -110,7 +110,32 @@ public:
     return true;
   }
 
+  // The service rows record what reached them, one line each.
+  std::vector<std::string> serviceCalls;
   bool addTrayIcon(const std::string&) override { return true; }
+  void showBalloon(const std::string& title, const std::string& body) override {
+    serviceCalls.push_back("balloon " + title + "|" + body);
+  }
+  bool setClipboardListener(bool on) override {
+    serviceCalls.push_back(on ? "listen on" : "listen off");
+    return true;
+  }
+  bool writeClipboardText(const std::string& text) override {
+    serviceCalls.push_back("write " + text);
+    return true;
+  }
+  CaptureOutcome captureScreen(const std::string& mode) override {
+    serviceCalls.push_back("capture " + mode);
+    return {"/c/cap.jpg", "ok", "标题", "code.exe"};
+  }
+  bool applyUpdate(const std::string& zip, const std::string& dir, const std::string& exe) override {
+    serviceCalls.push_back("update " + zip + "|" + dir + "|" + exe);
+    return true;
+  }
+  bool launchSilentInstaller(const std::string& exe) override {
+    serviceCalls.push_back("installer " + exe);
+    return true;
+  }
   HotkeyRegistration registerHotkeys() override { return hotkeys; }
   std::optional<size_t> menuChoice;
   std::vector<TrayItem> menuShown;
