@@ -99,7 +99,7 @@ void startInstall() {
     appendSetupLog(L"StartInstall: 非法路径，已中止");
     return;
   }
-  if (!writeProbe(text)) {
+  if (!writeProbe(normalizePath(text))) {
     bool elevated = isElevated();
     appendSetupLog(L"StartInstall: 目录不可写，elevated=" + std::to_wstring(elevated));
     if (elevated) {

@@ -281,6 +281,10 @@ bool createMainWindow(SetupWindowMode mode) {
                                        IDC_CANCEL);
     o.controls[6] = createChildControl(L"BUTTON", text::kInstallNow, BS_DEFPUSHBUTTON | WS_TABSTOP, 392, 272,
                                        96, 30, IDC_INSTALL);
+    // The edit box has no border of its own: a little room keeps the text off the white edge.
+    if (o.controls[0]) {
+      SendMessageW(o.controls[0], EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(8), px(8)));
+    }
     for (int i = 2; i <= 4; ++i) {
       if (o.controls[i]) SendMessageW(o.controls[i], BM_SETCHECK, BST_CHECKED, 0);
     }

@@ -168,6 +168,27 @@ TEST_F(SetupWindow, NoShortcutQuestionAnsweredNoKeepsTheForm) {
   EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
 }
 
+TEST_F(SetupWindow, FailedInstallKeepsTheWindowWithItsErrorUntilClosed) {
+  const fs::path dir = work_ / L"app";
+  fs::path broken = buildSetup(work_ / L"nohost.exe", {{"data/app", "module"}}, false);
+  running_ = start(broken, L"--dir=" + dir.wstring());
+  HWND window = waitForWindow(running_.pid, kInstallerWindowClass);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return GetDlgItem(window, 106) != nullptr; }, 5000));
+  click(GetDlgItem(window, 106));
+  // The failure waits a moment on screen; the window stays afterwards, its form hidden.
+  ASSERT_TRUE(
+      waitUntil([&] { return log_.contains(L"RunInstaller: 失败 -> 安装结果异常：找不到主程序"); }, 30000));
+  Sleep(3500);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 101)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 106)));
+  EXPECT_FALSE(fs::exists(dir / L"data" / L"app"));
+  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(waitExit(running_, 20000), 1);
+}
+
 TEST_F(SetupWindow, ElevatedRestartParametersFillTheFormWithTheFolder) {
   // A drive root as typed ends in a backslash right before the closing quote.
   const fs::path dir = work_ / L"elevated";
