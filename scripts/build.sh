@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds both trees:
+# Installs what is missing and builds the trees:
 #   build/linux  the native build (Qt 6): engine, app module, Linux host, tests, benchmarks
 #   build/win    the Windows cross build (mingw-w64) of the Qt-free parts, tested under Wine
+#   build/winqt  the Windows build against the Windows Qt SDK (scripts/windows-qt-sdk.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,4 +20,12 @@ if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DHALVO_WITH_QT=OFF \
     -DHALVO_BUILD_BENCHMARKS=OFF
   cmake --build build/win -j "$jobs"
+
+  # The Qt parts for Windows build against our Windows Qt SDK: made once per machine from
+  # Debian's source (minutes), then taken from its cache. A failed SDK build stops here.
+  sdk=$(bash scripts/windows-qt-sdk.sh)
+  cmake -S tests/windows -B build/winqt -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+    -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+  cmake --build build/winqt -j "$jobs"
 fi

@@ -22,6 +22,7 @@ run_ctest() {
 
 run_ctest native build/linux
 run_ctest windows build/win
+run_ctest windows-qt build/winqt
 
 if [[ -x build/linux/out/channel_bench ]]; then
   echo "==== channel benchmark"
