@@ -100,6 +100,7 @@ public:
     });
     timer_.start(connectMs);
     connect(reply, &QNetworkReply::requestSent, this, &ReplyTimer::progress);
+    connect(reply, &QNetworkReply::encrypted, this, &ReplyTimer::progress);
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
       if (sent > 0) progress();
     });
@@ -202,8 +203,10 @@ QCoro::Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QStr
   const auto hdrs = headers();
   for (auto it = hdrs.begin(); it != hdrs.end(); ++it)
     req.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
-  // Our own timers enforce the time-outs (connect separately from send/receive).
+  // Our own timers enforce the time-outs (connect separately from send/receive). They rely on
+  // HTTP/1.1 telling when a request is on the wire, so HTTP/2 multiplexing stays off.
   req.setTransferTimeout(0);
+  req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
   emit requestStarted(method, path, timeoutMs.value_or(kDefaultTimeoutMs));
   QNetworkReply* raw = nullptr;

@@ -1,7 +1,12 @@
 #include "api_fixture.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -247,6 +252,35 @@ TEST_F(ApiClientTest, TlsToAPlainServerIsAnErrorNotIgnored) {
   const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}, {.showLoading = false}));
   ASSERT_TRUE(out.error);
   EXPECT_EQ(out.message(), QStringLiteral("网络异常，请检查网络连接"));
+}
+
+TEST_F(ApiClientTest, AnUntrustedCertificateIsAnError) {
+  if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+  auto read = [](const char* name) {
+    QFile f(QStringLiteral(HALVO_CORE_FIXTURES "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.setLocalCertificate(QSslCertificate(read("self_signed_cert.pem")));
+  config.setPrivateKey(QSslKey(read("self_signed_key.pem"), QSsl::Rsa));
+  ASSERT_FALSE(config.localCertificate().isNull());
+  QSslServer tls;
+  tls.setSslConfiguration(config);
+  int connections = 0;
+  QByteArray received;
+  QObject::connect(&tls, &QSslServer::startedEncryptionHandshake, [&] { ++connections; });
+  QObject::connect(&tls, &QSslServer::pendingConnectionAvailable, [&] {
+    while (auto* socket = tls.nextPendingConnection()) {
+      QObject::connect(socket, &QIODevice::readyRead, [&, socket] { received += socket->readAll(); });
+    }
+  });
+  ASSERT_TRUE(tls.listen(QHostAddress::LocalHost));
+  client.setBaseUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(tls.serverPort())));
+  const Outcome out = outcomeOf(client.post(QStringLiteral("/login"), QJsonObject{{"password", "pw"}}));
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.message(), QStringLiteral("网络异常，请检查网络连接"));
+  EXPECT_GE(connections, 1) << "the client reached the TLS server";
+  EXPECT_TRUE(received.isEmpty()) << "nothing of the request may cross an untrusted connection";
 }
 
 TEST_F(ApiClientTest, SecretsAndBodiesStayOutOfTheLog) {
