@@ -157,10 +157,21 @@ TEST_F(SetupFlow, UpdateClosesTheRunningHostsAndReplacesTheFiles) {
   Started stubborn = start(dir / kAppExeName, L"--ignore-close");
   ASSERT_TRUE(waitUntil([&] { return markerPids(marker_).size() == 2; }, 15000));
 
+  // A program under an earlier executable name is not the host: it is left running even
+  // though it holds the same mutex (the waits then count processes only).
+  const fs::path legacy = work_ / L"legacy" / L"halvo_desk.exe";
+  fs::create_directories(legacy.parent_path());
+  fs::copy_file(standinHost(), legacy);
+  Started other = start(legacy, L"--ignore-close");
+  ASSERT_TRUE(waitUntil([&] { return markerPids(marker_).size() == 3; }, 15000));
+
   EXPECT_EQ(run(setupTwo_, L"/S --dir=" + dir.wstring()), 0);
   EXPECT_FALSE(processAlive(started));
   EXPECT_FALSE(processAlive(stubborn.pid));
   EXPECT_EQ(waitExit(stubborn, 5000), 0);
+  EXPECT_TRUE(processAlive(other.pid));
+  TerminateProcess(other.process, 0);
+  waitExit(other, 5000);
 
   EXPECT_TRUE(holdsTree(dir, releaseTwo()));
   EXPECT_FALSE(fs::exists(dir / L"data" / L"only_in_one.txt"));
@@ -168,7 +179,7 @@ TEST_F(SetupFlow, UpdateClosesTheRunningHostsAndReplacesTheFiles) {
   EXPECT_EQ(regString(HKEY_CURRENT_USER, kUninstall, L"InstallLocation"), dir.wstring());
   EXPECT_EQ(stagingLeftovers(work_), 0);
   // The updated host is started again.
-  EXPECT_TRUE(waitUntil([&] { return markerPids(marker_).size() == 3; }, 15000));
+  EXPECT_TRUE(waitUntil([&] { return markerPids(marker_).size() == 4; }, 15000));
 }
 
 TEST_F(SetupFlow, SilentUpdateWithoutAFolderMovesARegisteredInstallToTheDefault) {
