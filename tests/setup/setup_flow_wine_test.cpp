@@ -202,6 +202,9 @@ TEST_F(SetupFlow, UninstallRunsFromAPrivateCopyThatRemovesEverythingAndThenItsel
   DWORD host = installReleaseOne(dir);
   writeBytes(productFolder / L"captures" / L"cap_20260101_101010.jpg", "jpeg");
 
+  // Read-only files go too.
+  SetFileAttributesW((dir / L"data" / L"app").c_str(), FILE_ATTRIBUTE_READONLY);
+
   log_.mark();
   Started uninstaller = start(dir / L"Uninstall.exe", L"/S");
   const DWORD firstPid = uninstaller.pid;
@@ -232,6 +235,27 @@ TEST_F(SetupFlow, UninstallRunsFromAPrivateCopyThatRemovesEverythingAndThenItsel
   EXPECT_TRUE(waitUntil([&] { return !fs::exists(copy.parent_path()); }, 30000))
       << copy << " was not removed";
   EXPECT_TRUE(log_.contains(L"RunUninstaller: 完成"));
+}
+
+TEST_F(SetupFlow, UninstallThatLeavesFilesBehindSaysWhatRemains) {
+  const fs::path dir = work_ / L"app";
+  installReleaseOne(dir);
+  terminateHosts();
+  // A file some other program keeps open cannot be deleted.
+  HANDLE held = CreateFileW((dir / L"data" / L"app").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  fs::path uninstaller = work_ / L"bin" / L"Uninstall.exe";
+  fs::create_directories(uninstaller.parent_path());
+  fs::copy_file(setupStub(), uninstaller);
+
+  log_.mark();
+  EXPECT_EQ(run(uninstaller, L"--resumed /S"), 2);
+  CloseHandle(held);
+  EXPECT_TRUE(log_.contains(L"卸载未完成，仍有文件留在：" + dir.wstring()));
+  EXPECT_TRUE(fs::exists(dir / L"data" / L"app"));
+  EXPECT_FALSE(fs::exists(dir / L"empty.txt"));
+  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
 }
 
 TEST_F(SetupFlow, DamagedPackagesFailBeforeAnythingIsTouched) {
