@@ -20,6 +20,7 @@ GlassDialog::GlassDialog(QWidget* window, const Builder& builder, double maxWidt
       maxWidth_(maxWidth),
       barrierDismissible_(barrierDismissible),
       backdrop_(new BackdropBlur(this)) {
+  qRegisterMetaType<std::optional<QVariant>>();
   setFocusPolicy(Qt::StrongFocus);
   setGeometry(window->rect());
   window->installEventFilter(this);

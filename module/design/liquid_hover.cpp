@@ -137,6 +137,11 @@ bool LiquidHover::event(QEvent* e) {
     case QEvent::Leave:
       hover(false);
       break;
+    // Moves over a child that does not track the mouse reach us only as hover moves.
+    case QEvent::HoverMove:
+      pointer_ = static_cast<QHoverEvent*>(e)->position();
+      if (glowLayer_) static_cast<GlowLayer*>(glowLayer_)->refresh();
+      break;
     default:
       break;
   }

@@ -1,0 +1,163 @@
+// Glass views: fills, the cached backdrop, pressing, dialogs and page transitions.
+#include <QSignalSpy>
+
+#include "design/backdrop_blur.h"
+#include "design/glass_dialog.h"
+#include "design/glass_panel.h"
+#include "design/liquid_hover.h"
+#include "design/surface_effect.h"
+#include "view_fixture.h"
+
+using namespace halvo;
+using namespace halvo::design;
+using halvo::test::near;
+
+namespace {
+
+class GlassTest : public test::ViewTest {};
+
+TEST_F(GlassTest, PanelFillRadiusAndTint) {
+  GlassPanelOptions o;
+  o.radius = 1;
+  o.blur = 0;
+  auto* flat = show(new GlassPanel(new QWidget, o));
+  EXPECT_EQ(flat->innerRadius(), 0);
+  EXPECT_FALSE(flat->hasBackdropBlur());
+  EXPECT_EQ(flat->fillColour(), GlassPalette::fill(false));
+
+  o.radius = 24;
+  o.tint = QColor(Qt::red);
+  o.tintOpacity = 0;
+  EXPECT_EQ(show(new GlassPanel(new QWidget, o))->fillColour(), GlassPalette::fill(false));
+  o.tintOpacity = 1.5;  // counts as 1: the tint covers the fill
+  EXPECT_EQ(colorToArgbHex(show(new GlassPanel(new QWidget, o))->fillColour()), "#FFFF0000");
+  o.strong = true;
+  o.tintOpacity = 0;
+  EXPECT_EQ(show(new GlassPanel(new QWidget, o))->fillColour(), GlassPalette::fillStrong(false));
+  EXPECT_NEAR(GlassPalette::tinted(QColor(255, 255, 255, 153), Qt::black, 0.5).alphaF(), 0.8, 1e-3);
+}
+
+TEST_F(GlassTest, PanelFollowsTheThemeBrightness) {
+  GlassPanelOptions o;
+  o.blur = 0;
+  auto* panel = show(new GlassPanel(new QWidget, o));
+  EXPECT_EQ(panel->fillColour(), GlassPalette::fill(false));
+  setDark(true);
+  EXPECT_EQ(panel->fillColour(), GlassPalette::fill(true));
+  EXPECT_EQ(GlassPalette::shadow(true).size(), 2);
+  EXPECT_EQ(GlassPalette::shadow(true)[0].spread, -8);
+}
+
+// A backdrop with a known colour on the left and another on the right.
+class TwoTone : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width() / 2, height()), Qt::red);
+    p.fillRect(QRect(width() / 2, 0, width() - width() / 2, height()), Qt::blue);
+  }
+};
+
+TEST_F(GlassTest, BackdropIsBlurredOnceAndKeptUntilItMoves) {
+  auto* backdrop = show(new TwoTone);
+  backdrop->setFixedSize(400, 240);
+  GlassPanelOptions o;
+  o.radius = 20;
+  o.blur = 24;
+  auto* panel = new GlassPanel(new QWidget, o, backdrop);
+  panel->setGeometry(100, 40, 200, 160);
+  panel->show();
+  QApplication::processEvents();
+  const QImage first = grab();
+  const int grabs = panel->backdrop()->grabCount();
+  EXPECT_GE(grabs, 1);
+  panel->update();
+  QApplication::processEvents();
+  (void)grab();
+  EXPECT_EQ(panel->backdrop()->grabCount(), grabs);  // cached
+  // The seam between red and blue is blurred behind the panel but sharp beside it.
+  const QPoint seam = panel->mapTo(window_.get(), QPoint(100, 80));
+  const QColor mid = first.pixelColor(seam);
+  EXPECT_GT(mid.red(), 60);
+  EXPECT_GT(mid.blue(), 60);
+  panel->move(90, 40);
+  QApplication::processEvents();
+  (void)grab();
+  EXPECT_GT(panel->backdrop()->grabCount(), grabs);
+}
+
+TEST_F(GlassTest, CardBorderFollowsThePalette) {
+  auto* card = show(new GlassCard(new QWidget, 16, 12, 0));
+  EXPECT_EQ(card->borderColour().alpha(), 0x59);
+  setDark(true);
+  EXPECT_EQ(card->borderColour().alpha(), 0x1F);
+}
+
+TEST_F(GlassTest, PressableScaleShrinksOnlyWhenActive) {
+  int taps = 0;
+  auto* active = show(new PressableScale(new QWidget, 0.96, [&] { ++taps; }));
+  active->setFixedHeight(40);
+  QTest::mousePress(active, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(active->pressed());
+  finish(active->scaleAnimation());
+  EXPECT_DOUBLE_EQ(active->currentScale(), 0.96);
+  QTest::mouseRelease(active, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(taps, 1);
+  finish(active->scaleAnimation());
+  EXPECT_DOUBLE_EQ(active->currentScale(), 1.0);
+
+  auto* disabled = show(new PressableScale(
+      new QWidget, 0.96, [&] { ++taps; }, false));
+  auto* noTap = show(new PressableScale(new QWidget, 0.96, nullptr));
+  for (PressableScale* p : {disabled, noTap}) {
+    p->setFixedHeight(40);
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(p->pressed());
+    EXPECT_DOUBLE_EQ(p->currentScale(), 1.0);
+  }
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(GlassTest, DialogClosesFromTheBarrierOnlyWhenAllowed) {
+  show(new QWidget);
+  window_->resize(600, 400);
+  QApplication::processEvents();
+  auto* strict = openGlassDialog(
+      window_.get(),
+      [](GlassDialog*) {
+        auto* w = new QWidget;
+        w->setFixedHeight(100);
+        return w;
+      },
+      430, false);
+  QSignalSpy strictDone(strict, &GlassDialog::finished);
+  finish(strict->transition());
+  EXPECT_NEAR(strict->progress(), 1.0, 1e-9);
+  EXPECT_LE(strict->content()->width(), 430);
+  QTest::mouseClick(strict, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(strictDone.count(), 0);
+  strict->close(QVariant(42));
+  ASSERT_EQ(strictDone.count(), 1);
+  EXPECT_EQ(strictDone.at(0).at(0).value<std::optional<QVariant>>(), std::optional<QVariant>(42));
+
+  auto* loose = openGlassDialog(
+      window_.get(), [](GlassDialog*) { return new QWidget; }, 480);
+  QSignalSpy looseDone(loose, &GlassDialog::finished);
+  QTest::mouseClick(loose, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(looseDone.count(), 1);
+  EXPECT_FALSE(looseDone.at(0).at(0).value<std::optional<QVariant>>().has_value());
+}
+
+TEST(GlassPageTransition, FadesAndRisesAlongTheCurves) {
+  const auto start = GlassPageTransitionsBuilder::frameAt(0, 1000, false);
+  EXPECT_NEAR(start.opacity, 0, 1e-9);
+  EXPECT_NEAR(start.offsetY, 22, 1e-9);
+  const auto end = GlassPageTransitionsBuilder::frameAt(1, 1000, false);
+  EXPECT_NEAR(end.opacity, 1, 1e-9);
+  EXPECT_NEAR(end.offsetY, 0, 1e-9);
+  // Halfway the glass curve has nearly arrived while the exit curve has barely left.
+  EXPECT_LT(GlassPageTransitionsBuilder::frameAt(0.5, 1000, false).offsetY, 3);
+  EXPECT_GT(GlassPageTransitionsBuilder::frameAt(0.5, 1000, true).offsetY, 15);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The paper kit's cards, seals, header, page frame and fields.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+
+#include "design/aura_background.h"
+#include "design/envelope_card.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "design/paper_scaffold.h"
+#include "design/route_host.h"
+#include "design/wax.h"
+#include "design/wax_seals.h"
+#include "view_fixture.h"
+
+using namespace halvo;
+using namespace halvo::design;
+using halvo::test::near;
+
+namespace {
+
+class PaperKitTest : public test::ViewTest {};
+
+TEST_F(PaperKitTest, EnvelopeCardHeaderStampAndSealRules) {
+  struct Case {
+    const char* what;
+    EnvelopeCardOptions o;
+    bool stamp, plainStamp, summary, seal;
+  };
+  auto opts = [](QString title, QString kicker, QString summary, QString stamp, bool sealed,
+                 QString position) {
+    EnvelopeCardOptions o;
+    o.title = title;
+    o.kicker = kicker;
+    o.summary = summary;
+    o.stampText = stamp;
+    o.sealed = sealed;
+    o.sealPosition = position;
+    return o;
+  };
+  const Case cases[] = {
+      {"stamp alone", opts("", "", "", "No.1", false, "bottom"), true, false, false, false},
+      {"stamp alone, sealed", opts("", "", "", "No.1", true, "bottom"), false, false, false, true},
+      {"summary without header", opts("", "", "总结", "", false, "bottom"), false, false, false, false},
+      {"header with stamp", opts("标题", "", "总结", "No.1", false, "bottom"), true, false, true, false},
+      {"bottom seal: plain stamp text", opts("标题", "", "", "No.1", true, "bottom"), false, true, false,
+       true},
+      {"corner seal: no stamp", opts("标题", "", "", "No.1", true, "corner"), false, false, false, true},
+      {"none: plain stamp, no seal", opts("标题", "", "", "No.1", true, "none"), false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    auto* card = show(new EnvelopeCard(new QWidget, c.o));
+    EXPECT_EQ(card->stamp() != nullptr, c.stamp) << c.what;
+    EXPECT_EQ(card->plainStampText() != nullptr, c.plainStamp) << c.what;
+    EXPECT_EQ(card->summaryText() != nullptr, c.summary) << c.what;
+    EXPECT_EQ(card->seal() != nullptr, c.seal) << c.what;
+    card->hide();
+  }
+}
+
+TEST_F(PaperKitTest, EnvelopeCardSealKindAndFill) {
+  EnvelopeCardOptions o;
+  o.title = "信";
+  o.sealed = true;
+  o.sealLetter = "e";
+  auto* lettered = show(new EnvelopeCard(new QWidget, o));
+  ASSERT_NE(qobject_cast<LetterSeal*>(lettered->seal()), nullptr);
+  EXPECT_EQ(qobject_cast<LetterSeal*>(lettered->seal())->shownLetter(), "E");
+  o.sealLetter.clear();
+  o.sealPosition = "corner";
+  auto* pouch = show(new EnvelopeCard(new QWidget, o));
+  EXPECT_NE(qobject_cast<PouchStamp*>(pouch->seal()), nullptr);
+  QApplication::processEvents();
+  // The card's fill is the palette's card colour below the top margin.
+  const QRectF box = pouch->boxRect();
+  EXPECT_TRUE(near(pixelAt(pouch, QPoint(int(box.center().x()) - 60, int(box.bottom()) - 4)), Qt::white));
+}
+
+TEST(WaxShapeIndex, WrapsAndTreatsNegativeAsTheFirst) {
+  EXPECT_EQ(WaxDisk(40, Qt::red, 7).shapeIndex(), 2);
+  EXPECT_EQ(WaxDisk(40, Qt::red, -1).shapeIndex(), 0);
+  EXPECT_EQ(&WaxShape::at(7), &WaxShape::at(2));
+  EXPECT_EQ(WaxShape::at(4).rotation, -9);
+  EXPECT_EQ(LetterSeal("", 40).shownLetter(), "");
+}
+
+TEST(WaxPixels, LetterSealDrawsTheWaxColourOfItsLetter) {
+  QImage img(120, 120, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    paintWaxDisk(p, QPointF(60, 60), 80, waxColorOf("D"), 2);
+  }
+  // The pool's centre is the wax colour shaded by 0.9 to 0.95.
+  const QColor centre = img.pixelColor(66, 70);
+  const QColor wax = waxColorOf("D");
+  EXPECT_TRUE(near(centre, shade(wax, 0.92), 10)) << centre.name().toStdString();
+}
+
+// A navigator stand-in: counts pops and says whether one is allowed.
+class Stack : public QWidget, public RouteHost {
+public:
+  bool poppable = false;
+  int pops = 0;
+  bool canPop() const override { return poppable; }
+  void pop() override { ++pops; }
+};
+
+TEST_F(PaperKitTest, BackButtonPopsOnlyWhenTheRouteMayBePopped) {
+  auto* stack = show(new Stack);
+  stack->setFixedHeight(140);
+  auto* title = new PageTitle("页", "", true, "", {}, stack);
+  title->setGeometry(0, 0, 400, 120);
+  title->show();
+  QApplication::processEvents();
+  QTest::mouseClick(title->backButton(), Qt::LeftButton, {}, QPoint(17, 17));
+  EXPECT_EQ(stack->pops, 0);  // the first route of a navigator stays
+  stack->poppable = true;
+  QTest::mouseClick(title->backButton(), Qt::LeftButton, {}, QPoint(17, 17));
+  EXPECT_EQ(stack->pops, 1);
+}
+
+TEST_F(PaperKitTest, PageTitleRowAndPill) {
+  int actions = 0;
+  auto* bare = show(new PageTitle("标题", "", false, "", [&] { ++actions; }));
+  EXPECT_EQ(bare->backButton(), nullptr);
+  EXPECT_EQ(bare->actionPill(), nullptr);  // an action without text shows no pill
+  EXPECT_EQ(bare->subtitleText(), nullptr);
+  EXPECT_GE(bare->titleText()->y(), 8 + PageTitle::kRowHeight);  // the 40 px row stays
+  auto* full = show(new PageTitle("标题", "副标题", true, "保存", [&] { ++actions; }));
+  ASSERT_NE(full->actionPill(), nullptr);
+  QTest::mouseClick(full->actionPill(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(actions, 1);
+}
+
+TEST_F(PaperKitTest, ScaffoldScrollPaddingAndAura) {
+  PaperScaffoldOptions o;
+  o.title = "页";
+  o.scroll = false;
+  o.padding = QMargins(40, 40, 40, 40);
+  o.auraAnimated = true;  // without a colour there is no aura at all
+  auto* body = new QWidget;
+  auto* page = show(new PaperScaffold(body, o));
+  window_->resize(400, 500);
+  QApplication::processEvents();
+  EXPECT_EQ(page->scrollArea(), nullptr);
+  EXPECT_EQ(page->aura(), nullptr);
+  EXPECT_EQ(body->x(), 0);  // the padding is ignored without scrolling
+  EXPECT_TRUE(near(pixelAt(page, QPoint(page->width() - 2, page->height() - 2)), QColor(0xFA, 0xF9, 0xF4)));
+  setDark(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(near(pixelAt(page, QPoint(page->width() - 2, page->height() - 2)), QColor(0x1A, 0x18, 0x17)));
+
+  o.scroll = true;
+  o.auraColour = QColor(Qt::green);
+  o.auraAnimated = false;
+  auto* scrolled = new PaperScaffold(new QWidget, o);
+  EXPECT_NE(scrolled->scrollArea(), nullptr);
+  ASSERT_NE(scrolled->aura(), nullptr);
+  EXPECT_FALSE(scrolled->aura()->hasDustLayer());
+  EXPECT_EQ(scrolled->aura()->controller(), nullptr);
+  delete scrolled;
+}
+
+TEST(AuraDust, OpacityFollowsThePhaseAndOnlyTickOrBrightnessRepaint) {
+  DustPainter d{0, false, Qt::red, QColor(0xC9, 0xA0, 0x63)};
+  // Dot 0 at t = 0: phase -0.5, sin = -1: the floor of the light range.
+  EXPECT_NEAR(d.opacityOf(0), 0.14, 1e-9);
+  d.dark = true;
+  EXPECT_NEAR(d.opacityOf(0), 0.10, 1e-9);
+  EXPECT_EQ(d.colourOf(2), QColor(Qt::white));
+  DustPainter other = d;
+  other.accent = Qt::blue;
+  EXPECT_FALSE(other.shouldRepaint(d));
+  other.t = 0.1;
+  EXPECT_TRUE(other.shouldRepaint(d));
+}
+
+TEST_F(PaperKitTest, FieldBorderTakesTheAccentWhileFocused) {
+  TextController text("");
+  PaperFieldOptions o;
+  o.hint = "手机号";
+  auto* field = show(new PaperField(&text, o));
+  auto* other = show(new QLineEdit);
+  EXPECT_EQ(field->height(), 48);
+  EXPECT_EQ(field->resolvedKeyboardType(), InputType::Text);
+  EXPECT_TRUE(near(field->borderColour(), QColor(0, 0, 0)));  // hairline: black at alpha 0x14
+  field->editor()->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(field->focused());
+  finish(field->focusAnimation());
+  EXPECT_EQ(field->borderColour(), hexColor("#B0392E"));
+  other->setFocus();
+  QApplication::processEvents();
+  finish(field->focusAnimation());
+  EXPECT_FALSE(field->focused());
+  EXPECT_EQ(field->borderColour().alpha(), 0x14);
+}
+
+TEST_F(PaperKitTest, FieldEditsGoThroughFormattersIntoTheController) {
+  TextController text("");
+  QStringList changes;
+  PaperFieldOptions o;
+  o.onChanged = [&](const QString& t) { changes << t; };
+  // Digits only, at most four.
+  o.inputFormatters << [](const QString&, const QString& next) {
+    QString digits;
+    for (QChar c : next) {
+      if (c.isDigit()) digits += c;
+    }
+    return digits.left(4);
+  };
+  auto* field = show(new PaperField(&text, o));
+  field->editor()->setFocus();
+  QTest::keyClicks(field->lineEdit(), "1a2b345");
+  EXPECT_EQ(text.text(), "1234");
+  EXPECT_EQ(field->lineEdit()->text(), "1234");
+  EXPECT_EQ(changes.last(), "1234");
+  text.setText("99");
+  EXPECT_EQ(field->lineEdit()->text(), "99");
+}
+
+TEST_F(PaperKitTest, MultiLineFieldStartsAtItsHeightAndGrows) {
+  TextController text("");
+  PaperFieldOptions o;
+  o.maxLines = 2;
+  o.height = 52;
+  auto* field = show(new PaperField(&text, o));
+  EXPECT_EQ(field->resolvedKeyboardType(), InputType::Multiline);
+  EXPECT_EQ(field->height(), 52);
+  EXPECT_EQ(field->layout()->contentsMargins().top(), 10);
+  text.setText("一\n二\n三\n四");
+  QApplication::processEvents();
+  const int grown = field->height();
+  EXPECT_GT(grown, 52);
+  text.setText("一\n二\n三\n四\n五\n六");
+  QApplication::processEvents();
+  EXPECT_EQ(field->height(), grown);  // further lines scroll inside
+}
+
+TEST_F(PaperKitTest, EmptyHintTakesNoRoom) {
+  auto* hint = show(new PaperHint(""));
+  QApplication::processEvents();
+  EXPECT_FALSE(hint->isVisible());
+  EXPECT_EQ(hint->heightForWidth(200), 0);
+  hint->setText("请输入手机号");
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_GT(hint->heightForWidth(200), 12);
+}
+
+}  // namespace

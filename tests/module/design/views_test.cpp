@@ -1,0 +1,309 @@
+// The palette lookup, the common views and the controls of the paper kit, driven with real
+// mouse events and checked on state and pixels.
+#include <QSignalSpy>
+
+#include "design/box_shadow.h"
+#include "design/count_badge.h"
+#include "design/glow_button.h"
+#include "design/liquid_hover.h"
+#include "design/loaders.h"
+#include "design/paper_text.h"
+#include "design/seg_switch.h"
+#include "design/surface_effect.h"
+#include "view_fixture.h"
+#include "widgets/common_views.h"
+
+using namespace halvo;
+using namespace halvo::design;
+using halvo::test::near;
+
+namespace {
+
+class DQTest : public test::ViewTest {};
+
+// Counts the palette-change events a dependant receives.
+class Dependant : public QWidget {
+public:
+  int changes = 0;
+
+protected:
+  bool event(QEvent* e) override {
+    if (e->type() == DQ::changeEventType()) ++changes;
+    return QWidget::event(e);
+  }
+  void paintEvent(QPaintEvent*) override { DQ::of(this); }
+};
+
+TEST_F(DQTest, NotifiesOnlyWhenDarkOrAccentChange) {
+  auto* d = show(new Dependant);
+  ASSERT_EQ(DQ::of(d), dq_->palette());
+  dq_->setPalette(DPalette(false, hexColor("#b0392e")));  // equal: nobody hears of it
+  EXPECT_EQ(d->changes, 0);
+  dq_->setPalette(DPalette(false, hexColor("#123456")));
+  EXPECT_EQ(d->changes, 1);
+  dq_->setPalette(DPalette(true, hexColor("#123456")));
+  EXPECT_EQ(d->changes, 2);
+}
+
+TEST(DQLookup, WithoutADQViewsGetTheLightFallback) {
+  QWidget orphan;
+  const DPalette p = DQ::of(&orphan);
+  EXPECT_FALSE(p.dark);
+  EXPECT_EQ(colorToHex(p.accent), "#7A9988");
+  EXPECT_EQ(DQ::read(&orphan), p);
+}
+
+class CommonViewsTest : public test::ViewTest {};
+
+TEST_F(CommonViewsTest, AppCardFillAndBorderFollowThePalette) {
+  auto* card = show(new AppCard(new QWidget, QMargins(16, 16, 16, 16)));
+  card->setFixedHeight(120);
+  QApplication::processEvents();
+  QWidget* box = card->box();
+  const QPoint centre = box->rect().center();
+  EXPECT_TRUE(near(pixelAt(box, centre), QColor(Qt::white)));
+  EXPECT_TRUE(near(pixelAt(box, QPoint(box->width() / 2, 0)), QColor(0xE9, 0xE3, 0xD6), 6));
+  setDark(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(near(pixelAt(box, centre), QColor(0x23, 0x21, 0x20)));
+  EXPECT_TRUE(near(pixelAt(box, QPoint(box->width() / 2, 0)), QColor(0x35, 0x31, 0x30), 6));
+}
+
+TEST_F(CommonViewsTest, AppCardWithoutTapIsInert) {
+  auto* card = show(new AppCard(new QWidget, QMargins(16, 16, 16, 16)));
+  EXPECT_EQ(card->hover(), nullptr);
+  EXPECT_EQ(surfaceOf(card->box())->scale(), 1.0);
+}
+
+TEST_F(CommonViewsTest, AppCardRisesOnHoverAndShrinksWhilePressed) {
+  int taps = 0;
+  auto* card = show(new AppCard(new QWidget, QMargins(16, 16, 16, 16), {}, [&] { ++taps; }));
+  card->setFixedHeight(100);
+  LiquidHover* h = card->hover();
+  ASSERT_NE(h, nullptr);
+  QTest::mouseMove(h, QPoint(40, 30));
+  QApplication::processEvents();
+  EXPECT_GT(h->hoverAnimation()->state(), QAbstractAnimation::Stopped);
+  finish(h->hoverAnimation());
+  EXPECT_DOUBLE_EQ(h->currentLift(), 2.5);
+  EXPECT_NEAR(h->currentScale(), 1.006, 1e-9);
+  QTest::mousePress(h, Qt::LeftButton, {}, QPoint(40, 30));
+  EXPECT_NEAR(surfaceOf(h)->scale(), 0.975 * 1.006, 1e-9);  // at once, not animated
+  QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(40, 30));
+  EXPECT_EQ(taps, 1);
+  EXPECT_NEAR(surfaceOf(h)->scale(), 1.006, 1e-9);
+  EXPECT_EQ(h->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(LiquidHoverFormula, ScaleAndGlowFollowTheEasedController) {
+  struct Case {
+    bool pressed;
+    double c;
+    double hoverScale;
+  };
+  for (const Case& k : {Case{false, 0, 1.1}, Case{false, 0.5, 1.1}, Case{true, 0, 1.1}, Case{true, 1, 1.14},
+                        Case{false, 1, 1.0}}) {
+    const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(k.c);
+    const double expected = (k.pressed ? 0.975 : 1.0) * ((k.hoverScale - 1) * t + 1);
+    LiquidHoverOptions o;
+    o.hoverScale = k.hoverScale;
+    o.onTap = [] {};
+    LiquidHover h(new QWidget, o);
+    h.hoverAnimation()->setStartValue(0.0);
+    h.hoverAnimation()->setEndValue(1.0);
+    h.hoverAnimation()->setDuration(1000);
+    h.hoverAnimation()->setCurrentTime(static_cast<int>(k.c * 1000));
+    if (k.pressed) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&h, &press);
+    }
+    EXPECT_NEAR(h.currentScale(), expected, 1e-9) << k.c;
+  }
+  GlowPainter g{QPointF(), 0.01, false, Qt::red};
+  QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    g.paint(p, img.size());
+  }
+  EXPECT_EQ(img.pixelColor(20, 20).alpha(), 0);  // invisible until past 0.01
+  g.t = 1;
+  {
+    QPainter p(&img);
+    g.paint(p, img.size());
+  }
+  EXPECT_GT(img.pixelColor(20, 20).alpha(), img.pixelColor(1, 1).alpha());  // centred without a pointer
+}
+
+TEST_F(CommonViewsTest, LiquidHoverWithoutTapRisesButNeverShrinks) {
+  LiquidHoverOptions o;
+  o.lift = 3;
+  auto* h = show(new LiquidHover(new QWidget, o));
+  h->setFixedHeight(80);
+  QTest::mouseMove(h, QPoint(4, 4));
+  QTest::mouseMove(h, QPoint(10, 10));
+  QApplication::processEvents();
+  finish(h->hoverAnimation());
+  EXPECT_DOUBLE_EQ(h->currentLift(), 3);
+  QTest::mousePress(h, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_FALSE(h->pressed());
+  EXPECT_NE(h->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(h->glowPainter().pointer, QPointF(10, 10));
+}
+
+TEST_F(CommonViewsTest, DisabledPrimaryButtonIsHalfTransparentAndInert) {
+  auto* disabled = show(new PrimaryButton("保存", nullptr));
+  QApplication::processEvents();
+  EXPECT_EQ(surfaceOf(disabled->pressable())->opacity(), 0.5);
+  EXPECT_TRUE(surfaceOf(disabled->pressable())->shadows().isEmpty());
+  EXPECT_NE(disabled->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mousePress(disabled->pressable(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_FALSE(disabled->pressable()->pressed());
+  // On pixels: the face is the theme colour at half strength over what lies below.
+  const QColor below = grab().pixelColor(2, 2);
+  const QColor face = pixelAt(disabled->face(), QPoint(6, disabled->face()->height() / 2));
+  const QColor theme = hexColor("#B0392E");
+  EXPECT_TRUE(near(face, mixColor(below, theme, 0.5), 8)) << face.name().toStdString();
+  auto* enabled = show(new PrimaryButton("保存", [] {}));
+  QApplication::processEvents();
+  EXPECT_EQ(surfaceOf(enabled->pressable())->shadows().size(), 2);
+  EXPECT_EQ(surfaceOf(enabled->pressable())->opacity(), 1.0);
+}
+
+TEST(FullImageUrl, MakesServiceAddressesLoadable) {
+  const QUrl base("https://api.example.com/v1/");
+  const std::pair<QString, QString> cases[] = {
+      {"", ""},
+      {"  ", ""},
+      {"http://x/y.png", "http://x/y.png"},
+      {"https://x/y.png", "https://x/y.png"},
+      {"//cdn/y.png", "https://cdn/y.png"},
+      {"assets/images/p1.jpg", "assets/images/p1.jpg"},
+      {"/images/p1.jpg", "/images/p1.jpg"},
+      {" /upload/a.jpg ", "https://api.example.com/upload/a.jpg"},
+      {"relative.png", "relative.png"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(fullImageUrl(in, base), out) << in.toStdString();
+}
+
+TEST_F(CommonViewsTest, UserAvatarFallsBackToTheEmoji) {
+  auto* none = show(new UserAvatar("", "🐱", 40));
+  EXPECT_EQ(none->source(), UserAvatar::Source::Emoji);
+  EXPECT_EQ(none->shownEmoji(), "🐱");
+  auto* asset = show(new UserAvatar("/images/p3.jpg", "", 40));
+  EXPECT_EQ(asset->assetPath(), "assets/images/p3.jpg");
+  // Nothing listens on port 1: the load fails and the avatar says so.
+  auto* remote = show(new UserAvatar("http://127.0.0.1:1/a.png", "", 40));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return remote->state() == UserAvatar::State::Failed; }, 5000));
+  EXPECT_EQ(remote->shownEmoji(), "🧽");
+  auto* local = show(new UserAvatar("file:///etc/passwd", "x", 40));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return local->state() == UserAvatar::State::Failed; }, 2000));
+}
+
+class PaperControlsTest : public test::ViewTest {};
+
+TEST_F(PaperControlsTest, GlowButtonTapsOnlyWhenEnabledAndNotBusy) {
+  int taps = 0;
+  auto* button = show(new GlowButton("写信", hexColor("#B0392E"), 46, [&] { ++taps; }));
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(taps, 1);
+
+  button->setBusy(true);
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 20));
+  finish(button->pressAnimation());
+  EXPECT_DOUBLE_EQ(button->currentScale(), 0.96);  // still gives way
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(taps, 1);
+
+  button->setBusy(false);
+  button->setButtonEnabled(false);
+  finish(button->pressAnimation());
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(button->pressed());
+  EXPECT_DOUBLE_EQ(button->currentScale(), 1.0);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(surfaceOf(button)->opacity(), 0.5);
+}
+
+TEST_F(PaperControlsTest, SegSwitchTapReportsAndTheCallerMovesTheThumb) {
+  QList<int> taps;
+  SegSwitch* s = nullptr;
+  s = show(new SegSwitch({"日", "周", "月"}, 0, [&](int i) {
+    taps << i;
+    s->setIndex(i);
+  }));
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(s->thumbX(), 0);
+  const QPoint third = s->segmentRect(2).center().toPoint();
+  QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(third.x(), 3));  // the segment's edge, not its text
+  EXPECT_EQ(taps, QList<int>{2});
+  EXPECT_EQ(s->index(), 2);
+  EXPECT_EQ(s->slideAnimation()->easingCurve().type(), QEasingCurve::OutBack);
+  finish(s->slideAnimation());
+  EXPECT_NEAR(s->thumbX(), s->targetThumbX(), 1e-6);
+  EXPECT_NEAR(s->thumbX(), 2 * (s->width() - 6) / 3.0, 1e-6);
+  QTest::mouseClick(s, Qt::LeftButton, {}, third);  // the selected one reports again
+  EXPECT_EQ(taps, (QList<int>{2, 2}));
+  EXPECT_EQ(SegSwitch({"a", "b", "c", "d"}, 0, nullptr).sizeHint().width(), 4 * 76);
+}
+
+TEST(CountBadgeText, HiddenBelowOneAndCappedAt99) {
+  const std::pair<int, QString> cases[] = {{-3, ""},   {0, ""},      {1, "1"},
+                                           {99, "99"}, {100, "99+"}, {4000, "99+"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(CountBadge::textOf(count), text) << count;
+  EXPECT_EQ(CountBadge(0).sizeHint(), QSize(0, 0));
+  EXPECT_EQ(CountBadge(5).sizeHint().height(), 16);
+  EXPECT_GE(CountBadge(5).sizeHint().width(), 16);
+}
+
+TEST(LoadingDotsOpacity, FirstFadesSecondRisesThirdStays) {
+  struct Case {
+    double v, a, b, c;
+  };
+  for (const Case& k :
+       {Case{0, 1.0, 0.35, 0.675}, Case{1, 0.675, 1.0, 0.675}, Case{0.5, 0.8375, 0.675, 0.675}}) {
+    const auto o = LoadingDots::opacities(k.v);
+    EXPECT_NEAR(o[0], k.a, 1e-9);
+    EXPECT_NEAR(o[1], k.b, 1e-9);
+    EXPECT_NEAR(o[2], k.c, 1e-9);
+  }
+  EXPECT_EQ(LoadingDots(Qt::white, 5).controller()->duration(), 620);
+}
+
+TEST_F(PaperControlsTest, EmptyViewMarksAndOptionalHint) {
+  EXPECT_EQ(EmptyView::markOf("tipcase"), "pouch");
+  for (const char* k : {"diary", "ledger", "todo"}) EXPECT_EQ(EmptyView::markOf(k), "pear");
+  EXPECT_EQ(EmptyView::markOf("default"), "ring");
+  EXPECT_EQ(EmptyView::markOf("whatever"), "ring");
+  auto* plain = show(new EmptyView("空", ""));
+  EXPECT_EQ(plain->hintText(), nullptr);
+  auto* hinted = show(new EmptyView("空", "写一条"));
+  ASSERT_NE(hinted->hintText(), nullptr);
+  EXPECT_TRUE(plain->controller()->isRunning());
+  EXPECT_NEAR(EmptyView::markScaleAt(0), 0.96, 1e-9);
+  EXPECT_NEAR(EmptyView::markScaleAt(1), 1.06, 1e-9);
+  const auto [scale, opacity] = LoadingView::ringAt(1);
+  EXPECT_NEAR(scale, 1.15, 1e-9);
+  EXPECT_NEAR(opacity, 0.35, 1e-9);
+}
+
+TEST_F(PaperControlsTest, ShadowSlicesAreBlurredOnceAndReused) {
+  QImage img(300, 200, QImage::Format_ARGB32_Premultiplied);
+  const BoxShadow s{QColor(10, 20, 30, 77), {0, 6}, 18, 0};
+  QPainter p(&img);
+  paintBoxShadow(p, QRectF(40, 40, 200, 100), 18, s);
+  const int misses = shadowCacheMisses();
+  for (int i = 0; i < 20; ++i) paintBoxShadow(p, QRectF(40 + i, 40, 200 - i, 100 + i), 18, s);
+  EXPECT_EQ(shadowCacheMisses(), misses);
+}
+
+TEST_F(PaperControlsTest, PlainTextStaysText) {
+  auto* t = show(new PaperText("<b>not bold</b> &amp;", ts(Qt::black, 14)));
+  // The markup is shown as typed: its width is that of the raw characters.
+  const QFontMetricsF fm(ts(Qt::black, 14).font());
+  EXPECT_GE(t->sizeHint().width(), static_cast<int>(fm.horizontalAdvance("<b>not bold</b> &amp;")));
+}
+
+}  // namespace
