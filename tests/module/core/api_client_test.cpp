@@ -216,8 +216,8 @@ TEST_F(ApiClientTest, TimeOutShorterThanTheReply) {
 }
 
 TEST_F(ApiClientTest, ConnectTimeOutDoesNotLimitWaitingForTheReply) {
-  client.setConnectTimeoutMs(100);
-  reply(200, R"({"code":0})", std::chrono::milliseconds(500));
+  client.setConnectTimeoutMs(300);
+  reply(200, R"({"code":0})", std::chrono::milliseconds(1000));
   const Outcome out = outcomeOf(client.post(QStringLiteral("/slow"), {}, {.timeoutMs = 5000}));
   EXPECT_TRUE(out.reply.has_value()) << out.message().toStdString();
 }

@@ -64,6 +64,7 @@ TEST_F(AuthServiceTest, BootstrapWithStoredNumberAndNoProfile) {
   EXPECT_TRUE(loggedInBeforeReady);
   EXPECT_TRUE(auth.ready());
   drain(server, 3);
+  spinUntil([&] { return auth.user().has_value(); });
   ASSERT_TRUE(auth.user().has_value());
   EXPECT_EQ(auth.user()->nickname, QStringLiteral("远方"));
   EXPECT_EQ(countOf("/refresh_login"), 1u);

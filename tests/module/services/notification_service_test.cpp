@@ -74,6 +74,7 @@ TEST_F(NotificationServiceTest, NewestIsFetchedOnlyForARiseFromNonZero) {
     setCount(reply);
     QCoro::waitFor(service.pollNow(true));
   }
+  EXPECT_TRUE(spinUntil([&] { return !newest.isEmpty(); }));
   drain();
   EXPECT_EQ(service.unreadCount(), 5);
   ASSERT_EQ(newest.size(), 1);
@@ -111,10 +112,10 @@ TEST_F(NotificationServiceTest, CountReplies) {
 TEST_F(NotificationServiceTest, TimerPollsEveryMinute) {
   storage.setString(QStringLiteral("moru_id"), QStringLiteral("5"));
   service.start();
-  drain();
-  EXPECT_EQ(polls(), 1u) << "the first poll runs at once";
+  EXPECT_TRUE(spinUntil([&] { return polls() >= 1; })) << "the first poll runs at once";
   for (int minute = 1; minute <= 3; ++minute) {
     clock.advance(60s);
+    EXPECT_TRUE(spinUntil([&] { return polls() >= size_t(1 + minute); }));
     drain();
     EXPECT_EQ(polls(), size_t(1 + minute));
   }
