@@ -76,6 +76,8 @@ protected:
         testRoot() / L"window" / fs::u8path(::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(work_);
     fs::create_directories(work_);
+    // Inherited by the setup program and by the host it starts.
+    SetEnvironmentVariableW(L"HALVO_STANDIN_MARKER", marker().c_str());
   }
   void TearDown() override {
     if (running_.process) waitExit(running_, 1);
@@ -88,6 +90,8 @@ protected:
     if (window) waitUntil([&] { return GetDlgItem(window, 106) != nullptr; }, 5000);
     return window;
   }
+
+  fs::path marker() const { return work_ / L"host-started.txt"; }
 
   static inline fs::path setup_;
   fs::path work_;
@@ -143,7 +147,7 @@ TEST_F(SetupWindow, FormChecksTheFolderThenInstallsWithTheChosenOptions) {
   EXPECT_EQ(regString(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"), dir.wstring());
 }
 
-TEST_F(SetupWindow, NoShortcutQuestionAnsweredNoKeepsTheForm) {
+TEST_F(SetupWindow, NoShortcutQuestionNoKeepsTheFormYesInstallsWithoutShortcuts) {
   const fs::path dir = work_ / L"app";
   HWND window = openForm(L"--dir=" + dir.wstring());
   ASSERT_NE(window, nullptr);
@@ -163,9 +167,16 @@ TEST_F(SetupWindow, NoShortcutQuestionAnsweredNoKeepsTheForm) {
   EXPECT_FALSE(fs::exists(dir / kAppExeName));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, 101)));
 
-  click(GetDlgItem(window, 107));  // 取消
-  EXPECT_EQ(waitExit(running_, 20000), 0);
-  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+  // Asked again and answered Yes: installed without shortcuts, the host still started.
+  click(GetDlgItem(window, 106));
+  question = waitForWindow(running_.pid, L"#32770");
+  ASSERT_NE(question, nullptr) << "no question asked the second time";
+  click(GetDlgItem(question, IDYES));
+  EXPECT_EQ(waitExit(running_, 60000), 0);
+  EXPECT_TRUE(fs::exists(dir / kAppExeName));
+  EXPECT_FALSE(fs::exists(shellFolder(CSIDL_DESKTOPDIRECTORY) / kShortcutFileName));
+  EXPECT_FALSE(fs::exists(shellFolder(CSIDL_PROGRAMS) / kShortcutFileName));
+  EXPECT_TRUE(waitUntil([&] { return !readBytes(marker()).empty(); }, 15000)) << "host not started";
 }
 
 TEST_F(SetupWindow, FailedInstallKeepsTheWindowWithItsErrorUntilClosed) {
@@ -196,8 +207,9 @@ TEST_F(SetupWindow, ElevatedRestartParametersFillTheFormWithTheFolder) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(textOf(GetDlgItem(window, 101)), dir.wstring());
   EXPECT_TRUE(log_.contains(L"dir=[" + dir.wstring() + L"\\]"));
-  PostMessageW(window, WM_CLOSE, 0, 0);
+  click(GetDlgItem(window, 107));  // 取消
   EXPECT_EQ(waitExit(running_, 20000), 0);
+  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
 }
 
 TEST_F(SetupWindow, UninstallShowsItsProgressWindowAndRemovesTheInstall) {
