@@ -19,8 +19,9 @@ namespace {
 int g_misses = 0;
 
 struct Slice {
-  QImage image;  // device pixels
-  int corner;    // device pixels of each corner piece (radius + blur margin)
+  QImage image;   // device pixels
+  int corner;     // device pixels of each corner piece (radius + blur margin)
+  QColor middle;  // the flat colour inside the blurred shape
 };
 
 QCache<QString, Slice>& cache() {
@@ -51,7 +52,9 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
     ip.drawRoundedRect(QRectF(margin, margin, side - 2 * margin, side - 2 * margin), radius * dpr,
                        radius * dpr);
   }
-  auto* slice = new Slice{blurImage(img, sigma * dpr), corner};
+  QImage blurred = blurImage(img, sigma * dpr);
+  const QColor middle = blurred.pixelColor(side / 2, side / 2);
+  auto* slice = new Slice{std::move(blurred), corner, middle};
   cache().insert(key, slice);
   return cache().object(key);
 }
@@ -88,11 +91,18 @@ void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxSha
   const int sx[4] = {0, k, n - k, n};
   const int sy[4] = {0, k, n - k, n};
   p.save();
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // The edge strips are constant along their length and the middle is one flat colour, so
+  // nothing here needs smooth scaling: corners are blitted, edges stretched by nearest
+  // sampling, the middle filled.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       const QRectF dst(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
       if (dst.width() <= 0 || dst.height() <= 0) continue;
+      if (row == 1 && col == 1) {
+        p.fillRect(dst, slice->middle);
+        continue;
+      }
       const QRectF src(QPointF(sx[col], sy[row]), QPointF(sx[col + 1], sy[row + 1]));
       p.drawImage(dst, slice->image, src);
     }
