@@ -60,8 +60,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (m.contains(QLatin1String("one painter"))) abort();
-  });
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QString outDir =
