@@ -6,6 +6,7 @@
 
 #include "channel/method_result.h"
 #include "host/core/argument_readers.h"
+#include "host/core/hotkeys.h"
 
 #ifndef HALVO_VERSION_FULL
 #error "HALVO_VERSION_FULL comes from the VERSION file through CMake"
@@ -19,26 +20,6 @@ using channel::MethodCall;
 using channel::Value;
 
 namespace {
-
-constexpr int kHotkeyNote = 1;
-constexpr int kHotkeyTipcase = 4;
-constexpr size_t kClipboardTextLimit = 5000;  // UTF-16 code units, as Windows counts them
-
-// Length of UTF-8 text in UTF-16 code units (a four-byte sequence is a surrogate pair).
-size_t utf16Length(const std::string& text) {
-  size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) units += (c >= 0xF0) ? 2 : 1;
-  }
-  return units;
-}
-
-std::string asciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // The caption colour as the app sends it: a number truncated to an integer and masked to
 // 24 bits. Values no integer can hold (NaN, infinities, beyond 64 bits) keep the default
@@ -65,15 +46,15 @@ void DesktopHost::Attach(HostPlatform& platform, channel::BinaryMessenger& messe
       [this](const MethodCall& call, std::unique_ptr<channel::MethodResult> result) {
         HandleMethodCall(call, *result);
       });
-  if (!trayIconAdded_ && platform.hasWindow()) trayIconAdded_ = platform.addTrayIcon(trayTip_);
-  if (!hotkeys_.noteOn && platform.hasWindow()) hotkeys_ = platform.registerHotkeys();
+  AddTrayIcon();
+  if (!hotkeys_.noteOn && platform.hasWindow()) hotkeys_ = RegisterHotkeys(platform);
 }
 
 void DesktopHost::Detach() {
   if (!platform_) return;
   if (contextWatchOn_) SetContextWatch(false, false, {});
   if (platform_->hasWindow()) {
-    platform_->unregisterHotkeys(hotkeys_);
+    UnregisterHotkeys(*platform_, hotkeys_);
     hotkeys_ = {};
     if (clipboardListenerOn_) {
       platform_->setClipboardListener(false);
@@ -174,9 +155,7 @@ Value DesktopHost::Dispatch(const MethodCall& call, bool& implemented) {
     return {};
   }
   if (m == "notify") {
-    if (trayIconAdded_ && hasWindow() && args) {
-      platform_->showBalloon(ReadStringArg(args, "title"), ReadStringArg(args, "body"));
-    }
+    if (args) ShowBalloon(ReadStringArg(args, "title"), ReadStringArg(args, "body"));
     return {};
   }
   if (m == "setTrayTip") {
@@ -418,32 +397,6 @@ void DesktopHost::OnMoveSizeEnded() {
                                            {"h", toLogical(rect->height(), scale)}});
 }
 
-void DesktopHost::OnHotkey(int id) {
-  if (id == kHotkeyNote) {
-    SendEvent("onHotkey");
-  } else if (hotkeys_.captureId != 0 && id == hotkeys_.captureId) {
-    SendEvent("onCaptureHotkey");
-  } else if (id == kHotkeyTipcase && hotkeys_.tipcaseOn) {
-    SendEvent("onTipcaseHotkey");
-  }
-}
-
-void DesktopHost::OnTrayOpen() { SendEventWithArgs("onTray", Map{{"action", "open"}}); }
-
-void DesktopHost::OnTrayMenu() {
-  if (trayItems_.empty() || !hasWindow()) return;
-  std::optional<size_t> chosen = platform_->runTrayMenu(trayItems_);
-  if (!chosen) return;
-  size_t textIndex = 0;
-  for (const TrayItem& item : trayItems_) {
-    if (item.separator) continue;
-    if (textIndex++ == *chosen) {
-      SendEventWithArgs("onTray", Map{{"action", item.id}});
-      return;
-    }
-  }
-}
-
 void DesktopHost::OnSecondInstance() {
   if (hasWindow()) platform_->restoreToFront();
   SendEvent("onSecondInstance");
@@ -451,122 +404,6 @@ void DesktopHost::OnSecondInstance() {
 
 Size DesktopHost::MinimumTrackSize() const {
   return minimumTrackSize(mode_, platform_ ? platform_->windowScale() : 1.0);
-}
-
-// --- Tray, clipboard and watches -----------------------------------------------------------
-
-void DesktopHost::SetTrayTip(const std::string& tip) {
-  trayTip_ = tip;
-  if (trayIconAdded_ && hasWindow()) platform_->setTrayTip(tip);
-}
-
-void DesktopHost::SetTrayItems(const List& items) {
-  trayItems_.clear();
-  for (const Value& entry : items) {
-    const Map* item = entry.mapIf();
-    if (!item) continue;
-    if (ReadBoolArg(item, "separator", false)) {
-      trayItems_.push_back(TrayItem{"", "", true, false, false});
-      continue;
-    }
-    TrayItem text{ReadStringArg(item, "id"), ReadStringArg(item, "label"), false,
-                  ReadBoolArg(item, "checkable", false), ReadBoolArg(item, "checked", false)};
-    if (!text.id.empty() && !text.label.empty()) trayItems_.push_back(std::move(text));
-  }
-}
-
-void DesktopHost::SetClipboardWatch(bool on) {
-  if (!hasWindow() || clipboardListenerOn_ == on) return;
-  if (on) {
-    clipboardListenerOn_ = platform_->setClipboardListener(true);
-  } else {
-    platform_->setClipboardListener(false);
-    clipboardListenerOn_ = false;
-    lastClipboardText_.clear();
-  }
-}
-
-void DesktopHost::SetClipboardText(const std::string& text) {
-  if (!hasWindow()) return;
-  if (platform_->writeClipboardText(text)) {
-    ownClipboardWrite_ = true;
-    lastClipboardText_ = text;
-  }
-}
-
-void DesktopHost::OnClipboardUpdate() {
-  if (!clipboardListenerOn_ || !hasWindow()) return;
-  if (ownClipboardWrite_) {
-    ownClipboardWrite_ = false;
-    return;
-  }
-  std::string text = platform_->readClipboardText().value_or(std::string());
-  if (text.empty()) {
-    std::string path = platform_->saveClipboardImage();
-    if (!path.empty()) SendEventWithArgs("onClipboardImage", Map{{"path", path}});
-    return;
-  }
-  if (utf16Length(text) > kClipboardTextLimit || text == lastClipboardText_) return;
-  lastClipboardText_ = text;
-  SendEventWithArgs("onClipboard", Map{{"text", text}});
-}
-
-void DesktopHost::SetContextWatch(bool on, bool titleFlag, const std::vector<std::string>& allowList) {
-  contextTitleOn_ = titleFlag;
-  titleAllowList_.clear();
-  for (const std::string& entry : allowList) {
-    std::string lower = asciiLower(entry);
-    if (!lower.empty()) titleAllowList_.push_back(std::move(lower));
-  }
-  if (!hasWindow()) {
-    contextWatchOn_ = on;
-    return;
-  }
-  if (on) {
-    if (!contextWatchOn_) {
-      platform_->startContextWatch();
-      platform_->startHostTimer(TimerId::IdleReport, timing::kIdleReport);
-    }
-    contextWatchOn_ = true;
-    ReportForeground();
-  } else {
-    platform_->stopContextWatch();
-    platform_->stopHostTimer(TimerId::IdleReport);
-    contextWatchOn_ = false;
-    lastForegroundApp_.clear();
-  }
-}
-
-void DesktopHost::OnForegroundChanged() { ReportForeground(); }
-
-void DesktopHost::ReportForeground() {
-  if (!contextWatchOn_ || !hasWindow()) return;
-  auto foreground = platform_->foregroundApp();
-  if (!foreground || foreground->first.empty()) return;
-  const auto& [app, windowTitle] = *foreground;
-  std::string title;
-  if (contextTitleOn_) {
-    title = windowTitle;
-  } else if (!titleAllowList_.empty()) {
-    std::string lowerApp = asciiLower(app);
-    for (const std::string& entry : titleAllowList_) {
-      if (entry.size() <= lowerApp.size() && lowerApp.find(entry) != std::string::npos) {
-        title = windowTitle;
-        break;
-      }
-    }
-  }
-  if (app != lastForegroundApp_ || !title.empty()) {
-    lastForegroundApp_ = app;
-    SendEventWithArgs("onForeground", Map{{"app", app}, {"title", title}});
-  }
-}
-
-void DesktopHost::ReportIdle() {
-  if (!platform_) return;
-  if (std::optional<double> seconds = platform_->idleSeconds()) {
-    SendEventWithArgs("onIdle", Map{{"seconds", *seconds}});
-  }
 }
 
 // --- Start with the system ---------------------------------------------------------------

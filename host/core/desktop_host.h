@@ -99,7 +99,10 @@ public:
 
 private:
   channel::Value Dispatch(const channel::MethodCall& call, bool& implemented);
+  // Services, each defined in its own file (tray_menu, hotkeys, clipboard_watch, context_watch).
+  void AddTrayIcon();
   void SetTrayTip(const std::string& tip);
+  void ShowBalloon(const std::string& title, const std::string& body);
   void SetTrayItems(const channel::List& items);
   void SetClipboardWatch(bool on);
   void SetClipboardText(const std::string& text);
@@ -119,6 +122,8 @@ private:
   std::string capturedAppName_;
   bool contextWatchOn_ = false;
   bool contextTitleOn_ = false;
+  bool foregroundHookOn_ = false;
+  bool idleTimerOn_ = false;
   std::string lastForegroundApp_;
   std::vector<std::string> titleAllowList_;
 

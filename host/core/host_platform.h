@@ -62,10 +62,41 @@ struct TrayItem {
   bool operator==(const TrayItem&) const = default;
 };
 
+// One entry of the tray menu as it is shown: text entries carry their command id.
+struct TrayMenuEntry {
+  bool separator = false;
+  std::string label;
+  bool checked = false;
+  uint32_t command = 0;
+  bool operator==(const TrayMenuEntry&) const = default;
+};
+
 struct HotkeyRegistration {
   bool noteOn = false;     // id 1, Ctrl+Alt+Q
   int32_t captureId = 0;   // 2 (Ctrl+Alt+S), 3 (Ctrl+Alt+D) or 0
   bool tipcaseOn = false;  // id 4, Ctrl+Alt+J
+};
+
+// The outcome of registering one Ctrl+Alt hotkey; error is the system's code (0 on success).
+struct HotkeyAttempt {
+  bool ok = false;
+  uint32_t error = 0;
+};
+
+struct ClipboardText {
+  std::string text;     // empty when the clipboard holds no text or cannot be opened
+  bool secret = false;  // its source marked the content as not to be monitored
+};
+
+// Millisecond ticks of the input clock, 32 bits wide as the system keeps them.
+struct InputTicks {
+  uint32_t now = 0;
+  uint32_t lastInput = 0;
+};
+
+struct ForegroundWindow {
+  std::string app;    // executable file name, in its own letter case
+  std::string title;  // window title
 };
 
 struct CaptureOutcome {
@@ -132,24 +163,32 @@ public:
   // STAND-INS until the host-services work lands: the tray, hotkeys, watches, capture, the
   // application list and update apply answer "nothing there / did not happen" here, so
   // both backends run the channel end to end. A backend overrides what it implements.
+  // The tray icon, its tip and balloons; the core has cut the texts to their limits.
   virtual bool addTrayIcon(const std::string& /*tip*/) { return false; }
   virtual void removeTrayIcon() {}
   virtual void setTrayTip(const std::string& /*tip*/) {}
   virtual void showBalloon(const std::string& /*title*/, const std::string& /*body*/) {}
-  // Runs the menu and returns the index of the chosen text entry (separators not counted).
-  virtual std::optional<size_t> runTrayMenu(const std::vector<TrayItem>& /*items*/) { return std::nullopt; }
-  virtual HotkeyRegistration registerHotkeys() { return {}; }
-  virtual void unregisterHotkeys(const HotkeyRegistration& /*registered*/) {}
+  // Runs the menu at the cursor and returns the chosen command; nullopt when dismissed.
+  virtual std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& /*menu*/) {
+    return std::nullopt;
+  }
+  // A system-wide Ctrl+Alt+key hotkey (key 'A'..'Z') without auto-repeat, for the window.
+  virtual HotkeyAttempt registerHotkey(int /*id*/, char /*key*/) { return {}; }
+  virtual void unregisterHotkey(int /*id*/) {}
+  // One line into capture.log in the captures folder.
+  virtual void appendCaptureLog(const std::string& /*message*/) {}
   virtual bool setClipboardListener(bool /*on*/) { return false; }
-  virtual std::optional<std::string> readClipboardText() { return std::nullopt; }
+  virtual ClipboardText readClipboardText() { return {}; }
   virtual bool writeClipboardText(const std::string& /*text*/) { return false; }
+  // Saves the clipboard's image as a new capture file; empty when there is none, it is
+  // marked secret, or it cannot be saved.
   virtual std::string saveClipboardImage() { return {}; }
   // The foreground hook of the context watch (the host runs the idle timer itself).
-  virtual void startContextWatch() {}
+  virtual bool startContextWatch() { return false; }
   virtual void stopContextWatch() {}
-  // Executable name and title of the foreground window of another program.
-  virtual std::optional<std::pair<std::string, std::string>> foregroundApp() { return std::nullopt; }
-  virtual std::optional<double> idleSeconds() { return std::nullopt; }
+  // The foreground window when it belongs to another window than ours; nullopt without one.
+  virtual std::optional<ForegroundWindow> foregroundApp() { return std::nullopt; }
+  virtual std::optional<InputTicks> inputTicks() { return std::nullopt; }
   virtual CaptureOutcome captureScreen(const std::string& /*mode*/) { return {"", "unavailable", "", ""}; }
   virtual std::vector<AppEntry> listApps() { return {}; }
   virtual bool applyUpdate(const std::string& /*zip*/, const std::string& /*dir*/,

@@ -148,7 +148,7 @@ TEST_F(DesktopHostMethods, TrayMenuEntries) {
   EXPECT_EQ(host.trayItems()[3], (TrayItem{"quit", "退出", false, false, false}));
 
   // The menu reports the chosen text entry by its id; separators do not count.
-  platform.menuChoice = 2;
+  platform.menuChoice = 0x7102;
   host.OnTrayMenu();
   platform.menuChoice.reset();
   host.OnTrayMenu();
@@ -208,7 +208,7 @@ TEST_F(DesktopHostMethods, ServiceRowsReadTheirArguments) {
 TEST_F(DesktopHostMethods, RepliesOfTheStandIns) {
   EXPECT_EQ(value("init"), Value(true));
   EXPECT_EQ(value("nativeVersion"), Value("1.0.0+1"));
-  EXPECT_EQ(value("captureHotkey"), Value(Map{{"id", 0}, {"key", "S"}}));
+  EXPECT_EQ(value("captureHotkey"), Value(Map{{"id", 2}, {"key", "S"}}));
   // The stand-ins of the interface itself, as a backend without the services answers.
   HostPlatform& base = platform;
   EXPECT_EQ(base.HostPlatform::captureScreen("full").reason, "unavailable");
@@ -236,7 +236,7 @@ TEST_F(DesktopHostMethods, RepliesOfTheStandIns) {
 TEST_F(DesktopHostMethods, CaptureHotkeyKeyFollowsRegisteredId) {
   channel::MessengerPair otherPair;
   DesktopHost other;
-  platform.hotkeys = {true, 3, true};
+  platform.heldKeys = {{'S', 1409}};
   platform.host = &other;
   other.Attach(platform, otherPair.first());
   channel::MethodChannel otherApp(otherPair.second(), "halvo/desktop");
@@ -339,7 +339,7 @@ TEST_F(DesktopHostMethods, EventsWhileDetachedAreDropped) {
 TEST_F(DesktopHostMethods, HotkeyEventsByRegisteredId) {
   channel::MessengerPair otherPair;
   DesktopHost other;
-  platform.hotkeys = {true, 2, false};
+  platform.heldKeys = {{'J', 1409}};
   std::vector<std::string> names;
   channel::MethodChannel otherApp(otherPair.second(), "halvo/desktop");
   otherApp.setMethodCallHandler([&](const channel::MethodCall& c, std::unique_ptr<channel::MethodResult>) {

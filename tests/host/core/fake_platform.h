@@ -20,7 +20,6 @@ public:
   std::optional<Rect> work = Rect{0, 0, 1920, 1040};
   Rect rect{60, 60, 1340, 900};
   std::string path = "/opt/halvo/halvo_desk";
-  HotkeyRegistration hotkeys;
   DesktopHost* host = nullptr;  // receives timer ticks
 
   // --- What the host did ---
@@ -136,11 +135,22 @@ public:
     serviceCalls.push_back("installer " + exe);
     return true;
   }
-  HotkeyRegistration registerHotkeys() override { return hotkeys; }
-  std::optional<size_t> menuChoice;
-  std::vector<TrayItem> menuShown;
-  std::optional<size_t> runTrayMenu(const std::vector<TrayItem>& items) override {
-    menuShown = items;
+  // Hotkeys: keys another program holds fail with this error; what the host did is recorded.
+  std::map<char, uint32_t> heldKeys;
+  std::vector<std::string> hotkeyCalls;
+  std::vector<std::string> logLines;
+  HotkeyAttempt registerHotkey(int id, char key) override {
+    hotkeyCalls.push_back("register " + std::to_string(id) + std::string(1, key));
+    if (auto held = heldKeys.find(key); held != heldKeys.end()) return {false, held->second};
+    return {true, 0};
+  }
+  void unregisterHotkey(int id) override { hotkeyCalls.push_back("unregister " + std::to_string(id)); }
+  void appendCaptureLog(const std::string& message) override { logLines.push_back(message); }
+
+  std::optional<uint32_t> menuChoice;
+  std::vector<TrayMenuEntry> menuShown;
+  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override {
+    menuShown = menu;
     return menuChoice;
   }
 };

@@ -1,0 +1,121 @@
+#include "host/core/clipboard_watch.h"
+
+#include <cstring>
+
+#include "host/core/desktop_host.h"
+#include "host/core/utf16_text.h"
+
+namespace halvo::host {
+
+using channel::Map;
+
+namespace {
+
+constexpr uint32_t kPlainHeaderSize = 40;
+constexpr uint32_t kCompressionRgb = 0;
+constexpr uint32_t kCompressionBitFields = 3;
+constexpr uint32_t kCompressionAlphaBitFields = 6;
+constexpr uint64_t kMaxDimension = 1u << 16;  // far beyond any screen; keeps the sums small
+
+template <typename T>
+T readLittleEndian(const uint8_t* p) {
+  T value = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
+  return value;
+}
+
+}  // namespace
+
+std::optional<DibHeader> ReadDibHeader(const uint8_t* data, size_t size) {
+  if (!data || size < kPlainHeaderSize) return std::nullopt;
+  DibHeader h;
+  h.headerSize = readLittleEndian<uint32_t>(data);
+  if (h.headerSize < kPlainHeaderSize || h.headerSize > size) return std::nullopt;
+  h.width = static_cast<int32_t>(readLittleEndian<uint32_t>(data + 4));
+  h.height = static_cast<int32_t>(readLittleEndian<uint32_t>(data + 8));
+  h.planes = readLittleEndian<uint16_t>(data + 12);
+  h.bitCount = readLittleEndian<uint16_t>(data + 14);
+  h.compression = readLittleEndian<uint32_t>(data + 16);
+  h.sizeImage = readLittleEndian<uint32_t>(data + 20);
+  h.coloursUsed = readLittleEndian<uint32_t>(data + 32);
+  return h;
+}
+
+std::optional<size_t> DibPixelOffset(const DibHeader& h, size_t size) {
+  if (h.headerSize < kPlainHeaderSize || h.headerSize > size) return std::nullopt;
+  if (h.planes != 1 || h.width <= 0 || h.height == 0) return std::nullopt;
+  uint64_t width = static_cast<uint64_t>(h.width);
+  uint64_t height = h.height < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(h.height))
+                                 : static_cast<uint64_t>(h.height);
+  if (width > kMaxDimension || height > kMaxDimension) return std::nullopt;
+  switch (h.bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return std::nullopt;
+  }
+  // Compressed pixel data (run lengths, embedded JPEG or PNG) has no size we can check here.
+  bool bitFields = h.compression == kCompressionBitFields || h.compression == kCompressionAlphaBitFields;
+  if (h.compression != kCompressionRgb && !bitFields) return std::nullopt;
+  if (bitFields && h.bitCount != 16 && h.bitCount != 32) return std::nullopt;
+
+  uint64_t colours = h.coloursUsed;
+  if (colours == 0 && h.bitCount <= 8) colours = uint64_t{1} << h.bitCount;
+  if (colours > 256) return std::nullopt;
+  uint64_t offset = h.headerSize + 4 * colours;
+  // The masks follow a plain header; the later header versions hold them inside.
+  if (bitFields && h.headerSize == kPlainHeaderSize)
+    offset += h.compression == kCompressionBitFields ? 12 : 16;
+
+  uint64_t stride = ((width * h.bitCount + 31) / 32) * 4;
+  uint64_t pixels = stride * height;
+  if (offset > size || pixels > size - offset) return std::nullopt;
+  return static_cast<size_t>(offset);
+}
+
+// --- The host's side -------------------------------------------------------------------------
+
+void DesktopHost::SetClipboardWatch(bool on) {
+  if (!hasWindow() || clipboardListenerOn_ == on) return;
+  if (on) {
+    clipboardListenerOn_ = platform_->setClipboardListener(true);
+  } else {
+    platform_->setClipboardListener(false);
+    clipboardListenerOn_ = false;
+    lastClipboardText_.clear();
+  }
+}
+
+void DesktopHost::SetClipboardText(const std::string& text) {
+  if (!hasWindow()) return;
+  if (platform_->writeClipboardText(text)) {
+    ownClipboardWrite_ = true;
+    lastClipboardText_ = text;
+  }
+}
+
+void DesktopHost::OnClipboardUpdate() {
+  if (!clipboardListenerOn_ || !hasWindow()) return;
+  if (ownClipboardWrite_) {
+    ownClipboardWrite_ = false;
+    return;
+  }
+  ClipboardText content = platform_->readClipboardText();
+  // A password manager's copy is not ours to see, as text or as a picture.
+  if (content.secret) return;
+  if (content.text.empty()) {
+    std::string path = platform_->saveClipboardImage();
+    if (!path.empty()) SendEventWithArgs("onClipboardImage", Map{{"path", path}});
+    return;
+  }
+  if (utf16Length(content.text) > kClipboardTextLimit || content.text == lastClipboardText_) return;
+  lastClipboardText_ = content.text;
+  SendEventWithArgs("onClipboard", Map{{"text", content.text}});
+}
+
+}  // namespace halvo::host

@@ -1,0 +1,86 @@
+#include "host/core/tray_menu.h"
+
+#include "host/core/argument_readers.h"
+#include "host/core/desktop_host.h"
+#include "host/core/utf16_text.h"
+
+namespace halvo::host {
+
+using channel::List;
+using channel::Map;
+using channel::Value;
+
+std::vector<TrayItem> ParseTrayItems(const List& list) {
+  std::vector<TrayItem> items;
+  for (const Value& entry : list) {
+    const Map* item = entry.mapIf();
+    if (!item) continue;
+    if (ReadBoolArg(item, "separator", false)) {
+      items.push_back(TrayItem{"", "", true, false, false});
+      continue;
+    }
+    TrayItem text{ReadStringArg(item, "id"), ReadStringArg(item, "label"), false,
+                  ReadBoolArg(item, "checkable", false), ReadBoolArg(item, "checked", false)};
+    if (!text.id.empty() && !text.label.empty()) items.push_back(std::move(text));
+  }
+  return items;
+}
+
+std::vector<TrayMenuEntry> BuildTrayMenu(const std::vector<TrayItem>& items) {
+  std::vector<TrayMenuEntry> menu;
+  uint32_t textEntries = 0;
+  for (const TrayItem& item : items) {
+    if (item.separator) {
+      menu.push_back(TrayMenuEntry{true, "", false, 0});
+    } else {
+      menu.push_back(
+          TrayMenuEntry{false, item.label, item.checkable && item.checked, kTrayCommandBase + textEntries++});
+    }
+  }
+  return menu;
+}
+
+std::optional<std::string> TrayActionForCommand(const std::vector<TrayItem>& items, uint32_t command) {
+  if (command < kTrayCommandBase) return std::nullopt;
+  uint32_t index = command - kTrayCommandBase;
+  for (const TrayItem& item : items) {
+    if (item.separator) continue;
+    if (index-- == 0) return item.id;
+  }
+  return std::nullopt;
+}
+
+// --- The host's side -------------------------------------------------------------------------
+
+void DesktopHost::AddTrayIcon() {
+  if (trayIconAdded_ || !hasWindow()) return;
+  // No retry when the add fails: the program runs without an icon.
+  trayIconAdded_ = platform_->addTrayIcon(cutToUtf16(trayTip_, kTrayTipLimit));
+}
+
+void DesktopHost::SetTrayTip(const std::string& tip) {
+  trayTip_ = tip;
+  if (trayIconAdded_ && hasWindow()) platform_->setTrayTip(cutToUtf16(tip, kTrayTipLimit));
+}
+
+void DesktopHost::SetTrayItems(const List& items) { trayItems_ = ParseTrayItems(items); }
+
+void DesktopHost::ShowBalloon(const std::string& title, const std::string& body) {
+  if (!trayIconAdded_ || !hasWindow()) return;
+  platform_->showBalloon(cutToUtf16(title, kBalloonTitleLimit), cutToUtf16(body, kBalloonTextLimit));
+}
+
+void DesktopHost::OnTrayOpen() { SendEventWithArgs("onTray", Map{{"action", "open"}}); }
+
+void DesktopHost::OnTrayMenu() {
+  if (trayItems_.empty() || !hasWindow()) return;
+  // The entries are copied: the menu's modal loop runs channel calls that may replace them.
+  std::vector<TrayItem> shown = trayItems_;
+  std::optional<uint32_t> chosen = platform_->runTrayMenu(BuildTrayMenu(shown));
+  if (!chosen) return;
+  if (std::optional<std::string> action = TrayActionForCommand(shown, *chosen)) {
+    SendEventWithArgs("onTray", Map{{"action", *action}});
+  }
+}
+
+}  // namespace halvo::host
