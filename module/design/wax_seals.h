@@ -23,8 +23,9 @@ struct WaxShape {
   static const WaxShape& at(int index);
 };
 
-// Room around the s x s box for what overflows it, as a fraction of s.
-inline constexpr double kWaxOverflow = 0.12;
+// Room around the s x s box for what overflows it (bubbles, rotation and the soft shadow,
+// which would show a hard edge if the widget cut it), as a fraction of s.
+inline constexpr double kWaxOverflow = 0.3;
 
 // Painting into a box of side s centred at `centre`.
 void paintWaxDisk(QPainter& p, const QPointF& centre, double s, const QColor& colour, int shape);

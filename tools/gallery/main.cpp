@@ -1,5 +1,5 @@
 // Renders every shared view of the design system to PNG, in light and dark:
-//   halvo_gallery [output-folder]
+//   halvo_gallery [output-folder [name-filter]]
 // One file per view and state: <view>-<state>-<light|dark>.png.
 #include <QApplication>
 #include <QDir>
@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   for (const bool dark : {false, true}) {
     const AppearanceSettings settings = appearance.settings().copyWith({{}, {}, {}, dark});
     for (const gallery::Entry& e : all) {
+      if (argc > 2 && !e.name.contains(QString::fromLocal8Bit(argv[2]))) continue;
       QWidget window;
       window.setAttribute(Qt::WA_DontShowOnScreen, false);
       new DQ(DPalette(dark, settings.primary()), &window);
