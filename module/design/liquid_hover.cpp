@@ -92,6 +92,7 @@ LiquidHover::LiquidHover(QWidget* child, LiquidHoverOptions options, QWidget* pa
     applyTransform();
   });
   surfaceOf(this);
+  adoptShadows(this, child_);
 }
 
 void LiquidHover::setShadows(const BoxShadows& shadows, double radius) {
@@ -181,6 +182,7 @@ PressableScale::PressableScale(QWidget* child, double pressedScale, std::functio
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);
+  adoptShadows(this, child);
   connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     scale_ = v.toDouble();
     surfaceOf(this)->setTransform(scale_, 0);

@@ -9,7 +9,18 @@ namespace halvo::design {
 
 SurfaceEffect::SurfaceEffect(QObject* parent) : QGraphicsEffect(parent) {}
 
+void SurfaceEffect::castShadowsOn(QWidget* caster) {
+  caster_ = caster;
+  const BoxShadows mine = shadows_;
+  setShadows({}, radius_);
+  if (caster_) surfaceOf(caster_)->setShadows(mine, radius_);
+}
+
 void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
+  if (caster_ && !shadows.isEmpty()) {
+    surfaceOf(caster_)->setShadows(shadows, radius);
+    return;
+  }
   if (shadows == shadows_ && radius == radius_) return;
   shadows_ = shadows;
   radius_ = radius;
@@ -62,6 +73,12 @@ void SurfaceEffect::draw(QPainter* painter) {
   if (scale_ != 1 || lift_ != 0) painter->setRenderHint(QPainter::SmoothPixmapTransform);
   painter->drawPixmap(offset, pm);
   painter->restore();
+}
+
+void adoptShadows(QWidget* wrapper, QWidget* child) {
+  if (!child) return;
+  auto* e = qobject_cast<SurfaceEffect*>(child->graphicsEffect());
+  if (e && !e->shadows().isEmpty()) e->castShadowsOn(wrapper);
 }
 
 SurfaceEffect* surfaceOf(QWidget* w) {

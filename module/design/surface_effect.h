@@ -6,6 +6,7 @@
 
 #include <QGraphicsEffect>
 #include <QMarginsF>
+#include <QPointer>
 
 #include "design/box_shadow.h"
 
@@ -17,6 +18,9 @@ public:
   explicit SurfaceEffect(QObject* parent = nullptr);
 
   void setShadows(const BoxShadows& shadows, double radius);
+  // Hands this surface's shadows to `caster` (a wrapper that scales or lifts this widget):
+  // a widget's shadow is cut at its parent's edge, so a wrapper the same size must cast it.
+  void castShadowsOn(QWidget* caster);
   // The box whose shadow is cast: the widget's rect shrunk by these margins.
   void setBoxMargins(const QMarginsF& margins);
   // Scale about the centre and a lift upward in logical pixels.
@@ -34,6 +38,7 @@ protected:
   void draw(QPainter* painter) override;
 
 private:
+  QPointer<QWidget> caster_;
   BoxShadows shadows_;
   double radius_ = 0;
   QMarginsF boxMargins_;
@@ -44,5 +49,7 @@ private:
 
 // The effect of w, created on first use (a widget has at most one effect).
 SurfaceEffect* surfaceOf(QWidget* w);
+// When `child` already casts shadows, `wrapper` casts them from now on.
+void adoptShadows(QWidget* wrapper, QWidget* child);
 
 }  // namespace halvo::design
