@@ -42,10 +42,17 @@ SectionTitle::SectionTitle(const QString& text, QWidget* parent)
   setRole(PaletteRole::InkSoft);
 }
 
-BackButton::BackButton(QWidget* parent) : QWidget(parent) {
-  setFixedSize(int(kSize), int(kSize));
-  setCursor(Qt::PointingHandCursor);
+HeaderTapTarget::HeaderTapTarget(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void HeaderTapTarget::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void HeaderTapTarget::mouseReleaseEvent(QMouseEvent* e) {
+  if (!rect().contains(e->position().toPoint())) return;
+  lightHaptic();
+  emit tapped();
 }
+
+BackButton::BackButton(QWidget* parent) : HeaderTapTarget(parent) { setFixedSize(int(kSize), int(kSize)); }
 
 void BackButton::paintEvent(QPaintEvent*) {
   const DPalette pal = DQ::of(this);
@@ -59,16 +66,7 @@ void BackButton::paintEvent(QPaintEvent*) {
   p.drawText(rect(), Qt::AlignCenter, QStringLiteral("←"));
 }
 
-void BackButton::mousePressEvent(QMouseEvent* e) { e->accept(); }
-
-void BackButton::mouseReleaseEvent(QMouseEvent* e) {
-  if (!rect().contains(e->position().toPoint())) return;
-  lightHaptic();
-  emit tapped();
-}
-
-ActionPill::ActionPill(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
-  setCursor(Qt::PointingHandCursor);
+ActionPill::ActionPill(const QString& text, QWidget* parent) : HeaderTapTarget(parent), text_(text) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -90,14 +88,6 @@ void ActionPill::paintEvent(QPaintEvent*) {
   p.setFont(style().font());
   p.setPen(pal.accent);
   p.drawText(rect(), Qt::AlignCenter, text_);
-}
-
-void ActionPill::mousePressEvent(QMouseEvent* e) { e->accept(); }
-
-void ActionPill::mouseReleaseEvent(QMouseEvent* e) {
-  if (!rect().contains(e->position().toPoint())) return;
-  lightHaptic();
-  emit tapped();
 }
 
 PageTitle::PageTitle(const QString& title, const QString& subtitle, bool showBack, const QString& actionText,

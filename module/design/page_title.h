@@ -37,37 +37,41 @@ public:
   explicit SectionTitle(const QString& text, QWidget* parent = nullptr);
 };
 
+// A header control: a press and a release inside it make a tap, after a light haptic.
+class HeaderTapTarget : public QWidget {
+  Q_OBJECT
+public:
+  explicit HeaderTapTarget(QWidget* parent);
+
+signals:
+  void tapped();
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
 // The round "←" button of page headers.
-class BackButton : public QWidget {
+class BackButton : public HeaderTapTarget {
   Q_OBJECT
 public:
   static constexpr double kSize = 34;
   explicit BackButton(QWidget* parent = nullptr);
   QSize sizeHint() const override { return QSize(int(kSize), int(kSize)); }
 
-signals:
-  void tapped();
-
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
 };
 
 // The accent pill at the right of page headers.
-class ActionPill : public QWidget {
+class ActionPill : public HeaderTapTarget {
   Q_OBJECT
 public:
   explicit ActionPill(const QString& text, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
-signals:
-  void tapped();
-
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   TextStyle style() const;
