@@ -232,11 +232,11 @@ Value DesktopHost::Dispatch(const MethodCall& call, bool& implemented) {
   if (m == "applyUpdate") {
     if (!args || !platform_) return false;
     return platform_->applyUpdate(ReadStringArg(args, "zip"), ReadStringArg(args, "dir"),
-                                  ReadStringArg(args, "exe"));
+                                  ReadStringArg(args, "exe"), ReadStringArg(args, "sha256"));
   }
   if (m == "runInstaller") {
     if (!args || !platform_) return false;
-    return platform_->launchSilentInstaller(ReadStringArg(args, "exe"));
+    return platform_->launchSilentInstaller(ReadStringArg(args, "exe"), ReadStringArg(args, "sha256"));
   }
   implemented = false;
   return {};

@@ -191,11 +191,12 @@ public:
   virtual std::optional<InputTicks> inputTicks() { return std::nullopt; }
   virtual CaptureOutcome captureScreen(const std::string& /*mode*/) { return {"", "unavailable", "", ""}; }
   virtual std::vector<AppEntry> listApps() { return {}; }
-  virtual bool applyUpdate(const std::string& /*zip*/, const std::string& /*dir*/,
-                           const std::string& /*exe*/) {
+  // Both take the package's announced SHA-256 (hex) and check it again on the bytes they use.
+  virtual bool applyUpdate(const std::string& /*zip*/, const std::string& /*dir*/, const std::string& /*exe*/,
+                           const std::string& /*sha256*/) {
     return false;
   }
-  virtual bool launchSilentInstaller(const std::string& /*exe*/) { return false; }
+  virtual bool launchSilentInstaller(const std::string& /*exe*/, const std::string& /*sha256*/) { return false; }
 };
 
 }  // namespace halvo::host

@@ -185,9 +185,10 @@ TEST_F(DesktopHostMethods, ServiceRowsReadTheirArguments) {
       {"setClipboardWatch", Value(), "listen off", Value()},     // default off
       {"setClipboardText", Map{{"text", "复制"}}, "write 复制", Value()},
       {"setClipboardText", Value(List{"x"}), "", Value()},
-      {"applyUpdate", Map{{"zip", "u.zip"}, {"exe", "halvo_desk.exe"}}, "update u.zip||halvo_desk.exe",
+      {"applyUpdate", Map{{"zip", "u.zip"}, {"exe", "halvo_desk.exe"}, {"sha256", "ab"}},
+       "update u.zip||halvo_desk.exe|ab",
        Value(true)},
-      {"runInstaller", Map{{"exe", 7}}, "installer ", Value(true)},
+      {"runInstaller", Map{{"exe", 7}}, "installer |", Value(true)},
   };
   for (const Case& c : cases) {
     platform.serviceCalls.clear();
@@ -213,7 +214,7 @@ TEST_F(DesktopHostMethods, RepliesOfTheStandIns) {
   HostPlatform& base = platform;
   EXPECT_EQ(base.HostPlatform::captureScreen("full").reason, "unavailable");
   EXPECT_TRUE(base.HostPlatform::listApps().empty());
-  EXPECT_FALSE(base.HostPlatform::applyUpdate("a", "b", "c"));
+  EXPECT_FALSE(base.HostPlatform::applyUpdate("a", "b", "c", "d"));
   platform.window = false;
   EXPECT_EQ(value("captureScreen"),
             Value(Map{{"path", ""}, {"reason", "no_hwnd"}, {"window_title", ""}, {"app_name", ""}}));

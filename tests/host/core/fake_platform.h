@@ -127,12 +127,13 @@ public:
     serviceCalls.push_back("capture " + mode);
     return {"/c/cap.jpg", "ok", "标题", "code.exe"};
   }
-  bool applyUpdate(const std::string& zip, const std::string& dir, const std::string& exe) override {
-    serviceCalls.push_back("update " + zip + "|" + dir + "|" + exe);
+  bool applyUpdate(const std::string& zip, const std::string& dir, const std::string& exe,
+                   const std::string& sha256) override {
+    serviceCalls.push_back("update " + zip + "|" + dir + "|" + exe + "|" + sha256);
     return true;
   }
-  bool launchSilentInstaller(const std::string& exe) override {
-    serviceCalls.push_back("installer " + exe);
+  bool launchSilentInstaller(const std::string& exe, const std::string& sha256) override {
+    serviceCalls.push_back("installer " + exe + "|" + sha256);
     return true;
   }
   // Hotkeys: keys another program holds fail with this error; what the host did is recorded.
