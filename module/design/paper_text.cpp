@@ -34,8 +34,8 @@ PaperText& PaperText::setWrap(bool wrap) {
   QSizePolicy sp = sizePolicy();
   sp.setHeightForWidth(wrap);
   // Nested box layouts do not always ask for height-for-width; the minimum height set on
-  // every resize (below) keeps wrapped lines from being cut whatever the layout does.
-  sp.setVerticalPolicy(wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+  // every resize (below) keeps wrapped lines from being cut whatever the layout does, and
+  // the fixed policy keeps spare room from being handed to the text.
   setSizePolicy(sp);
   updateGeometry();
   return *this;

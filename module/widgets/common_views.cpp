@@ -1,10 +1,10 @@
 #include "widgets/common_views.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "app/app_theme.h"
@@ -12,6 +12,7 @@
 #include "design/box_shadow.h"
 #include "design/dq.h"
 #include "design/liquid_hover.h"
+#include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
 #include "design/surface_effect.h"
@@ -250,14 +251,45 @@ PrimaryButton::PrimaryButton(const QString& text, std::function<void()> onPresse
   surfaceOf(press_)->setOpacity(enabled ? 1.0 : kDisabledOpacity);
 }
 
+namespace {
+// The toolkit's circular progress indicator: an arc of the theme colour turning for ever.
+class Spinner : public QWidget {
+public:
+  static constexpr double kStroke = 3;
+  explicit Spinner(QWidget* parent) : QWidget(parent), turn_(new LoopController(kTurnMs, this)) {
+    setFixedSize(36, 36);
+    connect(turn_, &LoopController::tick, this, qOverload<>(&QWidget::update));
+    turn_->start();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ThemeScope::of(this).primary, kStroke, Qt::SolidLine, Qt::RoundCap));
+    // The loop runs 0 -> 1 -> 0; time since start drives a steady clockwise turn instead.
+    const double angle = std::fmod(clock_.elapsed() * 360.0 / kTurnMs, 360.0);
+    const QRectF r = QRectF(rect()).adjusted(kStroke, kStroke, -kStroke, -kStroke);
+    // drawArc counts sixteenths of a degree counter-clockwise from three o'clock; a
+    // clockwise turn is a falling start angle.
+    p.drawArc(r, static_cast<int>(-angle * 16), 270 * 16);
+  }
+
+private:
+  static constexpr int kTurnMs = 900;
+  LoopController* turn_;
+  QElapsedTimer clock_ = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+};
+}  // namespace
+
 AppLoadingView::AppLoadingView(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->addStretch(1);
-  auto* spinner = new QProgressBar(this);
-  spinner->setRange(0, 0);  // busy indicator
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(120, 3);
-  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  column->addWidget(new Spinner(this), 0, Qt::AlignHCenter);
   column->addSpacing(12);
   auto* text = new PaperText(QStringLiteral("加载中..."), ts(kGrey, 13), this);
   column->addWidget(text, 0, Qt::AlignHCenter);
