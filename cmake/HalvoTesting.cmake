@@ -23,9 +23,12 @@ if(CMAKE_CROSSCOMPILING)
     endif()
   endforeach()
 
-  # One Wine prefix per build tree, made once before any Wine test runs.
+  # One Wine prefix per build tree, made once before any Wine test runs, with one Xvfb display
+  # for all of them; both end after the last Wine test.
   add_test(NAME wine_prefix_setup COMMAND "${HALVO_SCRIPTS_DIR}/wine-prefix.sh" "${HALVO_WINEPREFIX}")
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wineprefix LABELS wine TIMEOUT 300)
+  add_test(NAME wine_prefix_stop COMMAND "${HALVO_SCRIPTS_DIR}/wine-prefix.sh" --stop "${HALVO_WINEPREFIX}")
+  set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wineprefix LABELS wine TIMEOUT 60)
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -52,13 +55,8 @@ function(halvo_add_test name)
   if(CMAKE_CROSSCOMPILING)
     list(APPEND labels wine)
     list(REMOVE_DUPLICATES labels)
-    if(T_XVFB)
-      add_test(NAME ${name}
-               COMMAND "${HALVO_SCRIPTS_DIR}/with-xvfb.sh" "${HALVO_SCRIPTS_DIR}/wine-run.sh"
-                       $<TARGET_FILE:${name}>)
-    else()
-      add_test(NAME ${name} COMMAND ${name})
-    endif()
+    # The emulator (wine-run.sh) gives windowed tests the prefix's shared display.
+    add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       LABELS "${labels}" TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED wineprefix
       ENVIRONMENT "WINEPREFIX=${HALVO_WINEPREFIX};WINEDEBUG=-all")

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows executable under Wine with the build tree's own prefix and quiet logging.
+# Without a DISPLAY it draws on the prefix's shared Xvfb display (see wine-prefix.sh), or,
+# for a prefix that has none, on a private one.
 set -u
 exe=$1; shift
 if [[ -z "${WINEPREFIX:-}" ]]; then
@@ -11,4 +13,15 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
+if [[ -z "${DISPLAY:-}" ]]; then
+  if [[ -f "$WINEPREFIX.display" ]]; then
+    read -r display pid <"$WINEPREFIX.display" || true
+    if [[ -n "${pid:-}" ]] && kill -0 "$pid" 2>/dev/null; then
+      export DISPLAY=$display
+    fi
+  fi
+  if [[ -z "${DISPLAY:-}" ]]; then
+    exec "$(dirname "$0")/with-xvfb.sh" "$wine" "$exe" "$@"
+  fi
+fi
 exec "$wine" "$exe" "$@"
