@@ -2,7 +2,8 @@
 # Installs what is missing and builds the trees:
 #   build/linux  the native build (Qt 6): engine, app module, Linux host, tests, benchmarks
 #   build/win    the Windows cross build (mingw-w64) of the Qt-free parts, tested under Wine
-#   build/winqt  the Windows build against the Windows Qt SDK (scripts/windows-qt-sdk.sh)
+#   build/winqt  the whole product for Windows against the Windows Qt SDK
+#                (scripts/windows-qt-sdk.sh); its program folder is build/winqt/package
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,11 +22,23 @@ if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
     -DHALVO_BUILD_BENCHMARKS=OFF
   cmake --build build/win -j "$jobs"
 
-  # The Qt parts for Windows build against our Windows Qt SDK: made once per machine from
-  # Debian's source (minutes), then taken from its cache. A failed SDK build stops here.
+  # The whole product for Windows builds against our Windows Qt SDK: made once per machine
+  # from Debian's source (minutes), then taken from its cache. A failed SDK build stops here.
   sdk=$(bash scripts/windows-qt-sdk.sh)
-  cmake -S tests/windows -B build/winqt -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+  # Without Qt Svg, QCoro and QtKeychain in the SDK there is no Windows app module.
+  with_module=ON
+  if grep -qE '^(qt6-svg|qcoro|qtkeychain) unavailable' "$sdk/.halvo-sdk-complete"; then
+    with_module=OFF
+    echo "build: the Windows Qt SDK lacks the app module's libraries: build/winqt has no app module" >&2
+  fi
+  # An older build/winqt was configured from tests/windows alone.
+  if [[ -f build/winqt/CMakeCache.txt ]] &&
+    ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" build/winqt/CMakeCache.txt; then
+    rm -rf build/winqt
+  fi
+  cmake -S . -B build/winqt -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
     -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+    -DHALVO_WITH_MODULE="$with_module" -DHALVO_BUILD_BENCHMARKS=OFF
   cmake --build build/winqt -j "$jobs"
 fi

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Lays out a runnable Windows program folder from a mingw build against the Windows Qt SDK:
 #
-#   windows-deploy.sh --qt <sdk> --out <dir> [--data <dll>]... [--no-strip] <exe>...
+#   windows-deploy.sh --qt <sdk> --out <dir> [--data <dll>]... [--no-strip] <file>...
 #
-# <dir> gets the programs, the libraries given with --data in <dir>/data, every DLL they need
-# from the SDK or the mingw runtime (found by reading the PE import tables, so nothing is
-# guessed), the Qt plug-ins for the Qt modules in use, and all of it stripped. DLLs found
-# nowhere there are Windows' own and stay out. Re-running refreshes the folder.
+# <dir> gets the files (the programs and the libraries they load from their own folder), the
+# libraries given with --data in <dir>/data, every DLL they need from the SDK or the mingw
+# runtime (found by reading the PE import tables, so nothing is guessed), the Qt plug-ins for
+# the Qt modules in use, and all of it stripped. DLLs found nowhere there are Windows' own and
+# stay out. Re-running lays the folder out anew; a folder this script did not make is refused.
 set -euo pipefail
 
 prefix=x86_64-w64-mingw32
@@ -26,7 +27,7 @@ while (($#)); do
   esac
 done
 [[ -n "$qt" && -n "$out" && ${#exes[@]} -gt 0 ]] || {
-  echo "usage: windows-deploy.sh --qt <sdk> --out <dir> [--data <dll>]... [--no-strip] <exe>..." >&2
+  echo "usage: windows-deploy.sh --qt <sdk> --out <dir> [--data <dll>]... [--no-strip] <file>..." >&2
   exit 2
 }
 [[ -d "$qt/bin" && -d "$qt/plugins" ]] || { echo "windows-deploy: no Qt SDK at $qt" >&2; exit 1; }
@@ -38,7 +39,17 @@ for f in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   [[ "$p" == */* ]] && search_dirs+=("$(dirname "$p")")
 done
 
+marker=.halvo-deploy
+if [[ -e "$out" ]]; then
+  if [[ -f "$out/$marker" ]]; then
+    rm -rf "$out"
+  elif [[ -n "$(ls -A "$out")" ]]; then
+    echo "windows-deploy: $out is not empty and was not made by this script" >&2
+    exit 1
+  fi
+fi
 mkdir -p "$out"
+touch "$out/$marker"
 declare -A placed=()  # lower-case DLL name -> path in $out
 
 copy_to() {
