@@ -3,7 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <map>
+
+#include "bench/ratio_reporter.h"
 
 #include "channel/standard_codec.h"
 
@@ -66,34 +67,11 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Codec)->Arg(0)->Arg(1);
 BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* arg : {"0", "1"}) {
-      const double codec = times_["BM_Codec/" + std::string(arg)];
-      const double copy = times_["BM_Memcpy/" + std::string(arg)];
-      if (codec > 0 && copy > 0) {
-        std::printf("ratio codec/memcpy for %s: %.1f\n", arg[0] == '0' ? "typical event map" : "1 MB list of maps",
-                    codec / copy);
-      }
-    }
-  }
-
-private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return halvo::bench::runWithRatios(
+      argc, argv,
+      {{"codec/memcpy, typical event map", "BM_Codec/0", "BM_Memcpy/0", ""},
+       {"codec/memcpy, 1 MB list of maps", "BM_Codec/1", "BM_Memcpy/1", ""}});
 }

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -64,32 +66,10 @@ void BM_ReplyPipeline(benchmark::State& state) {
 BENCHMARK(BM_BareFromJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyPipeline)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double bare = times_["BM_BareFromJson"];
-    const double ours = times_["BM_ReplyPipeline"];
-    if (bare > 0 && ours > 0) {
-      std::printf("body %.1f MB; ratio reply pipeline / bare fromJson: %.2f (aim: under 1.3)\n",
-                  body().size() / (1024.0 * 1024.0), ours / bare);
-    }
-  }
-
-private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  std::printf("body %.1f MB\n", body().size() / (1024.0 * 1024.0));
+  return halvo::bench::runWithRatios(
+      argc, argv, {{"reply pipeline / bare fromJson", "BM_ReplyPipeline", "BM_BareFromJson", "aim: under 1.3"}});
 }
