@@ -168,8 +168,12 @@ QString pickCategoryOf(const QJsonObject& record) {
 void loadWaxColors(const QJsonObject& stored) {
   waxCustom().clear();
   for (auto it = stored.begin(); it != stored.end(); ++it) {
-    if (!it.value().isString()) continue;
-    const QColor c = hexColor(it.value().toString(), QColor::fromRgba(0x00000000));
+    // The value as text: a stored number such as 123 still reads as the colour #112233.
+    const QJsonValue v = it.value();
+    const QString text = v.isString()   ? v.toString()
+                         : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
+                                        : QString();
+    const QColor c = hexColor(text, QColor::fromRgba(0x00000000));
     if (c.alpha() > 0) setWaxColor(it.key(), c);
   }
 }

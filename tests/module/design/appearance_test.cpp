@@ -10,6 +10,8 @@
 #include "design/palette.h"
 #include "services/appearance_service.h"
 
+#include <QWidget>
+
 using namespace halvo;
 
 namespace {
@@ -179,6 +181,26 @@ TEST_F(AppearanceTest, SystemBrightnessCountsOnlyInAutoMode) {
   EXPECT_EQ(changed.count(), 2);
   service_->setSystemDark(false);
   EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(AppearanceTest, ViewsReadTheServiceAboveThemAndRepaintOnChange) {
+  QWidget root;
+  QWidget* child = new QWidget(&root);
+  EXPECT_EQ(appearanceServiceOf(child), nullptr);
+  EXPECT_EQ(appearanceOf(child), AppearanceSettings{});  // defaults without a service
+  service_->provideTo(&root);
+  EXPECT_EQ(appearanceServiceOf(child), service_.get());
+  AppearanceSettings duo;
+  duo.themeColor = "#112233";
+  duo.secondaryColor = "#445566";
+  duo.colorMode = "duo";
+  service_->update(duo);
+  EXPECT_EQ(appearanceOf(child).themeColor, "#112233");
+  const QLinearGradient g = themeGradient(child, QRectF(0, 0, 100, 50));
+  EXPECT_EQ(g.start(), QPointF(0, 0));
+  EXPECT_EQ(g.finalStop(), QPointF(100, 50));
+  EXPECT_EQ(g.stops().first().second, QColor("#112233"));
+  EXPECT_EQ(g.stops().last().second, QColor("#445566"));
 }
 
 TEST(AppThemeBuild, LightAndDarkDifferButKeepTheThemeColours) {

@@ -43,7 +43,8 @@ TEST(Wax, UserColoursOverrideAndExport) {
 }
 
 TEST(Wax, LoadKeepsOnlyReadableVisibleColours) {
-  loadWaxColors(QJsonObject{{"b", "#abc"}, {"C", "#00FF0000"}, {"D", "not a colour"}, {"E", 12}});
+  loadWaxColors(
+      QJsonObject{{"b", "#abc"}, {"C", "#00FF0000"}, {"D", "not a colour"}, {"E", 12}, {"F", true}});
   const auto exported = exportWaxColors();
   ASSERT_EQ(exported.size(), 1);
   EXPECT_EQ(exported[0].first, "B");
