@@ -8,6 +8,10 @@
 #include <QWindow>
 
 #include "host/linux/colour_key_mask.h"
+#include "host/linux/linux_clipboard.h"
+#include "host/linux/linux_tray.h"
+#include "host/linux/x11_context_watch.h"
+#include "host/linux/x11_hotkeys.h"
 #include "host/linux/xdg_autostart.h"
 
 namespace halvo::host {

@@ -1,0 +1,106 @@
+#include "host/linux/linux_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cstring>
+
+// X11 headers last: their macros (None, Bool, ...) would break Qt's.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <xcb/xcb.h>
+
+namespace halvo::host {
+
+namespace {
+// KDE's and KeePassXC's mark for content a clipboard history must not keep.
+constexpr const char* kPasswordManagerHint = "x-kde-passwordManagerHint";
+}  // namespace
+
+LinuxClipboard::LinuxClipboard(std::function<DesktopHost*()> host, QObject* parent)
+    : QObject(parent), host_(std::move(host)) {}
+
+LinuxClipboard::~LinuxClipboard() { setListening(false); }
+
+void LinuxClipboard::postUpdate() {
+  // Queued, as Windows posts its update: our own write is announced inside setText, before the
+  // host has marked the write as its own.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (DesktopHost* host = host_()) host->OnClipboardUpdate();
+      },
+      Qt::QueuedConnection);
+}
+
+bool LinuxClipboard::setListening(bool on) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!on) {
+    disconnect(listening_);
+    if (filtering_) {
+      if (display) XFixesSelectSelectionInput(display, DefaultRootWindow(display), clipboardAtom_, 0);
+      qApp->removeNativeEventFilter(this);
+      filtering_ = false;
+    }
+    return false;
+  }
+  if (filtering_ || listening_) return true;
+  int errorBase = 0;
+  if (display && XFixesQueryExtension(display, &fixesEventBase_, &errorBase)) {
+    // The toolkit's own change signal trusts the new owner's timestamp, and a program whose clock
+    // lags ours goes unnoticed; the server's owner-change notice does not depend on it.
+    clipboardAtom_ = XInternAtom(display, "CLIPBOARD", False);
+    XFixesSelectSelectionInput(display, DefaultRootWindow(display), clipboardAtom_,
+                               XFixesSetSelectionOwnerNotifyMask);
+    XFlush(display);
+    qApp->installNativeEventFilter(this);
+    filtering_ = true;
+    return true;
+  }
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  // Only the clipboard proper, not the mouse selection, as the Windows clipboard.
+  listening_ = connect(clipboard, &QClipboard::dataChanged, this, &LinuxClipboard::postUpdate);
+  return static_cast<bool>(listening_);
+}
+
+bool LinuxClipboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t" || fixesEventBase_ < 0) return false;
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != fixesEventBase_ + XFixesSelectionNotify) return false;
+  // The notice's layout: type, subtype, sequence, window, owner, selection.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(event);
+  uint32_t window = 0, selection = 0;
+  memcpy(&window, bytes + 4, 4);
+  memcpy(&selection, bytes + 12, 4);
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || window != DefaultRootWindow(x11->display()) || selection != clipboardAtom_) return false;
+  postUpdate();
+  return false;  // the toolkit keeps its own view of the clipboard up to date
+}
+
+bool LinuxClipboard::isSecret() const {
+  const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+  return data && data->hasFormat(kPasswordManagerHint) &&
+         data->data(kPasswordManagerHint).trimmed() == "secret";
+}
+
+ClipboardText LinuxClipboard::read() const {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+  if (!data) return {};
+  ClipboardText content;
+  content.secret = isSecret();
+  if (!content.secret && data->hasText()) content.text = data->text().toStdString();
+  return content;
+}
+
+bool LinuxClipboard::write(const std::string& text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  clipboard->setText(QString::fromStdString(text));
+  return true;
+}
+
+}  // namespace halvo::host

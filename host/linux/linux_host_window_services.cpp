@@ -1,0 +1,80 @@
+// The tray, hotkey and watch rows of the Linux platform. Each service is made on first use, so
+// a window that never turns a watch on never touches the X server for it.
+#include "host/linux/linux_clipboard.h"
+#include "host/linux/linux_host_window.h"
+#include "host/linux/linux_tray.h"
+#include "host/linux/x11_context_watch.h"
+#include "host/linux/x11_hotkeys.h"
+
+namespace halvo::host {
+
+LinuxTray& LinuxHostWindow::tray() {
+  if (!tray_) tray_ = std::make_unique<LinuxTray>([this] { return host_; });
+  return *tray_;
+}
+
+bool LinuxHostWindow::addTrayIcon(const std::string& tip) { return tray().add(tip); }
+
+void LinuxHostWindow::removeTrayIcon() {
+  if (tray_) tray_->remove();
+}
+
+void LinuxHostWindow::setTrayTip(const std::string& tip) { tray().setTip(tip); }
+
+void LinuxHostWindow::showBalloon(const std::string& title, const std::string& body) {
+  tray().showBalloon(title, body);
+}
+
+std::optional<uint32_t> LinuxHostWindow::runTrayMenu(const std::vector<TrayMenuEntry>& menu) {
+  // The Win32 host brings its window forward first so the menu closes on a click elsewhere; a
+  // Qt popup grabs the pointer itself and needs no such step.
+  return tray().runMenu(menu);
+}
+
+HotkeyAttempt LinuxHostWindow::registerHotkey(int id, char key) {
+  if (!hotkeys_) hotkeys_ = std::make_unique<X11Hotkeys>([this] { return host_; });
+  return hotkeys_->registerHotkey(id, key);
+}
+
+void LinuxHostWindow::unregisterHotkey(int id) {
+  if (hotkeys_) hotkeys_->unregisterHotkey(id);
+}
+
+bool LinuxHostWindow::setClipboardListener(bool on) {
+  if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
+  return clipboard_->setListening(on);
+}
+
+ClipboardText LinuxHostWindow::readClipboardText() {
+  if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
+  return clipboard_->read();
+}
+
+bool LinuxHostWindow::writeClipboardText(const std::string& text) {
+  if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
+  return clipboard_->write(text);
+}
+
+bool LinuxHostWindow::startContextWatch() {
+  if (!contextWatch_) {
+    contextWatch_ = std::make_unique<X11ContextWatch>([this] { return host_; },
+                                                      [this] { return static_cast<quintptr>(winId()); });
+  }
+  return contextWatch_->start();
+}
+
+void LinuxHostWindow::stopContextWatch() {
+  if (contextWatch_) contextWatch_->stop();
+}
+
+std::optional<ForegroundWindow> LinuxHostWindow::foregroundApp() {
+  if (!contextWatch_) return std::nullopt;
+  return contextWatch_->foreground();
+}
+
+std::optional<InputTicks> LinuxHostWindow::inputTicks() {
+  if (!contextWatch_) return std::nullopt;
+  return contextWatch_->inputTicks();
+}
+
+}  // namespace halvo::host

@@ -1,0 +1,170 @@
+#include "host/linux/x11_context_watch.h"
+
+#include <unistd.h>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+// X11 headers last: their macros (None, Bool, ...) would break Qt's.
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+#include <xcb/xcb.h>
+
+namespace halvo::host {
+
+namespace {
+
+struct X11 {
+  Display* display = nullptr;
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = 0;
+};
+
+X11 x11() {
+  X11 x;
+  auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!native) return x;
+  x.display = native->display();
+  x.connection = native->connection();
+  if (x.display) x.root = static_cast<xcb_window_t>(DefaultRootWindow(x.display));
+  return x;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  xcb_atom_t a = reply->atom;
+  free(reply);
+  return a;
+}
+
+// The bytes of a window property of the given type; nullopt when it is not set.
+std::optional<QByteArray> windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
+                                         xcb_atom_t type) {
+  if (!window || name == XCB_ATOM_NONE) return std::nullopt;
+  // Titles longer than the host reports are cut anyway: 4 KiB is plenty.
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr);
+  if (!reply) return std::nullopt;
+  std::optional<QByteArray> value;
+  if (reply->type != XCB_ATOM_NONE) {
+    int bytes = xcb_get_property_value_length(reply);
+    value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), bytes);
+  }
+  free(reply);
+  return value;
+}
+
+std::optional<uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+  std::optional<QByteArray> bytes = windowProperty(c, window, name, type);
+  if (!bytes || bytes->size() < 4) return std::nullopt;
+  uint32_t value = 0;
+  memcpy(&value, bytes->constData(), 4);
+  return value;
+}
+
+xcb_window_t activeWindow(const X11& x) {
+  return cardinal(x.connection, x.root, atom(x.connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW)
+      .value_or(0);
+}
+
+std::optional<uint32_t> windowPid(const X11& x, xcb_window_t window) {
+  return cardinal(x.connection, window, atom(x.connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+}
+
+}  // namespace
+
+std::string ExecutableNameOfProcess(qint64 pid) {
+  if (pid <= 0) return {};
+  // The link names the program file itself; unreadable for other users' processes.
+  QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+  if (target.isEmpty()) return {};
+  target.remove(QStringLiteral(" (deleted)"));
+  return QFileInfo(target).fileName().toStdString();
+}
+
+X11ContextWatch::X11ContextWatch(std::function<DesktopHost*()> host, std::function<quintptr()> ownWindow,
+                                 QObject* parent)
+    : QObject(parent), host_(std::move(host)), ownWindow_(std::move(ownWindow)) {}
+
+X11ContextWatch::~X11ContextWatch() { stop(); }
+
+bool X11ContextWatch::start() {
+  if (watching_) return true;
+  X11 x = x11();
+  if (!x.connection) return false;
+  // Add property changes to what this connection hears from the root window; the toolkit's own
+  // selection on the root stays as it was.
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(x.connection, xcb_get_window_attributes(x.connection, x.root), nullptr);
+  if (!attributes) return false;
+  uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+  free(attributes);
+  xcb_change_window_attributes(x.connection, x.root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(x.connection);
+  qApp->installNativeEventFilter(this);
+  watching_ = true;
+  return true;
+}
+
+void X11ContextWatch::stop() {
+  if (!watching_) return;
+  if (qApp) qApp->removeNativeEventFilter(this);
+  watching_ = false;
+}
+
+bool X11ContextWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t") return false;
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+  X11 x = x11();
+  if (!x.connection || notify->window != x.root || notify->atom != atom(x.connection, "_NET_ACTIVE_WINDOW")) {
+    return false;
+  }
+  // As the Windows hook skips the program's own process; the report itself runs later in the
+  // event loop, never inside the toolkit's event dispatch.
+  std::optional<uint32_t> pid = windowPid(x, activeWindow(x));
+  if (pid && static_cast<pid_t>(*pid) == getpid()) return false;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (DesktopHost* host = host_()) host->OnForegroundChanged();
+      },
+      Qt::QueuedConnection);
+  return false;  // the toolkit follows the same property
+}
+
+std::optional<ForegroundWindow> X11ContextWatch::foreground() const {
+  X11 x = x11();
+  if (!x.connection) return std::nullopt;
+  xcb_window_t window = activeWindow(x);
+  if (!window || window == ownWindow_()) return std::nullopt;
+  ForegroundWindow front;
+  if (std::optional<uint32_t> pid = windowPid(x, window)) front.app = ExecutableNameOfProcess(*pid);
+  if (auto title = windowProperty(x.connection, window, atom(x.connection, "_NET_WM_NAME"),
+                                  atom(x.connection, "UTF8_STRING"))) {
+    front.title = QString::fromUtf8(*title).toStdString();
+  } else if (auto legacy = windowProperty(x.connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING)) {
+    front.title = QString::fromLatin1(*legacy).toStdString();
+  }
+  return front;
+}
+
+std::optional<InputTicks> X11ContextWatch::inputTicks() const {
+  X11 x = x11();
+  if (!x.display) return std::nullopt;
+  int eventBase = 0, errorBase = 0;
+  if (!XScreenSaverQueryExtension(x.display, &eventBase, &errorBase)) return std::nullopt;
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (!info) return std::nullopt;
+  std::optional<InputTicks> ticks;
+  if (XScreenSaverQueryInfo(x.display, DefaultRootWindow(x.display), info)) {
+    // The extension gives the idle time itself; as ticks it is "now" with the input at 0.
+    ticks = InputTicks{static_cast<uint32_t>(info->idle), 0};
+  }
+  XFree(info);
+  return ticks;
+}
+
+}  // namespace halvo::host

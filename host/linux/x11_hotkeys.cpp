@@ -1,0 +1,114 @@
+#include "host/linux/x11_hotkeys.h"
+
+#include <QGuiApplication>
+#include <array>
+
+// X11 headers last: their macros (None, Bool, ...) would break Qt's.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+namespace halvo::host {
+
+namespace {
+
+constexpr uint16_t kCtrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+// Caps Lock and Num Lock change the modifier state; the hotkey works with either on.
+constexpr std::array<uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                                   XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+
+struct X11 {
+  Display* display = nullptr;
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = 0;
+};
+
+X11 x11() {
+  X11 x;
+  auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!native) return x;
+  x.display = native->display();
+  x.connection = native->connection();
+  if (x.display) x.root = static_cast<xcb_window_t>(DefaultRootWindow(x.display));
+  return x;
+}
+
+}  // namespace
+
+X11Hotkeys::X11Hotkeys(std::function<DesktopHost*()> host) : host_(std::move(host)) {}
+
+X11Hotkeys::~X11Hotkeys() {
+  while (!grabs_.empty()) unregisterHotkey(grabs_.begin()->first);
+  if (filtering_ && qApp) qApp->removeNativeEventFilter(this);
+}
+
+HotkeyAttempt X11Hotkeys::registerHotkey(int id, char key) {
+  X11 x = x11();
+  if (!x.connection || grabs_.count(id)) return {false, 0};
+  KeySym sym = XK_a + (key >= 'A' && key <= 'Z' ? key - 'A' : key - 'a');
+  auto keycode = static_cast<uint8_t>(XKeysymToKeycode(x.display, sym));
+  if (keycode == 0) return {false, 0};
+  uint32_t error = 0;
+  size_t grabbed = 0;
+  for (uint16_t lock : kLockVariants) {
+    xcb_void_cookie_t cookie = xcb_grab_key_checked(x.connection, 1, x.root, kCtrlAlt | lock, keycode,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    if (xcb_generic_error_t* e = xcb_request_check(x.connection, cookie)) {
+      error = e->error_code;
+      free(e);
+      break;
+    }
+    ++grabbed;
+  }
+  if (error != 0) {
+    // Another client holds the combination: let go of the variants we did get.
+    for (size_t i = 0; i < grabbed; ++i)
+      xcb_ungrab_key(x.connection, keycode, x.root, kCtrlAlt | kLockVariants[i]);
+    xcb_flush(x.connection);
+    return {false, error};
+  }
+  grabs_[id] = Grab{keycode};
+  if (!filtering_) {
+    qApp->installNativeEventFilter(this);
+    filtering_ = true;
+  }
+  return {true, 0};
+}
+
+void X11Hotkeys::unregisterHotkey(int id) {
+  auto it = grabs_.find(id);
+  if (it == grabs_.end()) return;
+  X11 x = x11();
+  if (x.connection) {
+    for (uint16_t lock : kLockVariants)
+      xcb_ungrab_key(x.connection, it->second.keycode, x.root, kCtrlAlt | lock);
+    xcb_flush(x.connection);
+  }
+  grabs_.erase(it);
+}
+
+bool X11Hotkeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t") return false;
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  uint8_t type = event->response_type & 0x7F;
+  if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
+  auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+  if ((key->state & kCtrlAlt) != kCtrlAlt) return false;
+  for (auto& [id, grab] : grabs_) {
+    if (grab.keycode != key->detail) continue;
+    if (type == XCB_KEY_RELEASE) {
+      grab.down = false;
+      grab.releasedAt = key->time;
+      return true;
+    }
+    bool repeat = grab.down || (grab.releasedAt != 0 && grab.releasedAt == key->time);
+    grab.down = true;
+    if (!repeat) {
+      if (DesktopHost* host = host_()) host->OnHotkey(id);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace halvo::host
