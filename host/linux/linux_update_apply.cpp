@@ -1,0 +1,86 @@
+#include "host/linux/linux_update_apply.h"
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "host/core/fs_path.h"
+#include "host/core/update_apply.h"
+
+namespace halvo::host {
+
+namespace {
+
+// The unpack and the copy may take a while on a slow disk, but never hold the program forever.
+constexpr std::chrono::seconds kUpdateTimeLimit{120};
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  QString ca = QFileInfo(QString::fromStdString(a)).canonicalFilePath();
+  return !ca.isEmpty() && ca == QFileInfo(QString::fromStdString(b)).canonicalFilePath();
+}
+
+}  // namespace
+
+LinuxUpdatePaths DefaultLinuxUpdatePaths() {
+  LinuxUpdatePaths paths;
+  paths.updatesRoot =
+      UpdatesRoot(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
+                  QDir::tempPath().toStdString());
+  paths.programPath = QCoreApplication::applicationFilePath().toStdString();
+  // Started again once this process has ended (the app quits right after the answer); the
+  // path is an argument of the shell, never part of its script.
+  paths.restart = [](const QString& program) {
+    return QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "i=0; while kill -0 \"$1\" 2>/dev/null && [ $i -lt 300 ]; do sleep 0.2; i=$((i+1)); done; "
+             "exec \"$2\""),
+         QStringLiteral("halvo-update"), QString::number(getpid()), program});
+  };
+  return paths;
+}
+
+bool LinuxApplyUpdate(const LinuxUpdatePaths& paths, const std::string& zip, const std::string& dir,
+                      const std::string& exe, const std::string& sha256) {
+  // Only our own program folder is ever written, whatever the caller names.
+  QFileInfo program(QString::fromStdString(paths.programPath));
+  if (zip.empty() || dir.empty() || !IsPlainFileName(exe) ||
+      !SameFolder(dir, program.absolutePath().toStdString()))
+    return false;
+  const std::string backup = paths.updatesRoot + "backup";
+  bool ok = RunBounded(
+      [&](const std::atomic<bool>& cancel) {
+        UpdatePrepared prepared = PrepareUpdate(zip, exe, sha256, paths.updatesRoot, &cancel);
+        return prepared.ok && !cancel && CopyTreeWithBackup(prepared.source, dir, backup);
+      },
+      kUpdateTimeLimit, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+  if (!ok) return false;
+  QString target = QDir(QString::fromStdString(dir)).filePath(QString::fromStdString(exe));
+  return paths.restart && paths.restart(target);
+}
+
+bool LinuxLaunchSilentInstaller(const LinuxUpdatePaths& paths, const std::string& exe,
+                                const std::string& sha256) {
+  QFileInfo source(QString::fromStdString(exe));
+  if (exe.empty() || !source.isFile() || paths.updatesRoot.empty()) return false;
+  QDir root(QString::fromStdString(paths.updatesRoot + "installer"));
+  if (!root.mkpath(QStringLiteral("."))) return false;
+  QString name = source.fileName();
+  if (!IsPlainFileName(name.toStdString())) name = QStringLiteral("HalvoSetup");
+  QString copy = root.filePath(name);
+  QFile::remove(copy);
+  // The copy is ours and checked after copying: the file that runs is the file that was checked.
+  if (!QFile::copy(source.filePath(), copy) || !DigestMatches(copy.toStdString(), sha256)) {
+    QFile::remove(copy);
+    return false;
+  }
+  QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return QProcess::startDetached(copy, {QStringLiteral("/S")});
+}
+
+}  // namespace halvo::host
