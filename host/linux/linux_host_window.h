@@ -8,11 +8,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <map>
+#include <memory>
 
 #include "host/core/desktop_host.h"
 #include "host/core/host_platform.h"
 
 namespace halvo::host {
+
+class LinuxClipboard;
+class LinuxTray;
+class X11ContextWatch;
+class X11Hotkeys;
 
 class LinuxHostWindow : public QWidget, public HostPlatform {
   Q_OBJECT
@@ -60,6 +66,22 @@ public:
   std::optional<std::string> readAutoStartCommand() const override;
   bool writeAutoStartCommand(const std::string& programPath) override;
   bool removeAutoStartCommand() override;
+  // Tray, hotkeys and watches (linux_host_window_services.cpp).
+  bool addTrayIcon(const std::string& tip) override;
+  void removeTrayIcon() override;
+  void setTrayTip(const std::string& tip) override;
+  void showBalloon(const std::string& title, const std::string& body) override;
+  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override;
+  HotkeyAttempt registerHotkey(int id, char key) override;
+  void unregisterHotkey(int id) override;
+  bool setClipboardListener(bool on) override;
+  ClipboardText readClipboardText() override;
+  bool writeClipboardText(const std::string& text) override;
+  bool startContextWatch() override;
+  void stopContextWatch() override;
+  std::optional<ForegroundWindow> foregroundApp() override;
+  std::optional<InputTicks> inputTicks() override;
+  LinuxTray& tray();
 
 signals:
   // The window is gone (quit, or a close the host let through); the program ends.
@@ -93,6 +115,10 @@ private:
   QTimer boundsSettle_;
   std::map<TimerId, QTimer*> timers_;
   QElapsedTimer clock_;
+  std::unique_ptr<LinuxTray> tray_;
+  std::unique_ptr<X11Hotkeys> hotkeys_;
+  std::unique_ptr<LinuxClipboard> clipboard_;
+  std::unique_ptr<X11ContextWatch> contextWatch_;
 };
 
 }  // namespace halvo::host
