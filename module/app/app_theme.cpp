@@ -1,5 +1,10 @@
 #include "app/app_theme.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QStyle>
+
 #include "design/dq.h"
 #include "design/palette.h"
 
@@ -109,7 +114,7 @@ QString AppTheme::styleSheet() const {
              "QScrollBar:vertical{background:transparent;width:%1px;margin:%2px;}"
              "QScrollBar:horizontal{background:transparent;height:%1px;margin:%2px;}"
              "QScrollBar::handle{background:%3;border-radius:%4px;min-height:24px;min-width:24px;}"
-             "QScrollBar:hover .QScrollBar::handle, QScrollBar::handle:hover{background:%5;}"
+             "QScrollBar[pointerOver=\"true\"]::handle{background:%5;}"
              "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
              "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
              "QToolTip{background:%6;color:%7;border:1px solid %8;border-radius:%9px;padding:6px 10px;"
@@ -123,7 +128,34 @@ QString AppTheme::styleSheet() const {
       .arg(kTooltipRadius);
 }
 
+namespace {
+// Style sheets can style a scroll bar's thumb by the bar's properties but not by whether the
+// pointer is over the bar; this marks every scroll bar while the pointer is over it.
+class ScrollBarHover : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Enter && e->type() != QEvent::Leave) return false;
+    auto* bar = qobject_cast<QScrollBar*>(watched);
+    if (!bar) return false;
+    bar->setProperty("pointerOver", e->type() == QEvent::Enter);
+    bar->style()->unpolish(bar);
+    bar->style()->polish(bar);
+    bar->update();
+    return false;
+  }
+};
+}  // namespace
+
 void AppTheme::applyTo(QWidget* root) const {
+  static ScrollBarHover* hover = [] {
+    auto* h = new ScrollBarHover(qApp);
+    qApp->installEventFilter(h);
+    return h;
+  }();
+  Q_UNUSED(hover);
   root->setPalette(scheme);
   root->setStyleSheet(styleSheet());
   QFont f = root->font();

@@ -34,6 +34,17 @@ QColor DustPainter::colourOf(int i) const {
   }
 }
 
+QRegion DustPainter::dirtyRegion(const QSize& size) {
+  QRegion r;
+  for (const Dot& d : kDots) {
+    const int x = static_cast<int>(std::floor(d.x * size.width() - d.r - 1));
+    const int y = static_cast<int>(std::floor(d.y * size.height() - d.r - 1));
+    const int side = static_cast<int>(std::ceil(2 * d.r + 3));
+    r += QRect(x, y, side, side);
+  }
+  return r;
+}
+
 void DustPainter::paint(QPainter& p, const QSizeF& size) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
@@ -64,7 +75,8 @@ void AuraBackground::ensureController() {
   c_ = new LoopController(kPeriodMs, this);
   connect(c_, &LoopController::tick, this, [this] {
     const DustPainter next{c_->value(), DQ::read(this).dark, DQ::read(this).accent, kit::gold};
-    if (animated_ && next.shouldRepaint(lastDust_)) update();
+    // Only the dots change between ticks: repaint their small squares, not the page.
+    if (animated_ && next.shouldRepaint(lastDust_)) update(DustPainter::dirtyRegion(size()));
   });
   c_->start();
 }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -27,6 +28,8 @@ struct DustPainter {
   double opacityOf(int i) const;
   QColor colourOf(int i) const;
   void paint(QPainter& p, const QSizeF& size) const;
+  // The squares the dots cover on a canvas of `size`: all a tick needs repainted.
+  static QRegion dirtyRegion(const QSize& size);
   // Only the tick and the brightness repaint it; an accent change alone does not.
   bool shouldRepaint(const DustPainter& old) const { return t != old.t || dark != old.dark; }
 };

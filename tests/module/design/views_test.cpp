@@ -1,5 +1,7 @@
 // The palette lookup, the common views and the controls of the paper kit, driven with real
 // mouse events and checked on state and pixels.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "design/box_shadow.h"
@@ -148,6 +150,7 @@ TEST_F(CommonViewsTest, LiquidHoverWithoutTapRisesButNeverShrinks) {
   EXPECT_DOUBLE_EQ(h->currentLift(), 3);
   QTest::mousePress(h, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(h->pressed());
+  QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_NE(h->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(h->glowPainter().pointer, QPointF(10, 10));
 }
@@ -160,6 +163,7 @@ TEST_F(CommonViewsTest, DisabledPrimaryButtonIsHalfTransparentAndInert) {
   EXPECT_NE(disabled->cursor().shape(), Qt::PointingHandCursor);
   QTest::mousePress(disabled->pressable(), Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(disabled->pressable()->pressed());
+  QTest::mouseRelease(disabled->pressable(), Qt::LeftButton, {}, QPoint(10, 10));
   // On pixels: the face is the theme colour at half strength over what lies below.
   const QColor below = grab().pixelColor(2, 2);
   const QColor face = pixelAt(disabled->face(), QPoint(6, disabled->face()->height() / 2));
@@ -169,6 +173,26 @@ TEST_F(CommonViewsTest, DisabledPrimaryButtonIsHalfTransparentAndInert) {
   QApplication::processEvents();
   EXPECT_EQ(surfaceOf(enabled->pressable())->shadows().size(), 2);
   EXPECT_EQ(surfaceOf(enabled->pressable())->opacity(), 1.0);
+}
+
+TEST_F(CommonViewsTest, ScrollBarThumbDarkensWhileThePointerIsOverTheBar) {
+  ThemeScope::of(window_.get()).applyTo(window_.get());
+  auto* area = new QScrollArea;
+  auto* content = new QWidget;
+  content->setFixedSize(200, 3000);
+  area->setWidget(content);
+  area->setFixedHeight(220);
+  show(area);
+  QScrollBar* bar = area->verticalScrollBar();
+  QApplication::processEvents();
+  const QPoint thumb(bar->width() / 2, 8);
+  const QColor idle = pixelAt(bar, thumb);
+  QTest::mouseMove(bar, QPoint(bar->width() / 2, 150));
+  QApplication::processEvents();
+  EXPECT_TRUE(bar->property("pointerOver").toBool());
+  const QColor over = pixelAt(bar, thumb);
+  EXPECT_LT(over.lightness(), idle.lightness())
+      << idle.name().toStdString() << " " << over.name().toStdString();
 }
 
 TEST(FullImageUrl, MakesServiceAddressesLoadable) {
