@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
+#include <utility>
 
 namespace halvo::design {
 
@@ -23,9 +23,9 @@ DQ::DQ(const DPalette& palette, QWidget* host) : QObject(host), palette_(palette
 void DQ::setPalette(const DPalette& palette) {
   if (palette == palette_) return;
   palette_ = palette;
-  std::erase_if(dependants_, [](const QPointer<QWidget>& w) { return w.isNull(); });
-  // Copy: a dependant may register further widgets while it handles the event.
-  const auto dependants = dependants_;
+  // Guarded copies: a dependant may register or delete widgets while it handles the event.
+  QList<QPointer<QWidget>> dependants;
+  for (QWidget* w : std::as_const(dependants_)) dependants.append(w);
   for (const auto& w : dependants) {
     if (!w) continue;
     QEvent ev(changeEventType());
@@ -38,9 +38,9 @@ void DQ::setPalette(const DPalette& palette) {
 DPalette DQ::of(QWidget* w) {
   DQ* dq = findInTree<DQ>(w);
   if (!dq) return DPalette(false, kit::fallbackAccent);
-  if (w && std::none_of(dq->dependants_.begin(), dq->dependants_.end(),
-                        [w](const QPointer<QWidget>& d) { return d == w; })) {
-    dq->dependants_.emplace_back(w);
+  if (w && !dq->dependants_.contains(w)) {
+    dq->dependants_.insert(w);
+    connect(w, &QObject::destroyed, dq, [dq, w] { dq->dependants_.remove(w); });
   }
   return dq->palette_;
 }
@@ -50,9 +50,6 @@ DPalette DQ::read(const QWidget* w) {
   return dq ? dq->palette_ : DPalette(false, kit::fallbackAccent);
 }
 
-int DQ::dependantCount() const {
-  return static_cast<int>(std::count_if(dependants_.begin(), dependants_.end(),
-                                        [](const QPointer<QWidget>& w) { return !w.isNull(); }));
-}
+int DQ::dependantCount() const { return static_cast<int>(dependants_.size()); }
 
 }  // namespace halvo::design

@@ -7,9 +7,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
-
-#include <vector>
 
 #include "design/palette.h"
 
@@ -51,7 +50,8 @@ signals:
 
 private:
   DPalette palette_;
-  std::vector<QPointer<QWidget>> dependants_;
+  // A set, since every view registers on every paint; entries leave when their view dies.
+  QSet<QWidget*> dependants_;
 };
 
 }  // namespace halvo::design

@@ -45,6 +45,10 @@ TEST_F(DQTest, NotifiesOnlyWhenDarkOrAccentChange) {
   EXPECT_EQ(d->changes, 1);
   dq_->setPalette(DPalette(true, hexColor("#123456")));
   EXPECT_EQ(d->changes, 2);
+  const int before = dq_->dependantCount();
+  delete d;
+  EXPECT_EQ(dq_->dependantCount(), before - 1);
+  dq_->setPalette(DPalette(false, hexColor("#123456")));  // no dangling dependant
 }
 
 TEST(DQLookup, WithoutADQViewsGetTheLightFallback) {
