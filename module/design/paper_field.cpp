@@ -105,14 +105,20 @@ void PaperField::restyle() {
   editor()->setFont(st.font());
   editor()->setAttribute(Qt::WA_TranslucentBackground);
   editor()->setAutoFillBackground(false);
+  // A style sheet above the field would override palette text colours; say them here.
+  const QString ink = pal.ink.name(QColor::HexRgb);
+  const QString selection = withAlpha(pal.accent, QStringLiteral("55")).name(QColor::HexArgb);
   if (line_) {
     // "•" for each typed character when obscured.
-    line_->setStyleSheet(
-        QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;"
-                       "lineedit-password-character:8226;}"));
+    line_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
+                                        "selection-background-color:%2;lineedit-password-character:8226;}")
+                             .arg(ink, selection));
   }
   if (multi_) {
-    multi_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;border:none;}"));
+    multi_->setStyleSheet(
+        QStringLiteral(
+            "QPlainTextEdit{background:transparent;border:none;color:%1;selection-background-color:%2;}")
+            .arg(ink, selection));
     multi_->viewport()->setAutoFillBackground(false);
     QTextCursor c(multi_->document());
     c.select(QTextCursor::Document);
@@ -125,7 +131,11 @@ void PaperField::restyle() {
 }
 
 bool PaperField::event(QEvent* e) {
-  if (e->type() == DQ::changeEventType()) restyle();
+  // The editor's colours come from the palette above the field, which is only known once
+  // the field sits in its page.
+  if (e->type() == DQ::changeEventType() || e->type() == QEvent::ParentChange || e->type() == QEvent::Show) {
+    restyle();
+  }
   return QWidget::event(e);
 }
 

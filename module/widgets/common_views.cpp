@@ -369,6 +369,7 @@ void UserAvatar::setImage(const QImage& image) {
 void UserAvatar::paintEvent(QPaintEvent*) {
   const AppTheme& theme = ThemeScope::of(this);
   const bool dark = theme.dark;
+  surfaceOf(this)->setShadows({{alphaOf(Qt::black, dark ? 0.36 : 0.1), {0, 3}, 10, -2}}, width() / 2.0);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
