@@ -266,7 +266,12 @@ TEST_F(ScreenCaptureTest, ACaptureDuringACaptureIsBusy) {
 
 TEST(CaptureFiles, NamesSizesAndFormats) {
   auto none = [](const std::string&) { return false; };
-  EXPECT_EQ(NewCapturePath("/c", {2024, 3, 5, 14, 15, 2}, "", none), "/c/cap_20240305_141502.jpg");
+#ifdef _WIN32
+  const std::string sep = "\\";
+#else
+  const std::string sep = "/";
+#endif
+  EXPECT_EQ(NewCapturePath("/c", {2024, 3, 5, 14, 15, 2}, "", none), "/c" + sep + "cap_20240305_141502.jpg");
   EXPECT_EQ(NewCapturePath("/c/", {2024, 12, 31, 0, 0, 9}, ".png", none), "/c/cap_20241231_000009.png");
 
   struct SizeCase {

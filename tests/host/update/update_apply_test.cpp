@@ -14,6 +14,8 @@ namespace {
 using UpdateApplyTest = ScratchFolder;
 
 std::string DigestOf(const std::string& file) { return Sha256OfFile(file).value_or(""); }
+// The same folder, whichever separators spell it.
+std::string Normal(const std::string& path) { return FsUtf8(FsPath(path).lexically_normal()); }
 
 TEST(UpdatesRootTest, PerUserFoldersOnly) {
 #ifdef _WIN32
@@ -42,7 +44,7 @@ TEST_F(UpdateApplyTest, FindsTheProgramAtTheTopOrOneLevelDown) {
   write("nested/app/halvo_desk.exe", "x");
   write("deep/a/b/halvo_desk.exe", "x");
   EXPECT_EQ(FindExtractedAppFolder(path("flat"), "halvo_desk.exe"), path("flat"));
-  EXPECT_EQ(FindExtractedAppFolder(path("nested"), "halvo_desk.exe"), path("nested/app"));
+  EXPECT_EQ(Normal(FindExtractedAppFolder(path("nested"), "halvo_desk.exe")), Normal(path("nested/app")));
   EXPECT_EQ(FindExtractedAppFolder(path("deep"), "halvo_desk.exe"), "");
   EXPECT_EQ(FindExtractedAppFolder(path("flat"), ""), "");
   EXPECT_EQ(FindExtractedAppFolder("", "halvo_desk.exe"), "");
@@ -87,7 +89,7 @@ TEST_F(UpdateApplyTest, PreparesOnlyAPackageThatMatchesItsDigest) {
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   UpdatePrepared ok = PrepareUpdate(zip, "halvo_desk.exe", upper, root);
   ASSERT_TRUE(ok.ok) << ok.error;
-  EXPECT_EQ(ok.source, path("updates/staging/app"));
+  EXPECT_EQ(Normal(ok.source), Normal(path("updates/staging/app")));
   EXPECT_FALSE(exists("updates/staging/left_over.txt"));
 
   UpdatePrepared deep =
