@@ -277,6 +277,17 @@ TEST_F(PaperControlsTest, SegSwitchTapReportsAndTheCallerMovesTheThumb) {
   EXPECT_EQ(SegSwitch({"a", "b", "c", "d"}, 0, nullptr).sizeHint().width(), 4 * 76);
 }
 
+TEST_F(PaperControlsTest, TubeBarLaysLaterTubesOverEarlierOnes) {
+  auto* bar = show(new TubeBar(250, 10));
+  bar->setFixedWidth(400);
+  QApplication::processEvents();
+  // Left half: the half third tube (red) on top; right half: the full second tube (amber).
+  const QColor left = pixelAt(bar, QPoint(180, 5));
+  const QColor right = pixelAt(bar, QPoint(390, 5));
+  EXPECT_TRUE(near(left, hexColor("#E05D4A"), 40)) << left.name().toStdString();
+  EXPECT_TRUE(near(right, hexColor("#F5B53D"), 12)) << right.name().toStdString();
+}
+
 TEST(CountBadgeText, HiddenBelowOneAndCappedAt99) {
   const std::pair<int, QString> cases[] = {{-3, ""},   {0, ""},      {1, "1"},
                                            {99, "99"}, {100, "99+"}, {4000, "99+"}};
