@@ -52,6 +52,22 @@ public:
   std::optional<std::string> readAutoStartCommand() const override;
   bool writeAutoStartCommand(const std::string& programPath) override;
   bool removeAutoStartCommand() override;
+  // Tray, hotkeys and watches (win32_host_platform_services.cpp).
+  bool addTrayIcon(const std::string& tip) override;
+  void removeTrayIcon() override;
+  void setTrayTip(const std::string& tip) override;
+  void showBalloon(const std::string& title, const std::string& body) override;
+  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override;
+  HotkeyAttempt registerHotkey(int id, char key) override;
+  void unregisterHotkey(int id) override;
+  void appendCaptureLog(const std::string& message) override;
+  bool setClipboardListener(bool on) override;
+  ClipboardText readClipboardText() override;
+  bool writeClipboardText(const std::string& text) override;
+  bool startContextWatch() override;
+  void stopContextWatch() override;
+  std::optional<ForegroundWindow> foregroundApp() override;
+  std::optional<InputTicks> inputTicks() override;
 
 private:
   HWND hwnd_;

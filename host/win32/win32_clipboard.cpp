@@ -1,0 +1,129 @@
+#include "host/win32/win32_clipboard.h"
+
+#include "host/core/clipboard_watch.h"
+#include "host/win32/text_conversion.h"
+
+namespace halvo::host {
+
+namespace {
+
+// Holds the clipboard open for the scope; closes it on every path out.
+class OpenedClipboard {
+public:
+  explicit OpenedClipboard(HWND window) : open_(window && OpenClipboard(window)) {}
+  ~OpenedClipboard() {
+    if (open_) CloseClipboard();
+  }
+  explicit operator bool() const { return open_; }
+
+private:
+  bool open_;
+};
+
+// Locks global memory for the scope.
+class LockedMemory {
+public:
+  explicit LockedMemory(HANDLE memory)
+      : memory_(memory),
+        data_(memory ? GlobalLock(memory) : nullptr),
+        size_(data_ ? GlobalSize(memory) : 0) {}
+  ~LockedMemory() {
+    if (data_) GlobalUnlock(memory_);
+  }
+  const void* data() const { return data_; }
+  size_t size() const { return size_; }
+
+private:
+  HANDLE memory_;
+  void* data_;
+  size_t size_;
+};
+
+bool formatPresent(const wchar_t* name) {
+  UINT format = RegisterClipboardFormatW(name);
+  return format != 0 && IsClipboardFormatAvailable(format);
+}
+
+}  // namespace
+
+bool ClipboardMarkedSecret() {
+  if (formatPresent(L"ExcludeClipboardContentFromMonitorProcessing")) return true;
+  if (formatPresent(L"Clipboard Viewer Ignore")) return true;
+  UINT history = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory");
+  if (history != 0 && IsClipboardFormatAvailable(history)) {
+    LockedMemory value(GetClipboardData(history));
+    if (value.data() && value.size() >= sizeof(DWORD) && *static_cast<const DWORD*>(value.data()) == 0)
+      return true;
+  }
+  return false;
+}
+
+ClipboardText ReadClipboardText(HWND window) {
+  OpenedClipboard clipboard(window);
+  if (!clipboard) return {};
+  ClipboardText content;
+  content.secret = ClipboardMarkedSecret();
+  if (content.secret || !IsClipboardFormatAvailable(CF_UNICODETEXT)) return content;
+  LockedMemory text(GetClipboardData(CF_UNICODETEXT));
+  if (!text.data()) return content;
+  // Up to the terminating zero, but never past the block when a program left it out.
+  const auto* chars = static_cast<const wchar_t*>(text.data());
+  size_t limit = text.size() / sizeof(wchar_t);
+  size_t length = 0;
+  while (length < limit && chars[length] != L'\0') ++length;
+  content.text = ToUtf8(std::wstring(chars, length));
+  return content;
+}
+
+bool WriteClipboardText(HWND window, const std::wstring& text) {
+  OpenedClipboard clipboard(window);
+  if (!clipboard) return false;
+  EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory) return false;
+  void* target = GlobalLock(memory);
+  if (!target) {
+    GlobalFree(memory);
+    return false;
+  }
+  memcpy(target, text.c_str(), bytes);
+  GlobalUnlock(memory);
+  if (!SetClipboardData(CF_UNICODETEXT, memory)) {
+    GlobalFree(memory);
+    return false;
+  }
+  return true;  // the clipboard owns the memory now
+}
+
+std::string SaveClipboardPicture(HWND window, const std::function<std::string(HBITMAP)>& save) {
+  OpenedClipboard clipboard(window);
+  if (!clipboard || ClipboardMarkedSecret()) return {};
+  std::string path;
+  if (IsClipboardFormatAvailable(CF_DIB)) {
+    HBITMAP made = nullptr;
+    {
+      LockedMemory dib(GetClipboardData(CF_DIB));
+      const auto* bytes = static_cast<const uint8_t*>(dib.data());
+      std::optional<DibHeader> header = ReadDibHeader(bytes, dib.size());
+      std::optional<size_t> offset = header ? DibPixelOffset(*header, dib.size()) : std::nullopt;
+      if (offset) {
+        HDC screen = GetDC(nullptr);
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes);
+        made = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bytes + *offset, info, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, screen);
+      }
+    }
+    if (made) {
+      path = save(made);
+      DeleteObject(made);
+    }
+  }
+  if (path.empty() && IsClipboardFormatAvailable(CF_BITMAP)) {
+    // The handle stays the clipboard's.
+    if (auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) path = save(bitmap);
+  }
+  return path;
+}
+
+}  // namespace halvo::host

@@ -1,0 +1,271 @@
+// The Win32 backend's tray, hotkeys and watches under Wine (with Xvfb). Skipped here, and why:
+// - the foreground hook skips our own process and the test has no second program, so the test
+//   posts the message the hook would post and checks what the host reads and reports;
+// - the balloon and the tip are drawn by the shell: only the icon's add and removal are seen.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+// After windows.h.
+#include <shellapi.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/core/hotkeys.h"
+#include "host/win32/app_window.h"
+#include "host/win32/local_app_data.h"
+#include "host/win32/text_conversion.h"
+#include "tests/host/win32/fake_win32_engine.h"
+
+namespace halvo::host::test {
+namespace {
+
+using channel::Map;
+using channel::Value;
+
+void pump(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  do {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(5);
+  } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+// A plain window of the test: another clipboard owner, another window in front.
+HWND otherWindow(const wchar_t* title) {
+  static bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"HalvoTestOther";
+    return RegisterClassW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowExW(0, L"HalvoTestOther", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void putOnClipboard(HWND owner, const std::wstring& text, const wchar_t* mark = nullptr) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  memcpy(GlobalLock(memory), text.c_str(), bytes);
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  if (mark) {
+    HGLOBAL flag = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
+    *static_cast<DWORD*>(GlobalLock(flag)) = 0;
+    GlobalUnlock(flag);
+    SetClipboardData(RegisterClipboardFormatW(mark), flag);
+  }
+  CloseClipboard();
+}
+
+std::string captureLog() {
+  std::ifstream in(std::filesystem::path(LocalAppDataFolder()) / L"HalvoSpace" / L"captures" / L"capture.log",
+                   std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Win32Services : public ::testing::Test {
+protected:
+  void create() {
+    window = std::make_unique<AppWindow>(engine::EngineProject{}, fakeHooks(&fake));
+    ASSERT_TRUE(window->Create(L"", {60, 60}, {400, 300}));
+    hwnd = window->WindowHandle();
+    fake->app->setMethodCallHandler([this](const channel::MethodCall& call, auto) {
+      events.push_back({call.method, call.arguments});
+    });
+    fake->fakeEngine.frame();
+  }
+  Value call(const std::string& method, Value args = {}) {
+    Value reply;
+    fake->app->invokeMethod(method, std::move(args), [&](const channel::MethodReply& r) { reply = r.value; });
+    return reply;
+  }
+  size_t count(const std::string& name) const {
+    size_t n = 0;
+    for (const auto& e : events) n += e.first == name;
+    return n;
+  }
+  const Value* last(const std::string& name) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+      if (it->first == name) return &it->second;
+    }
+    return nullptr;
+  }
+
+  FakeViewController* fake = nullptr;
+  std::unique_ptr<AppWindow> window;
+  HWND hwnd = nullptr;
+  std::vector<std::pair<std::string, Value>> events;
+};
+
+TEST_F(Win32Services, HotkeysRegisterFallBackAndArrive) {
+  // Another window holds Ctrl+Alt+S, as another program would.
+  HWND holder = otherWindow(L"holder");
+  ASSERT_TRUE(RegisterHotKey(holder, 77, MOD_CONTROL | MOD_ALT, 'S'));
+  create();
+  EXPECT_EQ(call("captureHotkey"), Value(Map{{"id", 3}, {"key", "D"}}));
+  EXPECT_NE(captureLog().find("  hotkey registered id=3 note=Ctrl+Alt+Q=1 tipcase=Ctrl+Alt+J=1\n"),
+            std::string::npos);
+  // Ctrl+Alt+D is ours now: registering it again fails with the system's "already registered".
+  EXPECT_FALSE(RegisterHotKey(holder, 78, MOD_CONTROL | MOD_ALT, 'D'));
+
+  // The messages the system sends for the hotkeys become the channel's events.
+  for (int id : {kHotkeyNote, kHotkeyCapture, kHotkeyCaptureAlt, kHotkeyTipcase}) {
+    SendMessageW(hwnd, WM_HOTKEY, id, 0);
+  }
+  EXPECT_EQ(count("onHotkey"), 1u);
+  EXPECT_EQ(count("onCaptureHotkey"), 1u);  // id 3 only; id 2 is not ours
+  EXPECT_EQ(count("onTipcaseHotkey"), 1u);
+
+  window->Destroy();  // lets the hotkeys go
+  EXPECT_TRUE(RegisterHotKey(holder, 79, MOD_CONTROL | MOD_ALT, 'Q'));
+  UnregisterHotKey(holder, 77);
+  UnregisterHotKey(holder, 79);
+  DestroyWindow(holder);
+}
+
+TEST_F(Win32Services, ClipboardWritesArriveOnceSecretsAndOwnWritesNot) {
+  create();
+  HWND other = otherWindow(L"clipboard");
+  putOnClipboard(other, L"before the watch");
+  pump(100);
+  EXPECT_EQ(count("onClipboard"), 0u);
+
+  call("setClipboardWatch", Map{{"value", true}});
+  putOnClipboard(other, L"来自别处");
+  pump(200);
+  ASSERT_EQ(count("onClipboard"), 1u);
+  EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "来自别处"}}));
+  putOnClipboard(other, L"来自别处");
+  putOnClipboard(other, L"hunter2", L"ExcludeClipboardContentFromMonitorProcessing");
+  putOnClipboard(other, L"hunter3", L"CanIncludeInClipboardHistory");
+  call("setClipboardText", Map{{"text", "写回"}});
+  pump(200);
+  EXPECT_EQ(count("onClipboard"), 1u);
+  putOnClipboard(other, L"又一段");
+  pump(200);
+  ASSERT_EQ(count("onClipboard"), 2u);
+  EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "又一段"}}));
+  DestroyWindow(other);
+}
+
+TEST_F(Win32Services, ForegroundReportsTitleAndExecutable) {
+  create();
+  call("setContextWatch", Map{{"value", true}, {"titleAllow", channel::List{"services"}}});
+  HWND front = otherWindow(L"前台窗口");
+  SetForegroundWindow(front);
+  pump(100);
+  events.clear();
+  // What the hook posts for a change to another program's window.
+  PostMessageW(hwnd, WM_APP + 3, 0, 0);
+  pump(100);
+  ASSERT_EQ(count("onForeground"), 1u);
+  EXPECT_EQ(*last("onForeground"),
+            Value(Map{{"app", "host_win32_services_wine_test.exe"}, {"title", "前台窗口"}}));
+  // Our own window in front: nothing.
+  SetForegroundWindow(hwnd);
+  PostMessageW(hwnd, WM_APP + 3, 0, 0);
+  pump(100);
+  EXPECT_EQ(count("onForeground"), 1u);
+  DestroyWindow(front);
+}
+
+TEST_F(Win32Services, IdleComesFromTheLastInput) {
+  create();
+  call("setContextWatch", Map{{"value", true}});
+  INPUT key[2]{};
+  key[0].type = key[1].type = INPUT_KEYBOARD;
+  key[0].ki.wVk = key[1].ki.wVk = VK_SHIFT;
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, key, sizeof(INPUT));
+  pump(50);
+  SendMessageW(hwnd, WM_TIMER, static_cast<WPARAM>(TimerId::IdleReport), 0);
+  const Value* idle = last("onIdle");
+  ASSERT_TRUE(idle);
+  double seconds = idle->asMap().find("seconds")->toDouble(-1);
+  EXPECT_GE(seconds, 0.0);
+  EXPECT_LE(seconds, 5.0);
+}
+
+// The menu runs modally; this closes it from inside its own loop, as a user's input would.
+enum class MenuAct { ClickElsewhere, ChooseLast } menuAct;
+void CALLBACK actOnMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (menuAct == MenuAct::ClickElsewhere) {
+    INPUT click[3]{};
+    click[0].type = click[1].type = click[2].type = INPUT_MOUSE;
+    click[0].mi.dx = 65535;  // the far corner of the screen
+    click[0].mi.dy = 65535;
+    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, click, sizeof(INPUT));
+  } else {
+    INPUT keys[4]{};
+    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_UP;  // from the top, up wraps to the last entry
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    keys[2].ki.wVk = keys[3].ki.wVk = VK_RETURN;
+    keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, keys, sizeof(INPUT));
+  }
+  // Should input not reach the menu, it is ended all the same so the test cannot hang.
+  SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    EndMenu();
+  });
+}
+
+// Whether the shell knows icon 1 of the window (a change to a missing icon fails).
+bool trayIconExists(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window;
+  data.uID = 1;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+TEST_F(Win32Services, TrayIconAndItsMenu) {
+  create();
+  EXPECT_TRUE(trayIconExists(hwnd));
+  call("updateTrayMenu",
+       Map{{"items", channel::List{Map{{"id", "open"}, {"label", "打开主界面"}}, Map{{"separator", true}},
+                                   Map{{"id", "quit"}, {"label", "完全退出"}}}}});
+  // Left button: open.
+  SendMessageW(hwnd, WM_APP + 1, 0, MAKELPARAM(WM_LBUTTONUP, 0));
+  EXPECT_EQ(*last("onTray"), Value(Map{{"action", "open"}}));
+
+  menuAct = MenuAct::ClickElsewhere;
+  SetTimer(nullptr, 0, 300, actOnMenu);
+  DWORD opened = GetTickCount();
+  SendMessageW(hwnd, WM_APP + 1, 0, MAKELPARAM(WM_RBUTTONUP, 0));
+  EXPECT_EQ(count("onTray"), 1u);  // dismissed: nothing
+  EXPECT_LT(GetTickCount() - opened, 1500u) << "the click did not close the menu";
+
+  menuAct = MenuAct::ChooseLast;
+  SetTimer(nullptr, 0, 300, actOnMenu);
+  SendMessageW(hwnd, WM_APP + 1, 0, MAKELPARAM(WM_CONTEXTMENU, 0));
+  pump(100);
+  ASSERT_EQ(count("onTray"), 2u);
+  EXPECT_EQ(*last("onTray"), Value(Map{{"action", "quit"}}));
+
+  HWND gone = hwnd;
+  window->Destroy();
+  EXPECT_FALSE(trayIconExists(gone));
+}
+
+}  // namespace
+}  // namespace halvo::host::test
