@@ -140,6 +140,7 @@ private:
   bool trayIconAdded_ = false;
   std::string trayTip_;
   std::vector<TrayItem> trayItems_;
+  bool trayMenuOpen_ = false;
   HotkeyRegistration hotkeys_;
   bool clipboardListenerOn_ = false;
   std::string lastClipboardText_;

@@ -73,10 +73,14 @@ void DesktopHost::ShowBalloon(const std::string& title, const std::string& body)
 void DesktopHost::OnTrayOpen() { SendEventWithArgs("onTray", Map{{"action", "open"}}); }
 
 void DesktopHost::OnTrayMenu() {
-  if (trayItems_.empty() || !hasWindow()) return;
+  // A right click reaches us twice with behaviour version 4 (button up, then the context-menu
+  // notice), the second while the first menu's modal loop runs: one menu is enough.
+  if (trayMenuOpen_ || trayItems_.empty() || !hasWindow()) return;
+  trayMenuOpen_ = true;
   // The entries are copied: the menu's modal loop runs channel calls that may replace them.
   std::vector<TrayItem> shown = trayItems_;
   std::optional<uint32_t> chosen = platform_->runTrayMenu(BuildTrayMenu(shown));
+  trayMenuOpen_ = false;
   if (!chosen) return;
   if (std::optional<std::string> action = TrayActionForCommand(shown, *chosen)) {
     SendEventWithArgs("onTray", Map{{"action", *action}});

@@ -75,6 +75,31 @@ TEST_F(TrayIcon, MenuChoiceSendsTheEntryIdAndDismissSendsNothing) {
   EXPECT_EQ(sent[0].args, Value(Map{{"action", "quit"}}));
 }
 
+// Opens the menu; while it is open, the second notice of the same right click arrives.
+class ReenteringPlatform : public WatchPlatform {
+public:
+  int menus = 0;
+  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override {
+    ++menus;
+    host->OnTrayMenu();
+    return WatchPlatform::runTrayMenu(menu);
+  }
+};
+
+TEST(TrayMenuOnce, ASecondNoticeWhileTheMenuIsOpenShowsNoSecondMenu) {
+  ReenteringPlatform platform;
+  channel::MessengerPair wires;
+  DesktopHost host;
+  platform.host = &host;
+  host.Attach(platform, wires.first());
+  channel::MethodChannel side(wires.second(), "halvo/desktop");
+  side.invokeMethod("updateTrayMenu", Map{{"items", List{Map{{"id", "a"}, {"label", "A"}}}}});
+  host.OnTrayMenu();
+  EXPECT_EQ(platform.menus, 1);
+  host.OnTrayMenu();  // and the next click opens it again
+  EXPECT_EQ(platform.menus, 2);
+}
+
 TEST_F(TrayIcon, TipAndBalloonTextsAreCut) {
   attach();
   value("init", Map{{"trayTip", std::string(200, 't')}});
