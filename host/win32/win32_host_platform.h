@@ -48,6 +48,12 @@ public:
   void startHostTimer(TimerId id, int milliseconds) override;
   void stopHostTimer(TimerId id) override;
   uint64_t tickCount() const override { return GetTickCount64(); }
+  // Capture, the application list and update apply (win32_host_platform_capture.cpp).
+  CaptureOutcome captureScreen(const std::string& mode) override;
+  std::vector<AppEntry> listApps() override;
+  bool applyUpdate(const std::string& zip, const std::string& dir, const std::string& exe,
+                   const std::string& sha256) override;
+  bool launchSilentInstaller(const std::string& exe, const std::string& sha256) override;
   std::string programPath() const override;
   std::optional<std::string> readAutoStartCommand() const override;
   bool writeAutoStartCommand(const std::string& programPath) override;
@@ -72,6 +78,8 @@ public:
 private:
   HWND hwnd_;
   DesktopHost& host_;
+  std::shared_ptr<class GdiCaptureSource> captureSource_;
+  std::shared_ptr<class ScreenCapture> screenCapture_;
 };
 
 }  // namespace halvo::host

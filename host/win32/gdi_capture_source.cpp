@@ -1,0 +1,175 @@
+#include "host/win32/gdi_capture_source.h"
+
+#include "host/core/capture_files.h"
+#include "host/win32/text_conversion.h"
+#include "host/win32/wic_image_file.h"
+#include "host/win32/win32_capture_picker.h"
+
+namespace halvo::host {
+
+namespace {
+
+Rect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool Usable(HDC dc, int width, int height) {
+  return !IsBlankPicture(width, height, [dc](int x, int y) -> std::optional<uint32_t> {
+    COLORREF c = GetPixel(dc, x, y);
+    if (c == CLR_INVALID) return std::nullopt;
+    return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+  });
+}
+
+}  // namespace
+
+ForegroundInfo GdiCaptureSource::WindowTitleAndApp(HWND window) {
+  ForegroundInfo info;
+  if (!window) return info;
+  wchar_t title[512] = {};
+  GetWindowTextW(window, title, 512);
+  info.title = ToUtf8(title);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (HANDLE process = pid ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr) {
+    wchar_t image[260];
+    DWORD size = 260;
+    if (QueryFullProcessImageNameW(process, 0, image, &size)) {
+      std::wstring path(image, size);
+      size_t cut = path.find_last_of(L"\\/");
+      info.app = ToUtf8(cut == std::wstring::npos ? path : path.substr(cut + 1));
+    }
+    CloseHandle(process);
+  }
+  return info;
+}
+
+ForegroundInfo GdiCaptureSource::foreground() {
+  HWND front = GetForegroundWindow();
+  if (!front) return {};
+  ForegroundInfo info = WindowTitleAndApp(front);
+  info.present = true;
+  info.own = front == host_;
+  info.visible = IsWindowVisible(front);
+  info.minimized = IsIconic(front);
+  RECT r;
+  if (GetWindowRect(front, &r)) info.rect = FromRect(r);
+  return info;
+}
+
+Rect GdiCaptureSource::virtualScreen() {
+  int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+bool GdiCaptureSource::hideHostWindow() {
+  if (!host_ || !IsWindowVisible(host_)) return false;
+  ShowWindow(host_, SW_HIDE);
+  return true;
+}
+
+void GdiCaptureSource::showHostWindow() {
+  if (host_) ShowWindow(host_, SW_SHOWNOACTIVATE);
+}
+
+void GdiCaptureSource::settle() {
+  for (int i = 0; i < settleRounds_; ++i) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(35);
+  }
+}
+
+FreezeReport GdiCaptureSource::freeze(const Rect& rect, const CaptureLog& log) {
+  FreezeReport report;
+  rect_ = rect;
+  const int w = rect.width(), h = rect.height();
+  HDC screen = GetDC(nullptr);
+  memory_ = screen ? CreateCompatibleDC(screen) : nullptr;
+  frozen_ = memory_ ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+  if (!screen || !memory_ || !frozen_) {
+    if (screen) ReleaseDC(nullptr, screen);
+    report.status = FreezeStatus::NoDc;
+    return report;
+  }
+  previous_ = SelectObject(memory_, frozen_);
+
+  SetLastError(0);
+  BOOL first = BitBlt(memory_, 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+  report.firstResult = first ? 1 : 0;
+  report.firstError = first ? 0 : GetLastError();
+  ReleaseDC(nullptr, screen);
+  if (first && Usable(memory_, w, h)) {
+    report.status = FreezeStatus::Ok;
+    report.route = 1;
+    return report;
+  }
+
+  SetLastError(0);
+  if (HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr)) {
+    BOOL copied = BitBlt(memory_, 0, 0, w, h, display, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    DWORD error = copied ? 0 : GetLastError();
+    DeleteDC(display);
+    if (copied && Usable(memory_, w, h)) {
+      report.status = FreezeStatus::Ok;
+      report.route = 2;
+      return report;
+    }
+    log.Append("route2 DISPLAY dc fail bitblt=" + std::to_string(copied ? 1 : 0) +
+               " err=" + std::to_string(error));
+  }
+
+  SetLastError(0);
+  BOOL printed = PrintWindow(GetDesktopWindow(), memory_, 2 /* PW_RENDERFULLCONTENT */);
+  DWORD error = printed ? 0 : GetLastError();
+  if (printed && Usable(memory_, w, h)) {
+    report.status = FreezeStatus::Ok;
+    report.route = 3;
+    return report;
+  }
+  log.Append("route3 PrintWindow fail ok=" + std::to_string(printed ? 1 : 0) +
+             " err=" + std::to_string(error));
+  report.status = FreezeStatus::Blank;
+  return report;
+}
+
+bool GdiCaptureSource::runPicker(CapturePicker& picker) {
+  // The picker selects the frozen bitmap into its own device context.
+  SelectObject(memory_, previous_);
+  bool ran = RunCapturePicker(picker, frozen_);
+  previous_ = SelectObject(memory_, frozen_);
+  return ran;
+}
+
+ForegroundInfo GdiCaptureSource::describeWindow(uint64_t window) {
+  return WindowTitleAndApp(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)));
+}
+
+bool GdiCaptureSource::writeImage(const Rect& crop, const std::string& path, bool jpeg) {
+  HDC screen = GetDC(nullptr);
+  HDC cropDc = CreateCompatibleDC(screen);
+  HBITMAP cropBitmap = cropDc ? CreateCompatibleBitmap(screen, crop.width(), crop.height()) : nullptr;
+  ReleaseDC(nullptr, screen);
+  bool ok = false;
+  if (cropBitmap) {
+    HGDIOBJ old = SelectObject(cropDc, cropBitmap);
+    BitBlt(cropDc, 0, 0, crop.width(), crop.height(), memory_, crop.left, crop.top, SRCCOPY);
+    SelectObject(cropDc, old);
+    ok = SaveBitmapImageAs(cropBitmap, ToUtf16(path), jpeg);
+    DeleteObject(cropBitmap);
+  }
+  if (cropDc) DeleteDC(cropDc);
+  return ok;
+}
+
+void GdiCaptureSource::releaseFrame() {
+  if (memory_ && previous_) SelectObject(memory_, previous_);
+  if (frozen_) DeleteObject(frozen_);
+  if (memory_) DeleteDC(memory_);
+  memory_ = nullptr;
+  frozen_ = nullptr;
+  previous_ = nullptr;
+}
+
+}  // namespace halvo::host
