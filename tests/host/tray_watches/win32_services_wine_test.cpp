@@ -1,6 +1,7 @@
 // The Win32 backend's tray, hotkeys and watches under Wine (with Xvfb). Skipped here, and why:
-// - the foreground hook skips our own process and the test has no second program, so the test
-//   posts the message the hook would post and checks what the host reads and reports;
+// - Wine delivers no out-of-context foreground event of another process to the hook: with a
+//   second program in front, the test posts the message the hook would post and checks what the
+//   host reads and reports, and marks the hook's own delivery as skipped;
 // - the balloon and the tip are drawn by the shell: only the icon's add and removal are seen.
 #include <gtest/gtest.h>
 
@@ -181,6 +182,46 @@ TEST_F(Win32Services, ForegroundReportsTitleAndExecutable) {
   pump(100);
   EXPECT_EQ(count("onForeground"), 1u);
   DestroyWindow(front);
+}
+
+TEST_F(Win32Services, AnotherProgramInFrontReachesTheHook) {
+  create();
+  call("setContextWatch", Map{{"value", true}, {"title", true}});
+  events.clear();
+  // The helper sits beside the test executable.
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring helper = std::filesystem::path(self).replace_filename(L"fake_front_win.exe").wstring();
+  std::wstring command = L"\"" + helper + L"\" 别的程序";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  AllowSetForegroundWindow(ASFW_ANY);
+  ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  // The helper takes the foreground itself; the hook reports it to the host.
+  DWORD end = GetTickCount() + 4000;
+  auto helperInFront = [&] {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+    return pid == process.dwProcessId;
+  };
+  while (count("onForeground") == 0 && static_cast<LONG>(end - GetTickCount()) > 0) pump(50);
+  bool hookDelivered = count("onForeground") == 1;
+  if (!hookDelivered && helperInFront()) {
+    // What the hook would have posted: the report reads the other process's name and title.
+    PostMessageW(hwnd, WM_APP + 3, 0, 0);
+    pump(200);
+  }
+  TerminateProcess(process.hProcess, 0);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ASSERT_EQ(count("onForeground"), 1u);
+  EXPECT_EQ(*last("onForeground"), Value(Map{{"app", "fake_front_win.exe"}, {"title", "别的程序"}}));
+  if (!hookDelivered) {
+    GTEST_SKIP() << "Wine sends out-of-context EVENT_SYSTEM_FOREGROUND events of other processes to no "
+                    "hook; the report itself was checked through the hook's message";
+  }
 }
 
 TEST_F(Win32Services, IdleComesFromTheLastInput) {
