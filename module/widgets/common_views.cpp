@@ -10,6 +10,7 @@
 #include "app/app_theme.h"
 #include "core/network/api_client.h"
 #include "design/box_shadow.h"
+#include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/liquid_hover.h"
 #include "design/motion.h"
@@ -346,8 +347,7 @@ UserAvatar::UserAvatar(const QString& url, const QString& emoji, double size, QW
   } else if (url.startsWith(QLatin1String("/images/")) || url.startsWith(QLatin1String("assets/"))) {
     source_ = Source::Asset;
     assetPath_ = url.startsWith(QLatin1Char('/')) ? QStringLiteral("assets/") + url.mid(1) : url;
-    QImage img(QStringLiteral(":/") + assetPath_);
-    setImage(img);
+    setImage(design::moduleAsset(assetPath_));
   } else {
     source_ = Source::Network;
     NetworkImageLoader::instance().load(QUrl(fullImageUrl(url)), this,

@@ -1,0 +1,206 @@
+#include "design/ambient_background.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvo::design {
+
+QList<AmbientPainter::Blob> AmbientPainter::blobs(const QSizeF& size) const {
+  const double W = size.width(), H = size.height();
+  if (W <= 0 || H <= 0) return {};
+  const double k = dark ? 1.5 : 1.0;
+  const double th = t * 2 * M_PI;
+  const double s = 0.05 * std::sin(th), q = 0.05 * std::cos(th);
+  const double th2 = th + 1.7;
+  struct Spec {
+    double x, y, f;
+    QColor c;
+    double a;
+  };
+  const Spec specs[] = {
+      {0.1 + s, 0.3 + q, 0.52, colourA, 0.18},
+      {0.9 - q, 0.2 + s, 0.46, colourB, 0.11},
+      {0.56 + 0.06 * std::sin(th2), 0.94 - 0.05 * std::cos(th2), 0.58, colourA, 0.10},
+  };
+  QList<Blob> out;
+  for (const Spec& b : specs) {
+    QColor c = b.c;
+    c.setAlphaF(float(std::clamp(b.a * k, 0.0, 1.0)));
+    out << Blob{QPointF(b.x * W, b.y * H), b.f * std::max(W, H), c};
+  }
+  return out;
+}
+
+void AmbientPainter::paint(QPainter& p, const QSizeF& size) const {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (const Blob& b : blobs(size)) {
+    QRadialGradient g(b.centre, b.radius);
+    QColor rim = b.colour;
+    rim.setAlphaF(0);
+    g.setColorAt(0, b.colour);
+    g.setColorAt(1, rim);
+    p.setBrush(g);
+    p.drawEllipse(b.centre, b.radius, b.radius);
+  }
+  p.restore();
+}
+
+int NoisePainter::dotCount(const QSizeF& size) {
+  if (size.width() <= 0 || size.height() <= 0) return 0;
+  return static_cast<int>(std::clamp(size.width() * size.height() / 2600, 0.0, double(kMaxDots)));
+}
+
+QColor NoisePainter::dotColour() const {
+  QColor c = dark ? QColor(Qt::white) : QColor(Qt::black);
+  c.setAlphaF(dark ? 0.03f : 0.018f);
+  return c;
+}
+
+void NoisePainter::paint(QPainter& p, const QSizeF& size) const {
+  const int n = dotCount(size);
+  QRandomGenerator rng(kSeed);
+  const QColor c = dotColour();
+  for (int i = 0; i < n; ++i) {
+    const double x = rng.generateDouble() * size.width();
+    const double y = rng.generateDouble() * size.height();
+    p.fillRect(QRectF(x, y, 1, 1), c);
+  }
+}
+
+AmbientBackground::AmbientBackground(QWidget* child, bool dark, const QColor& colourA, const QColor& colourB,
+                                     QWidget* parent)
+    : QWidget(parent), child_(child), dark_(dark), colourA_(colourA), colourB_(colourB) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  if (child_) l->addWidget(child_);
+  frames_.setInterval(kFrameMs);
+  frames_.setTimerType(Qt::CoarseTimer);
+  connect(&frames_, &QTimer::timeout, this, &AmbientBackground::tick);
+  wall_.start();
+  clock_ = [this] { return wall_.elapsed(); };
+}
+
+void AmbientBackground::setParams(bool dark, const QColor& colourA, const QColor& colourB) {
+  if (dark == dark_ && colourA == colourA_ && colourB == colourB_) return;
+  dark_ = dark;
+  colourA_ = colourA;
+  colourB_ = colourB;
+  updateRunning();
+  update();
+}
+
+QColor AmbientBackground::pageColour() const {
+  return dark_ ? QColor(0x17, 0x15, 0x13) : QColor(0xFA, 0xF9, 0xF4);
+}
+
+double AmbientBackground::t() const {
+  const qint64 leg = cycleMs_ % (2 * kCycleMs);
+  return leg <= kCycleMs ? double(leg) / kCycleMs : double(2 * kCycleMs - leg) / kCycleMs;
+}
+
+void AmbientBackground::setTime(qint64 ms) {
+  cycleMs_ = std::max<qint64>(0, ms);
+  update();
+}
+
+void AmbientBackground::tick() {
+  if (!onScreen()) {
+    updateRunning();
+    return;
+  }
+  const qint64 now = clock_();
+  // A stalled event loop does not make the blobs jump.
+  if (lastTick_ >= 0) cycleMs_ += std::clamp<qint64>(now - lastTick_, 0, 4 * kFrameMs);
+  lastTick_ = now;
+  update();
+}
+
+bool AmbientBackground::onScreen() const {
+  if (!isVisible() || width() <= 0 || height() <= 0) return false;
+  const QWidget* w = window();
+  return !(w->windowState() & Qt::WindowMinimized);
+}
+
+void AmbientBackground::updateRunning() {
+  if (onScreen()) {
+    if (!frames_.isActive()) {
+      lastTick_ = clock_();
+      frames_.start();
+    }
+  } else if (frames_.isActive()) {
+    frames_.stop();
+    lastTick_ = -1;
+  }
+}
+
+void AmbientBackground::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (window() != watchedWindow_) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+  }
+  updateRunning();
+}
+
+void AmbientBackground::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  updateRunning();
+}
+
+bool AmbientBackground::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && (event->type() == QEvent::WindowStateChange ||
+                                    event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    QMetaObject::invokeMethod(this, &AmbientBackground::updateRunning, Qt::QueuedConnection);
+  return QWidget::eventFilter(watched, event);
+}
+
+void AmbientBackground::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  updateRunning();
+}
+
+const QImage& AmbientBackground::grain(const QSize& size, qreal dpr) {
+  const QSize px = (QSizeF(size) * dpr).toSize();
+  if (grain_.size() != px || grainDark_ != dark_ || grain_.devicePixelRatio() != dpr) {
+    grain_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    grain_.setDevicePixelRatio(dpr);
+    grain_.fill(Qt::transparent);
+    QPainter gp(&grain_);
+    NoisePainter{dark_}.paint(gp, QSizeF(size));
+    grainDark_ = dark_;
+    ++grainPaints_;
+  }
+  return grain_;
+}
+
+void AmbientBackground::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setClipRegion(event->region());
+  p.fillRect(rect(), pageColour());
+  if (width() <= 0 || height() <= 0) return;
+  // The blobs at a quarter of the size, scaled up smoothly.
+  const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
+  QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
+  blobs.fill(Qt::transparent);
+  {
+    QPainter bp(&blobs);
+    AmbientPainter{t(), dark_, colourA_, colourB_}.paint(bp, QSizeF(small));
+  }
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(0, 0, small.width() * kBlobScale, small.height() * kBlobScale), blobs);
+  p.drawImage(QPointF(0, 0), grain(size(), devicePixelRatioF()));
+}
+
+}  // namespace halvo::design

@@ -1,0 +1,484 @@
+#include "design/rich_html.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/app_theme.h"
+#include "design/paper_text.h"
+#include "widgets/network_image.h"
+
+namespace halvo::design {
+
+namespace {
+
+const QStringList& voidElements() {
+  static const QStringList names{"meta", "link",  "input", "source", "area", "base",
+                                 "col",  "embed", "param", "track",  "wbr"};
+  return names;
+}
+
+// Removal of whole elements by hand rather than with lazy regular expressions: the same
+// leftmost, non-overlapping matches, but linear even when a hostile body opens thousands of
+// elements it never closes.
+//
+// `open` starts a match; when `openEndsAtGt` the match continues to the next ">" first; then it
+// runs to the first `close` after that. A start without its end ends the search, since no later
+// start can find an end either.
+QString removeElements(const QString& text, const QString& open, bool openEndsAtGt, const QString& close) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype pos = 0;
+  while (pos < text.size()) {
+    const qsizetype s = text.indexOf(open, pos, Qt::CaseInsensitive);
+    if (s < 0) break;
+    qsizetype from = s + open.size();
+    if (openEndsAtGt) {
+      const qsizetype gt = text.indexOf(QLatin1Char('>'), from);
+      if (gt < 0) break;
+      from = gt + 1;
+    }
+    const qsizetype e = close.isEmpty() ? from : text.indexOf(close, from, Qt::CaseInsensitive);
+    if (e < 0) break;
+    out += QStringView(text).mid(pos, s - pos);
+    pos = e + close.size();
+  }
+  out += QStringView(text).mid(pos);
+  return out;
+}
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// "<(meta|link)\b[^>]*>", letter case ignored.
+QString removeMetaAndLink(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype pos = 0;
+  qsizetype scan = 0;
+  while (scan < text.size()) {
+    const qsizetype s = text.indexOf(QLatin1Char('<'), scan);
+    if (s < 0) break;
+    const QStringView rest = QStringView(text).mid(s + 1);
+    const bool named = rest.startsWith(QLatin1String("meta"), Qt::CaseInsensitive) ||
+                       rest.startsWith(QLatin1String("link"), Qt::CaseInsensitive);
+    if (!named || (rest.size() > 4 && isWordChar(rest.at(4)))) {
+      scan = s + 1;
+      continue;
+    }
+    const qsizetype gt = text.indexOf(QLatin1Char('>'), s + 5);
+    if (gt < 0) break;
+    out += QStringView(text).mid(pos, s - pos);
+    pos = scan = gt + 1;
+  }
+  out += QStringView(text).mid(pos);
+  return out;
+}
+
+QString removeStyleAndScript(const QString& text) {
+  return removeElements(removeElements(text, QStringLiteral("<style"), true, QStringLiteral("</style>")),
+                        QStringLiteral("<script"), false, QStringLiteral("</script>"));
+}
+
+QString capped(const QString& html) {
+  return html.size() > RichHtml::kMaxLength ? html.left(RichHtml::kMaxLength) : html;
+}
+
+}  // namespace
+
+std::optional<QColor> Ctx::parseColor(const QString& text) {
+  QString s = text;
+  if (s.startsWith(QLatin1Char('#'))) s.remove(0, 1);
+  if (s.size() == 3) {
+    QString d;
+    for (QChar c : s) d += QString(2, c);
+    s = d;
+  } else if (s.size() == 8) {
+    s = s.mid(2);
+  }
+  static const QRegularExpression hex6(QStringLiteral("^[0-9a-fA-F]{6}$"));
+  if (!hex6.match(s).hasMatch()) return std::nullopt;
+  return QColor::fromRgb(QRgb(0xFF000000u | s.toUInt(nullptr, 16)));
+}
+
+Ctx Ctx::fromAttrs(const QString& tagText, const Ctx* parent) {
+  static const QRegularExpression styleRe(QStringLiteral("style\\s*=\\s*[\"']([^\"']*)[\"']"));
+  static const QRegularExpression fontSizeRe(QStringLiteral("font-size\\s*:\\s*([\\d.]+)px"));
+  static const QRegularExpression weightRe(QStringLiteral("font-weight\\s*:\\s*([a-zA-Z0-9]+)"));
+  static const QRegularExpression colourRe(
+      QStringLiteral("(?<!background-)color\\s*:\\s*(#[0-9a-fA-F]{3,8})"));
+  static const QRegularExpression heightRe(QStringLiteral("height\\s*:\\s*([\\d.]+)px"));
+  static const QRegularExpression wordRe(QStringLiteral("^\\s*(\\S+)"));
+
+  const Ctx base = parent ? *parent : Ctx();
+  Ctx c = base;
+  const auto sm = styleRe.match(tagText);
+  const QString style = sm.hasMatch() ? sm.captured(1) : QString();
+  const auto wm = wordRe.match(tagText);
+  c.tag = wm.hasMatch() ? wm.captured(1).toLower() : QStringLiteral("div");
+
+  if (const auto m = fontSizeRe.match(style); m.hasMatch()) {
+    bool ok = false;
+    const double v = m.captured(1).toDouble(&ok);
+    if (ok) c.fontSize = v;
+  }
+  if (const auto m = weightRe.match(style); m.hasMatch()) {
+    const QString v = m.captured(1);
+    if (v == QLatin1String("bold") || v == QLatin1String("bolder")) {
+      c.bold = true;
+    } else {
+      bool ok = false;
+      const qlonglong n = v.toLongLong(&ok);
+      c.bold = ok && n > 599;
+    }
+  }
+  if (const auto m = colourRe.match(style); m.hasMatch()) c.colour = parseColor(m.captured(1));
+  c.quote = base.quote || style.contains(QLatin1String("border-left")) ||
+            tagText.contains(QLatin1String("blockquote"));
+  if (const auto m = heightRe.match(style); m.hasMatch()) {
+    bool ok = false;
+    const double v = m.captured(1).toDouble(&ok);
+    c.height = ok ? std::optional<double>(v) : std::nullopt;
+  }
+  return c;
+}
+
+QString RichHtml::unescape(const QString& text) {
+  QString s = text;
+  s.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+  s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+  s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+  s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+  s.replace(QLatin1String("&#39;"), QLatin1String("'"));
+  s.replace(QLatin1String("&apos;"), QLatin1String("'"));
+  s.replace(QLatin1String("&mdash;"), QStringLiteral("—"));
+  s.replace(QLatin1String("&hellip;"), QStringLiteral("…"));
+  s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+  return s;
+}
+
+QString RichHtml::stripTags(const QString& html) {
+  static const QRegularExpression space(QStringLiteral("\\s+"));
+  QString s = removeStyleAndScript(capped(html));
+  QString out;
+  out.reserve(s.size());
+  for (const RichHtml::Token& t : RichHtml::scan(s)) out += t.tag ? QStringLiteral(" ") : t.text;
+  out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+  out = unescape(out);
+  out.replace(space, QStringLiteral(" "));
+  return out.trimmed();
+}
+
+QList<RichHtml::Token> RichHtml::scan(const QString& html) {
+  // A tag is "<" + at least one character other than ">" + ">"; the text between is a token too.
+  QList<Token> out;
+  qsizetype pos = 0;
+  qsizetype scan = 0;
+  while (scan < html.size()) {
+    const qsizetype s = html.indexOf(QLatin1Char('<'), scan);
+    if (s < 0) break;
+    const qsizetype e = html.indexOf(QLatin1Char('>'), s + 1);
+    if (e < 0) break;
+    if (e == s + 1) {
+      scan = s + 1;
+      continue;
+    }
+    if (s > pos) out << Token{html.mid(pos, s - pos), false};
+    out << Token{html.mid(s, e - s + 1), true};
+    pos = scan = e + 1;
+  }
+  if (pos < html.size()) out << Token{html.mid(pos), false};
+  return out;
+}
+
+QStringList RichHtml::tokens(const QString& html) {
+  QStringList out;
+  for (const Token& t : scan(html)) out << t.text;
+  return out;
+}
+
+RichBlockKind RichHtml::kindOf(const Ctx& ctx) {
+  if (ctx.tag == QLatin1String("li")) return RichBlockKind::bullet;
+  if (ctx.quote) return RichBlockKind::quote;
+  if (ctx.fontSize && *ctx.fontSize >= 24) return RichBlockKind::heading;
+  if (ctx.fontSize && *ctx.fontSize >= 18) return RichBlockKind::subheading;
+  if (ctx.tag == QLatin1String("h1")) return RichBlockKind::heading;
+  if (ctx.tag == QLatin1String("h2") || ctx.tag == QLatin1String("h3")) return RichBlockKind::subheading;
+  return RichBlockKind::paragraph;
+}
+
+QList<RichHtmlBlock> RichHtml::parsePrivate(const QString& input) {
+  static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+  static const QRegularExpression tagRe(QStringLiteral("^<\\s*(/?)\\s*([a-zA-Z0-9]+)([^>]*?)/?>"));
+  static const QRegularExpression srcRe(QStringLiteral("src\\s*=\\s*[\"']([^\"']+)[\"']"));
+
+  QString html = removeStyleAndScript(input);
+  html = removeElements(html, QStringLiteral("<!--"), false, QStringLiteral("-->"));
+  html = removeElements(html, QStringLiteral("<!doctype"), true, QString());
+  html = removeElements(html, QStringLiteral("<title"), false, QStringLiteral("</title>"));
+  html = removeMetaAndLink(html);
+
+  // The body's inner text, when the text is a whole document.
+  if (const qsizetype b = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive); b >= 0) {
+    const qsizetype gt = html.indexOf(QLatin1Char('>'), b + 5);
+    const qsizetype end = gt < 0 ? -1 : html.indexOf(QLatin1String("</body>"), gt + 1, Qt::CaseInsensitive);
+    if (end >= 0) html = html.mid(gt + 1, end - gt - 1);
+  }
+
+  QList<RichHtmlBlock> blocks;
+  QList<Ctx> stack;
+  const Ctx top;
+  for (const QString& token : tokens(html)) {
+    if (!token.startsWith(QLatin1Char('<'))) {
+      QString text = unescape(token);
+      text.replace(blanks, QStringLiteral(" "));
+      text = text.trimmed();
+      if (text.isEmpty()) continue;
+      const Ctx& ctx = stack.isEmpty() ? top : stack.last();
+      blocks << RichHtmlBlock{kindOf(ctx), text, QString(), ctx.bold, ctx.colour};
+      continue;
+    }
+    const auto m = tagRe.match(token);
+    if (!m.hasMatch()) continue;
+    const bool closing = m.captured(1) == QLatin1String("/");
+    const QString name = m.captured(2).toLower();
+    const QString attrs = m.captured(3);
+    if (name == QLatin1String("br")) {
+      blocks << RichHtmlBlock{RichBlockKind::paragraph, QStringLiteral("\n"), QString(), false, std::nullopt};
+      continue;
+    }
+    if (name == QLatin1String("img")) {
+      if (const auto src = srcRe.match(attrs); src.hasMatch())
+        blocks << RichHtmlBlock{RichBlockKind::image, QString(), src.captured(1), false, std::nullopt};
+      continue;
+    }
+    if (closing) {
+      if (!stack.isEmpty()) stack.removeLast();
+      continue;
+    }
+    const Ctx ctx = Ctx::fromAttrs(name + attrs, stack.isEmpty() ? nullptr : &stack.last());
+    const bool thinDiv =
+        name == QLatin1String("div") &&
+        ((ctx.height && *ctx.height <= 3) || (attrs.contains(QLatin1String("border-top")) && !ctx.height));
+    if (thinDiv || name == QLatin1String("hr")) {
+      blocks << RichHtmlBlock{RichBlockKind::divider, QString(), QString(), false, std::nullopt};
+    } else if (!voidElements().contains(name)) {
+      if (stack.size() >= RichHtml::kMaxDepth) stack.removeFirst();
+      stack << ctx;
+    }
+  }
+  return blocks;
+}
+
+QList<RichHtmlBlock> RichHtml::merge(const QList<RichHtmlBlock>& blocks) {
+  QList<RichHtmlBlock> kept;
+  for (const RichHtmlBlock& b : blocks) {
+    if (b.kind == RichBlockKind::paragraph && b.text.trimmed().isEmpty()) continue;
+    if (b.kind == RichBlockKind::divider && (kept.isEmpty() || kept.last().kind == RichBlockKind::divider))
+      continue;
+    kept << b;
+  }
+  while (!kept.isEmpty() && kept.last().kind == RichBlockKind::divider) kept.removeLast();
+  return kept;
+}
+
+QList<RichHtmlBlock> RichHtml::parse(const QString& html) {
+  const QString text = capped(html).trimmed();
+  if (text.isEmpty()) return {};
+  const QList<RichHtmlBlock> scanned = parsePrivate(text);
+  if (!scanned.isEmpty()) return merge(scanned);
+  const QString plain = stripTags(text);
+  if (plain.isEmpty()) return {};
+  return {RichHtmlBlock{RichBlockKind::paragraph, plain, QString(), false, std::nullopt}};
+}
+
+// ---- the view ----
+
+bool RichHtmlView::loadsImage(const QString& url) {
+  const QUrl u(url, QUrl::StrictMode);
+  if (!u.isValid() || u.host().isEmpty()) return false;
+  const QString scheme = u.scheme().toLower();
+  return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         NetworkImageLoader::acceptable(u);
+}
+
+RichImage::RichImage(const QString& url, QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  if (!RichHtmlView::loadsImage(url)) {
+    hide();
+    return;
+  }
+  requested_ = true;
+  NetworkImageLoader::instance().load(QUrl(url), this, [this](const QImage& img) { setImage(img); });
+}
+
+void RichImage::setImage(const QImage& image) {
+  image_ = image;
+  setVisible(!image.isNull());
+  updateGeometry();
+  update();
+}
+
+int RichImage::heightForWidth(int width) const {
+  if (image_.isNull() || image_.width() <= 0) return 0;
+  return static_cast<int>(std::lround(double(width) * image_.height() / image_.width())) + 2 * kGap;
+}
+
+QSize RichImage::sizeHint() const {
+  return QSize(image_.isNull() ? 0 : image_.width(), heightForWidth(width()));
+}
+
+void RichImage::paintEvent(QPaintEvent*) {
+  if (image_.isNull()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  const QRectF box = QRectF(rect()).adjusted(0, kGap, 0, -kGap);
+  clip.addRoundedRect(box, kRadius, kRadius);
+  p.setClipPath(clip);
+  const QSizeF s = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  p.drawImage(QRectF(box.center() - QPointF(s.width(), s.height()) / 2, s), image_);
+}
+
+namespace {
+
+// The quote's box: a tint of the primary colour, a 4 px bar on its left, round on the right.
+class QuoteBox : public QWidget {
+public:
+  QuoteBox(QWidget* child, QWidget* parent) : QWidget(parent) {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(14, 12, 14, 12);
+    l->addWidget(child);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const QColor primary = ThemeScope::of(this).primary;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    const double rad = 12;
+    QPainterPath path;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.right() - rad, r.top());
+    path.arcTo(QRectF(r.right() - 2 * rad, r.top(), 2 * rad, 2 * rad), 90, -90);
+    path.lineTo(r.right(), r.bottom() - rad);
+    path.arcTo(QRectF(r.right() - 2 * rad, r.bottom() - 2 * rad, 2 * rad, 2 * rad), 0, -90);
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    QColor fill = primary;
+    fill.setAlphaF(0.07f);
+    p.fillPath(path, fill);
+    p.fillRect(QRectF(r.left(), r.top(), 4, r.height()), primary);
+  }
+};
+
+class BulletDot : public QWidget {
+public:
+  explicit BulletDot(QWidget* parent) : QWidget(parent) { setFixedSize(5, 12); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ThemeScope::of(this).primary);
+    p.drawEllipse(QRectF(0, 7, 5, 5));
+  }
+};
+
+class DividerLine : public QWidget {
+public:
+  explicit DividerLine(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ThemeScope::of(this).divider); }
+};
+
+// A block with space around it.
+QWidget* padded(QWidget* child, int top, int bottom, int left = 0) {
+  auto* host = new QWidget;
+  auto* l = new QVBoxLayout(host);
+  l->setContentsMargins(left, top, 0, bottom);
+  l->setSpacing(0);
+  child->setParent(host);
+  l->addWidget(child);
+  return host;
+}
+
+}  // namespace
+
+RichHtmlView::RichHtmlView(const QString& html, std::optional<QColor> textColour, QWidget* parent)
+    : QWidget(parent), html_(html), textColour_(textColour) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->setAlignment(Qt::AlignTop);
+  rebuild();
+}
+
+void RichHtmlView::setHtml(const QString& html) {
+  if (html == html_) return;
+  html_ = html;
+  rebuild();
+}
+
+void RichHtmlView::rebuild() {
+  auto* l = static_cast<QVBoxLayout*>(layout());
+  while (QLayoutItem* item = l->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  blocks_ = RichHtml::parse(html_);
+  for (const RichHtmlBlock& b : blocks_) {
+    QWidget* w = block(b);
+    w->setParent(this);
+    l->addWidget(w);
+  }
+}
+
+QWidget* RichHtmlView::block(const RichHtmlBlock& b) {
+  const QColor colour =
+      b.colour ? *b.colour : (textColour_ ? *textColour_ : ThemeScope::of(this).scheme.color(QPalette::Text));
+  auto text = [&](const QString& t, double size, int weight, double height) {
+    auto* v = new PaperText(t, ts(colour, size, weight, false, 0, height));
+    v->setWrap(true);
+    return v;
+  };
+  switch (b.kind) {
+    case RichBlockKind::heading:
+      return padded(text(b.text, 22, 800, 1.35), 10, 8);
+    case RichBlockKind::subheading:
+      return padded(text(b.text, 16.5, 700, 1.45), 10, 6);
+    case RichBlockKind::paragraph: {
+      auto* host = new QWidget;
+      auto* l = new QVBoxLayout(host);
+      l->setContentsMargins(0, 0, 0, 10);
+      l->setSpacing(0);
+      for (const QString& line : b.text.split(QLatin1Char('\n')))
+        l->addWidget(text(line, 15, b.bold ? 700 : 400, 1.85));
+      return host;
+    }
+    case RichBlockKind::quote:
+      return padded(new QuoteBox(text(b.text, 15, 700, 1.8), nullptr), 10, 10);
+    case RichBlockKind::bullet: {
+      auto* row = new QWidget;
+      auto* l = new QHBoxLayout(row);
+      l->setContentsMargins(4, 0, 0, 6);
+      l->setSpacing(8);
+      l->addWidget(new BulletDot(row), 0, Qt::AlignTop);
+      l->addWidget(text(b.text, 15, b.bold ? 700 : 400, 1.8), 1);
+      return row;
+    }
+    case RichBlockKind::image:
+      return new RichImage(b.url);
+    case RichBlockKind::divider:
+      return padded(new DividerLine(nullptr), 16, 16);
+  }
+  return new QWidget;
+}
+
+}  // namespace halvo::design
