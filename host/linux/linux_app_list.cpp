@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include "host/linux/x11_context_watch.h"
 #include "host/linux/x11_windows.h"
 
 namespace halvo::host {
@@ -69,7 +70,7 @@ std::vector<AppEntry> ListLinuxApps(const std::vector<std::string>& entryFolders
   std::vector<AppCandidate> running;
   for (const X11WindowInfo& w : X11TopLevelWindows()) {
     if (!w.viewable || w.overrideRedirect || w.pid <= 0) continue;
-    std::string exe = LowerAscii(ProgramFileOfProcess(w.pid));
+    std::string exe = LowerAscii(ExecutableNameOfProcess(w.pid));
     // The name a user knows the program by: its desktop entry's, else its file name.
     std::string name = exe;
     for (const AppCandidate& i : installed) {

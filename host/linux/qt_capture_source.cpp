@@ -11,6 +11,7 @@
 #include "host/core/capture_files.h"
 #include "host/core/fs_path.h"
 #include "host/linux/qt_capture_picker.h"
+#include "host/linux/x11_context_watch.h"
 #include "host/linux/x11_windows.h"
 
 namespace halvo::host {
@@ -24,7 +25,7 @@ ForegroundInfo FromX11(const X11WindowInfo& w) {
   info.minimized = w.minimized;
   info.rect = w.rect;
   info.title = QString::fromStdString(w.title).left(511).toStdString();
-  info.app = ProgramFileOfProcess(w.pid);
+  info.app = ExecutableNameOfProcess(w.pid);
   return info;
 }
 

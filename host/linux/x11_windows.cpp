@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <algorithm>
-#include <filesystem>
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include <X11/Xatom.h>
@@ -96,20 +95,6 @@ Window topLevelOf(Display* d, Window w) {
 }
 
 }  // namespace
-
-std::string ProgramFileOfProcess(qint64 pid) {
-  if (pid <= 0) return {};
-  std::error_code ec;
-  std::filesystem::path target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec) return {};
-  std::string name = target.filename().string();
-  // A program replaced on disk while running (as an update does) reads "name (deleted)".
-  const std::string deleted = " (deleted)";
-  if (name.size() > deleted.size() &&
-      name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
-    name.resize(name.size() - deleted.size());
-  return name;
-}
 
 std::vector<X11WindowInfo> X11TopLevelWindows() {
   std::vector<X11WindowInfo> out;

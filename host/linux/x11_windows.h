@@ -22,10 +22,6 @@ struct X11WindowInfo {
   qint64 pid = 0;
 };
 
-// The file name of a process's program (/proc/<pid>/exe), as the system names it; empty when it
-// cannot be read (another user's process).
-std::string ProgramFileOfProcess(qint64 pid);
-
 // Top of the stacking order first.
 std::vector<X11WindowInfo> X11TopLevelWindows();
 std::optional<X11WindowInfo> X11ActiveWindow();

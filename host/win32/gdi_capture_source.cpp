@@ -4,6 +4,7 @@
 #include "host/win32/text_conversion.h"
 #include "host/win32/wic_image_file.h"
 #include "host/win32/win32_capture_picker.h"
+#include "host/win32/win32_context_watch.h"
 
 namespace halvo::host {
 
@@ -21,31 +22,20 @@ bool Usable(HDC dc, int width, int height) {
 
 }  // namespace
 
-ForegroundInfo GdiCaptureSource::WindowTitleAndApp(HWND window) {
+ForegroundInfo GdiCaptureSource::Describe(HWND window) {
   ForegroundInfo info;
   if (!window) return info;
-  wchar_t title[512] = {};
-  GetWindowTextW(window, title, 512);
+  std::wstring title, app;
+  WindowTitleAndApp(window, &title, &app);
   info.title = ToUtf8(title);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (HANDLE process = pid ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr) {
-    wchar_t image[260];
-    DWORD size = 260;
-    if (QueryFullProcessImageNameW(process, 0, image, &size)) {
-      std::wstring path(image, size);
-      size_t cut = path.find_last_of(L"\\/");
-      info.app = ToUtf8(cut == std::wstring::npos ? path : path.substr(cut + 1));
-    }
-    CloseHandle(process);
-  }
+  info.app = ToUtf8(app);
   return info;
 }
 
 ForegroundInfo GdiCaptureSource::foreground() {
   HWND front = GetForegroundWindow();
   if (!front) return {};
-  ForegroundInfo info = WindowTitleAndApp(front);
+  ForegroundInfo info = Describe(front);
   info.present = true;
   info.own = front == host_;
   info.visible = IsWindowVisible(front);
@@ -143,7 +133,7 @@ bool GdiCaptureSource::runPicker(CapturePicker& picker) {
 }
 
 ForegroundInfo GdiCaptureSource::describeWindow(uint64_t window) {
-  return WindowTitleAndApp(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)));
+  return Describe(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)));
 }
 
 bool GdiCaptureSource::writeImage(const Rect& crop, const std::string& path, bool jpeg) {

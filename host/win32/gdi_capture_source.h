@@ -25,8 +25,8 @@ public:
   bool writeImage(const Rect& crop, const std::string& path, bool jpeg) override;
   void releaseFrame() override;
 
-  // Window text (512-character buffer) and the executable file name of its process.
-  static ForegroundInfo WindowTitleAndApp(HWND window);
+  // Title and executable file name of a window (WindowTitleAndApp).
+  static ForegroundInfo Describe(HWND window);
 
 private:
   HWND host_;
