@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/core/fs_path.h"
+
 namespace halvo::host {
 
 std::string NewCapturePath(const std::string& folder, const LocalTime& t, const std::string& extension,
@@ -11,14 +13,7 @@ std::string NewCapturePath(const std::string& folder, const LocalTime& t, const 
   char stem[40];
   std::snprintf(stem, sizeof stem, "cap_%04d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
-  std::string base = folder;
-  if (!base.empty() && base.back() != '/' && base.back() != '\\') {
-#ifdef _WIN32
-    base += '\\';
-#else
-    base += '/';
-#endif
-  }
+  std::string base = WithTrailingSeparator(folder);
   std::string path = base + stem + ext;
   for (int n = 2; exists && exists(path); ++n) path = base + stem + "_" + std::to_string(n) + ext;
   return path;

@@ -16,4 +16,16 @@ inline std::string FsUtf8(const std::filesystem::path& path) {
   return std::string(s.begin(), s.end());
 }
 
+// The folder with the platform's separator at its end (unchanged when it has one, or is empty).
+inline std::string WithTrailingSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
+#ifdef _WIN32
+    folder += '\\';
+#else
+    folder += '/';
+#endif
+  }
+  return folder;
+}
+
 }  // namespace halvo::host

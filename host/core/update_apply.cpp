@@ -15,17 +15,6 @@ namespace halvo::host {
 
 namespace {
 
-std::string WithSeparator(std::string folder) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
-#ifdef _WIN32
-    folder += '\\';
-#else
-    folder += '/';
-#endif
-  }
-  return folder;
-}
-
 std::string LowerHex(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
@@ -43,8 +32,9 @@ bool IsLink(const fs::path& p) {
 
 std::string UpdatesRoot(const std::string& localAppData, const std::string& userTemp) {
   if (!localAppData.empty())
-    return WithSeparator(WithSeparator(WithSeparator(localAppData) + "HalvoSpace") + "updates");
-  if (!userTemp.empty()) return WithSeparator(WithSeparator(userTemp) + "HalvoSpaceUpdates");
+    return WithTrailingSeparator(WithTrailingSeparator(WithTrailingSeparator(localAppData) + "HalvoSpace") +
+                                 "updates");
+  if (!userTemp.empty()) return WithTrailingSeparator(WithTrailingSeparator(userTemp) + "HalvoSpaceUpdates");
   return {};
 }
 

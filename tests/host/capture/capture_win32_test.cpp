@@ -17,6 +17,7 @@
 #include "host/win32/text_conversion.h"
 #include "host/win32/win32_app_list.h"
 #include "host/win32/win32_update_apply.h"
+#include "tests/host/update/update_test_support.h"
 
 namespace halvo::host::test {
 namespace {
@@ -129,29 +130,17 @@ void Mouse(int x, int y, DWORD flags) {
   SendInput(1, &in, sizeof(INPUT));
 }
 
-class ScratchTest : public ::testing::Test {
+// The update tests' scratch folder, with COM for the WIC decoder.
+class ScratchTest : public ScratchFolder {
 protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("halvo_w32_" + std::to_string(rd()));
-    std::filesystem::create_directories(root_);
+    ScratchFolder::SetUp();
   }
   void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    ScratchFolder::TearDown();
     CoUninitialize();
   }
-  std::string path(const std::string& rel) const { return FsUtf8(root_ / FsPath(rel)); }
-  void write(const std::string& rel, const std::string& text) const {
-    std::filesystem::create_directories((root_ / FsPath(rel)).parent_path());
-    std::ofstream(root_ / FsPath(rel), std::ios::binary) << text;
-  }
-  std::string read(const std::string& rel) const {
-    std::ifstream in(root_ / FsPath(rel), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::path root_;
 };
 
 class CaptureWin32Test : public ScratchTest {
@@ -324,7 +313,7 @@ protected:
 };
 
 TEST_F(UpdateWin32Test, TheBatchCopiesOverTheProgramAndKeepsTheUninstaller) {
-  std::string zip = std::string(HALVO_UPDATE_FIXTURES) + "/app_nested.zip";
+  std::string zip = Fixture("app_nested.zip");
   std::string digest = Sha256OfFile(zip).value();
   EXPECT_FALSE(Win32ApplyUpdate(paths, zip, path(program), "halvo_desk.exe", std::string(64, '1')));
   EXPECT_FALSE(Win32ApplyUpdate(paths, zip, path("elsewhere"), "halvo_desk.exe", digest));
