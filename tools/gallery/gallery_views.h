@@ -19,5 +19,7 @@ struct Entry {
 };
 
 QList<Entry> entries();
+// The rich-text, appearance, glyph, brand, backdrop, tab-bar, quick-module and tube views.
+QList<Entry> entries2();
 
 }  // namespace halvo::gallery

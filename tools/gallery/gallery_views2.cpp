@@ -1,0 +1,177 @@
+// The gallery's second catalogue: rich text, the appearance page, module glyphs, brand marks
+// and avatars, the ambient backdrop, the tab bar, the quick modules and the progress tubes.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "design/ambient_background.h"
+#include "design/app_tab_bar.h"
+#include "design/appearance_page.h"
+#include "design/boss_tube_bar.h"
+#include "design/brand_marks.h"
+#include "design/dq.h"
+#include "design/envelope_card.h"
+#include "design/module_glyph.h"
+#include "design/paper_text.h"
+#include "design/quick_modules.h"
+#include "design/rich_html.h"
+#include "gallery_views.h"
+#include "widgets/common_views.h"
+
+namespace halvo::gallery {
+
+using namespace halvo::design;
+
+namespace {
+
+PaperText* label(const QString& text, double size = 11) {
+  auto* t = new PaperText(text, ts(QColor(), size));
+  t->setRole(PaletteRole::InkSoft);
+  return t;
+}
+
+QWidget* grid(const QList<QWidget*>& items, int columns, int spacing = 10) {
+  auto* host = new QWidget;
+  auto* g = new QGridLayout(host);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setSpacing(spacing);
+  for (int i = 0; i < items.size(); ++i) g->addWidget(items[i], i / columns, i % columns, Qt::AlignCenter);
+  return host;
+}
+
+QWidget* stack(const QList<QWidget*>& items, int spacing = 10) {
+  auto* host = new QWidget;
+  auto* l = new QVBoxLayout(host);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  for (QWidget* w : items) l->addWidget(w);
+  l->addStretch(1);
+  return host;
+}
+
+QWidget* line(const QList<QWidget*>& items, int spacing = 12) {
+  auto* host = new QWidget;
+  auto* l = new QHBoxLayout(host);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  for (QWidget* w : items) l->addWidget(w, 0, Qt::AlignVCenter);
+  l->addStretch(1);
+  return host;
+}
+
+const char* const kGlyphs[] = {"diary",  "ledger",  "knot",    "todo",    "screen", "growth",
+                               "review", "folder",  "answer",  "tag",     "timer",  "theme",
+                               "scan",   "harbor",  "profile", "message", "notify", "feedback",
+                               "report", "contact", "lock",    "seal",    "about",  "Diary"};
+
+const char* const kPost = R"(<!DOCTYPE html><html><head><title>t</title><style>p{color:red}</style>
+<script>alert(1)</script></head><body>
+<h1>秋天的第一封信</h1>
+<p>今天把窗台上的 <b>桂花</b> 收进了信封。</p>
+<p style="font-size:18px">写给十年后的自己</p>
+<blockquote>慢一点也没关系，路会一直在。</blockquote>
+<ul><li>整理书架</li><li style="font-weight:700">给外婆打电话</li></ul>
+<div style="height:1px;background:#ccc"></div>
+<p style="color:#FF3A7F9A">颜色来自八位十六进制 &amp; 实体 &mdash; 结束&hellip;</p>
+<img src="file:///etc/passwd"><img src="\\server\share\a.png">
+<p>第一行<br>第二行</p>
+</body></html>)";
+
+}  // namespace
+
+QList<Entry> entries2() {
+  QList<Entry> list;
+  auto e = [](const QString& name, QSize size, std::function<QWidget*()> build,
+              std::function<void(QWidget*)> prepare = {}) {
+    return Entry{name, size, std::move(build), std::move(prepare)};
+  };
+
+  list << e("rich-html-post", QSize(460, 640), [] { return new RichHtmlView(QString::fromUtf8(kPost)); });
+  list << e("rich-html-plain-fallback", QSize(420, 160),
+            [] { return new RichHtmlView(QStringLiteral("没有标签的一段话，也能好好显示。 <<< >>>")); });
+
+  list << e("module-glyphs", QSize(560, 330), [] {
+    QList<QWidget*> cells;
+    for (const char* id : kGlyphs) {
+      auto* cell = stack(
+          {new ModuleGlyph(QString::fromLatin1(id), kit::gold, 30), label(QString::fromLatin1(id), 10)}, 4);
+      cells << cell;
+    }
+    return stack({grid(cells, 8, 8), line({new ModuleGlyph(QStringLiteral("seal"), kit::teal, 17),
+                                           new ModuleGlyph(QStringLiteral("seal"), kit::teal, 22),
+                                           new ModuleGlyph(QStringLiteral("seal"), kit::teal, 48),
+                                           new KnotMark, label(QStringLiteral("KnotMark"))})});
+  });
+
+  list << e("brand-marks-and-avatars", QSize(520, 300), [] {
+    QList<QWidget*> avatars;
+    for (int i = 1; i <= 4; ++i) avatars << new AvatarView(i, QString(), 46);
+    return stack({line({new BrandMark(76, 22), new BrandMark(64, 20), new VelinPouch}),
+                  line({new AvatarView(0, QStringLiteral("沐如"), 64), line(avatars, 10)}),
+                  line({new UserAvatar(QStringLiteral("assets/images/p3.jpg"), QString(), 46),
+                        new UserAvatar(QStringLiteral("/images/p4.jpg"), QString(), 46),
+                        label(QStringLiteral("UserAvatar"))})},
+                 16);
+  });
+
+  list << e(
+      "ambient-background", QSize(640, 420),
+      [] {
+        auto* card = new EnvelopeCard(label(QStringLiteral("满窗的底色缓缓漂移，颗粒固定不动。"), 13));
+        auto* content = new QWidget;
+        auto* l = new QVBoxLayout(content);
+        l->setContentsMargins(40, 40, 40, 40);
+        l->addWidget(card);
+        l->addStretch(1);
+        auto* bg = new AmbientBackground(content, false, hexColor("#B0392E"), hexColor("#C8A063"));
+        bg->setTime(9000);
+        return bg;
+      },
+      [](QWidget* v) {
+        auto* bg = static_cast<AmbientBackground*>(v);
+        bg->setParams(DQ::of(v).dark, DQ::of(v).accent, hexColor("#C8A063"));
+      });
+
+  for (int index : {0, 3, 7}) {
+    list << e(QStringLiteral("app-tab-bar-index%1").arg(index), QSize(440, 140),
+              [index] { return stack({new AppTabBar(index, [](int) {})}); });
+  }
+
+  list << e("quick-modules", QSize(560, 420), [] {
+    QList<QWidget*> rows;
+    for (const QString& group : {QStringLiteral("记录"), QStringLiteral("洞察"), QStringLiteral("工具"),
+                                 QStringLiteral("社区"), QStringLiteral("我")}) {
+      QList<QWidget*> items{label(group, 12)};
+      for (const QuickModule& m : QuickModules::byGroup(group)) {
+        auto* chip = new PaperText(m.title, ts(m.colour, 12, 600));
+        items << chip;
+      }
+      rows << line(items, 10);
+    }
+    return stack(rows, 12);
+  });
+
+  list << e(
+      "boss-tube-bar", QSize(460, 360),
+      [] {
+        QList<QWidget*> rows;
+        for (double pc : {-5.0, 0.0, 42.0, 100.0, 100.6, 250.0, 650.0}) {
+          auto* bar = new BossTubeBar(pc, kit::teal);
+          bar->setFixedWidth(300);
+          rows << line({label(QString::number(pc), 11), bar, new OverflowMark(pc)}, 10);
+        }
+        return stack(rows, 16);
+      },
+      [](QWidget* v) {
+        for (auto* bar : v->findChildren<BossTubeBar*>())
+          bar->growAnimation()->setCurrentTime(BossTubeBar::kGrowMs);
+      });
+
+  list << e("appearance-page", QSize(440, 1180), [] { return new AppearancePage; });
+  list << e(
+      "appearance-wax-sheet", QSize(440, 760), [] { return new AppearancePage; },
+      [](QWidget* v) { static_cast<AppearancePage*>(v)->pickWax(QStringLiteral("A")); });
+  return list;
+}
+
+}  // namespace halvo::gallery
