@@ -1,8 +1,12 @@
 #include "host/core/clipboard_watch.h"
 
 #include <cstring>
+#include <system_error>
 
+#include "host/core/capture_files.h"
 #include "host/core/desktop_host.h"
+#include "host/core/fs_path.h"
+#include "host/core/screen_capture.h"
 #include "host/core/utf16_text.h"
 
 namespace halvo::host {
@@ -76,6 +80,18 @@ std::optional<size_t> DibPixelOffset(const DibHeader& h, size_t size) {
   uint64_t pixels = stride * height;
   if (offset > size || pixels > size - offset) return std::nullopt;
   return static_cast<size_t>(offset);
+}
+
+std::string SaveClipboardCapture(const std::string& folder,
+                                 const std::function<bool(const std::string& temp, bool jpeg)>& write) {
+  if (folder.empty()) return {};
+  std::string path = NewCapturePath(folder, LocalTimeNow(), ".jpg", [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::exists(FsPath(p), ec) || std::filesystem::exists(FsPath(p + ".part"), ec);
+  });
+  bool jpeg = IsJpegPath(path);
+  return WriteCaptureFile(path, [&](const std::string& temp) { return write(temp, jpeg); }) ? path
+                                                                                            : std::string();
 }
 
 // --- The host's side -------------------------------------------------------------------------

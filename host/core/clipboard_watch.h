@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace halvo::host {
 
@@ -33,5 +35,11 @@ std::optional<DibHeader> ReadDibHeader(const uint8_t* data, size_t size);
 // header is not one we can draw safely or the block is too short for the pixels it announces,
 // so a forged or cut header never makes us read past the block.
 std::optional<size_t> DibPixelOffset(const DibHeader& header, size_t size);
+
+// Writes a clipboard picture as a new capture file in `folder` (a name of its own, written under
+// a temporary name first so a failed encode leaves no file). `write(temp, jpeg)` encodes; the
+// result is the new file's path, or empty text.
+std::string SaveClipboardCapture(const std::string& folder,
+                                 const std::function<bool(const std::string& temp, bool jpeg)>& write);
 
 }  // namespace halvo::host

@@ -77,6 +77,8 @@ public:
   bool setClipboardListener(bool on) override;
   ClipboardText readClipboardText() override;
   bool writeClipboardText(const std::string& text) override;
+  std::string saveClipboardImage() override;
+  void appendCaptureLog(const std::string& message) override;
   bool startContextWatch() override;
   void stopContextWatch() override;
   std::optional<ForegroundWindow> foregroundApp() override;

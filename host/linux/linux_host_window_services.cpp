@@ -1,8 +1,15 @@
 // The tray, hotkey and watch rows of the Linux platform. Each service is made on first use, so
 // a window that never turns a watch on never touches the X server for it.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "host/core/capture_log.h"
+#include "host/core/clipboard_watch.h"
 #include "host/linux/linux_clipboard.h"
 #include "host/linux/linux_host_window.h"
 #include "host/linux/linux_tray.h"
+#include "host/linux/qt_capture_source.h"
 #include "host/linux/x11_context_watch.h"
 #include "host/linux/x11_hotkeys.h"
 
@@ -53,6 +60,21 @@ ClipboardText LinuxHostWindow::readClipboardText() {
 bool LinuxHostWindow::writeClipboardText(const std::string& text) {
   if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
   return clipboard_->write(text);
+}
+
+std::string LinuxHostWindow::saveClipboardImage() {
+  if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard || clipboard_->isSecret()) return {};
+  QImage image = clipboard->image();
+  if (image.isNull()) return {};
+  return SaveClipboardCapture(
+      EnsureCapturesFolder(LinuxLocalDataFolder()),
+      [&](const std::string& temp, bool jpeg) { return QtCaptureSource::SaveImage(image, temp, jpeg); });
+}
+
+void LinuxHostWindow::appendCaptureLog(const std::string& message) {
+  CaptureLog(EnsureCapturesFolder(LinuxLocalDataFolder())).Append(message);
 }
 
 bool LinuxHostWindow::startContextWatch() {

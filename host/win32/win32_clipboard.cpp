@@ -102,11 +102,13 @@ std::string SaveClipboardPicture(HWND window, const std::function<std::string(HB
   std::string path;
   if (IsClipboardFormatAvailable(CF_DIB)) {
     HBITMAP made = nullptr;
+    bool headerHolds = false;
     {
       LockedMemory dib(GetClipboardData(CF_DIB));
       const auto* bytes = static_cast<const uint8_t*>(dib.data());
       std::optional<DibHeader> header = ReadDibHeader(bytes, dib.size());
       std::optional<size_t> offset = header ? DibPixelOffset(*header, dib.size()) : std::nullopt;
+      headerHolds = offset.has_value();
       if (offset) {
         HDC screen = GetDC(nullptr);
         const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes);
@@ -118,6 +120,8 @@ std::string SaveClipboardPicture(HWND window, const std::function<std::string(HB
       path = save(made);
       DeleteObject(made);
     }
+    // The system would make the plain bitmap from the same block: not from one that lies.
+    if (!headerHolds) return {};
   }
   if (path.empty() && IsClipboardFormatAvailable(CF_BITMAP)) {
     // The handle stays the clipboard's.

@@ -70,6 +70,7 @@ public:
   bool setClipboardListener(bool on) override;
   ClipboardText readClipboardText() override;
   bool writeClipboardText(const std::string& text) override;
+  std::string saveClipboardImage() override;
   bool startContextWatch() override;
   void stopContextWatch() override;
   std::optional<ForegroundWindow> foregroundApp() override;

@@ -1,7 +1,9 @@
 // The tray, hotkey and watch rows of the Win32 platform.
 #include "host/core/capture_log.h"
+#include "host/core/clipboard_watch.h"
 #include "host/win32/local_app_data.h"
 #include "host/win32/text_conversion.h"
+#include "host/win32/wic_image_file.h"
 #include "host/win32/win32_clipboard.h"
 #include "host/win32/win32_context_watch.h"
 #include "host/win32/win32_host_platform.h"
@@ -62,6 +64,16 @@ bool Win32HostPlatform::writeClipboardText(const std::string& text) {
 bool Win32HostPlatform::startContextWatch() { return hwnd_ && StartForegroundHook(hwnd_); }
 
 void Win32HostPlatform::stopContextWatch() { StopForegroundHook(); }
+
+std::string Win32HostPlatform::saveClipboardImage() {
+  if (!hwnd_) return {};
+  std::string folder = EnsureCapturesFolder(ToUtf8(LocalAppDataFolder()));
+  return SaveClipboardPicture(hwnd_, [&](HBITMAP bitmap) {
+    return SaveClipboardCapture(folder, [&](const std::string& temp, bool jpeg) {
+      return SaveBitmapImageAs(bitmap, ToUtf16(temp), jpeg);
+    });
+  });
+}
 
 std::optional<ForegroundWindow> Win32HostPlatform::foregroundApp() {
   if (!hwnd_) return std::nullopt;

@@ -2,8 +2,11 @@
 // a clipboard owner. It prints its window id, then follows commands on stdin, one per line:
 //   clip <text>     puts the text on the clipboard
 //   secret <text>   the same, marked as a password manager's secret
+//   image           a 64 x 48 red picture
+//   secretimage     the same, marked secret
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -31,8 +34,14 @@ int main(int argc, char** argv) {
     std::string command = line.substr(0, space);
     QString text = space == std::string::npos ? QString() : QString::fromStdString(line.substr(space + 1));
     auto* data = new QMimeData;
-    data->setText(text);
-    if (command == "secret") data->setData("x-kde-passwordManagerHint", "secret");
+    if (command.rfind("image") != std::string::npos) {
+      QImage red(64, 48, QImage::Format_RGB32);
+      red.fill(QColor(220, 30, 30));
+      data->setImageData(red);
+    } else {
+      data->setText(text);
+    }
+    if (command.rfind("secret", 0) == 0) data->setData("x-kde-passwordManagerHint", "secret");
     QGuiApplication::clipboard()->setMimeData(data);
     std::printf("ok\n");
     std::fflush(stdout);

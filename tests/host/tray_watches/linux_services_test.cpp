@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -111,6 +114,8 @@ private:
 class LinuxServices : public ::testing::Test {
 protected:
   LinuxServices() {
+    // Capture files and capture.log go below the test's own data folder.
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     app.setMethodCallHandler([this](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult>) {
       events.push_back({call.method, call.arguments});
     });
@@ -142,6 +147,7 @@ protected:
     return nullptr;
   }
 
+  QTemporaryDir dataHome;
   OtherClient other;
   channel::MessengerPair pair;
   channel::MethodChannel app{pair.second(), "halvo/desktop"};
@@ -177,6 +183,9 @@ TEST_F(LinuxServices, ATakenCaptureKeyFallsBackToD) {
   other.grabCtrlAlt(XK_s);
   attach();
   EXPECT_EQ(call("captureHotkey"), Value(Map{{"id", 3}, {"key", "D"}}));
+  QFile log(dataHome.path() + "/HalvoSpace/captures/capture.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().endsWith("  hotkey registered id=3 note=Ctrl+Alt+Q=1 tipcase=Ctrl+Alt+J=1\n"));
   other.chord({XK_Control_L, XK_Alt_L}, XK_d);
   ASSERT_TRUE(waitUntil([&] { return count("onCaptureHotkey") == 1; }));
 }
@@ -202,6 +211,33 @@ TEST_F(LinuxServices, ClipboardWritesArriveOnceAndNotTheHostsOwn) {
   front.command("clip 又一段");
   ASSERT_TRUE(waitUntil([&] { return count("onClipboard") == 2; }));
   EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "又一段"}}));
+}
+
+TEST_F(LinuxServices, CopiedPicturesBecomeCaptureFiles) {
+  attach();
+  FrontApp front(QStringLiteral("图片"));
+  ASSERT_NE(front.window(), 0u);
+  call("setClipboardWatch", Map{{"value", true}});
+  front.command("secretimage");
+  pump(300);
+  EXPECT_EQ(count("onClipboardImage"), 0u);
+  front.command("image");
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboardImage") == 1; }));
+  std::string first = last("onClipboardImage")->asMap().find("path")->asString();
+  front.command("image");  // the same picture again is a new file
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboardImage") == 2; }));
+  std::string second = last("onClipboardImage")->asMap().find("path")->asString();
+  EXPECT_NE(first, second);
+  for (const std::string& path : {first, second}) {
+    EXPECT_TRUE(QString::fromStdString(path).startsWith(dataHome.path() + "/HalvoSpace/captures/cap_"))
+        << path;
+    QImage saved(QString::fromStdString(path), "JPG");
+    ASSERT_EQ(saved.size(), QSize(64, 48)) << path;
+    QColor centre = saved.pixelColor(32, 24);
+    EXPECT_NEAR(centre.red(), 220, 12);
+    EXPECT_NEAR(centre.green(), 30, 12);
+  }
+  EXPECT_EQ(call("clipboardImage").asMap().find("path")->asString().empty(), false);
 }
 
 TEST_F(LinuxServices, ARaisedWindowArrivesAsForeground) {

@@ -70,6 +70,34 @@ void putOnClipboard(HWND owner, const std::wstring& text, const wchar_t* mark = 
   CloseClipboard();
 }
 
+// A packed bitmap of `height` announced rows, `rows` of them present, in one colour.
+void putBitmapOnClipboard(HWND owner, int width, int height, int rows) {
+  int stride = ((width * 24 + 31) / 32) * 4;
+  size_t bytes = sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * rows;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  auto* block = static_cast<uint8_t*>(GlobalLock(memory));
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = width;
+  header->biHeight = height;
+  header->biPlanes = 1;
+  header->biBitCount = 24;
+  header->biCompression = BI_RGB;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* pixel = block + sizeof(BITMAPINFOHEADER) + y * stride + x * 3;
+      pixel[0] = 30;   // blue
+      pixel[1] = 30;   // green
+      pixel[2] = 220;  // red
+    }
+  }
+  GlobalUnlock(memory);
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  SetClipboardData(CF_DIB, memory);
+  CloseClipboard();
+}
+
 std::string captureLog() {
   std::ifstream in(std::filesystem::path(LocalAppDataFolder()) / L"HalvoSpace" / L"captures" / L"capture.log",
                    std::ios::binary);
@@ -160,6 +188,27 @@ TEST_F(Win32Services, ClipboardWritesArriveOnceSecretsAndOwnWritesNot) {
   pump(200);
   ASSERT_EQ(count("onClipboard"), 2u);
   EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "又一段"}}));
+  DestroyWindow(other);
+}
+
+TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
+  create();
+  HWND other = otherWindow(L"pictures");
+  call("setClipboardWatch", Map{{"value", true}});
+  putBitmapOnClipboard(other, 40, 30, 30);
+  pump(300);
+  ASSERT_EQ(count("onClipboardImage"), 1u);
+  std::string path = last("onClipboardImage")->asMap().find("path")->asString();
+  EXPECT_NE(path.find("\\HalvoSpace\\captures\\cap_"), std::string::npos) << path;
+  EXPECT_EQ(path.substr(path.size() - 4), ".jpg");
+  std::error_code ec;
+  EXPECT_GT(std::filesystem::file_size(std::filesystem::path(ToUtf16(path)), ec), 100u);
+
+  // A header announcing more rows than the block holds is never drawn.
+  putBitmapOnClipboard(other, 40, 30000, 30);
+  pump(300);
+  EXPECT_EQ(count("onClipboardImage"), 1u);
+  EXPECT_EQ(call("clipboardImage"), Value(Map{{"path", ""}}));
   DestroyWindow(other);
 }
 
