@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "host/linux/linux_app_list.h"
 #include "host/linux/linux_host_window.h"
 #include "host/linux/linux_update_apply.h"
+#include "support/screenshot.h"
 
 // X11 headers last: their macros would break Qt's.
 #include <X11/Xlib.h>
@@ -58,6 +60,13 @@ void move(int x, int y) {
 void button(unsigned int b, bool down) {
   XTestFakeButtonEvent(display(), b, down ? True : False, 0);
   XFlush(display());
+}
+
+// What the picker shows at this moment, for a person to look at.
+void shootPicker(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->inherits("halvo::host::QtCapturePicker") && w->isVisible()) halvo::test::saveScreenshot(w, name);
+  }
 }
 
 // Four solid quadrants: what a capture of this window must show, pixel for pixel.
@@ -161,7 +170,8 @@ TEST_F(CaptureLinuxTest, PickerAnswersKeysAndADraggedRegion) {
     button(1, true);
     QTimer::singleShot(50, [] { move(350, 300); });
     QTimer::singleShot(100, [] { move(450, 350); });
-    QTimer::singleShot(150, [] { button(1, false); });
+    QTimer::singleShot(180, [] { shootPicker("capture_picker_region"); });
+    QTimer::singleShot(250, [] { button(1, false); });
   });
   ASSERT_EQ(text(region, "reason"), "ok");
   QImage part(QString::fromStdString(text(region, "path")));
@@ -174,7 +184,8 @@ TEST_F(CaptureLinuxTest, PickerAnswersKeysAndADraggedRegion) {
   Map picked = capture("region", [] {
     key(XK_w);
     move(300, 250);
-    QTimer::singleShot(100, [] {
+    QTimer::singleShot(100, [] { shootPicker("capture_picker_window"); });
+    QTimer::singleShot(200, [] {
       button(1, true);
       button(1, false);
     });
