@@ -1,5 +1,7 @@
 #include "host/linux/x11_context_watch.h"
 
+#include "host/linux/x11_windows.h"
+
 #include <unistd.h>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -36,40 +38,6 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   xcb_atom_t a = reply->atom;
   free(reply);
   return a;
-}
-
-// The bytes of a window property of the given type; nullopt when it is not set.
-std::optional<QByteArray> windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
-                                         xcb_atom_t type) {
-  if (!window || name == XCB_ATOM_NONE) return std::nullopt;
-  // Titles longer than the host reports are cut anyway: 4 KiB is plenty.
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr);
-  if (!reply) return std::nullopt;
-  std::optional<QByteArray> value;
-  if (reply->type != XCB_ATOM_NONE) {
-    int bytes = xcb_get_property_value_length(reply);
-    value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), bytes);
-  }
-  free(reply);
-  return value;
-}
-
-std::optional<uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-  std::optional<QByteArray> bytes = windowProperty(c, window, name, type);
-  if (!bytes || bytes->size() < 4) return std::nullopt;
-  uint32_t value = 0;
-  memcpy(&value, bytes->constData(), 4);
-  return value;
-}
-
-xcb_window_t activeWindow(const X11& x) {
-  return cardinal(x.connection, x.root, atom(x.connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW)
-      .value_or(0);
-}
-
-std::optional<uint32_t> windowPid(const X11& x, xcb_window_t window) {
-  return cardinal(x.connection, window, atom(x.connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
 }
 
 }  // namespace
@@ -124,8 +92,8 @@ bool X11ContextWatch::nativeEventFilter(const QByteArray& eventType, void* messa
   }
   // As the Windows hook skips the program's own process; the report itself runs later in the
   // event loop, never inside the toolkit's event dispatch.
-  std::optional<uint32_t> pid = windowPid(x, activeWindow(x));
-  if (pid && static_cast<pid_t>(*pid) == getpid()) return false;
+  std::optional<X11WindowInfo> active = X11ActiveWindow();
+  if (active && active->pid == getpid()) return false;
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -136,19 +104,9 @@ bool X11ContextWatch::nativeEventFilter(const QByteArray& eventType, void* messa
 }
 
 std::optional<ForegroundWindow> X11ContextWatch::foreground() const {
-  X11 x = x11();
-  if (!x.connection) return std::nullopt;
-  xcb_window_t window = activeWindow(x);
-  if (!window || window == ownWindow_()) return std::nullopt;
-  ForegroundWindow front;
-  if (std::optional<uint32_t> pid = windowPid(x, window)) front.app = ExecutableNameOfProcess(*pid);
-  if (auto title = windowProperty(x.connection, window, atom(x.connection, "_NET_WM_NAME"),
-                                  atom(x.connection, "UTF8_STRING"))) {
-    front.title = QString::fromUtf8(*title).toStdString();
-  } else if (auto legacy = windowProperty(x.connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING)) {
-    front.title = QString::fromLatin1(*legacy).toStdString();
-  }
-  return front;
+  std::optional<X11WindowInfo> active = X11ActiveWindow();
+  if (!active || active->id == ownWindow_()) return std::nullopt;
+  return ForegroundWindow{ExecutableNameOfProcess(active->pid), active->title};
 }
 
 std::optional<InputTicks> X11ContextWatch::inputTicks() const {
