@@ -60,6 +60,11 @@ function(halvo_add_test name)
     set_tests_properties(${name} PROPERTIES
       LABELS "${labels}" TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED wineprefix
       ENVIRONMENT "WINEPREFIX=${HALVO_WINEPREFIX};WINEDEBUG=-all")
+    if(T_XVFB)
+      # Windowed tests share one wineserver and display: window classes, the single-instance
+      # mutex and global hotkeys are visible across its processes, so they run one at a time.
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK halvo_wine_desktop)
+    endif()
   elseif(T_XVFB)
     list(APPEND labels x11)
     list(REMOVE_DUPLICATES labels)
