@@ -202,6 +202,8 @@ bool RunBounded(const std::function<bool(const std::atomic<bool>& cancel)>& work
     std::atomic<bool> finished{false};
     bool answer = false;
   };
+  static std::atomic<bool> waiting{false};
+  if (waiting.exchange(true)) return false;
   auto shared = std::make_shared<Shared>();
   std::thread worker([shared, work] {
     shared->answer = work(shared->cancel);
@@ -214,6 +216,7 @@ bool RunBounded(const std::function<bool(const std::atomic<bool>& cancel)>& work
   }
   if (!shared->finished) shared->cancel = true;
   worker.join();
+  waiting = false;
   return !shared->cancel && shared->answer;
 }
 

@@ -172,6 +172,21 @@ TEST(RunBoundedTest, AnswersTheWorkOrFalseAtTheLimit) {
       std::chrono::milliseconds(50), [&] { ++pumps; });
   EXPECT_FALSE(answer);
   EXPECT_GT(pumps, 0);  // the UI thread kept handling its messages meanwhile
+
+  // A second update arriving through a dispatched message while the first waits is refused.
+  bool nested = true;
+  int ran = 0;
+  EXPECT_TRUE(RunBounded(
+      [&](const std::atomic<bool>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return true;
+      },
+      std::chrono::seconds(5),
+      [&] {
+        if (ran++ == 0)
+          nested = RunBounded([](const std::atomic<bool>&) { return true; }, std::chrono::seconds(1), {});
+      }));
+  EXPECT_FALSE(nested);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
