@@ -6,9 +6,9 @@
 #include <cstring>
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
-#include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-#include <xcb/xcb.h>
+
+#include "host/linux/x11_connection.h"
 
 namespace halvo::host {
 
@@ -34,8 +34,7 @@ void LinuxClipboard::postUpdate() {
 }
 
 bool LinuxClipboard::setListening(bool on) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = x11Connection().display;
   if (!on) {
     disconnect(listening_);
     if (filtering_) {
@@ -74,8 +73,7 @@ bool LinuxClipboard::nativeEventFilter(const QByteArray& eventType, void* messag
   uint32_t window = 0, selection = 0;
   memcpy(&window, bytes + 4, 4);
   memcpy(&selection, bytes + 12, 4);
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || window != DefaultRootWindow(x11->display()) || selection != clipboardAtom_) return false;
+  if (window != x11Connection().root || selection != clipboardAtom_) return false;
   postUpdate();
   return false;  // the toolkit keeps its own view of the clipboard up to date
 }

@@ -7,29 +7,13 @@
 #include <QGuiApplication>
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
-#include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
-#include <xcb/xcb.h>
+
+#include "host/linux/x11_connection.h"
 
 namespace halvo::host {
 
 namespace {
-
-struct X11 {
-  Display* display = nullptr;
-  xcb_connection_t* connection = nullptr;
-  xcb_window_t root = 0;
-};
-
-X11 x11() {
-  X11 x;
-  auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!native) return x;
-  x.display = native->display();
-  x.connection = native->connection();
-  if (x.display) x.root = static_cast<xcb_window_t>(DefaultRootWindow(x.display));
-  return x;
-}
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply =
@@ -59,7 +43,7 @@ X11ContextWatch::~X11ContextWatch() { stop(); }
 
 bool X11ContextWatch::start() {
   if (watching_) return true;
-  X11 x = x11();
+  X11Connection x = x11Connection();
   if (!x.connection) return false;
   // Add property changes to what this connection hears from the root window; the toolkit's own
   // selection on the root stays as it was.
@@ -86,7 +70,7 @@ bool X11ContextWatch::nativeEventFilter(const QByteArray& eventType, void* messa
   auto* event = static_cast<xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
   auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-  X11 x = x11();
+  X11Connection x = x11Connection();
   if (!x.connection || notify->window != x.root || notify->atom != atom(x.connection, "_NET_ACTIVE_WINDOW")) {
     return false;
   }
@@ -110,7 +94,7 @@ std::optional<ForegroundWindow> X11ContextWatch::foreground() const {
 }
 
 std::optional<InputTicks> X11ContextWatch::inputTicks() const {
-  X11 x = x11();
+  X11Connection x = x11Connection();
   if (!x.display) return std::nullopt;
   int eventBase = 0, errorBase = 0;
   if (!XScreenSaverQueryExtension(x.display, &eventBase, &errorBase)) return std::nullopt;

@@ -4,9 +4,9 @@
 #include <array>
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <xcb/xcb.h>
+
+#include "host/linux/x11_connection.h"
 
 namespace halvo::host {
 
@@ -16,22 +16,6 @@ constexpr uint16_t kCtrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 // Caps Lock and Num Lock change the modifier state; the hotkey works with either on.
 constexpr std::array<uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-
-struct X11 {
-  Display* display = nullptr;
-  xcb_connection_t* connection = nullptr;
-  xcb_window_t root = 0;
-};
-
-X11 x11() {
-  X11 x;
-  auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!native) return x;
-  x.display = native->display();
-  x.connection = native->connection();
-  if (x.display) x.root = static_cast<xcb_window_t>(DefaultRootWindow(x.display));
-  return x;
-}
 
 }  // namespace
 
@@ -43,7 +27,7 @@ X11Hotkeys::~X11Hotkeys() {
 }
 
 HotkeyAttempt X11Hotkeys::registerHotkey(int id, char key) {
-  X11 x = x11();
+  X11Connection x = x11Connection();
   if (!x.connection || grabs_.count(id)) return {false, 0};
   KeySym sym = XK_a + (key >= 'A' && key <= 'Z' ? key - 'A' : key - 'a');
   auto keycode = static_cast<uint8_t>(XKeysymToKeycode(x.display, sym));
@@ -78,7 +62,7 @@ HotkeyAttempt X11Hotkeys::registerHotkey(int id, char key) {
 void X11Hotkeys::unregisterHotkey(int id) {
   auto it = grabs_.find(id);
   if (it == grabs_.end()) return;
-  X11 x = x11();
+  X11Connection x = x11Connection();
   if (x.connection) {
     for (uint16_t lock : kLockVariants)
       xcb_ungrab_key(x.connection, it->second.keycode, x.root, kCtrlAlt | lock);

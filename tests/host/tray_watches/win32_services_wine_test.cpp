@@ -20,24 +20,13 @@
 #include "host/win32/local_app_data.h"
 #include "host/win32/text_conversion.h"
 #include "tests/host/win32/fake_win32_engine.h"
+#include "tests/host/win32/message_pump.h"
 
 namespace halvo::host::test {
 namespace {
 
 using channel::Map;
 using channel::Value;
-
-void pump(DWORD ms) {
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(5);
-  } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
 
 // A plain window of the test: another clipboard owner, another window in front.
 HWND otherWindow(const wchar_t* title) {

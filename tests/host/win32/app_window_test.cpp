@@ -9,25 +9,13 @@
 #include "host/win32/run_value.h"
 #include "host/win32/text_conversion.h"
 #include "tests/host/win32/fake_win32_engine.h"
+#include "tests/host/win32/message_pump.h"
 
 namespace halvo::host::test {
 namespace {
 
 using channel::Map;
 using channel::Value;
-
-// Runs the message loop for a while, as the program's own loop would.
-void pump(DWORD ms) {
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(5);
-  } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
 
 class AppWindowTest : public ::testing::Test {
 protected:
