@@ -45,6 +45,9 @@ CaptureOutcome ScreenCapture::Capture(const std::string& mode) {
   if (running_) return {"", "busy", lastTitle_, lastApp_};
   running_ = true;
   CaptureOutcome out{"", "ok", "", ""};
+  // The folder may have been removed since the last capture.
+  std::error_code ec;
+  std::filesystem::create_directories(FsPath(log_.folder()), ec);
 
   ForegroundInfo fg = source_.foreground();
   if (fg.present && !fg.own) {

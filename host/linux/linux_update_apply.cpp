@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include "host/core/fs_path.h"
 #include "host/core/update_apply.h"
+#include "host/linux/qt_capture_source.h"
 
 namespace halvo::host {
 
@@ -27,9 +27,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 LinuxUpdatePaths DefaultLinuxUpdatePaths() {
   LinuxUpdatePaths paths;
-  paths.updatesRoot =
-      UpdatesRoot(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
-                  QDir::tempPath().toStdString());
+  paths.updatesRoot = UpdatesRoot(LinuxLocalDataFolder(), QDir::tempPath().toStdString());
   paths.programPath = QCoreApplication::applicationFilePath().toStdString();
   // Started again once this process has ended (the app quits right after the answer); the
   // path is an argument of the shell, never part of its script.
@@ -80,7 +78,10 @@ bool LinuxLaunchSilentInstaller(const LinuxUpdatePaths& paths, const std::string
     return false;
   }
   QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  return QProcess::startDetached(copy, {QStringLiteral("/S")});
+  // Silent setup installs into its default folder unless told otherwise: name ours, so the new
+  // version lands over the installed program wherever the user put it.
+  QString program = QFileInfo(QString::fromStdString(paths.programPath)).absolutePath();
+  return QProcess::startDetached(copy, {QStringLiteral("/S"), QStringLiteral("--dir=") + program});
 }
 
 }  // namespace halvo::host

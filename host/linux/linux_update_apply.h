@@ -20,7 +20,7 @@ LinuxUpdatePaths DefaultLinuxUpdatePaths();
 bool LinuxApplyUpdate(const LinuxUpdatePaths& paths, const std::string& zip, const std::string& dir,
                       const std::string& exe, const std::string& sha256);
 // Copies the installer into the updates folder, checks the copy's digest and starts the copy
-// with " /S" detached.
+// with "/S" and "--dir=<program folder>", detached.
 bool LinuxLaunchSilentInstaller(const LinuxUpdatePaths& paths, const std::string& exe,
                                 const std::string& sha256);
 

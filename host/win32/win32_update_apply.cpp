@@ -154,7 +154,13 @@ bool Win32LaunchSilentInstaller(const Win32UpdatePaths& paths, const std::string
     std::filesystem::remove(copy, ec);
     return false;
   }
-  return StartHidden(L"\"" + copy.wstring() + L"\" /S", folder.wstring(), nullptr, CREATE_NEW_PROCESS_GROUP);
+  // Silent setup installs into its default folder unless told otherwise: name ours, so the new
+  // version lands over the installed program wherever the user put it.
+  std::wstring program = ToUtf16(paths.programPath.substr(0, paths.programPath.find_last_of("\\/")));
+  std::wstring command = L"\"" + copy.wstring() + L"\" /S";
+  if (!program.empty() && program.find(L'"') == std::wstring::npos && program.back() != L'\\')
+    command += L" --dir=\"" + program + L"\"";
+  return StartHidden(command, folder.wstring(), nullptr, CREATE_NEW_PROCESS_GROUP);
 }
 
 }  // namespace halvo::host

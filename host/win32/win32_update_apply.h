@@ -24,7 +24,7 @@ std::wstring EnvironmentWith(const std::vector<std::pair<std::wstring, std::wstr
 bool Win32ApplyUpdate(const Win32UpdatePaths& paths, const std::string& zip, const std::string& dir,
                       const std::string& exe, const std::string& sha256);
 // Copies the installer into the updates folder, checks the copy's digest and starts the copy as
-// "<copy>" /S in a new process group without waiting.
+// "<copy>" /S --dir="<program folder>" in a new process group without waiting.
 bool Win32LaunchSilentInstaller(const Win32UpdatePaths& paths, const std::string& exe,
                                 const std::string& sha256);
 

@@ -296,7 +296,7 @@ TEST_F(LinuxUpdateTest, TheInstallerRunsFromOurFolderOnlyWithItsDigest) {
   EXPECT_FALSE(QFile::exists(root.filePath("updates/installer/HalvoSetup")));
   ASSERT_TRUE(LinuxLaunchSilentInstaller(paths, installer, digest));
   ASSERT_TRUE(waitFor([&] { return !read("updates/installer/ran").isEmpty(); }));
-  EXPECT_EQ(read("updates/installer/ran"), "/S\n");
+  EXPECT_EQ(read("updates/installer/ran"), "/S --dir=" + root.filePath("program").toUtf8() + "\n");
 }
 
 }  // namespace

@@ -346,7 +346,8 @@ TEST_F(UpdateWin32Test, TheInstallerRunsFromOurFolderOnlyWithItsDigest) {
   ASSERT_TRUE(waitFor([&] { return !read(marker).empty(); }, 20000));
   std::string text = read(marker);
   std::wstring line(reinterpret_cast<const wchar_t*>(text.data()), text.size() / 2);
-  EXPECT_EQ(line, L"\"" + ToUtf16(path("updates\\installer\\fake_installer.exe")) + L"\" /S");
+  EXPECT_EQ(line, L"\"" + ToUtf16(path("updates\\installer\\fake_installer.exe")) + L"\" /S --dir=\"" +
+                      ToUtf16(path(program)) + L"\"");
 }
 
 }  // namespace
