@@ -1,1 +1,301 @@
-#include <gtest/gtest.h>
+// The pictures, the backdrop, the tab bar, the tubes and the rich-text view, shown in an
+// offscreen window and driven with real input; images over a real HTTP server on 127.0.0.1.
+#include "module/design/view_fixture.h"
+
+#include <QBuffer>
+#include <QCursor>
+
+#include <atomic>
+
+#include "design/ambient_background.h"
+#include "design/app_tab_bar.h"
+#include "design/boss_tube_bar.h"
+#include "design/brand_marks.h"
+#include "design/paper_text.h"
+#include "design/rich_html.h"
+#include "support/loopback_http_server.h"
+#include "widgets/common_views.h"
+
+using namespace halvo;
+using namespace halvo::design;
+using halvo::test::near;
+
+namespace {
+
+class Views2Test : public halvo::test::ViewTest {};
+
+// Swaps a static asset path for the test's duration.
+struct AssetSwap {
+  QString& slot;
+  QString saved;
+  AssetSwap(QString& s, const QString& value) : slot(s), saved(s) { slot = value; }
+  ~AssetSwap() { slot = saved; }
+};
+
+TEST_F(Views2Test, AvatarShowsItsPresetPicture) {
+  const QImage p3 = moduleAsset(QStringLiteral("assets/images/p3.jpg"));
+  ASSERT_FALSE(p3.isNull()) << "the preset pictures ship as resources";
+  auto* a = show(new AvatarView(3, QStringLiteral("abc"), 64));
+  EXPECT_EQ(a->shownAsset(), "assets/images/p3.jpg");
+  EXPECT_FALSE(a->showsFallback());
+  // The picture's centre is the avatar's centre.
+  EXPECT_TRUE(near(pixelAt(a, QPoint(32, 32)), p3.pixelColor(p3.width() / 2, p3.height() / 2), 12));
+  a->setAvatar(0, QStringLiteral("a"));
+  EXPECT_EQ(a->shownAsset(), "assets/images/p2.jpg");
+  // The corners are cut at radius 0.28 x size: the corner pixel is the page.
+  EXPECT_TRUE(near(pixelAt(a, QPoint(0, 0)), window_->palette().color(QPalette::Window), 40) ||
+              pixelAt(a, QPoint(0, 0)) != p3.pixelColor(0, 0));
+}
+
+TEST_F(Views2Test, AvatarWithoutItsPictureShowsTheAccentTile) {
+  AssetSwap swap(AvatarView::assetPrefix, QStringLiteral("assets/images/missing"));
+  auto* named = show(new AvatarView(2, QStringLiteral("禾沃"), 64));
+  EXPECT_TRUE(named->showsFallback());
+  EXPECT_EQ(named->fallbackText(), "禾");
+  auto* unnamed = new AvatarView(0, QString(), 64);
+  EXPECT_EQ(unnamed->fallbackText(), "沐");
+  delete unnamed;
+  // Inside the tile, away from the character: the accent at 0.1 over the page.
+  const QColor page = grab().pixelColor(named->mapTo(window_.get(), QPoint(-4, 32)));
+  const QColor tile = pixelAt(named, QPoint(32, 4));
+  EXPECT_TRUE(near(tile, mixColor(page, hexColor("#B0392E"), 0.1), 4)) << tile.name().toStdString();
+}
+
+TEST_F(Views2Test, BrandMarkShowsTheIconOrAnAccentDisc) {
+  auto* mark = show(new BrandMark(76, 22));
+  EXPECT_TRUE(mark->hasPicture());
+  AssetSwap swap(BrandMark::assetPath, QStringLiteral("assets/images/none.png"));
+  auto* bare = show(new BrandMark(64, 20));
+  EXPECT_FALSE(bare->hasPicture());
+  EXPECT_TRUE(near(pixelAt(bare, QPoint(32, 32)), hexColor("#B0392E"), 3)) << "the accent disc";
+  EXPECT_FALSE(near(pixelAt(bare, QPoint(32, 12)), hexColor("#B0392E"), 30)) << "half the mark's size";
+}
+
+TEST_F(Views2Test, UserAvatarShowsPackagedPictures) {
+  auto* avatar = show(new UserAvatar(QStringLiteral("/images/p1.jpg"), QString(), 46));
+  EXPECT_EQ(avatar->source(), UserAvatar::Source::Asset);
+  EXPECT_EQ(avatar->state(), UserAvatar::State::Image);
+}
+
+TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileShown) {
+  std::atomic<qint64> now{0};
+  auto* child = new QWidget;
+  auto* bg = new AmbientBackground(child, false, hexColor("#B0392E"), hexColor("#C8A063"));
+  bg->setClock([&now] { return now.load(); });
+  EXPECT_FALSE(bg->running());
+  show(bg);
+  EXPECT_TRUE(bg->running());
+  // The cycle follows the clock: 210 ms is a two-hundredth of a leg.
+  double t0 = bg->t();
+  now += 210;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->t() != t0; }, 2000));
+  EXPECT_NEAR(bg->t() - t0, 0.005, 1e-9);
+  // A stalled loop does not make the blobs jump: at most four frames pass at once.
+  t0 = bg->t();
+  now += 20000;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->t() != t0; }, 2000));
+  EXPECT_NEAR(bg->t() - t0, 4.0 * AmbientBackground::kFrameMs / AmbientBackground::kCycleMs, 1e-9);
+  const int grains = bg->grainPaints();
+  EXPECT_GE(grains, 1);
+  QTest::qWait(3 * AmbientBackground::kFrameMs);
+  EXPECT_EQ(bg->grainPaints(), grains) << "the grain is cached between frames";
+
+  bg->hide();
+  EXPECT_FALSE(bg->running());
+  const double t = bg->t();
+  now += 5000;
+  QTest::qWait(3 * AmbientBackground::kFrameMs);
+  EXPECT_EQ(bg->t(), t) << "hidden, the cycle stands still";
+  bg->show();
+  EXPECT_TRUE(bg->running());
+
+  window_->setWindowState(Qt::WindowMinimized);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bg->running(); }, 1000)) << "a minimised window is not on screen";
+  window_->setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bg->running(); }, 1000));
+
+  bg->setParams(true, hexColor("#B0392E"), hexColor("#C8A063"));
+  EXPECT_EQ(bg->pageColour(), QColor(0x17, 0x15, 0x13));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->grainPaints() == grains + 1; }, 1000))
+      << "brightness repaints the grain";
+}
+
+TEST_F(Views2Test, AmbientBackgroundPaintsThePageThenBlobs) {
+  auto* bg = show(new AmbientBackground(new QWidget, false, Qt::red, Qt::blue));
+  bg->setFixedSize(400, 300);
+  QApplication::processEvents();
+  // Far from every blob centre the page shows nearly plain; near the first blob, red leans in.
+  const QColor corner = pixelAt(bg, QPoint(399, 299));
+  const QColor blob = pixelAt(bg, QPoint(40, 105));
+  EXPECT_TRUE(near(corner, QColor(0xFA, 0xF9, 0xF4), 30)) << corner.name().toStdString();
+  EXPECT_GT(blob.red() - blob.blue(), corner.red() - corner.blue() + 20) << blob.name().toStdString();
+}
+
+TEST_F(Views2Test, TabBarReportsEveryTapAndTintsOnlyTheSelectedCell) {
+  QList<int> taps;
+  auto* bar = show(new AppTabBar(0, [&taps](int i) { taps << i; }));
+  for (int i : {2, 0, 3}) {
+    QWidget* cell = bar->cell(i);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+  }
+  EXPECT_EQ(taps, (QList<int>{2, 0, 3})) << "the selected tab reports its tap too";
+  EXPECT_EQ(bar->index(), 0) << "the shell keeps the selection";
+
+  // Same spot of cell 1, under its label, with and without the selection.
+  auto spot = [&](AppTabBar* b) {
+    QWidget* cell = b->cell(1);
+    return pixelAt(cell, QPoint(cell->width() / 2, cell->height() - 2));
+  };
+  const QColor none = spot(bar);
+  bar->setIndex(1);
+  QTest::qWait(300);
+  const QColor selected = spot(bar);
+  EXPECT_FALSE(near(selected, none, 6)) << "selected cell is tinted";
+  EXPECT_GT(selected.green() - selected.red(), none.green() - none.red()) << "in the teal of its tab";
+  bar->setIndex(7);
+  QTest::qWait(300);
+  EXPECT_TRUE(near(spot(bar), none, 3)) << "no cell is highlighted for an index outside 0..3";
+  EXPECT_EQ(bar->tabColour(3), hexColor("#B0392E")) << "the last tab takes the accent";
+}
+
+TEST_F(Views2Test, BossTubeBarOnPixels) {
+  struct Case {
+    double percent;
+    std::optional<int> knobCentre;  // x of the knob on a 200 px bar
+  };
+  const Case cases[] = {{250, 100}, {100, 200}, {650, 200}, {-5, std::nullopt}, {std::nan(""), std::nullopt}};
+  for (const Case& c : cases) {
+    auto* bar = show(new BossTubeBar(c.percent, kit::teal));
+    bar->setFixedWidth(200);
+    bar->growAnimation()->setCurrentTime(BossTubeBar::kGrowMs);
+    QApplication::processEvents();
+    if (c.knobCentre) {
+      EXPECT_EQ(bar->knobLeft(200), *c.knobCentre - 5);
+      const int x = std::min(*c.knobCentre, 198);
+      EXPECT_TRUE(near(pixelAt(bar, QPoint(x, 5)), Qt::white, 12)) << c.percent;
+    } else {
+      EXPECT_FALSE(bar->knobLeft(200).has_value());
+      const QColor track = pixelAt(bar, QPoint(100, 5));
+      EXPECT_LT(track.saturation(), 80) << "only the faint track: " << c.percent;
+    }
+    bar->deleteLater();
+  }
+  // 250: the top tube (red) under the knob's left, the gold one beyond it.
+  auto* bar = show(new BossTubeBar(250, kit::teal));
+  bar->setFixedWidth(200);
+  bar->growAnimation()->setCurrentTime(BossTubeBar::kGrowMs);
+  QApplication::processEvents();
+  const QColor red = pixelAt(bar, QPoint(70, 5));
+  const QColor gold = pixelAt(bar, QPoint(160, 5));
+  EXPECT_GT(red.red(), red.green() + 60) << red.name().toStdString();
+  EXPECT_GT(gold.green(), gold.blue() + 60) << gold.name().toStdString();
+}
+
+TEST_F(Views2Test, TubesGrowInAfterTheFirstShow) {
+  auto* bar = new BossTubeBar(100, kit::teal);
+  EXPECT_EQ(bar->growth(), 0);
+  show(bar);
+  EXPECT_EQ(bar->growAnimation()->state(), QAbstractAnimation::Running);
+  bar->growAnimation()->setCurrentTime(BossTubeBar::kGrowMs / 2);
+  EXPECT_GT(bar->growth(), 0.5) << "eased out";
+  EXPECT_LT(bar->growth(), 1.0);
+}
+
+TEST_F(Views2Test, OverflowMark) {
+  struct Case {
+    double percent;
+    QString tooltip;
+    QColor bolt;
+  };
+  const Case cases[] = {
+      {100, QString(), QColor()},
+      {100.4, QString(), QColor()},
+      {100.6, QStringLiteral("已突破 100%，超出 1%"), QColor(0xF5, 0xB5, 0x3D)},
+      {250, QStringLiteral("已突破 100%，超出 150%"), QColor(0xE0, 0x5D, 0x4A)},
+      {650, QStringLiteral("已突破 100%，超出 550%"), QColor(0x8B, 0x7B, 0xD4)},
+  };
+  for (const Case& c : cases) {
+    OverflowMark mark(c.percent);
+    EXPECT_EQ(mark.tooltipText(), c.tooltip) << c.percent;
+    if (c.tooltip.isEmpty()) {
+      EXPECT_EQ(mark.size(), QSize(0, 0));
+    } else {
+      EXPECT_EQ(mark.size(), QSize(15, 15));
+      EXPECT_EQ(mark.boltColour(), c.bolt);
+    }
+  }
+  auto* mark = show(new OverflowMark(250));
+  QTest::mouseMove(mark, QPoint(7, 7));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mark->tooltipTimer()->isActive(); }, 500));
+  EXPECT_EQ(mark->tooltipTimer()->interval(), 300);
+}
+
+// A small PNG the server hands out.
+std::string pngBytes(QSize size) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
+  halvo::test::LoopbackHttpServer server;
+  server.setResponse({200, pngBytes(QSize(40, 20)), "image/png"});
+  const QString base = QString::fromStdString(server.baseUrl());
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+  const QString html = QStringLiteral(
+                           "<p>a</p><img src=\"%1/pic-%2.png\"><img src=\"file:///etc/hostname\">"
+                           "<img src=\"\\\\server\\share\\x.png\"><img src=\"//127.0.0.1/x.png\">"
+                           "<img src=\"qrc:/assets/images/p1.jpg\"><img src=\":/assets/images/p1.jpg\">"
+                           "<img src=\"/images/relative.png\"><img src=\"ftp://127.0.0.1/x.png\">")
+                           .arg(base, stamp);
+  auto* view = show(new RichHtmlView(html));
+  const auto images = view->findChildren<RichImage*>();
+  ASSERT_EQ(images.size(), 8);
+  EXPECT_TRUE(images[0]->requested());
+  for (int i = 1; i < images.size(); ++i) {
+    EXPECT_FALSE(images[i]->requested()) << i;
+    EXPECT_FALSE(images[i]->isVisible()) << i;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return images[0]->isVisible(); }, 5000));
+  ASSERT_TRUE(server.waitForRequests(1));
+  QTest::qWait(50);
+  EXPECT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(server.requests()[0].path, QStringLiteral("/pic-%1.png").arg(stamp).toStdString());
+  // Full column width, its height by the picture's aspect plus 10 above and below.
+  EXPECT_EQ(images[0]->heightForWidth(400), 200 + 2 * RichImage::kGap);
+}
+
+TEST_F(Views2Test, RichTextImageThatFailsShowsNothing) {
+  halvo::test::LoopbackHttpServer server;
+  server.setResponse({404, "no", "text/plain"});
+  auto* view = show(new RichHtmlView(QStringLiteral("<img src=\"%1/gone-%2.png\">")
+                                         .arg(QString::fromStdString(server.baseUrl()))
+                                         .arg(QDateTime::currentMSecsSinceEpoch())));
+  auto* image = view->findChild<RichImage*>();
+  ASSERT_TRUE(server.waitForRequests(1));
+  QTest::qWait(100);
+  EXPECT_FALSE(image->isVisible());
+  EXPECT_EQ(image->heightForWidth(300), 0);
+}
+
+TEST_F(Views2Test, RichTextIsPlainAndColouredAsAsked) {
+  const QColor ink(0x22, 0x33, 0x44);
+  auto* view = show(new RichHtmlView(
+      QStringLiteral("<p>plain <a href=\"https://example.com\">link</a></p><p style=\"color:#ff0000\">red</p>"
+                     "<p>one<br>two</p>"),
+      ink));
+  QStringList texts;
+  for (auto* t : view->findChildren<PaperText*>()) {
+    texts << t->text();
+    EXPECT_EQ(t->currentColour(), t->text() == "red" ? QColor(Qt::red) : ink) << t->text().toStdString();
+  }
+  EXPECT_EQ(texts, (QStringList{"plain", "link", "red", "one", "two"}));
+  // Nothing reads as clickable: no pointing hand anywhere in the view.
+  for (auto* w : view->findChildren<QWidget*>()) EXPECT_NE(w->cursor().shape(), Qt::PointingHandCursor);
+}
+
+}  // namespace
