@@ -8,7 +8,15 @@ if [[ -d "$own" ]]; then
   WINEPREFIX="$own" "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -k 2>/dev/null || true
   rm -rf "$own"
 fi
-cp -a "$shared" "$own"
+# Other tests may be running in the shared prefix, and its wineserver replaces registry files
+# while we copy: a file that vanished mid-copy fails the copy, so try again.
+for attempt in 1 2 3 4 5; do
+  rm -rf "$own"
+  if cp -a "$shared" "$own" 2>/dev/null; then
+    break
+  fi
+  sleep 1
+done
 for d in "$own"/drive_c/users/*/*; do
   if [[ -L "$d" ]]; then
     rm -f "$d"
