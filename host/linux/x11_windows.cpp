@@ -1,7 +1,8 @@
 #include "host/linux/x11_windows.h"
 
-#include <QGuiApplication>
 #include <algorithm>
+
+#include "host/linux/x11_connection.h"
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include <X11/Xatom.h>
@@ -12,10 +13,7 @@ namespace halvo::host {
 
 namespace {
 
-Display* display() {
-  auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return native ? native->display() : nullptr;
-}
+Display* display() { return x11Connection().display; }
 
 // The items of a property of 32-bit format (windows, atoms, cardinals).
 std::vector<unsigned long> listProperty(Display* d, Window w, const char* name, Atom type) {

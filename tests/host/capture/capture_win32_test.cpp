@@ -18,21 +18,10 @@
 #include "host/win32/win32_app_list.h"
 #include "host/win32/win32_update_apply.h"
 #include "tests/host/update/update_test_support.h"
+#include "tests/host/win32/message_pump.h"
 
 namespace halvo::host::test {
 namespace {
-
-void pump(DWORD ms) {
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(5);
-  } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
 
 bool waitFor(const std::function<bool()>& done, DWORD ms) {
   DWORD end = GetTickCount() + ms;
