@@ -345,6 +345,32 @@ void RichImage::paintEvent(QPaintEvent*) {
 
 namespace {
 
+// Block text: a fixed colour when the block or the view names one, else the text colour of
+// the theme above it, read when painting so a theme change recolours it.
+class RichText : public PaperText {
+public:
+  RichText(const QString& text, const TextStyle& style, bool themed)
+      : PaperText(text, style), themed_(themed) {
+    setWrap(true);
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (themed_) {
+      const QColor ink = ThemeScope::of(this).scheme.color(QPalette::Text);
+      if (style().colour != ink) {
+        TextStyle s = style();
+        s.colour = ink;
+        setStyle(s);
+      }
+    }
+    PaperText::paintEvent(event);
+  }
+
+private:
+  bool themed_;
+};
+
 // The quote's box: a tint of the primary colour, a 4 px bar on its left, round on the right.
 class QuoteBox : public QWidget {
 public:
@@ -441,12 +467,11 @@ void RichHtmlView::rebuild() {
 }
 
 QWidget* RichHtmlView::block(const RichHtmlBlock& b) {
+  const bool themed = !b.colour && !textColour_;
   const QColor colour =
       b.colour ? *b.colour : (textColour_ ? *textColour_ : ThemeScope::of(this).scheme.color(QPalette::Text));
-  auto text = [&](const QString& t, double size, int weight, double height) {
-    auto* v = new PaperText(t, ts(colour, size, weight, false, 0, height));
-    v->setWrap(true);
-    return v;
+  auto text = [&](const QString& t, double size, int weight, double height) -> PaperText* {
+    return new RichText(t, ts(colour, size, weight, false, 0, height), themed);
   };
   switch (b.kind) {
     case RichBlockKind::heading:

@@ -230,6 +230,14 @@ TEST_F(Views2Test, OverflowMark) {
   EXPECT_EQ(mark->tooltipTimer()->interval(), 300);
 }
 
+// One server for the suite, never torn down: stopping it waits out the loader's kept-alive
+// connection, seconds per test for nothing.
+halvo::test::LoopbackHttpServer& imageServer() {
+  static auto* server = new halvo::test::LoopbackHttpServer;
+  server->clearRequests();
+  return *server;
+}
+
 // A small PNG the server hands out.
 std::string pngBytes(QSize size) {
   QImage img(size, QImage::Format_RGB32);
@@ -242,7 +250,7 @@ std::string pngBytes(QSize size) {
 }
 
 TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
-  halvo::test::LoopbackHttpServer server;
+  auto& server = imageServer();
   server.setResponse({200, pngBytes(QSize(40, 20)), "image/png"});
   const QString base = QString::fromStdString(server.baseUrl());
   const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -270,7 +278,7 @@ TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
 }
 
 TEST_F(Views2Test, RichTextImageThatFailsShowsNothing) {
-  halvo::test::LoopbackHttpServer server;
+  auto& server = imageServer();
   server.setResponse({404, "no", "text/plain"});
   auto* view = show(new RichHtmlView(QStringLiteral("<img src=\"%1/gone-%2.png\">")
                                          .arg(QString::fromStdString(server.baseUrl()))
@@ -296,6 +304,18 @@ TEST_F(Views2Test, RichTextIsPlainAndColouredAsAsked) {
   EXPECT_EQ(texts, (QStringList{"plain", "link", "red", "one", "two"}));
   // Nothing reads as clickable: no pointing hand anywhere in the view.
   for (auto* w : view->findChildren<QWidget*>()) EXPECT_NE(w->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(Views2Test, RichTextWithoutAColourFollowsTheThemeAboveIt) {
+  setDark(true);
+  // Built before it has a parent, as pages build their children.
+  auto* view = new RichHtmlView(QStringLiteral("<p>night</p>"));
+  show(view);
+  grab();
+  auto* text = view->findChild<PaperText*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->currentColour(), ThemeScope::of(view).scheme.color(QPalette::Text));
+  EXPECT_GT(text->currentColour().lightness(), 128) << "light ink on the dark theme";
 }
 
 }  // namespace
