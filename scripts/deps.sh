@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
-  libx11-dev libx11-xcb-dev libxcb1-dev libxss-dev libxfixes-dev libxtst-dev libgl-dev zlib1g-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxss-dev libxfixes-dev libxtst-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   # running and testing
   xvfb xauth wine64 wine imagemagick xdotool
