@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace halvo::design {
 
@@ -17,7 +18,7 @@ QList<AmbientPainter::Blob> AmbientPainter::blobs(const QSizeF& size) const {
   const double W = size.width(), H = size.height();
   if (W <= 0 || H <= 0) return {};
   const double k = dark ? 1.5 : 1.0;
-  const double th = t * 2 * M_PI;
+  const double th = t * 2 * std::numbers::pi;
   const double s = 0.05 * std::sin(th), q = 0.05 * std::cos(th);
   const double th2 = th + 1.7;
   struct Spec {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <numbers>
 
 #include "design/backdrop_blur.h"
 #include "design/dq.h"
@@ -26,7 +27,7 @@ const BarDustPainter::Mote BarDustPainter::kMotes[5] = {
 
 double BarDustPainter::opacityOf(int i) const {
   const double phase = std::fmod(i * 0.19 + t, 1.0);
-  const double s = std::sin((phase * 2 - 0.5) * M_PI);
+  const double s = std::sin((phase * 2 - 0.5) * std::numbers::pi);
   return std::clamp((dark ? 0.14 : 0.2) + (s * 0.5 + 0.5) * 0.46, 0.0, 1.0);
 }
 

@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 
 namespace {
@@ -23,7 +24,7 @@ void waxDisc(QPainter& p, QPointF c, double r, QColor wax) {
   QPainterPath blob;
   const int n = 14;
   for (int i = 0; i <= n; ++i) {
-    const double a = 2 * M_PI * i / n;
+    const double a = 2 * std::numbers::pi * i / n;
     const double rr = r * (1 + 0.06 * std::sin(5 * a) + 0.03 * std::cos(3 * a));
     const QPointF pt(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
     if (i == 0)
