@@ -264,12 +264,30 @@ AppTabBar::AppTabBar(int index, std::function<void(int)> onTap, QWidget* parent)
     }
   };
   bar_->installEventFilter(new Follow(glaze, bar_));
-  QTimer::singleShot(kDriftDelayMs, this, [this, glaze] {
-    if (!isVisible()) return;
-    drift_ = new LoopController(kDriftMs, this);
-    connect(drift_, &LoopController::tick, glaze, [glaze] { glaze->update(); });
-    drift_->start();
+  glaze_ = glaze;
+  QTimer::singleShot(kDriftDelayMs, this, [this] {
+    driftWanted_ = true;
+    if (isVisible()) startDrift();
   });
+}
+
+void AppTabBar::startDrift() {
+  if (drift_ || !driftWanted_) return;
+  drift_ = new LoopController(kDriftMs, this);
+  connect(drift_, &LoopController::tick, glaze_, [g = glaze_] { g->update(); });
+  drift_->start();
+}
+
+// Hidden, the sweep and motes stop ticking; shown again, they start a new cycle.
+void AppTabBar::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  delete drift_;
+  drift_ = nullptr;
+}
+
+void AppTabBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  startDrift();
 }
 
 QColor AppTabBar::tabColour(int i) const {

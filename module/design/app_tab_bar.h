@@ -55,16 +55,23 @@ public:
   QColor tabColour(int i) const;
   QWidget* cell(int i) const { return cells_[i]; }
   QWidget* bar() const { return bar_; }
-  // Null until the delayed start.
+  // Null until the delayed start, and while the bar is hidden.
   LoopController* drift() const { return drift_; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   friend class TabCell;
+  void startDrift();
   int index_;
   std::function<void(int)> onTap_;
   QWidget* bar_;
   QWidget* cells_[4];
   LoopController* drift_ = nullptr;
+  QWidget* glaze_ = nullptr;
+  bool driftWanted_ = false;  // set once the start delay has passed
 };
 
 }  // namespace halvo::design

@@ -11,6 +11,7 @@
 #include "design/app_tab_bar.h"
 #include "design/boss_tube_bar.h"
 #include "design/brand_marks.h"
+#include "design/motion.h"
 #include "design/paper_text.h"
 #include "design/rich_html.h"
 #include "support/loopback_http_server.h"
@@ -156,6 +157,19 @@ TEST_F(Views2Test, TabBarReportsEveryTapAndTintsOnlyTheSelectedCell) {
   QTest::qWait(300);
   EXPECT_TRUE(near(spot(bar), none, 3)) << "no cell is highlighted for an index outside 0..3";
   EXPECT_EQ(bar->tabColour(3), hexColor("#B0392E")) << "the last tab takes the accent";
+}
+
+TEST_F(Views2Test, TabBarDriftStartsLateAndOnlyWhileShown) {
+  auto* bar = show(new AppTabBar(0, [](int) {}));
+  EXPECT_EQ(bar->drift(), nullptr) << "not before its delay";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->drift() != nullptr; }, 2000));
+  EXPECT_TRUE(bar->drift()->isRunning());
+  EXPECT_EQ(bar->drift()->duration(), AppTabBar::kDriftMs);
+  bar->hide();
+  EXPECT_EQ(bar->drift(), nullptr);
+  bar->show();
+  ASSERT_NE(bar->drift(), nullptr);
+  EXPECT_TRUE(bar->drift()->isRunning());
 }
 
 TEST_F(Views2Test, BossTubeBarOnPixels) {
