@@ -129,8 +129,13 @@ AppearanceService::AppearanceService(StorageService* storage, QObject* parent)
 void AppearanceService::load() {
   const std::optional<QJsonObject> stored =
       storage_->getJson(QString::fromLatin1(AppearanceSettings::kStoreKey));
-  // A first run has nothing to repair; the repair waits for a record to exist.
-  if (!stored) return;
+  // A first run has nothing to repair: no legacy colour can exist yet. Mark the repair done, so
+  // a colour chosen in this first run (the legacy one is also a preset) is not taken back at
+  // the next start.
+  if (!stored) {
+    (void)storage_->setBool(QString::fromLatin1(AppearanceSettings::kMigratedKey), true);
+    return;
+  }
   settings_ = AppearanceSettings::fromJson(*stored);
   migrateLegacyDefaultColor();
 }

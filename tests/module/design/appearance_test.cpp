@@ -106,13 +106,13 @@ TEST(AppearanceSettingsJson, HexAndGradient) {
   EXPECT_EQ(s.themeGradient(), (QList<QColor>{s.primary(), QColor(Qt::black)}));
 }
 
-TEST_F(AppearanceTest, EmptyStoreKeepsDefaultsAndDefersTheRepair) {
+TEST_F(AppearanceTest, EmptyStoreKeepsDefaultsAndNeedsNoRepair) {
   QSignalSpy changed(service_.get(), &AppearanceService::changed);
   service_->load();
   EXPECT_EQ(service_->settings().themeColor, "#B0392E");
   EXPECT_EQ(service_->settings().mode, "auto");
   EXPECT_EQ(changed.count(), 0);
-  EXPECT_FALSE(storage_->containsKey(kFlag));
+  EXPECT_TRUE(storage_->getBool(kFlag));
 }
 
 TEST_F(AppearanceTest, LegacyColourIsRepairedOnceAndStored) {
@@ -136,15 +136,14 @@ TEST_F(AppearanceTest, LegacyColourIsRepairedOnceAndStored) {
   EXPECT_EQ(service_->settings().themeColor, "#7a9988");
 }
 
-TEST_F(AppearanceTest, FirstRunRecordIsRepairedAtTheNextStart) {
-  service_->load();  // nothing stored: no repair, no flag
+TEST_F(AppearanceTest, ColourChosenInTheFirstRunSurvivesTheNextStart) {
+  service_->load();  // nothing stored: a new installation has no legacy colour
   AppearanceSettings first;
-  first.themeColor = "#7A9988";
+  first.themeColor = "#7A9988";  // the legacy colour is also one of the presets
   service_->update(first);
-  EXPECT_FALSE(storage_->containsKey(kFlag));
   reopen();
   service_->load();
-  EXPECT_EQ(service_->settings().themeColor, "#B0392E");
+  EXPECT_EQ(service_->settings().themeColor, "#7A9988");
 }
 
 TEST_F(AppearanceTest, UnreadableRecordGivesDefaultsAndIsLeftAlone) {
