@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include "core/async/signal.h"
 
 namespace halvo {
 
@@ -349,7 +349,7 @@ void AppUi::dismissTransient() {
   if (g_root) delete g_toast.data();
 }
 
-QCoro::Task<bool> AppUi::confirm(QString title, QString content, QString okText, QString cancelText) {
+Task<bool> AppUi::confirm(QString title, QString content, QString okText, QString cancelText) {
   QWidget* root = g_root.data();
   if (!root) co_return false;
   // Lives in this frame, so the answer arrives also when the root window (and with it the
@@ -367,7 +367,7 @@ QCoro::Task<bool> AppUi::confirm(QString title, QString content, QString okText,
     if (!answered.isActive()) answered.start(0);
   });
   dialog->present();
-  co_await qCoro(&answered, &QTimer::timeout);
+  co_await awaitSignal(&answered, &QTimer::timeout);
   co_return result;
 }
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo {
 
@@ -28,8 +28,8 @@ public:
   // stays where it is.
   static void hideLoading();
   static void dismissTransient();
-  static QCoro::Task<bool> confirm(QString title, QString content, QString okText = QStringLiteral("确定"),
-                                   QString cancelText = QStringLiteral("取消"));
+  static Task<bool> confirm(QString title, QString content, QString okText = QStringLiteral("确定"),
+                            QString cancelText = QStringLiteral("取消"));
 
   static bool loadingShown();
   static bool transientSuppressed();

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include "core/async/signal.h"
 
 #include "design/backdrop_blur.h"
 #include "design/motion.h"
@@ -108,10 +108,10 @@ GlassDialog* openGlassDialog(QWidget* context, const GlassDialog::Builder& build
   return new GlassDialog(context->window(), builder, maxWidth, barrierDismissible);
 }
 
-QCoro::Task<std::optional<QVariant>> showGlassDialog(QWidget* context, GlassDialog::Builder builder,
-                                                     double maxWidth, bool barrierDismissible) {
+Task<std::optional<QVariant>> showGlassDialog(QWidget* context, GlassDialog::Builder builder, double maxWidth,
+                                              bool barrierDismissible) {
   GlassDialog* dialog = openGlassDialog(context, builder, maxWidth, barrierDismissible);
-  const auto result = co_await qCoro(dialog, &GlassDialog::finished);
+  const auto result = co_await awaitSignal(dialog, &GlassDialog::finished);
   co_return result;
 }
 

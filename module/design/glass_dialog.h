@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo::design {
 
@@ -64,8 +64,8 @@ private:
 GlassDialog* openGlassDialog(QWidget* context, const GlassDialog::Builder& builder, double maxWidth,
                              bool barrierDismissible = true);
 // The same, completing with the value the dialog was closed with (none when dismissed).
-QCoro::Task<std::optional<QVariant>> showGlassDialog(QWidget* context, GlassDialog::Builder builder,
-                                                     double maxWidth, bool barrierDismissible = true);
+Task<std::optional<QVariant>> showGlassDialog(QWidget* context, GlassDialog::Builder builder, double maxWidth,
+                                              bool barrierDismissible = true);
 
 // How a page enters and leaves: it fades in along the standard easing and rises from 2.2 %
 // of its height below its place along the glass curve (emphasized-accelerate when popping).

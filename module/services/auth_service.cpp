@@ -46,7 +46,7 @@ QString AuthService::moruId() const { return storage_->getString(kMoruId); }
 
 QString AuthService::today() const { return clock_->now().date().toString(QString::fromUtf8("yyyy-MM-dd")); }
 
-QCoro::Task<> AuthService::bootstrap() {
+Task<> AuthService::bootstrap() {
   if (!moruId().isEmpty()) {
     loggedIn_ = true;
     if (const auto cached = storage_->getJson(kUserInfo)) user_ = UserInfo::fromJson(*cached);
@@ -60,7 +60,7 @@ QCoro::Task<> AuthService::bootstrap() {
   co_return;
 }
 
-QCoro::Task<> AuthService::fetchUserInfo() {
+Task<> AuthService::fetchUserInfo() {
   const QString id = moruId();
   if (id.isEmpty()) co_return;
   QPointer<AuthService> self(this);
@@ -88,7 +88,7 @@ void AuthService::patchUserInfo(const QJsonObject& changes) {
   setUserInfo(UserInfo::fromJson(merged, user_ ? user_->avatarId : 0));
 }
 
-QCoro::Task<bool> AuthService::refreshLoginStatus() {
+Task<bool> AuthService::refreshLoginStatus() {
   const QString id = moruId();
   if (id.isEmpty()) co_return false;
   QPointer<AuthService> self(this);
@@ -105,18 +105,17 @@ QCoro::Task<bool> AuthService::refreshLoginStatus() {
   }
 }
 
-QCoro::Task<> AuthService::login(QString account, QString password) {
+Task<> AuthService::login(QString account, QString password) {
   const QJsonObject reply = co_await api_->login(account, password);
   co_await completeSignIn(reply, QString::fromUtf8(kLoginFailedMessage), false);
 }
 
-QCoro::Task<> AuthService::loginWithWxCode(QString code) {
+Task<> AuthService::loginWithWxCode(QString code) {
   const QJsonObject reply = co_await api_->wxLogin(code.trimmed());
   co_await completeSignIn(reply, QString::fromUtf8("登录码无效或已过期，请回小程序重新生成"), true);
 }
 
-QCoro::Task<> AuthService::completeSignIn(QJsonObject reply, QString noNumberMessage,
-                                          bool profileMustHoldKeys) {
+Task<> AuthService::completeSignIn(QJsonObject reply, QString noNumberMessage, bool profileMustHoldKeys) {
   if (isTrue(reply.value(QString::fromUtf8("is_expired")))) {
     co_await clear();
     throw ApiException(QString::fromUtf8("登录已过期"));
@@ -138,8 +137,7 @@ QCoro::Task<> AuthService::completeSignIn(QJsonObject reply, QString noNumberMes
   dailyLoginReward();
 }
 
-QCoro::Task<QString> AuthService::registerSimple(QString email, QString password, QString nickname,
-                                                 QString code) {
+Task<QString> AuthService::registerSimple(QString email, QString password, QString nickname, QString code) {
   QJsonObject body;
   body.insert(QString::fromUtf8("email"), email);
   body.insert(QString::fromUtf8("password"), password);
@@ -169,7 +167,7 @@ QCoro::Task<QString> AuthService::registerSimple(QString email, QString password
   co_return id;
 }
 
-QCoro::Task<> AuthService::clear() {
+Task<> AuthService::clear() {
   user_.reset();
   loggedIn_ = false;
   co_await storage_->remove(QString::fromUtf8("moru_token"));
@@ -180,7 +178,7 @@ QCoro::Task<> AuthService::clear() {
   emit changed();
 }
 
-QCoro::Task<> AuthService::dailyLoginReward() {
+Task<> AuthService::dailyLoginReward() {
   const QString id = moruId();
   if (id.isEmpty()) co_return;
   const QString day = today();

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo {
 
@@ -36,19 +36,19 @@ public:
   bool loggedIn() const { return loggedIn_; }
   bool ready() const { return ready_; }
 
-  QCoro::Task<> bootstrap();
-  QCoro::Task<> fetchUserInfo();
+  Task<> bootstrap();
+  Task<> fetchUserInfo();
   void setUserInfo(const UserInfo& info);
   void patchUserInfo(const QJsonObject& changes);
-  QCoro::Task<bool> refreshLoginStatus();
+  Task<bool> refreshLoginStatus();
   // A reply without a user number is a failure: nothing is stored, the session stays signed out.
-  QCoro::Task<> login(QString account, QString password);
-  QCoro::Task<> loginWithWxCode(QString code);
-  QCoro::Task<QString> registerSimple(QString email, QString password, QString nickname, QString code);
-  QCoro::Task<> clear();
-  QCoro::Task<> logout() { return clear(); }
+  Task<> login(QString account, QString password);
+  Task<> loginWithWxCode(QString code);
+  Task<QString> registerSimple(QString email, QString password, QString nickname, QString code);
+  Task<> clear();
+  Task<> logout() { return clear(); }
   // The once-a-day sign-in reward; started after bootstrap and sign-ins, never awaited there.
-  QCoro::Task<> dailyLoginReward();
+  Task<> dailyLoginReward();
 
   QString avatarUrl() const;
   QString animalLabel() const;
@@ -59,7 +59,7 @@ signals:
 private:
   QString today() const;
   // The common end of both sign-ins: expiry, the user number (required), the profile.
-  QCoro::Task<> completeSignIn(QJsonObject reply, QString noNumberMessage, bool profileMustHoldKeys);
+  Task<> completeSignIn(QJsonObject reply, QString noNumberMessage, bool profileMustHoldKeys);
 
   StorageService* storage_;
   Api* api_;

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo {
 
@@ -16,10 +16,10 @@ class FloatingBallService : public QObject {
   Q_OBJECT
 
 public:
-  static QCoro::Task<std::optional<QString>> consumePending() { co_return std::nullopt; }
-  static QCoro::Task<> show() { co_return; }
-  static QCoro::Task<> syncStyle(QString /*themeColor*/, bool /*dark*/) { co_return; }
-  static QCoro::Task<bool> isServiceEnabled() { co_return false; }
+  static Task<std::optional<QString>> consumePending() { co_return std::nullopt; }
+  static Task<> show() { co_return; }
+  static Task<> syncStyle(QString /*themeColor*/, bool /*dark*/) { co_return; }
+  static Task<bool> isServiceEnabled() { co_return false; }
   // The event stream; nothing is ever emitted on it in this build.
   static FloatingBallService* events();
 

@@ -45,7 +45,7 @@ void NotificationService::start() {
 
 void NotificationService::stop() { timer_.reset(); }
 
-QCoro::Task<int> NotificationService::pollNow(bool force) {
+Task<int> NotificationService::pollNow(bool force) {
   const QString id = auth_->moruId();
   if (id.isEmpty()) {
     // The number can vanish without a session change (a 401 clears it in the client).
@@ -79,7 +79,7 @@ QCoro::Task<int> NotificationService::pollNow(bool force) {
   co_return unreadCount_;
 }
 
-QCoro::Task<> NotificationService::fetchNewest(QString moruId) {
+Task<> NotificationService::fetchNewest(QString moruId) {
   QPointer<NotificationService> self(this);
   try {
     const QJsonObject reply = co_await api_->getNotifications(moruId, 1);

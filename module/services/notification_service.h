@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo {
 
@@ -34,7 +34,7 @@ public:
   void stop();
   void dispose() { stop(); }
   bool isPolling() const { return timer_ != nullptr; }
-  QCoro::Task<int> pollNow(bool force = false);
+  Task<int> pollNow(bool force = false);
 
   int unreadCount() const { return unreadCount_; }
   std::optional<QDateTime> lastPoll() const { return lastPoll_; }
@@ -48,7 +48,7 @@ signals:
 private:
   void onSessionChanged();
   void resetCount();
-  QCoro::Task<> fetchNewest(QString moruId);
+  Task<> fetchNewest(QString moruId);
 
   Api* api_;
   AuthService* auth_;

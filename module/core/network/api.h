@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo {
 
@@ -25,7 +25,7 @@ class Api : public QObject {
   Q_OBJECT
 
 public:
-  using Reply = QCoro::Task<QJsonObject>;
+  using Reply = Task<QJsonObject>;
   static constexpr const char* kSignedOutMessage = "请先登录";
   static constexpr const char* kTodoNotSyncedMessage = "这条待办还没有编号，请刷新后再试";
 

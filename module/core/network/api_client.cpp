@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <qcoro/qcoronetworkreply.h>
+#include "core/async/signal.h"
 
 #include <memory>
 
@@ -156,12 +156,11 @@ ApiClient::ApiClient(StorageService* storage, CredentialStore* credentials, QObj
 
 ApiClient::~ApiClient() = default;
 
-QCoro::Task<QJsonObject> ApiClient::post(const QString& path, const QJsonObject& data,
-                                         ApiPostOptions options) {
+Task<QJsonObject> ApiClient::post(const QString& path, const QJsonObject& data, ApiPostOptions options) {
   return request(path, data, QStringLiteral("POST"), options.showLoading, options.silent, options.timeoutMs);
 }
 
-QCoro::Task<QJsonObject> ApiClient::get(const QString& path, ApiGetOptions options) {
+Task<QJsonObject> ApiClient::get(const QString& path, ApiGetOptions options) {
   return request(path, options.params, QStringLiteral("GET"), false, options.silent, options.timeoutMs);
 }
 
@@ -174,8 +173,8 @@ QMap<QString, QString> ApiClient::headers() const {
   return h;
 }
 
-QCoro::Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString method, bool showLoading,
-                                            bool silent, std::optional<int> timeoutMs) {
+Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString method, bool showLoading,
+                                     bool silent, std::optional<int> timeoutMs) {
   method = method.toUpper();
   std::unique_ptr<LoadingScope> loading;
   if (showLoading) {
@@ -222,7 +221,7 @@ QCoro::Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QStr
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
   auto* timer = new ReplyTimer(raw, connectTimeoutMs_, timeoutMs.value_or(kDefaultTimeoutMs));
 
-  co_await reply.get();
+  co_await awaitFinished(reply.get());
 
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;

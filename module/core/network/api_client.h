@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 class QNetworkAccessManager;
 
@@ -53,11 +53,11 @@ public:
                      QObject* parent = nullptr);
   ~ApiClient() override;
 
-  QCoro::Task<QJsonObject> post(const QString& path, const QJsonObject& data, ApiPostOptions options = {});
-  QCoro::Task<QJsonObject> get(const QString& path, ApiGetOptions options = {});
+  Task<QJsonObject> post(const QString& path, const QJsonObject& data, ApiPostOptions options = {});
+  Task<QJsonObject> get(const QString& path, ApiGetOptions options = {});
   // Raises ApiException for every failure; the reply map is the whole envelope.
-  QCoro::Task<QJsonObject> request(QString path, QJsonObject data, QString method, bool showLoading,
-                                   bool silent, std::optional<int> timeoutMs);
+  Task<QJsonObject> request(QString path, QJsonObject data, QString method, bool showLoading, bool silent,
+                            std::optional<int> timeoutMs);
 
   // Hooks set once by the start-up code; until then the client shows nothing.
   std::function<void()> onUnauthorized;

@@ -10,8 +10,8 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-#include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
+#include "core/async/signal.h"
 
 namespace halvo {
 
@@ -38,13 +38,13 @@ QString CredentialStore::defaultFallbackDir() {
 
 QString CredentialStore::fallbackFilePath() const { return QDir(fallbackDir_).filePath(kFileName); }
 
-QCoro::Task<> CredentialStore::load() {
+Task<> CredentialStore::load() {
   if (backend_ == Backend::Keychain) {
     QKeychain::ReadPasswordJob job(kService);
     job.setAutoDelete(false);
     job.setKey(QLatin1String(kTokenKey));
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await awaitSignal(&job, &QKeychain::Job::finished);
     if (job.error() == QKeychain::NoError) {
       token_ = job.textData();
       co_return;
@@ -64,7 +64,7 @@ QCoro::Task<> CredentialStore::load() {
   token_ = fileRead();
 }
 
-QCoro::Task<bool> CredentialStore::setToken(const QString& token) {
+Task<bool> CredentialStore::setToken(const QString& token) {
   if (token.isEmpty()) co_return co_await removeToken();
   token_ = token;
   emit tokenChanged();
@@ -75,7 +75,7 @@ QCoro::Task<bool> CredentialStore::setToken(const QString& token) {
   co_return fileWrite(token, false);
 }
 
-QCoro::Task<bool> CredentialStore::removeToken() {
+Task<bool> CredentialStore::removeToken() {
   const bool had = !token_.isEmpty();
   token_.clear();
   if (had) emit tokenChanged();
@@ -86,7 +86,7 @@ QCoro::Task<bool> CredentialStore::removeToken() {
   co_return ok;
 }
 
-QCoro::Task<bool> CredentialStore::keychainWrite(const QString& value, bool remove) {
+Task<bool> CredentialStore::keychainWrite(const QString& value, bool remove) {
   std::unique_ptr<QKeychain::Job> job;
   if (remove) {
     auto* del = new QKeychain::DeletePasswordJob(kService);
@@ -100,7 +100,7 @@ QCoro::Task<bool> CredentialStore::keychainWrite(const QString& value, bool remo
   }
   job->setAutoDelete(false);
   job->start();
-  co_await qCoro(job.get(), &QKeychain::Job::finished);
+  co_await awaitSignal(job.get(), &QKeychain::Job::finished);
   const QKeychain::Error error = job->error();
   if (error == QKeychain::NoError || (remove && error == QKeychain::EntryNotFound)) co_return true;
   if (keychainUnavailable(error)) {

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo {
 
@@ -25,10 +25,10 @@ public:
 
   static QString defaultFallbackDir();  // beside the preferences file
 
-  QCoro::Task<> load();
+  Task<> load();
   QString token() const { return token_; }
-  QCoro::Task<bool> setToken(const QString& token);
-  QCoro::Task<bool> removeToken();
+  Task<bool> setToken(const QString& token);
+  Task<bool> removeToken();
   bool usesFileFallback() const { return backend_ == Backend::File; }
   QString fallbackFilePath() const;
 
@@ -36,7 +36,7 @@ signals:
   void tokenChanged();
 
 private:
-  QCoro::Task<bool> keychainWrite(const QString& value, bool remove);
+  Task<bool> keychainWrite(const QString& value, bool remove);
   bool fileWrite(const QString& value, bool remove);
   QString fileRead() const;
 

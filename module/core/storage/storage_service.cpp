@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include "core/async/signal.h"
 
 namespace halvo {
 
@@ -44,7 +44,7 @@ StorageService::StorageService(const QString& filePath, QObject* parent)
 
 StorageService::~StorageService() { flushNow(); }
 
-QCoro::Task<> StorageService::init() {
+Task<> StorageService::init() {
   initSync();
   co_return;
 }
@@ -114,43 +114,43 @@ std::optional<QJsonObject> StorageService::getJson(const QString& key) const {
 
 bool StorageService::containsKey(const QString& key) const { return values_.contains(key); }
 
-QCoro::Task<bool> StorageService::setString(const QString& key, const QString& value) {
+Task<bool> StorageService::setString(const QString& key, const QString& value) {
   values_.insert(key, value);
   return commit();
 }
 
-QCoro::Task<bool> StorageService::setBool(const QString& key, bool value) {
+Task<bool> StorageService::setBool(const QString& key, bool value) {
   values_.insert(key, value);
   return commit();
 }
 
-QCoro::Task<bool> StorageService::setInt(const QString& key, qint64 value) {
+Task<bool> StorageService::setInt(const QString& key, qint64 value) {
   values_.insert(key, QJsonValue(value));
   return commit();
 }
 
-QCoro::Task<bool> StorageService::setJson(const QString& key, const QJsonObject& map) {
+Task<bool> StorageService::setJson(const QString& key, const QJsonObject& map) {
   values_.insert(key, QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact)));
   return commit();
 }
 
-QCoro::Task<bool> StorageService::remove(const QString& key) {
+Task<bool> StorageService::remove(const QString& key) {
   values_.remove(key);
   return commit();
 }
 
-QCoro::Task<bool> StorageService::commit() {
+Task<bool> StorageService::commit() {
   ++generation_;
   scheduleWrite();
   return waitForGeneration(generation_);
 }
 
-QCoro::Task<bool> StorageService::flush() { return waitForGeneration(generation_); }
+Task<bool> StorageService::flush() { return waitForGeneration(generation_); }
 
-QCoro::Task<bool> StorageService::waitForGeneration(quint64 generation) {
+Task<bool> StorageService::waitForGeneration(quint64 generation) {
   if (!writable_) co_return false;
   while (writtenGeneration_ < generation) {
-    co_await qCoro(this, &StorageService::writeFinished);
+    co_await awaitSignal(this, &StorageService::writeFinished);
   }
   co_return lastWriteOk_;
 }

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 namespace halvo {
 
@@ -36,7 +36,7 @@ public:
 
   // Loads the file. Must complete before any other operation. A missing file is an empty
   // store; an undecodable one is set aside (see setAsidePath()) and the store starts empty.
-  QCoro::Task<> init();
+  Task<> init();
   void initSync();  // the same, for callers outside a coroutine
   bool isLoaded() const { return loaded_; }
 
@@ -49,14 +49,14 @@ public:
 
   // Every write is visible to the next read at once. The returned task completes when the
   // change has reached the disk and yields whether it did; callers need not await it.
-  QCoro::Task<bool> setString(const QString& key, const QString& value);
-  QCoro::Task<bool> setBool(const QString& key, bool value);
-  QCoro::Task<bool> setInt(const QString& key, qint64 value);
-  QCoro::Task<bool> setJson(const QString& key, const QJsonObject& map);
-  QCoro::Task<bool> remove(const QString& key);
+  Task<bool> setString(const QString& key, const QString& value);
+  Task<bool> setBool(const QString& key, bool value);
+  Task<bool> setInt(const QString& key, qint64 value);
+  Task<bool> setJson(const QString& key, const QJsonObject& map);
+  Task<bool> remove(const QString& key);
 
   // Waits until everything written so far is on disk (or failed); true when it is.
-  QCoro::Task<bool> flush();
+  Task<bool> flush();
   // Writes pending changes on the calling thread and waits for a write in flight; for exit.
   bool flushNow();
 
@@ -69,8 +69,8 @@ signals:
   void writeFinished(quint64 generation, bool ok);  // internal progress of background writes
 
 private:
-  QCoro::Task<bool> commit();
-  QCoro::Task<bool> waitForGeneration(quint64 generation);
+  Task<bool> commit();
+  Task<bool> waitForGeneration(quint64 generation);
   void scheduleWrite();
   void startWrite();
   void onWriteDone(quint64 generation, bool ok, const QString& error);

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ protected:
   // Runs `act` once the dialog is up, then returns what confirm() answered.
   static bool answer(std::function<void(QWidget*)> act) {
     QTimer::singleShot(0, [act] { act(AppUi::confirmDialog()); });
-    return QCoro::waitFor(
+    return halvo::waitFor(
         AppUi::confirm(QStringLiteral("删除这条日记？"), QStringLiteral("删除后无法恢复。")));
   }
   std::unique_ptr<QWidget> root;
@@ -65,7 +65,7 @@ TEST(AppUiDetached, DoesNothingWithoutARoot) {
   AppUi::showLoading();
   EXPECT_EQ(AppUi::currentToast(), nullptr);
   EXPECT_FALSE(AppUi::loadingShown());
-  EXPECT_FALSE(QCoro::waitFor(AppUi::confirm(QStringLiteral("t"), QStringLiteral("c"))));
+  EXPECT_FALSE(halvo::waitFor(AppUi::confirm(QStringLiteral("t"), QStringLiteral("c"))));
 }
 
 TEST_F(AppUiTest, ASecondToastReplacesTheFirst) {

@@ -117,7 +117,7 @@ TEST_F(ApiClientTest, UnauthorizedClearsTheSessionAlsoWhenSilent) {
     resetRecords();
     storage.setString(QStringLiteral("moru_id"), QStringLiteral("1001"));
     storage.setString(QStringLiteral("moru_token"), QStringLiteral("legacy"));
-    QCoro::waitFor(credentials.setToken(QStringLiteral("secret-token")));
+    halvo::waitFor(credentials.setToken(QStringLiteral("secret-token")));
     reply(401, R"({"code":401})");
     const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}, {.silent = silent}));
     ASSERT_TRUE(out.error);
@@ -134,7 +134,7 @@ TEST_F(ApiClientTest, UnauthorizedClearsTheSessionAlsoWhenSilent) {
 TEST_F(ApiClientTest, HeadersCarryTheSourceAndTheTokenOnlyWhenStored) {
   reply(200, R"({"code":0})");
   outcomeOf(client.post(QStringLiteral("/x"), QJsonObject{{"moru_id", "1001"}}));
-  QCoro::waitFor(credentials.setToken(QStringLiteral("tok-123")));
+  halvo::waitFor(credentials.setToken(QStringLiteral("tok-123")));
   outcomeOf(client.post(QStringLiteral("/x"), QJsonObject{{"moru_id", "1001"}}));
   const auto reqs = server.requests();
   ASSERT_EQ(reqs.size(), 2u);
@@ -178,14 +178,14 @@ TEST_F(ApiClientTest, OverlappingCallsShowTheOverlayOnceAndHideItAfterTheLast) {
     ++hidden;
     finishedWhenHidden = finished;
   };
-  auto run = [&](QString path) -> QCoro::Task<> {
+  auto run = [&](QString path) -> halvo::Task<> {
     try {
       co_await client.post(path, {});
     } catch (const ApiException&) {
     }
     ++finished;
   };
-  auto all = [&]() -> QCoro::Task<> {
+  auto all = [&]() -> halvo::Task<> {
     auto a = run(QStringLiteral("/fast"));
     auto b = run(QStringLiteral("/fail"));
     auto c = run(QStringLiteral("/slow"));
@@ -194,7 +194,7 @@ TEST_F(ApiClientTest, OverlappingCallsShowTheOverlayOnceAndHideItAfterTheLast) {
     co_await b;
     co_await c;
   };
-  QCoro::waitFor(all());
+  halvo::waitFor(all());
   EXPECT_EQ(shown, QStringList{QStringLiteral("加载中...")});
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(finishedWhenHidden, 2) << "hidden when the last call ends, before its caller resumes";
@@ -288,7 +288,7 @@ TEST_F(ApiClientTest, SecretsAndBodiesStayOutOfTheLog) {
   logged.clear();
   const auto previous =
       qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { logged << msg; });
-  QCoro::waitFor(credentials.setToken(QStringLiteral("tok-SECRET")));
+  halvo::waitFor(credentials.setToken(QStringLiteral("tok-SECRET")));
   const QJsonObject body{{"moru_id", "USER-77"}, {"password", "PW-SECRET"}};
   for (int status : {200, 401, 500}) {
     reply(status, R"({"code":1,"msg":"no"})");

@@ -19,7 +19,7 @@ const QString U = QStringLiteral("u1");
 
 struct Row {
   const char* name;
-  std::function<QCoro::Task<QJsonObject>(Api&)> call;
+  std::function<halvo::Task<QJsonObject>(Api&)> call;
   const char* method;
   const char* path;
   const char* fields;  // the JSON body, or for a GET the query as a map of texts
@@ -441,7 +441,7 @@ TEST_F(ApiEndpointsTest, NothingIsSentForAnEmptyUserNumber) {
   reply(200, R"({"code":0})");
   struct Case {
     const char* name;
-    std::function<QCoro::Task<QJsonObject>(Api&)> call;
+    std::function<halvo::Task<QJsonObject>(Api&)> call;
     bool silent;
   } cases[] = {
       {"getTodoList", [](Api& a) { return a.getTodoList(s("")); }, false},
@@ -464,7 +464,7 @@ TEST_F(ApiEndpointsTest, ATodoWithoutItsOwnIdIsNeverSentUnderItsListPosition) {
   reply(200, R"({"code":0})");
   const TodoItem positional = TodoItem::fromJson(QJsonObject{{"title", "无编号"}}, 3);
   ASSERT_EQ(positional.todoId, QStringLiteral("3"));
-  for (auto call : std::vector<std::function<QCoro::Task<QJsonObject>()>>{
+  for (auto call : std::vector<std::function<halvo::Task<QJsonObject>()>>{
            [&] { return api.updateTodoStatus(U, positional, s("done")); },
            [&] {
              return api.updateTodoDetail(U, positional, QJsonObject{{"title", "x"}});

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ struct Outcome {
   QString message() const { return error ? error->message() : QString(); }
 };
 
-inline Outcome outcomeOf(QCoro::Task<QJsonObject> task) {
-  auto wrapped = [](QCoro::Task<QJsonObject> t) -> QCoro::Task<Outcome> {
+inline Outcome outcomeOf(halvo::Task<QJsonObject> task) {
+  auto wrapped = [](halvo::Task<QJsonObject> t) -> halvo::Task<Outcome> {
     Outcome out;
     try {
       out.reply = co_await t;
@@ -39,7 +39,7 @@ inline Outcome outcomeOf(QCoro::Task<QJsonObject> task) {
     }
     co_return out;
   };
-  return QCoro::waitFor(wrapped(std::move(task)));
+  return halvo::waitFor(wrapped(std::move(task)));
 }
 
 // Runs the event loop until `done` holds or the time is up; true when it holds.

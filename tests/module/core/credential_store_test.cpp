@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@ TEST(CredentialStoreTest, FileFallbackIsOwnerOnlyAndRemovable) {
   QTemporaryDir dir;
   {
     CredentialStore store(dir.path(), CredentialStore::Backend::File);
-    QCoro::waitFor(store.load());
+    halvo::waitFor(store.load());
     EXPECT_EQ(store.token(), QString());
-    EXPECT_TRUE(QCoro::waitFor(store.setToken(QStringLiteral("tok-1"))));
+    EXPECT_TRUE(halvo::waitFor(store.setToken(QStringLiteral("tok-1"))));
     EXPECT_EQ(store.token(), QStringLiteral("tok-1"));
     const auto perms = QFile::permissions(store.fallbackFilePath());
     EXPECT_EQ(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
@@ -25,9 +25,9 @@ TEST(CredentialStoreTest, FileFallbackIsOwnerOnlyAndRemovable) {
               QFileDevice::Permissions());
   }
   CredentialStore again(dir.path(), CredentialStore::Backend::File);
-  QCoro::waitFor(again.load());
+  halvo::waitFor(again.load());
   EXPECT_EQ(again.token(), QStringLiteral("tok-1"));
-  EXPECT_TRUE(QCoro::waitFor(again.removeToken()));
+  EXPECT_TRUE(halvo::waitFor(again.removeToken()));
   EXPECT_FALSE(QFile::exists(again.fallbackFilePath()));
   EXPECT_EQ(again.token(), QString());
 }
@@ -37,12 +37,12 @@ TEST(CredentialStoreTest, WithoutACredentialServiceTheFileIsUsed) {
     GTEST_SKIP() << "a session bus runs here; the real keychain is left alone";
   QTemporaryDir dir;
   CredentialStore store(dir.path(), CredentialStore::Backend::Keychain);
-  QCoro::waitFor(store.load());
-  EXPECT_TRUE(QCoro::waitFor(store.setToken(QStringLiteral("tok-2"))));
+  halvo::waitFor(store.load());
+  EXPECT_TRUE(halvo::waitFor(store.setToken(QStringLiteral("tok-2"))));
   EXPECT_TRUE(store.usesFileFallback());
   EXPECT_TRUE(QFile::exists(store.fallbackFilePath()));
   CredentialStore again(dir.path(), CredentialStore::Backend::Keychain);
-  QCoro::waitFor(again.load());
+  halvo::waitFor(again.load());
   EXPECT_EQ(again.token(), QStringLiteral("tok-2"));
 }
 

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ TEST_F(StorageServiceTest, ValuesSurviveARestartWithExactInt64) {
     store.setString(QStringLiteral("todo_ext_1001"), QStringLiteral("{\"a\":1}"));
     store.setString(QStringLiteral("todo_ext_1002"), QStringLiteral("{\"b\":2}"));
     EXPECT_TRUE(
-        QCoro::waitFor(store.setString(QStringLiteral("login_last_account"), QStringLiteral("禾沃@例子"))));
+        halvo::waitFor(store.setString(QStringLiteral("login_last_account"), QStringLiteral("禾沃@例子"))));
   }
   StorageService again(path());
   again.initSync();
@@ -113,7 +113,7 @@ TEST_F(StorageServiceTest, AnUndecodableFileIsKeptAsideNotOverwritten) {
   ASSERT_FALSE(store.setAsidePath().isEmpty());
   EXPECT_EQ(readAll(store.setAsidePath()), broken);
 
-  EXPECT_TRUE(QCoro::waitFor(store.setString(QStringLiteral("moru_id"), QStringLiteral("2002"))));
+  EXPECT_TRUE(halvo::waitFor(store.setString(QStringLiteral("moru_id"), QStringLiteral("2002"))));
   EXPECT_EQ(readAll(store.setAsidePath()), broken);
   EXPECT_EQ(QJsonDocument::fromJson(readAll(path())).object().value(QStringLiteral("moru_id")).toString(),
             QStringLiteral("2002"));
@@ -126,7 +126,7 @@ TEST_F(StorageServiceTest, AFailedWriteIsReportedToThoseWhoAwaitIt) {
   store.initSync();
   int failed = 0;
   QObject::connect(&store, &StorageService::writeFailed, [&failed] { ++failed; });
-  EXPECT_FALSE(QCoro::waitFor(store.setBool(QStringLiteral("x"), true)));
+  EXPECT_FALSE(halvo::waitFor(store.setBool(QStringLiteral("x"), true)));
   EXPECT_TRUE(store.getBool(QStringLiteral("x")));  // the value itself is still served
   EXPECT_GE(failed, 1);
 }

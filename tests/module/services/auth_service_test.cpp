@@ -36,12 +36,12 @@ protected:
     return n;
   }
   void login(const char* account = "me@x.cn") {
-    QCoro::waitFor([](AuthService& a, QString acc) -> QCoro::Task<> {
+    halvo::waitFor([](AuthService& a, QString acc) -> halvo::Task<> {
       co_await a.login(acc, QStringLiteral("pw"));
     }(auth, QString::fromUtf8(account)));
   }
   std::optional<ApiException> loginError() {
-    return outcomeOf([](AuthService& a) -> QCoro::Task<QJsonObject> {
+    return outcomeOf([](AuthService& a) -> halvo::Task<QJsonObject> {
              co_await a.login(QStringLiteral("a"), QStringLiteral("b"));
              co_return QJsonObject();
            }(auth))
@@ -60,7 +60,7 @@ TEST_F(AuthServiceTest, BootstrapWithStoredNumberAndNoProfile) {
   QObject::connect(&auth, &AuthService::changed, [&] {
     if (!auth.ready() && auth.loggedIn() && !auth.user()) loggedInBeforeReady = true;
   });
-  QCoro::waitFor(auth.bootstrap());
+  halvo::waitFor(auth.bootstrap());
   EXPECT_TRUE(loggedInBeforeReady);
   EXPECT_TRUE(auth.ready());
   drain(server, 3);
@@ -72,7 +72,7 @@ TEST_F(AuthServiceTest, BootstrapWithStoredNumberAndNoProfile) {
 }
 
 TEST_F(AuthServiceTest, BootstrapSignedOutOnlyBecomesReady) {
-  QCoro::waitFor(auth.bootstrap());
+  halvo::waitFor(auth.bootstrap());
   EXPECT_TRUE(auth.ready());
   EXPECT_FALSE(auth.loggedIn());
   EXPECT_EQ(server.requestCount(), 0u);
@@ -125,7 +125,7 @@ TEST_F(AuthServiceTest, RefusedSignInsStoreNothing) {
 
 TEST_F(AuthServiceTest, MiniProgramCodeWithoutNumber) {
   routes({{"/wx_login", R"({"code":0,"data":{}})"}});
-  const Outcome out = outcomeOf([](AuthService& a) -> QCoro::Task<QJsonObject> {
+  const Outcome out = outcomeOf([](AuthService& a) -> halvo::Task<QJsonObject> {
     co_await a.loginWithWxCode(QStringLiteral("  c0de "));
     co_return QJsonObject();
   }(auth));
@@ -137,7 +137,7 @@ TEST_F(AuthServiceTest, MiniProgramCodeWithoutNumber) {
 
 TEST_F(AuthServiceTest, RegistrationNeedsANumber) {
   routes({{"/register", R"({"code":0,"data":{"moruId":"31","status":"pending"}})"}});
-  const QString id = QCoro::waitFor(auth.registerSimple(QStringLiteral("e@x.cn"), QStringLiteral("pw"),
+  const QString id = halvo::waitFor(auth.registerSimple(QStringLiteral("e@x.cn"), QStringLiteral("pw"),
                                                         QStringLiteral("新人"), QStringLiteral("1")));
   EXPECT_EQ(id, QStringLiteral("31"));
   ASSERT_TRUE(auth.user());
@@ -146,9 +146,9 @@ TEST_F(AuthServiceTest, RegistrationNeedsANumber) {
   EXPECT_EQ(auth.user()->email, QString());
   EXPECT_TRUE(auth.loggedIn());
 
-  QCoro::waitFor(auth.clear());
+  halvo::waitFor(auth.clear());
   routes({{"/register", R"({"code":0,"data":{"status":"ok"}})"}});
-  const Outcome out = outcomeOf([](AuthService& a) -> QCoro::Task<QJsonObject> {
+  const Outcome out = outcomeOf([](AuthService& a) -> halvo::Task<QJsonObject> {
     co_await a.registerSimple(QStringLiteral("e"), QStringLiteral("p"), QStringLiteral("n"),
                               QStringLiteral("c"));
     co_return QJsonObject();
@@ -164,8 +164,8 @@ TEST_F(AuthServiceTest, ClearRemovesEverySessionKeyAndTheToken) {
   login();
   drain(server, 2);
   storage.setString(QStringLiteral("hasMoruId"), QStringLiteral("1"));
-  QCoro::waitFor(credentials.setToken(QStringLiteral("t")));
-  QCoro::waitFor(auth.logout());
+  halvo::waitFor(credentials.setToken(QStringLiteral("t")));
+  halvo::waitFor(auth.logout());
   for (const char* key : {"moru_token", "moru_id", "userInfo", "hasMoruId"})
     EXPECT_FALSE(storage.containsKey(QString::fromUtf8(key))) << key;
   EXPECT_EQ(credentials.token(), QString());
@@ -176,15 +176,15 @@ TEST_F(AuthServiceTest, ClearRemovesEverySessionKeyAndTheToken) {
 TEST_F(AuthServiceTest, DailyRewardOncePerLocalDayAndRetriedAfterFailure) {
   storage.setString(QStringLiteral("moru_id"), QStringLiteral("5"));
   routes({{"/change_points", R"({"code":1,"msg":"稍后"})"}});
-  QCoro::waitFor(auth.dailyLoginReward());
+  halvo::waitFor(auth.dailyLoginReward());
   EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date")), QString()) << "a refusal is tried again";
   routes({{"/change_points", R"({"success":true})"}});
-  QCoro::waitFor(auth.dailyLoginReward());
+  halvo::waitFor(auth.dailyLoginReward());
   EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date")), QStringLiteral("2026-03-09"));
-  QCoro::waitFor(auth.dailyLoginReward());
+  halvo::waitFor(auth.dailyLoginReward());
   EXPECT_EQ(countOf("/change_points"), 2u) << "nothing more the same day";
   clock.advance(std::chrono::minutes(31));  // past local midnight
-  QCoro::waitFor(auth.dailyLoginReward());
+  halvo::waitFor(auth.dailyLoginReward());
   EXPECT_EQ(countOf("/change_points"), 3u);
   EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date")), QStringLiteral("2026-03-10"));
 }
@@ -205,7 +205,7 @@ TEST_F(AuthServiceTest, RefreshLoginStatus) {
     SCOPED_TRACE(c.reply);
     storage.setString(QStringLiteral("moru_id"), QStringLiteral("5"));
     server.setResponse({c.status, c.reply});
-    EXPECT_EQ(QCoro::waitFor(auth.refreshLoginStatus()), c.result);
+    EXPECT_EQ(halvo::waitFor(auth.refreshLoginStatus()), c.result);
     EXPECT_EQ(auth.moruId().isEmpty(), c.cleared);
   }
 }

@@ -45,7 +45,7 @@ protected:
       std::lock_guard lock(mutex);
       return CannedResponse{200, countReply};
     });
-    QCoro::waitFor([](AuthService& a) -> QCoro::Task<> {
+    halvo::waitFor([](AuthService& a) -> halvo::Task<> {
       co_await a.login(QStringLiteral("a"), QStringLiteral("b"));
     }(auth));
   }
@@ -64,7 +64,7 @@ TEST_F(NotificationServiceTest, SignedOutStartAsksNothing) {
   clock.advance(5min);
   drain();
   EXPECT_EQ(server.requestCount(), 0u);
-  EXPECT_EQ(QCoro::waitFor(service.pollNow(true)), 0);
+  EXPECT_EQ(halvo::waitFor(service.pollNow(true)), 0);
 }
 
 TEST_F(NotificationServiceTest, NewestIsFetchedOnlyForARiseFromNonZero) {
@@ -72,7 +72,7 @@ TEST_F(NotificationServiceTest, NewestIsFetchedOnlyForARiseFromNonZero) {
   for (const char* reply : {R"({"code":0,"unread_count":0})", R"({"code":0,"unread_count":3})",
                             R"({"code":0,"unread_count":5})"}) {
     setCount(reply);
-    QCoro::waitFor(service.pollNow(true));
+    halvo::waitFor(service.pollNow(true));
   }
   EXPECT_TRUE(spinUntil([&] { return !newest.isEmpty(); }));
   drain();
@@ -83,14 +83,14 @@ TEST_F(NotificationServiceTest, NewestIsFetchedOnlyForARiseFromNonZero) {
 
 TEST_F(NotificationServiceTest, UnforcedPollsAreSpaced) {
   storage.setString(QStringLiteral("moru_id"), QStringLiteral("5"));
-  QCoro::waitFor(service.pollNow());
+  halvo::waitFor(service.pollNow());
   clock.advance(10s);
-  QCoro::waitFor(service.pollNow());
+  halvo::waitFor(service.pollNow());
   EXPECT_EQ(polls(), 1u);
-  QCoro::waitFor(service.pollNow(true));
+  halvo::waitFor(service.pollNow(true));
   EXPECT_EQ(polls(), 2u);
   clock.advance(15s);
-  QCoro::waitFor(service.pollNow());
+  halvo::waitFor(service.pollNow());
   EXPECT_EQ(polls(), 3u);
 }
 
@@ -105,7 +105,7 @@ TEST_F(NotificationServiceTest, CountReplies) {
   };
   for (const auto& c : cases) {
     setCount(c.reply);
-    EXPECT_EQ(QCoro::waitFor(service.pollNow(true)), c.expected) << c.reply;
+    EXPECT_EQ(halvo::waitFor(service.pollNow(true)), c.expected) << c.reply;
   }
 }
 
@@ -130,10 +130,10 @@ TEST_F(NotificationServiceTest, SessionDrivesPollingAndSignOutResetsTheCount) {
   drain();
   EXPECT_TRUE(service.isPolling()) << "a sign-in in the running program starts polling";
   setCount(R"({"code":0,"unread_count":7})");
-  QCoro::waitFor(service.pollNow(true));
+  halvo::waitFor(service.pollNow(true));
   EXPECT_EQ(service.unreadCount(), 7);
 
-  QCoro::waitFor(auth.logout());
+  halvo::waitFor(auth.logout());
   EXPECT_FALSE(service.isPolling());
   EXPECT_EQ(service.unreadCount(), 0) << "the next user must not see this count";
 
@@ -152,7 +152,7 @@ TEST_F(NotificationServiceTest, AReplyForAUserWhoLeftIsDropped) {
   server.waitForRequests(1);
   storage.remove(QStringLiteral("moru_id"));
   storage.setString(QStringLiteral("moru_id"), QStringLiteral("6"));
-  QCoro::waitFor(poll);
+  halvo::waitFor(poll);
   EXPECT_EQ(service.unreadCount(), 0);
 }
 

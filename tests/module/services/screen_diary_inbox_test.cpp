@@ -1,7 +1,7 @@
 #include "services/screen_diary_inbox.h"
 #include "services/floating_ball_service.h"
 
-#include <qcoro/qcorotask.h>
+#include "core/async/task.h"
 
 #include <gtest/gtest.h>
 
@@ -76,11 +76,11 @@ TEST_F(InboxTest, PushClearDropAndErrors) {
 
 TEST(FloatingBallServiceTest, InertAnswers) {
   for (int i = 0; i < 2; ++i) {
-    EXPECT_FALSE(QCoro::waitFor(FloatingBallService::isServiceEnabled()));
-    EXPECT_FALSE(QCoro::waitFor(FloatingBallService::consumePending()).has_value());
+    EXPECT_FALSE(halvo::waitFor(FloatingBallService::isServiceEnabled()));
+    EXPECT_FALSE(halvo::waitFor(FloatingBallService::consumePending()).has_value());
   }
-  QCoro::waitFor(FloatingBallService::show());
-  QCoro::waitFor(FloatingBallService::syncStyle(QStringLiteral("#D9A441"), true));
+  halvo::waitFor(FloatingBallService::show());
+  halvo::waitFor(FloatingBallService::syncStyle(QStringLiteral("#D9A441"), true));
   EXPECT_NE(FloatingBallService::events(), nullptr);
 }
 
