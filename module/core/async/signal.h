@@ -6,6 +6,9 @@
 // When the object goes away before it signals, the awaiting coroutine is not resumed: its own
 // code would mostly touch that object (or the object owning it) right after the await. The
 // coroutine then stays suspended and nothing calls into it again.
+//
+// The coroutine resumes inside the emission, so code after the await must not delete the
+// sender outright (the sender may still touch itself once the signal returns): deleteLater().
 
 #include "core/async/task.h"
 

@@ -1,5 +1,6 @@
 #include "core/storage/credential_store.h"
 
+#include "core/storage/secret_store.h"
 #include "core/storage/storage_service.h"
 
 #include <QDir>
@@ -10,9 +11,6 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-#include <qt6keychain/keychain.h>
-#include "core/async/signal.h"
-
 namespace halvo {
 
 Q_LOGGING_CATEGORY(lcCredentials, "halvo.credentials")
@@ -21,11 +19,6 @@ namespace {
 
 const QString kService = QStringLiteral("HalvoSpace");
 const QString kFileName = QStringLiteral("credentials.json");
-
-bool keychainUnavailable(QKeychain::Error error) {
-  return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
-         error == QKeychain::OtherError;
-}
 
 }  // namespace
 
@@ -40,23 +33,20 @@ QString CredentialStore::fallbackFilePath() const { return QDir(fallbackDir_).fi
 
 Task<> CredentialStore::load() {
   if (backend_ == Backend::Keychain) {
-    QKeychain::ReadPasswordJob job(kService);
-    job.setAutoDelete(false);
-    job.setKey(QLatin1String(kTokenKey));
-    job.start();
-    co_await awaitSignal(&job, &QKeychain::Job::finished);
-    if (job.error() == QKeychain::NoError) {
-      token_ = job.textData();
-      co_return;
-    }
-    if (job.error() == QKeychain::EntryNotFound) {
-      token_.clear();
-      co_return;
-    }
-    if (!keychainUnavailable(job.error())) {
-      // Denied by the user or similar: no token, but do not fall back to a weaker store.
-      qCWarning(lcCredentials) << "credential store refused the read:" << job.errorString();
-      co_return;
+    const secrets::Result read = co_await secrets::read(kService, QLatin1String(kTokenKey));
+    switch (read.status) {
+      case secrets::Status::Ok:
+        token_ = read.value;
+        co_return;
+      case secrets::Status::NotFound:
+        token_.clear();
+        co_return;
+      case secrets::Status::Refused:
+        // Denied by the user or similar: no token, but do not fall back to a weaker store.
+        qCWarning(lcCredentials) << "credential store refused the read:" << read.message;
+        co_return;
+      case secrets::Status::Unavailable:
+        break;
     }
     qCInfo(lcCredentials) << "no credential service; using the owner-only file";
     backend_ = Backend::File;
@@ -87,27 +77,15 @@ Task<bool> CredentialStore::removeToken() {
 }
 
 Task<bool> CredentialStore::keychainWrite(const QString& value, bool remove) {
-  std::unique_ptr<QKeychain::Job> job;
-  if (remove) {
-    auto* del = new QKeychain::DeletePasswordJob(kService);
-    del->setKey(QLatin1String(kTokenKey));
-    job.reset(del);
-  } else {
-    auto* write = new QKeychain::WritePasswordJob(kService);
-    write->setKey(QLatin1String(kTokenKey));
-    write->setTextData(value);
-    job.reset(write);
-  }
-  job->setAutoDelete(false);
-  job->start();
-  co_await awaitSignal(job.get(), &QKeychain::Job::finished);
-  const QKeychain::Error error = job->error();
-  if (error == QKeychain::NoError || (remove && error == QKeychain::EntryNotFound)) co_return true;
-  if (keychainUnavailable(error)) {
+  const QString key = QLatin1String(kTokenKey);
+  const secrets::Result result =
+      co_await (remove ? secrets::remove(kService, key) : secrets::write(kService, key, value));
+  if (result.status == secrets::Status::Ok) co_return true;
+  if (result.status == secrets::Status::Unavailable) {
     qCInfo(lcCredentials) << "no credential service; using the owner-only file";
     backend_ = Backend::File;
   } else {
-    qCWarning(lcCredentials) << "credential store write failed:" << job->errorString();
+    qCWarning(lcCredentials) << "credential store write failed:" << result.message;
   }
   co_return false;
 }

@@ -1,6 +1,7 @@
 // Secrets (the bearer token) live in the platform's credential store, never in the preferences
-// file: the Windows credential store, or the Secret Service on Linux, through QtKeychain. Where
-// no such service runs (a bare session, CI) they go to a small file that only the user can read.
+// file: the Windows credential store (called directly), or the Secret Service on Linux through
+// QtKeychain. Where no such service runs (a bare session, CI) they go to a small file that only
+// the user can read.
 // The value is cached in memory after load() so request headers can be built synchronously.
 #pragma once
 
