@@ -24,13 +24,9 @@ if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
 
   # The whole product for Windows builds against our Windows Qt SDK: made once per machine
   # from Debian's source (minutes), then taken from its cache. A failed SDK build stops here.
+  # The app module needs nothing beyond Qt Base there (its coroutines are our own, its secrets
+  # go to Windows' credential store directly), so the SDK's other libraries do not matter.
   sdk=$(bash scripts/windows-qt-sdk.sh)
-  # Without Qt Svg, QCoro and QtKeychain in the SDK there is no Windows app module.
-  with_module=ON
-  if grep -qE '^(qt6-svg|qcoro|qtkeychain) unavailable' "$sdk/.halvo-sdk-complete"; then
-    with_module=OFF
-    echo "build: the Windows Qt SDK lacks the app module's libraries: build/winqt has no app module" >&2
-  fi
   # An older build/winqt was configured from tests/windows alone.
   if [[ -f build/winqt/CMakeCache.txt ]] &&
     ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" build/winqt/CMakeCache.txt; then
@@ -39,6 +35,6 @@ if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
   cmake -S . -B build/winqt -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
     -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-    -DHALVO_WITH_MODULE="$with_module" -DHALVO_BUILD_BENCHMARKS=OFF
+    -DHALVO_WITH_MODULE=ON -DHALVO_BUILD_BENCHMARKS=OFF
   cmake --build build/winqt -j "$jobs"
 fi

@@ -3,10 +3,13 @@
 #   1. the first start loads the module in data/ and its first screen is drawn with real glyphs;
 #   2. a second start exits 0 at once and wakes the first (its module gets onSecondInstance);
 #   3. the module's "quit" over the channel then ends the first with exit code 0.
+# Given the real program folder too, it then starts that one with the real app module:
+#   4. a window of the program appears and its first screen is drawn: text ink in the middle
+#      of the window on a plain background (the screenshot is kept); a second start exits 0.
 #
-#   desk-smoke.sh <program folder> <screenshot.png> <wine-run.sh>
+#   desk-smoke.sh <program folder> <screenshot.png> <wine-run.sh> [<real folder> <real.png>]
 set -u
-folder=$1 shot=$2 wine_run=$3
+folder=$1 shot=$2 wine_run=$3 real_folder=${4:-} real_shot=${5:-}
 log=$(mktemp /tmp/halvo-desk-smoke.XXXXXX)
 export HALVO_SMOKE_LOG=$log HALVO_SMOKE_SHOT=$shot
 rm -f "$shot"
@@ -54,5 +57,51 @@ code=$?
 ((code == 0)) || fail "the first instance exited with $code after quit"
 echo "desk-smoke: quit over the channel ended the first instance with 0"
 cat "$log"
+first=""
+
+if [[ -n "$real_folder" ]]; then
+  rm -f "$real_shot"
+  # The window is found and grabbed on the display the prefix draws on (see wine-run.sh).
+  if [[ -z "${DISPLAY:-}" && -f "$WINEPREFIX.display" ]]; then
+    read -r display _ <"$WINEPREFIX.display" && export DISPLAY=$display
+  fi
+  [[ -n "${DISPLAY:-}" ]] || fail "no display to look at the real program's window"
+  "$wine_run" "$real_folder/halvo_desk.exe" &
+  first=$!
+  window=""
+  for ((i = 0; i < 900; i++)); do
+    kill -0 "$first" 2>/dev/null || fail "the real program ended before it showed a window"
+    # Wine sets the window's process id to its own process, which is the one started here.
+    window=$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "the real program showed no window within 90 s"
+  # The first screen: a line of text centred on a plain background. Wait until it is drawn.
+  ink=0
+  for ((i = 0; i < 60; i++)); do
+    sleep 0.5
+    import -window "$window" "$real_shot" 2>/dev/null || continue
+    ink=$(convert "$real_shot" -gravity center -crop 40%x20%+0+0 +repage -colorspace Gray \
+      -threshold 50% -format '%[fx:1-mean]' info:)
+    awk -v v="$ink" 'BEGIN { exit !(v > 0.002) }' && break
+  done
+  awk -v v="$ink" 'BEGIN { exit !(v > 0.002) }' ||
+    fail "the real module's first screen shows no text in the middle (ink $ink, $real_shot)"
+  corner=$(convert "$real_shot" -crop 30%x30%+0+0 +repage -colorspace Gray -threshold 50% \
+    -format '%[fx:1-mean]' info:)
+  awk -v v="$corner" 'BEGIN { exit !(v < 0.001) }' ||
+    fail "the real module's first screen is not a plain background around the text ($real_shot)"
+  echo "desk-smoke: real module's first screen drawn ($real_shot)"
+  timeout 60 "$wine_run" "$real_folder/halvo_desk.exe"
+  second=$?
+  ((second == 0)) || fail "the real program's second start exited with $second"
+  echo "desk-smoke: real program's second start exited 0"
+  # The real module has no quit of its own yet: end the first instance here.
+  kill "$first" 2>/dev/null
+  wait "$first" 2>/dev/null
+  first=""
+fi
+
 rm -f "$log"
 echo "desk-smoke: OK"
