@@ -3,7 +3,8 @@
 #   build/linux  the native build (Qt 6): engine, app module, Linux host, tests, benchmarks
 #   build/win    the Windows cross build (mingw-w64) of the Qt-free parts, tested under Wine
 #   build/winqt  the whole product for Windows against the Windows Qt SDK
-#                (scripts/windows-qt-sdk.sh); its program folder is build/winqt/package
+#                (scripts/windows-qt-sdk.sh); its program folder is build/winqt/package,
+#                its setup program build/winqt/setup/HalvoSetup-full.exe
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -35,6 +36,7 @@ if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
   cmake -S . -B build/winqt -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
     -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-    -DHALVO_WITH_MODULE=ON -DHALVO_BUILD_BENCHMARKS=OFF
+    -DHALVO_WITH_MODULE=ON -DHALVO_BUILD_BENCHMARKS=OFF \
+    -DHALVO_SETUP_PACKER="$root/build/linux/out/halvo_setup_pack"
   cmake --build build/winqt -j "$jobs"
 fi

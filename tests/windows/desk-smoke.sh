@@ -10,6 +10,7 @@
 #   desk-smoke.sh <program folder> <screenshot.png> <wine-run.sh> [<real folder> <real.png>]
 set -u
 folder=$1 shot=$2 wine_run=$3 real_folder=${4:-} real_shot=${5:-}
+source "$(dirname "$0")/window-check.sh"
 log=$(mktemp /tmp/halvo-desk-smoke.XXXXXX)
 export HALVO_SMOKE_LOG=$log HALVO_SMOKE_SHOT=$shot
 rm -f "$shot"
@@ -77,21 +78,7 @@ if [[ -n "$real_folder" ]]; then
     sleep 0.1
   done
   [[ -n "$window" ]] || fail "the real program showed no window within 90 s"
-  # The first screen: a line of text centred on a plain background. Wait until it is drawn.
-  ink=0
-  for ((i = 0; i < 60; i++)); do
-    sleep 0.5
-    import -window "$window" "$real_shot" 2>/dev/null || continue
-    ink=$(convert "$real_shot" -gravity center -crop 40%x20%+0+0 +repage -colorspace Gray \
-      -threshold 50% -format '%[fx:1-mean]' info:)
-    awk -v v="$ink" 'BEGIN { exit !(v > 0.002) }' && break
-  done
-  awk -v v="$ink" 'BEGIN { exit !(v > 0.002) }' ||
-    fail "the real module's first screen shows no text in the middle (ink $ink, $real_shot)"
-  corner=$(convert "$real_shot" -crop 30%x30%+0+0 +repage -colorspace Gray -threshold 50% \
-    -format '%[fx:1-mean]' info:)
-  awk -v v="$corner" 'BEGIN { exit !(v < 0.001) }' ||
-    fail "the real module's first screen is not a plain background around the text ($real_shot)"
+  check_first_screen "$window" "$real_shot" || fail "the real module: $first_screen_error"
   echo "desk-smoke: real module's first screen drawn ($real_shot)"
   timeout 60 "$wine_run" "$real_folder/halvo_desk.exe"
   second=$?
