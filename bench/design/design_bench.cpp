@@ -2,6 +2,8 @@
 // cards' shadows. The ratio of the two is the price of the shadows.
 #include <benchmark/benchmark.h>
 
+#include "bench/qt_bench_main.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QImage>
@@ -59,10 +61,6 @@ BENCHMARK(BM_CardGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return halvo::bench::runQtWithRatios(
+      argc, argv, {{"cards with shadows / without", "BM_CardGrid/1", "BM_CardGrid/0", ""}});
 }

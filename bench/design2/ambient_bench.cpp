@@ -4,6 +4,8 @@
 // A third benchmark paints one whole frame, for the per-frame price.
 #include <benchmark/benchmark.h>
 
+#include "bench/qt_bench_main.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -69,10 +71,8 @@ BENCHMARK(BM_AmbientFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return halvo::bench::runQtWithRatios(
+      argc, argv,
+      {{"ambient idle second shown / hidden", "BM_AmbientIdleSecond/1/iterations:3",
+        "BM_AmbientIdleSecond/0/iterations:3", ""}});
 }
