@@ -1,4 +1,5 @@
 #include "gallery_views.h"
+#include "gallery_layout.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -51,26 +52,6 @@ template <class T>
 T* find(QWidget* root) {
   if (auto* t = qobject_cast<T*>(root)) return t;
   return root->findChild<T*>();
-}
-
-QWidget* column(std::initializer_list<QWidget*> items, int spacing = 12) {
-  auto* host = new QWidget;
-  auto* l = new QVBoxLayout(host);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(spacing);
-  for (QWidget* w : items) l->addWidget(w);
-  l->addStretch(1);
-  return host;
-}
-
-QWidget* row(std::initializer_list<QWidget*> items, int spacing = 12) {
-  auto* host = new QWidget;
-  auto* l = new QHBoxLayout(host);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(spacing);
-  for (QWidget* w : items) l->addWidget(w, 0, Qt::AlignVCenter);
-  l->addStretch(1);
-  return host;
 }
 
 PaperText* body(const QString& text) {

@@ -16,6 +16,7 @@
 #include "design/quick_modules.h"
 #include "design/rich_html.h"
 #include "gallery_views.h"
+#include "gallery_layout.h"
 #include "widgets/common_views.h"
 
 namespace halvo::gallery {
@@ -28,35 +29,6 @@ PaperText* label(const QString& text, double size = 11) {
   auto* t = new PaperText(text, ts(QColor(), size));
   t->setRole(PaletteRole::InkSoft);
   return t;
-}
-
-QWidget* grid(const QList<QWidget*>& items, int columns, int spacing = 10) {
-  auto* host = new QWidget;
-  auto* g = new QGridLayout(host);
-  g->setContentsMargins(0, 0, 0, 0);
-  g->setSpacing(spacing);
-  for (int i = 0; i < items.size(); ++i) g->addWidget(items[i], i / columns, i % columns, Qt::AlignCenter);
-  return host;
-}
-
-QWidget* stack(const QList<QWidget*>& items, int spacing = 10) {
-  auto* host = new QWidget;
-  auto* l = new QVBoxLayout(host);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(spacing);
-  for (QWidget* w : items) l->addWidget(w);
-  l->addStretch(1);
-  return host;
-}
-
-QWidget* line(const QList<QWidget*>& items, int spacing = 12) {
-  auto* host = new QWidget;
-  auto* l = new QHBoxLayout(host);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(spacing);
-  for (QWidget* w : items) l->addWidget(w, 0, Qt::AlignVCenter);
-  l->addStretch(1);
-  return host;
 }
 
 const char* const kGlyphs[] = {"diary",  "ledger",  "knot",    "todo",    "screen", "growth",
@@ -93,22 +65,23 @@ QList<Entry> entries2() {
   list << e("module-glyphs", QSize(560, 330), [] {
     QList<QWidget*> cells;
     for (const char* id : kGlyphs) {
-      auto* cell = stack(
+      auto* cell = column(
           {new ModuleGlyph(QString::fromLatin1(id), kit::gold, 30), label(QString::fromLatin1(id), 10)}, 4);
       cells << cell;
     }
-    return stack({grid(cells, 8, 8), line({new ModuleGlyph(QStringLiteral("seal"), kit::teal, 17),
+    return column({grid(cells, 8, 8), row({new ModuleGlyph(QStringLiteral("seal"), kit::teal, 17),
                                            new ModuleGlyph(QStringLiteral("seal"), kit::teal, 22),
                                            new ModuleGlyph(QStringLiteral("seal"), kit::teal, 48),
-                                           new KnotMark, label(QStringLiteral("KnotMark"))})});
+                                           new KnotMark, label(QStringLiteral("KnotMark"))})},
+                  10);
   });
 
   list << e("brand-marks-and-avatars", QSize(520, 300), [] {
     QList<QWidget*> avatars;
     for (int i = 1; i <= 4; ++i) avatars << new AvatarView(i, QString(), 46);
-    return stack({line({new BrandMark(76, 22), new BrandMark(64, 20), new VelinPouch}),
-                  line({new AvatarView(0, QStringLiteral("沐如"), 64), line(avatars, 10)}),
-                  line({new UserAvatar(QStringLiteral("assets/images/p3.jpg"), QString(), 46),
+    return column({row({new BrandMark(76, 22), new BrandMark(64, 20), new VelinPouch}),
+                  row({new AvatarView(0, QStringLiteral("沐如"), 64), row(avatars, 10)}),
+                  row({new UserAvatar(QStringLiteral("assets/images/p3.jpg"), QString(), 46),
                         new UserAvatar(QStringLiteral("/images/p4.jpg"), QString(), 46),
                         label(QStringLiteral("UserAvatar"))})},
                  16);
@@ -134,7 +107,7 @@ QList<Entry> entries2() {
 
   for (int index : {0, 3, 7}) {
     list << e(QStringLiteral("app-tab-bar-index%1").arg(index), QSize(440, 140),
-              [index] { return stack({new AppTabBar(index, [](int) {})}); });
+              [index] { return column({new AppTabBar(index, [](int) {})}, 10); });
   }
 
   list << e("quick-modules", QSize(560, 420), [] {
@@ -146,9 +119,9 @@ QList<Entry> entries2() {
         auto* chip = new PaperText(m.title, ts(m.colour, 12, 600));
         items << chip;
       }
-      rows << line(items, 10);
+      rows << row(items, 10);
     }
-    return stack(rows, 12);
+    return column(rows, 12);
   });
 
   list << e(
@@ -158,9 +131,9 @@ QList<Entry> entries2() {
         for (double pc : {-5.0, 0.0, 42.0, 100.0, 100.6, 250.0, 650.0}) {
           auto* bar = new BossTubeBar(pc, kit::teal);
           bar->setFixedWidth(300);
-          rows << line({label(QString::number(pc), 11), bar, new OverflowMark(pc)}, 10);
+          rows << row({label(QString::number(pc), 11), bar, new OverflowMark(pc)}, 10);
         }
-        return stack(rows, 16);
+        return column(rows, 16);
       },
       [](QWidget* v) {
         for (auto* bar : v->findChildren<BossTubeBar*>())
