@@ -19,7 +19,8 @@ struct Entry {
 };
 
 QList<Entry> entries();
-// The rich-text, appearance, glyph, brand, backdrop, tab-bar, quick-module and tube views.
+// The rich-text, appearance, glyph, brand, backdrop, tab-bar, quick-module and tube views, and
+// the navigator's pages.
 QList<Entry> entries2();
 
 }  // namespace halvo::gallery

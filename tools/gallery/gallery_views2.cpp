@@ -1,9 +1,12 @@
 // The gallery's second catalogue: rich text, the appearance page, module glyphs, brand marks
-// and avatars, the ambient backdrop, the tab bar, the quick modules and the progress tubes.
+// and avatars, the ambient backdrop, the tab bar, the quick modules, the progress tubes and the
+// navigator's pages (a route's placeholder, an overlay route).
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/app_routes.h"
 #include "design/ambient_background.h"
 #include "design/app_tab_bar.h"
 #include "design/appearance_page.h"
@@ -15,8 +18,8 @@
 #include "design/paper_text.h"
 #include "design/quick_modules.h"
 #include "design/rich_html.h"
-#include "gallery_views.h"
 #include "gallery_layout.h"
+#include "gallery_views.h"
 #include "widgets/common_views.h"
 
 namespace halvo::gallery {
@@ -49,6 +52,26 @@ const char* const kPost = R"(<!DOCTYPE html><html><head><title>t</title><style>p
 <p>第一行<br>第二行</p>
 </body></html>)";
 
+// An overlay route's page: its own barrier and a card; the page below stays visible.
+class OverlaySheet : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, 90));
+    p.setPen(Qt::NoPen);
+    p.setBrush(DQ::of(this).card);
+    p.drawRoundedRect(QRectF(0, height() * 0.55, width(), height() * 0.45 + 20), 20, 20);
+  }
+};
+
+QWidget* navigatorWithOverlay() {
+  auto* navigator = new Navigator;
+  navigator->pushNamed(QStringLiteral("/pkgFeature/pages/ledger/ledger-home"));
+  navigator->push(new OverlaySheet, RouteStyle::Overlay);
+  return navigator;
+}
+
 }  // namespace
 
 QList<Entry> entries2() {
@@ -80,11 +103,11 @@ QList<Entry> entries2() {
     QList<QWidget*> avatars;
     for (int i = 1; i <= 4; ++i) avatars << new AvatarView(i, QString(), 46);
     return column({row({new BrandMark(76, 22), new BrandMark(64, 20), new VelinPouch}),
-                  row({new AvatarView(0, QStringLiteral("沐如"), 64), row(avatars, 10)}),
-                  row({new UserAvatar(QStringLiteral("assets/images/p3.jpg"), QString(), 46),
+                   row({new AvatarView(0, QStringLiteral("沐如"), 64), row(avatars, 10)}),
+                   row({new UserAvatar(QStringLiteral("assets/images/p3.jpg"), QString(), 46),
                         new UserAvatar(QStringLiteral("/images/p4.jpg"), QString(), 46),
                         label(QStringLiteral("UserAvatar"))})},
-                 16);
+                  16);
   });
 
   list << e(
@@ -144,6 +167,13 @@ QList<Entry> entries2() {
   list << e(
       "appearance-wax-sheet", QSize(440, 760), [] { return new AppearancePage; },
       [](QWidget* v) { static_cast<AppearancePage*>(v)->pickWax(QStringLiteral("A")); });
+  list << e("route-placeholder", QSize(440, 640), [] {
+    const QJsonObject args{{QStringLiteral("request_id"), 42},
+                           {QStringLiteral("title"), QStringLiteral("写给秋天的信")}};
+    return onGenerateRoute({QStringLiteral("/pkgFeature/pages/tipcase-detail/tipcase-detail"), args})
+        .page.release();
+  });
+  list << e("navigator-overlay", QSize(440, 640), navigatorWithOverlay);
   return list;
 }
 

@@ -1,0 +1,151 @@
+#include "app/app_routes.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include "app/placeholder_page.h"
+#include "app/root_gate.h"
+#include "app/route_args.h"
+#include "design/appearance_page.h"
+
+namespace halvo {
+
+namespace {
+
+using namespace routes;
+
+// What a row builds from the arguments; a row without one opens the placeholder page.
+using Build = QWidget* (*)(const QJsonObject& args);
+// What a row reads from the arguments, for its placeholder; none for rows without arguments.
+using Read = QJsonObject (*)(const QJsonObject& args);
+
+struct RouteRow {
+  const char* name;
+  const char* page;
+  Read read;
+  Build build;
+};
+
+template <class Args>
+QJsonObject readAs(const QJsonObject& args) {
+  return Args::read(args).toJson();
+}
+
+QJsonObject mainShellArgs(const QJsonObject&) {
+  return QJsonObject{{QStringLiteral("initialTab"), kMainShellInitialTab}};
+}
+
+QWidget* rootGate(const QJsonObject&) { return new RootGate; }
+QWidget* appearancePage(const QJsonObject&) { return new design::AppearancePage; }
+
+// clang-format off
+const RouteRow kRoutes[] = {
+  {"/", "RootGate", nullptr, rootGate},
+  {"/pkgAccount/pages/halvoverse/halvoverse", "WelcomePage", nullptr, nullptr},
+  {"/pkgAccount/pages/sign/sign", "LoginPage", nullptr, nullptr},
+  {"/pkgAccount/pages/register/register", "RegisterPage", nullptr, nullptr},
+  {"/pkgAccount/pages/forgot-pwd/forgot-pwd", "ForgotPasswordPage", nullptr, nullptr},
+  {"/pkgAccount/pages/change-pwd/change-pwd", "ChangePasswordPage", nullptr, nullptr},
+  {"/pages/home/home", "MainShellPage", mainShellArgs, nullptr},
+  {"/pages/diary/diary", "DiaryPage", readAs<DiaryArgs>, nullptr},
+  {"/pages/diary-detail/diary-detail", "DiaryDetailPage", readAs<DiaryDetailArgs>, nullptr},
+  {"/pages/todo/todo", "TodoPage", nullptr, nullptr},
+  {"/pages/growth/growth", "GrowthPage", nullptr, nullptr},
+  {"/pages/tipcase/tipcase", "TipcasePage", readAs<TipcaseArgs>, nullptr},
+  {"/pages/review/review", "ReviewPage", nullptr, nullptr},
+  {"/pages/ask-ai/ask-ai", "AskAiPage", nullptr, nullptr},
+  {"/pages/folders/folders", "FoldersPage", nullptr, nullptr},
+  {"/pages/appearance/appearance", "AppearancePage", nullptr, appearancePage},
+  {"/pages/message-center/message-center", "MessageCenterPage", nullptr, nullptr},
+  {"/pkgFeature/pages/f1/f1", "HarborPage", nullptr, nullptr},
+  {"/pkgFeature/pages/f1_1/f1_1", "VolunteerPage", nullptr, nullptr},
+  {"/pkgFeature/pages/f3/f3", "KnowledgePage", nullptr, nullptr},
+  {"/pkgFeature/pages/f4/f4", "PointsPage", nullptr, nullptr},
+  {"/pkgFeature/pages/rules/rules", "RulesPage", nullptr, nullptr},
+  {"/pkgFeature/pages/mall/mall", "MallPage", nullptr, nullptr},
+  {"/pkgFeature/pages/community/community", "CommunityPage", nullptr, nullptr},
+  {"/pkgFeature/pages/community/detail/detail", "CommunityDetailPage", readAs<CommunityDetailArgs>, nullptr},
+  {"/pkgFeature/pages/community/poster/poster", "PosterPage", nullptr, nullptr},
+  {"/pkgFeature/pages/emoji-activity/emoji-activity", "EmojiActivityPage", nullptr, nullptr},
+  {"/pkgFeature/pages/messages/messages", "MessagesPage", nullptr, nullptr},
+  {"/pkgFeature/pages/system-activity/system-activity", "SystemActivityPage", nullptr, nullptr},
+  {"/pkgMember/pages/m1/m1", "MembershipPage", nullptr, nullptr},
+  {"/pkgMember/pages/m2/m2", "FeedbackPage", nullptr, nullptr},
+  {"/pkgMember/pages/m3/m3", "ReportPage", nullptr, nullptr},
+  {"/pkgMember/pages/m4/m4", "ProfileEditPage", nullptr, nullptr},
+  {"/pkgMember/pages/m5/m5", "ContactPage", nullptr, nullptr},
+  {"/pkgQuestion/pages/tag_guide/tag_guide", "TagGuidePage", nullptr, nullptr},
+  {"/pages/story/story", "StoryPage", nullptr, nullptr},
+  {"/pkgFeature/pages/ledger/ledger-home", "LedgerHomePage", nullptr, nullptr},
+  {"/pkgFeature/pages/ledger/ledger-add", "LedgerAddPage", readAs<LedgerRecordArgs>, nullptr},
+  {"/pkgFeature/pages/ledger/ledger-list", "LedgerListPage", nullptr, nullptr},
+  {"/pkgFeature/pages/ledger/ledger-detail", "LedgerDetailPage", readAs<LedgerRecordArgs>, nullptr},
+  {"/pkgFeature/pages/ledger/ledger-stats", "LedgerStatsPage", readAs<LedgerStatsArgs>, nullptr},
+  {"/pkgFeature/pages/drift/drift-home", "DriftHomePage", nullptr, nullptr},
+  {"/pkgFeature/pages/drift/drift-detail", "DriftDetailPage", readAs<DriftDetailArgs>, nullptr},
+  {"/pkgFeature/pages/drift/drift-publish", "DriftPublishPage", nullptr, nullptr},
+  {"/pkgFeature/pages/context/context-parse", "ContextParsePage", nullptr, nullptr},
+  {"/pkgFeature/pages/context/context-detail", "ContextDetailPage", readAs<ContextDetailArgs>, nullptr},
+  {"/pkgFeature/pages/tipcase-detail/tipcase-detail", "TipcaseDetailPage", readAs<TipcaseDetailArgs>, nullptr},
+  {"/pkgFeature/pages/tipcase-card/tipcase-card", "TipcaseCardPage", readAs<TipcaseCardArgs>, nullptr},
+  {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, nullptr},
+  {"/pkgFeature/pages/ball-guide/ball-guide", "BallGuidePage", nullptr, nullptr},
+  {"/pages/all-features/all-features", "AllModulesPage", nullptr, nullptr},
+  {"/pkgFeature/pages/timer/timer", "TimerPage", readAs<TimerArgs>, nullptr},
+  {"/pkgFeature/pages/widgets/widgets", "WidgetsPage", nullptr, nullptr},
+  {"/pkgFeature/pages/answer-book/answer-book", "AnswerBookPage", nullptr, nullptr},
+  {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, nullptr},
+  {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, nullptr},
+  {"/pages/about/about", "AboutPage", nullptr, nullptr},
+  {"/pages/account-delete/account-delete", "AccountDeletePage", nullptr, nullptr},
+};
+// clang-format on
+
+const RouteRow* rowOf(const QString& name) {
+  static const QHash<QString, const RouteRow*> index = [] {
+    QHash<QString, const RouteRow*> h;
+    for (const RouteRow& row : kRoutes) h.insert(QString::fromLatin1(row.name), &row);
+    return h;
+  }();
+  return index.value(name, nullptr);
+}
+
+bool g_unknownOpensRootGate = false;
+
+}  // namespace
+
+Route onGenerateRoute(const RouteSettings& settings) {
+  const RouteRow* row = rowOf(settings.name);
+  if (!row) {
+    if (g_unknownOpensRootGate) row = rowOf(QStringLiteral("/"));
+    // Only the name: arguments may carry the user's data.
+    qWarning().noquote() << "routes: not in the route table:" << settings.name;
+    if (!row) return Route{};
+  }
+  QWidget* page = nullptr;
+  if (row->build) {
+    page = row->build(settings.arguments);
+  } else {
+    page = new PlaceholderPage(QString::fromLatin1(row->page), QString::fromLatin1(row->name),
+                               row->read ? row->read(settings.arguments) : QJsonObject());
+  }
+  page->setObjectName(QString::fromLatin1(row->page));
+  return Route{std::unique_ptr<QWidget>(page), RouteStyle::Page};
+}
+
+QStringList AppRoutes::names() {
+  QStringList list;
+  for (const RouteRow& row : kRoutes) list << QString::fromLatin1(row.name);
+  return list;
+}
+
+QString AppRoutes::pageOf(const QString& name) {
+  const RouteRow* row = rowOf(name);
+  return row ? QString::fromLatin1(row->page) : QString();
+}
+
+void AppRoutes::setUnknownOpensRootGate(bool enabled) { g_unknownOpensRootGate = enabled; }
+
+bool AppRoutes::unknownOpensRootGate() { return g_unknownOpensRootGate; }
+
+}  // namespace halvo

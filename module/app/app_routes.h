@@ -1,0 +1,37 @@
+// The named-route table: every page that is opened by name, and the one function that turns a
+// route name with its arguments into a page. Names are compared exactly (no prefixes, patterns or
+// queries); the arguments each page reads are in route_args.h.
+//
+// The table is the index of the app's pages: each row names its page class, and the page the
+// table builds carries that class name as its objectName. Pages that are not built yet open a
+// placeholder page (placeholder_page.h) showing what the route read; a page's own issue replaces
+// its row's builder.
+//
+// A name that is not in the table opens nothing in the desktop program (with a log line naming
+// it), never a mobile page inside the desktop window; the mobile branch turns that on at start
+// and then opens RootGate for such a name.
+#pragma once
+
+#include <QStringList>
+
+#include "app/navigator.h"
+
+namespace halvo {
+
+// The app's route generator: the page for `settings`, or an empty route for a name that opens
+// nothing.
+Route onGenerateRoute(const RouteSettings& settings);
+
+class AppRoutes {
+public:
+  // Every route name of the table, in table order.
+  static QStringList names();
+  // The class name of the page a route name opens; "" for a name that is not in the table.
+  static QString pageOf(const QString& name);
+
+  // The mobile branch's rule for names that are not in the table: open RootGate.
+  static void setUnknownOpensRootGate(bool enabled);
+  static bool unknownOpensRootGate();
+};
+
+}  // namespace halvo

@@ -1,0 +1,230 @@
+#include "app/navigator.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <utility>
+
+#include "app/app_routes.h"
+
+namespace halvo {
+
+namespace detail {
+
+// The end of one route, shared by the navigator's entry and the coroutine awaiting it, so it
+// outlives whichever goes first.
+struct RouteCompletion {
+  bool done = false;
+  QVariant value;
+  std::coroutine_handle<> waiter;
+
+  void complete(const QVariant& result) {
+    if (done) return;
+    done = true;
+    value = result;
+    if (!waiter) return;
+    // Resumed from the event loop: the awaiting code may push or pop again, which it must not
+    // do in the middle of the navigator call that ended this route.
+    const std::coroutine_handle<> resume = std::exchange(waiter, {});
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [resume] { resume.resume(); }, Qt::QueuedConnection);
+  }
+};
+
+struct CompletionAwaiter {
+  explicit CompletionAwaiter(std::shared_ptr<RouteCompletion> c) : completion(std::move(c)) {}
+  bool await_ready() const noexcept { return completion->done; }
+  void await_suspend(std::coroutine_handle<> awaiting) noexcept { completion->waiter = awaiting; }
+  QVariant await_resume() const { return completion->value; }
+  std::shared_ptr<RouteCompletion> completion;
+};
+
+}  // namespace detail
+
+namespace {
+
+QPointer<Navigator> g_app;
+
+Task<QVariant> resultOf(std::shared_ptr<detail::RouteCompletion> completion) {
+  co_return co_await detail::CompletionAwaiter(std::move(completion));
+}
+
+Task<QVariant> nothingOpened() { co_return QVariant(); }
+
+}  // namespace
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {}
+
+Navigator::~Navigator() {
+  // Every awaiting caller still gets its (empty) result; the pages go with the child widgets.
+  std::vector<Entry> entries = std::exchange(stack_, {});
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->page) disconnect(it->page, nullptr, this, nullptr);
+    it->completion->complete(QVariant());
+  }
+}
+
+void Navigator::setRouteGenerator(RouteGenerator generator) { generator_ = std::move(generator); }
+
+Route Navigator::generate(const RouteSettings& settings) const {
+  return generator_ ? generator_(settings) : onGenerateRoute(settings);
+}
+
+Task<QVariant> Navigator::push(QWidget* page, RouteStyle style) {
+  if (!page) return nothingOpened();
+  return resultOf(insert(page, style));
+}
+
+Task<QVariant> Navigator::pushNamed(const QString& name, const QJsonObject& arguments) {
+  Route route = generate(RouteSettings{name, arguments});
+  if (!route) return nothingOpened();
+  return push(route.page.release(), route.style);
+}
+
+Task<QVariant> Navigator::pushReplacementNamed(const QString& name, const QJsonObject& arguments,
+                                               const QVariant& resultOfReplaced) {
+  Route route = generate(RouteSettings{name, arguments});
+  if (!route) return nothingOpened();
+  const int replaced = depth() - 1;
+  auto completion = insert(route.page.release(), route.style);
+  // The new page is on screen before the old one goes, so nothing flashes in between.
+  if (replaced >= 0) endAt(replaced, resultOfReplaced);
+  return resultOf(std::move(completion));
+}
+
+Task<QVariant> Navigator::pushNamedAndRemoveAll(const QString& name, const QJsonObject& arguments) {
+  Route route = generate(RouteSettings{name, arguments});
+  if (!route) return nothingOpened();
+  auto completion = insert(route.page.release(), route.style);
+  while (depth() > 1) endAt(depth() - 2, QVariant());
+  return resultOf(std::move(completion));
+}
+
+bool Navigator::pop(const QVariant& result) {
+  if (!canPop()) return false;
+  endAt(depth() - 1, result);
+  return true;
+}
+
+bool Navigator::removeRoute(QWidget* page, const QVariant& result) {
+  const int index = page ? indexOf(page) : -1;
+  if (index < 0) return false;
+  endAt(index, result);
+  return true;
+}
+
+QWidget* Navigator::currentPage() const { return stack_.empty() ? nullptr : stack_.back().page.data(); }
+
+QWidget* Navigator::pageAt(int index) const {
+  return index >= 0 && index < depth() ? stack_[index].page.data() : nullptr;
+}
+
+RouteStyle Navigator::styleAt(int index) const {
+  return index >= 0 && index < depth() ? stack_[index].style : RouteStyle::Page;
+}
+
+QSize Navigator::sizeHint() const {
+  const QWidget* top = currentPage();
+  return top ? top->sizeHint() : QWidget::sizeHint();
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (auto* navigator = qobject_cast<Navigator*>(const_cast<QWidget*>(w))) return navigator;
+  }
+  return nullptr;
+}
+
+Navigator* Navigator::rootOf(const QWidget* widget) {
+  Navigator* outermost = nullptr;
+  for (Navigator* n = of(widget); n; n = of(n->parentWidget())) outermost = n;
+  return outermost;
+}
+
+Navigator* Navigator::app() { return g_app.data(); }
+
+void Navigator::setApp(Navigator* navigator) { g_app = navigator; }
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+  for (const Entry& e : stack_) {
+    if (e.page) e.page->setGeometry(rect());
+  }
+  QWidget::resizeEvent(event);
+}
+
+std::shared_ptr<detail::RouteCompletion> Navigator::insert(QWidget* page, RouteStyle style) {
+  if (!stack_.empty()) {
+    Entry& below = stack_.back();
+    QWidget* focus = QApplication::focusWidget();
+    if (below.page && focus && below.page->isAncestorOf(focus)) below.focusInside = focus;
+  }
+  auto completion = std::make_shared<detail::RouteCompletion>();
+  stack_.push_back(Entry{page, page, style, completion, nullptr});
+  page->setParent(this);
+  page->setGeometry(rect());
+  connect(page, &QObject::destroyed, this, &Navigator::onPageDestroyed);
+  restack();
+  page->setFocus(Qt::OtherFocusReason);
+  emit stackChanged();
+  return completion;
+}
+
+void Navigator::endAt(int index, const QVariant& result) {
+  const bool wasTop = index == depth() - 1;
+  Entry entry = std::move(stack_[index]);
+  stack_.erase(stack_.begin() + index);
+  if (QWidget* page = entry.page.data()) {
+    disconnect(page, nullptr, this, nullptr);
+    page->hide();
+    // Later: the page may be ending its own route from one of its slots.
+    page->deleteLater();
+  }
+  restack();
+  if (wasTop && !stack_.empty()) {
+    const Entry& top = stack_.back();
+    if (top.focusInside) {
+      top.focusInside->setFocus(Qt::OtherFocusReason);
+    } else if (top.page) {
+      top.page->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  entry.completion->complete(result);
+  emit stackChanged();
+}
+
+void Navigator::onPageDestroyed(QObject* page) {
+  const int index = indexOf(page);
+  if (index >= 0) endAt(index, QVariant());
+}
+
+void Navigator::restack() {
+  // Everything from the topmost covering page upwards is on screen, in stack order.
+  int firstShown = 0;
+  for (int i = depth() - 1; i >= 0; --i) {
+    if (stack_[i].style == RouteStyle::Page) {
+      firstShown = i;
+      break;
+    }
+  }
+  for (int i = 0; i < depth(); ++i) {
+    QWidget* page = stack_[i].page.data();
+    if (!page) continue;
+    if (i < firstShown) {
+      page->hide();
+    } else {
+      page->show();
+      page->raise();
+    }
+  }
+}
+
+int Navigator::indexOf(const QObject* page) const {
+  for (int i = 0; i < depth(); ++i) {
+    if (stack_[i].raw == page) return i;
+  }
+  return -1;
+}
+
+}  // namespace halvo
