@@ -74,6 +74,10 @@ Route Navigator::generate(const RouteSettings& settings) const {
 
 Task<QVariant> Navigator::push(QWidget* page, RouteStyle style) {
   if (!page) return nothingOpened();
+  if (indexOf(page) >= 0) {
+    qWarning("Navigator: a page that is already on the stack cannot be pushed again");
+    return nothingOpened();
+  }
   return resultOf(insert(page, style));
 }
 

@@ -1,5 +1,6 @@
 #include "app/app_routes.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -261,6 +262,10 @@ protected:
     navigator = new halvo::Navigator(&root);
     layout->addWidget(navigator);
     root.resize(360, 640);
+  }
+  ~RootGateTest() override {
+    delete navigator;
+    QCoreApplication::processEvents();  // the push's waiting frame ends here
   }
   RootGate* openGate() {
     navigator->pushNamed(QStringLiteral("/"));

@@ -117,6 +117,8 @@ TEST_F(NavigatorTest, ANameThatOpensNothingChangesNothing) {
     EXPECT_EQ(names(), before);
   }
   EXPECT_FALSE(halvo::waitFor(nav->push(nullptr)).isValid());
+  EXPECT_FALSE(halvo::waitFor(nav->push(nav->currentPage())).isValid()) << "a page is on the stack once";
+  EXPECT_EQ(names(), before);
 }
 
 TEST_F(NavigatorTest, OverlaysLeaveThePagesBelowOnScreen) {
