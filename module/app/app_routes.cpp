@@ -133,6 +133,15 @@ Route onGenerateRoute(const RouteSettings& settings) {
   return Route{std::unique_ptr<QWidget>(page), RouteStyle::Page};
 }
 
+RouteGenerator routesWithRootPage(std::function<QWidget*()> rootPage) {
+  return [rootPage = std::move(rootPage)](const RouteSettings& settings) {
+    if (settings.name.isEmpty() || settings.name == QLatin1String("/")) {
+      return Route{std::unique_ptr<QWidget>(rootPage()), RouteStyle::Page};
+    }
+    return onGenerateRoute(settings);
+  };
+}
+
 QStringList AppRoutes::names() {
   QStringList list;
   for (const RouteRow& row : kRoutes) list << QString::fromLatin1(row.name);

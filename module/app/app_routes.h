@@ -14,6 +14,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include "app/navigator.h"
 
 namespace halvo {
@@ -21,6 +23,10 @@ namespace halvo {
 // The app's route generator: the page for `settings`, or an empty route for a name that opens
 // nothing.
 Route onGenerateRoute(const RouteSettings& settings);
+
+// The generator of a navigator with a root page of its own (a module of the full window): "/"
+// and the empty name build `rootPage`, every other name goes to the route table.
+RouteGenerator routesWithRootPage(std::function<QWidget*()> rootPage);
 
 class AppRoutes {
 public:

@@ -17,6 +17,7 @@
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/storage/storage_service.h"
+#include "design/route_host.h"
 #include "services/auth_service.h"
 
 using halvo::AppRoutes;
@@ -246,6 +247,32 @@ TEST(AppRoutesTest, UnknownNamesOpenNothingOnTheDesktopAndRootGateInTheMobileBra
     }
   }
   AppRoutes::setUnknownOpensRootGate(false);
+}
+
+TEST(AppRoutesTest, AModuleNavigatorOpensItsOwnRootAndAsksTheTableForTheRest) {
+  {
+    halvo::Navigator module;
+    module.setRouteGenerator(halvo::routesWithRootPage([] {
+      auto* root = new QWidget;
+      root->setObjectName(QStringLiteral("GrowthRoot"));
+      return root;
+    }));
+    module.pushNamed(QStringLiteral("/"));
+    QWidget* root = module.currentPage();
+    module.pushNamed(QStringLiteral("/pages/appearance/appearance"));
+    module.pushNamed(QStringLiteral("/no/such/page"));
+    ASSERT_EQ(module.depth(), 2);
+    EXPECT_EQ(root->objectName(), QStringLiteral("GrowthRoot"));
+    EXPECT_EQ(module.currentPage()->objectName(), QStringLiteral("AppearancePage"));
+    EXPECT_TRUE(halvo::design::popNearestRoute(module.currentPage()));
+    EXPECT_EQ(module.currentPage(), root);
+    module.pushReplacementNamed(QString());
+    ASSERT_EQ(module.depth(), 1);
+    EXPECT_NE(module.currentPage(), root);
+    EXPECT_EQ(module.currentPage()->objectName(), QStringLiteral("GrowthRoot"))
+        << "no name: the root page again";
+  }
+  QCoreApplication::processEvents();  // the pushes' waiting frames end here
 }
 
 class RootGateTest : public ::testing::Test {
