@@ -9,6 +9,10 @@
 #include "host/core/fs_path.h"
 #include "host/core/sha256.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace halvo::host {
@@ -22,11 +26,32 @@ std::string LowerHex(std::string s) {
   return s;
 }
 
+#ifdef _WIN32
+// mingw's symlink_status does not see junctions or directory links: the file attributes do.
+bool IsLink(const fs::path& p) {
+  DWORD attributes = GetFileAttributesW(p.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A link to a folder is a folder entry: RemoveDirectory takes the link and leaves its target.
+void RemoveLink(const fs::path& p) {
+  DWORD attributes = GetFileAttributesW(p.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && RemoveDirectoryW(p.c_str())) return;
+  DeleteFileW(p.c_str());
+}
+#else
 bool IsLink(const fs::path& p) {
   std::error_code ec;
   fs::file_status st = fs::symlink_status(p, ec);
   return !ec && fs::is_symlink(st);
 }
+
+void RemoveLink(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);  // never follows the link
+}
+#endif
 
 }  // namespace
 
@@ -69,11 +94,13 @@ void DeleteDirectoryTree(const std::string& folder) {
     children.push_back(it->path());
   }
   for (const fs::path& child : children) {
-    std::error_code e2;
-    if (!IsLink(child) && fs::is_directory(child, e2)) {
-      DeleteDirectoryTree(FsUtf8(child));
+    if (IsLink(child)) {
+      // A link (or junction) goes away itself; what it points at stays.
+      RemoveLink(child);
+      continue;
     }
-    // A link (or junction) goes away itself; remove() never follows it.
+    std::error_code e2;
+    if (fs::is_directory(child, e2)) DeleteDirectoryTree(FsUtf8(child));
     fs::remove(child, e2);
   }
 }
@@ -130,6 +157,10 @@ UpdatePrepared PrepareUpdate(const std::string& zip, const std::string& exe, con
   }
   if (!archive.ExtractAll(FsUtf8(staging), limits, cancel)) {
     result.error = archive.error();
+    return result;
+  }
+  if (cancel && cancel->load()) {
+    result.error = "cancelled";
     return result;
   }
   result.source = FindExtractedAppFolder(FsUtf8(staging), exe);
@@ -206,7 +237,12 @@ bool RunBounded(const std::function<bool(const std::atomic<bool>& cancel)>& work
   if (waiting.exchange(true)) return false;
   auto shared = std::make_shared<Shared>();
   std::thread worker([shared, work] {
-    shared->answer = work(shared->cancel);
+    // An exception leaving a thread ends the process: the work fails instead.
+    try {
+      shared->answer = work(shared->cancel);
+    } catch (...) {
+      shared->answer = false;
+    }
     shared->finished = true;
   });
   auto deadline = std::chrono::steady_clock::now() + limit;
@@ -217,7 +253,9 @@ bool RunBounded(const std::function<bool(const std::atomic<bool>& cancel)>& work
   if (!shared->finished) shared->cancel = true;
   worker.join();
   waiting = false;
-  return !shared->cancel && shared->answer;
+  // What the work did, even past the limit: work that has already changed files when it is
+  // asked to stop finishes and says so.
+  return shared->answer;
 }
 
 }  // namespace halvo::host

@@ -57,9 +57,10 @@ UpdatePrepared PrepareUpdate(const std::string& zip, const std::string& exe, con
 bool CopyTreeWithBackup(const std::string& source, const std::string& destination, const std::string& backup);
 
 // Runs `work` on its own thread while the calling (UI) thread keeps `pump`ing its messages; the
-// work is asked to stop once `limit` has passed. Returns the work's answer, false on time-out.
-// A call made while another one waits (from a message the pump dispatched) answers false at once,
-// so two updates never share the staging folder.
+// work is asked to stop once `limit` has passed and answers false when it stopped early. Returns
+// the work's answer (false when it threw): work past its point of no return finishes and
+// reports what it did. A call made while another one waits (from a message the pump dispatched)
+// answers false at once, so two updates never share the staging folder.
 bool RunBounded(const std::function<bool(const std::atomic<bool>& cancel)>& work,
                 std::chrono::milliseconds limit, const std::function<void()>& pump);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "host/core/fs_path.h"
@@ -31,18 +32,76 @@ uint32_t Crc32(const std::vector<uint8_t>& data) {
   return crc ^ 0xFFFFFFFFu;
 }
 
+bool IsDeviceName(const std::string& part) {
+  // Windows maps these names to devices whatever extension follows ("NUL.txt", "con .log").
+  std::string base = part.substr(0, part.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (base == device) return true;
+  }
+  if (base.rfind("COM", 0) != 0 && base.rfind("LPT", 0) != 0) return false;
+  const std::string port = base.substr(3);
+  // Digits 1-9, and the superscripts one to three that Windows also reads as port numbers.
+  return (port.size() == 1 && port[0] >= '1' && port[0] <= '9') || port == "\xC2\xB9" || port == "\xC2\xB2" ||
+         port == "\xC2\xB3";
+}
+
+bool IsSafeComponent(const std::string& part) {
+  // Empty parts ("a//b", the end of "dir/") and "." name no file of their own.
+  if (part.empty() || part == ".") return true;
+  if (part == "..") return false;
+  for (char c : part) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || std::string_view("<>\"|?*").find(c) != std::string_view::npos) return false;
+  }
+  if (part.back() == '.' || part.back() == ' ') return false;
+  return !IsDeviceName(part);
+}
+
 }  // namespace
 
 bool IsSafeEntryName(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-  if (name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
+  if (name.find(':') != std::string::npos) return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find_first_of("/\\", start);
     if (end == std::string::npos) end = name.size();
-    std::string part = name.substr(start, end - start);
-    if (part == "..") return false;
+    if (!IsSafeComponent(name.substr(start, end - start))) return false;
     start = end + 1;
+  }
+  return true;
+}
+
+bool IsUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t code = 0, minimum = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
   }
   return true;
 }
@@ -130,6 +189,8 @@ bool ZipArchive::ExtractAll(const std::string& destination, const ZipLimits& lim
   if (entries_.size() > limits.maxEntries) return Fail("too many entries");
   uint64_t total = 0;
   for (const ZipEntry& e : entries_) {
+    // Checked first: a name that is not UTF-8 has no path on Windows at all.
+    if (!IsUtf8(e.name)) return Fail("entry name is not UTF-8");
     if (!IsSafeEntryName(e.name)) return Fail("unsafe entry name: " + e.name);
     if (e.link) return Fail("link entries are not supported: " + e.name);
     total += e.size;

@@ -27,9 +27,17 @@ struct ZipLimits {
   size_t maxEntries = 100000;
 };
 
-// True when an entry name may be written below the destination: relative, no drive letter or
-// colon, no ".." component, no empty name.
+// True when an entry name may be written below the destination on any system: relative, no
+// drive letter or colon, no ".." component, no empty name, and no component Windows would
+// turn into something else: a device name ("CON", "nul.txt", "COM1"...), a name ending in a
+// dot or space (Windows drops those, so "a." would land on "a"), reserved or control
+// characters.
 bool IsSafeEntryName(const std::string& name);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Entry names must be
+// UTF-8 (older Windows zip writers store them in the system's code page, which we cannot tell
+// apart from damage).
+bool IsUtf8(const std::string& text);
 
 class ZipArchive {
 public:

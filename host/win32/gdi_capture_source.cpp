@@ -1,6 +1,7 @@
 #include "host/win32/gdi_capture_source.h"
 
 #include "host/core/capture_files.h"
+#include "host/win32/pending_messages.h"
 #include "host/win32/text_conversion.h"
 #include "host/win32/wic_image_file.h"
 #include "host/win32/win32_capture_picker.h"
@@ -61,12 +62,9 @@ void GdiCaptureSource::showHostWindow() {
 }
 
 void GdiCaptureSource::settle() {
+  bool pumping = true;
   for (int i = 0; i < settleRounds_; ++i) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    if (pumping) pumping = DispatchPendingMessages();
     Sleep(35);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "host/win32/pending_messages.h"
 #include "host/win32/text_conversion.h"
 
 namespace halvo::host {
@@ -198,7 +199,9 @@ bool RunCapturePicker(CapturePicker& picker, HBITMAP frozen) {
 
   MSG msg;
   while (!picker.finished() && IsWindow(run.window)) {
-    if (GetMessageW(&msg, run.window, 0, 0) <= 0) break;
+    BOOL got = GetMessageW(&msg, run.window, 0, 0);
+    if (got == 0) RepostQuit(msg);  // the program is ending: its own loop must see the quit
+    if (got <= 0) break;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

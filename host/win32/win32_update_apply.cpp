@@ -6,6 +6,7 @@
 
 #include "host/core/fs_path.h"
 #include "host/core/update_apply.h"
+#include "host/win32/pending_messages.h"
 #include "host/win32/text_conversion.h"
 
 namespace halvo::host {
@@ -34,14 +35,6 @@ bool SameFolder(const std::string& a, const std::string& b) {
   std::wstring wa = ca.wstring(), wb = cb.wstring();
   // File names on Windows compare without regard to case.
   return CompareStringOrdinal(wa.c_str(), -1, wb.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
 }
 
 bool StartHidden(std::wstring commandLine, const std::wstring& folder, std::wstring* environment,
@@ -108,12 +101,16 @@ bool Win32ApplyUpdate(const Win32UpdatePaths& paths, const std::string& zip, con
   if (dir.find('"') != std::string::npos || paths.updatesRoot.find('"') != std::string::npos) return false;
 
   UpdatePrepared prepared;
+  bool pumping = true;
   bool ok = RunBounded(
       [&](const std::atomic<bool>& cancel) {
         prepared = PrepareUpdate(zip, exe, sha256, paths.updatesRoot, &cancel);
         return prepared.ok;
       },
-      kUnpackTimeLimit, PumpMessages);
+      kUnpackTimeLimit,
+      [&pumping] {
+        if (pumping) pumping = DispatchPendingMessages();
+      });
   if (!ok || prepared.source.find('"') != std::string::npos) return false;
 
   std::error_code ec;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include "host/core/sha256.h"
@@ -62,6 +63,24 @@ TEST_F(UpdateApplyTest, EmptyingAFolderNeverEntersALink) {
   EXPECT_EQ(read("elsewhere/keep.txt"), "keep");
   if (ec) GTEST_SKIP() << "no directory links here: " << ec.message();
 }
+
+#ifdef HALVO_LINK_FIXTURE
+// Under Wine a folder link made on the Linux side is a reparse point that mingw's
+// symlink_status takes for a plain folder; ctest's set-up makes staging/link -> ../elsewhere.
+TEST(UpdateLinks, AReparsePointIsRemovedNotEntered) {
+  const std::filesystem::path root = FsPath(HALVO_LINK_FIXTURE);
+  if (!std::filesystem::exists(root / "staging" / "link" / "keep.txt"))
+    GTEST_SKIP() << "the link is made by the ctest set-up host_update_link_fixture";
+  EXPECT_EQ(FindExtractedAppFolder(FsUtf8(root / "staging"), "halvo_desk.exe"), "");
+  DeleteDirectoryTree(FsUtf8(root / "staging"));
+  // Windows removes the link itself with RemoveDirectory; Wine 8 cannot remove a Linux folder
+  // link through either call, so only the link may be left here.
+  for (const auto& entry : std::filesystem::directory_iterator(root / "staging"))
+    EXPECT_EQ(entry.path().filename(), "link");
+  EXPECT_TRUE(std::filesystem::exists(root / "elsewhere" / "keep.txt"));
+  EXPECT_TRUE(std::filesystem::exists(root / "elsewhere" / "halvo_desk.exe"));
+}
+#endif
 
 TEST_F(UpdateApplyTest, PreparesOnlyAPackageThatMatchesItsDigest) {
   std::string root = path("updates");
@@ -167,7 +186,7 @@ TEST(RunBoundedTest, AnswersTheWorkOrFalseAtTheLimit) {
   bool answer = RunBounded(
       [](const std::atomic<bool>& cancel) {
         while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return true;
+        return false;  // stopped early, as asked
       },
       std::chrono::milliseconds(50), [&] { ++pumps; });
   EXPECT_FALSE(answer);
@@ -188,6 +207,26 @@ TEST(RunBoundedTest, AnswersTheWorkOrFalseAtTheLimit) {
       }));
   EXPECT_FALSE(nested);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(RunBoundedTest, ReportsWhatTheWorkDidPastItsLimitAndSurvivesAThrow) {
+  // Work past its point of no return (the program's files were being replaced) when the limit
+  // came: it finishes, and the caller learns that it did.
+  bool finished = false;
+  EXPECT_TRUE(RunBounded(
+      [&](const std::atomic<bool>& cancel) {
+        while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        finished = true;
+        return true;
+      },
+      std::chrono::milliseconds(20), {}));
+  EXPECT_TRUE(finished);
+
+  // An exception on the worker (a path that cannot be converted, memory) is a failed update,
+  // not the end of the process; the next call runs normally.
+  EXPECT_FALSE(RunBounded([](const std::atomic<bool>&) -> bool { throw std::runtime_error("bad name"); },
+                          std::chrono::seconds(5), {}));
+  EXPECT_TRUE(RunBounded([](const std::atomic<bool>&) { return true; }, std::chrono::seconds(5), {}));
 }
 
 }  // namespace

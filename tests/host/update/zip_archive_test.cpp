@@ -5,6 +5,7 @@
 #include "host/core/inflate.h"
 #include "host/core/sha256.h"
 #include "tests/host/update/update_test_support.h"
+#include "tests/host/update/zip_builder.h"
 
 namespace halvo::host::test {
 namespace {
@@ -59,8 +60,65 @@ TEST(ZipEntryNames, SafeAndUnsafe) {
       {"C:x", false},
       {"a/..", false},
       {"stream.txt:ads", false},
+      // Names Windows turns into devices or into another name.
+      {"CON", false},
+      {"app/nul.txt", false},
+      {"Aux.dll/x", false},
+      {"prn .log", false},
+      {"COM1", false},
+      {"lpt9.txt", false},
+      {"COM\xC2\xB9", false},  // COM with a superscript one
+      {"CONOUT$", false},
+      {"app/readme.", false},
+      {"app/readme ", false},
+      {"data ./x", false},
+      {"...", false},
+      {"a?b", false},
+      {"a|b", false},
+      {"tab\tname", false},
+      {"COM0", true},
+      {"LPT10", true},
+      {"console.txt", true},
+      {"connect/nul_hints.txt", true},
+      {"data/empty/", true},
+      {".config/x", true},
+      {"\xE7\xA6\xBE\xE6\xB2\x83/\xE7\xAC\xBA.txt", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST_F(ZipArchiveTest, RefusedNamesWriteNothing) {
+  struct Case {
+    std::string name;
+    uint16_t flags;
+    const char* error;  // nullptr: unpacked
+  } cases[] = {
+      {"\xE6\x96\xB0\xE5\xBB\xBA.txt", 0x0800, nullptr},            // UTF-8, flagged
+      {"\xE6\x96\xB0\xE5\xBB\xBA.txt", 0, nullptr},                 // UTF-8 without the flag
+      {"\xD0\xC2\xBD\xA8.txt", 0, "entry name is not UTF-8"},       // GBK, as a Chinese Windows writes it
+      {"\xD0\xC2\xBD\xA8.txt", 0x0800, "entry name is not UTF-8"},  // flagged but not UTF-8
+      {"\xC0\xAFx.txt", 0, "entry name is not UTF-8"},              // overlong '/'
+      {"\xED\xA0\x80.txt", 0, "entry name is not UTF-8"},           // a surrogate
+      {"\xF4\x90\x80\x80.txt", 0, "entry name is not UTF-8"},       // beyond U+10FFFF
+      {"\xE6\x96\xB0", 0, nullptr},
+      {"\xE6\x96", 0, "entry name is not UTF-8"},  // cut
+      {"data/NUL.txt", 0, "unsafe entry name"},
+      {"data/readme.txt.", 0, "unsafe entry name"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = "out" + std::to_string(n++);
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(StoredZip({{"halvo_desk.exe", "MZ"}, {c.name, "data", c.flags}}))) << out;
+    bool unpacked = zip.ExtractAll(path(out));
+    EXPECT_EQ(unpacked, c.error == nullptr) << out;
+    if (c.error) {
+      EXPECT_EQ(zip.error().rfind(c.error, 0), 0u) << out << ": " << zip.error();
+      EXPECT_FALSE(exists(out + "/halvo_desk.exe")) << out;
+    } else {
+      EXPECT_EQ(read(out + "/" + c.name), "data") << out;
+    }
+  }
 }
 
 TEST_F(ZipArchiveTest, DamagedPackagesFail) {

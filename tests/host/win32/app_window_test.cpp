@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/core/fs_path.h"
+#include "host/core/sha256.h"
 #include "host/win32/run_value.h"
 #include "host/win32/text_conversion.h"
+#include "tests/host/update/zip_builder.h"
 #include "tests/host/win32/fake_win32_engine.h"
 #include "tests/host/win32/message_pump.h"
 
@@ -172,6 +177,53 @@ TEST_F(AppWindowTest, QuitDestroysButCapitalQuitDoesNot) {
   // Events after the host let go are dropped.
   window.host()->SendEvent("onHotkey");
   EXPECT_TRUE(events.empty());
+}
+
+// The window closed twice (the second close destroys it and posts the quit) while the host
+// waits inside a channel call: the program's loop must still end afterwards, or a process with
+// no window keeps the single-instance mutex and every later start exits silently.
+class QuitDuringWaitTest : public AppWindowTest {
+protected:
+  // Posts two closes, makes the call, then runs the program's loop for up to 5 s: true when
+  // that loop ended by WM_QUIT.
+  bool closedDuring(const std::string& method, Value args) {
+    window.SetQuitOnDestroy(true);
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    call(method, std::move(args));
+    EXPECT_FALSE(IsWindow(hwnd)) << method << ": the closes were not handled during the call";
+    DWORD end = GetTickCount() + 5000;
+    MSG message;
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) return true;
+        DispatchMessageW(&message);
+      }
+      Sleep(10);
+    }
+    return false;
+  }
+};
+
+TEST_F(QuitDuringWaitTest, WhileACaptureSettles) {
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(closedDuring("captureScreen", Map{{"mode", "full"}}));
+}
+
+TEST_F(QuitDuringWaitTest, WhileAnUpdateUnpacks) {
+  ASSERT_TRUE(created);
+  // A package large enough that unpacking it takes a while; it lacks the program, so the
+  // answer is false and nothing is started.
+  std::filesystem::path zip = std::filesystem::temp_directory_path() / "halvo_quit_during_update.zip";
+  std::vector<uint8_t> bytes = StoredZip({{"payload.bin", std::string(24u << 20, 'x')}});
+  std::ofstream(zip, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::string digest = Sha256Hex(std::string(bytes.begin(), bytes.end()));
+  Value dir = *call("getAppDir").asMap().find("dir");
+  EXPECT_TRUE(closedDuring(
+      "applyUpdate",
+      Map{{"zip", FsUtf8(zip)}, {"dir", dir}, {"exe", "halvo_quit_test_absent.exe"}, {"sha256", digest}}));
+  std::filesystem::remove(zip);
 }
 
 TEST_F(AppWindowTest, RunValueInTheRegistry) {
