@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxss-dev libxfixes-dev libxtst-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+  # the update reader: zlib (statically in the Windows build) and libcrypto's SHA-256
+  zlib1g-dev libssl-dev libz-mingw-w64-dev
   # running and testing
   xvfb xauth wine64 wine imagemagick xdotool
   fonts-noto-cjk fonts-noto-color-emoji

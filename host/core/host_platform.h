@@ -196,7 +196,9 @@ public:
                            const std::string& /*sha256*/) {
     return false;
   }
-  virtual bool launchSilentInstaller(const std::string& /*exe*/, const std::string& /*sha256*/) { return false; }
+  virtual bool launchSilentInstaller(const std::string& /*exe*/, const std::string& /*sha256*/) {
+    return false;
+  }
 };
 
 }  // namespace halvo::host

@@ -1,118 +1,114 @@
 #include "host/core/sha256.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <fstream>
 
 #include "host/core/fs_path.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <bcrypt.h>
+#else
+#include <openssl/evp.h>
+#endif
 
 namespace halvo::host {
 
 namespace {
 
-class Sha256 {
+std::string LowerHex(const std::array<uint8_t, 32>& digest) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : digest) {
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 0xF]);
+  }
+  return out;
+}
+
+#ifdef _WIN32
+class Hasher {
 public:
+  Hasher() {
+    ok_ = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+          BCRYPT_SUCCESS(BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0));
+  }
+  ~Hasher() {
+    if (hash_) BCryptDestroyHash(hash_);
+    if (algorithm_) BCryptCloseAlgorithmProvider(algorithm_, 0);
+  }
+  Hasher(const Hasher&) = delete;
+  Hasher& operator=(const Hasher&) = delete;
+
   void Update(const uint8_t* data, size_t size) {
-    length_ += size;
-    while (size > 0) {
-      size_t take = std::min(size, size_t{64} - fill_);
-      std::copy(data, data + take, block_.begin() + fill_);
-      fill_ += take;
+    while (ok_ && size > 0) {
+      ULONG take = static_cast<ULONG>(std::min<size_t>(size, 1u << 30));
+      ok_ = BCRYPT_SUCCESS(BCryptHashData(hash_, const_cast<PUCHAR>(data), take, 0));
       data += take;
       size -= take;
-      if (fill_ == 64) {
-        Block();
-        fill_ = 0;
-      }
     }
   }
-  std::string Hex() {
-    uint64_t bits = length_ * 8;
-    uint8_t pad = 0x80;
-    Update(&pad, 1);
-    uint8_t zero = 0;
-    while (fill_ != 56) Update(&zero, 1);
-    uint8_t len[8];
-    for (int i = 0; i < 8; ++i) len[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    Update(len, 8);
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (uint32_t v : h_) {
-      for (int s = 28; s >= 0; s -= 4) out.push_back(digits[(v >> s) & 0xF]);
-    }
-    return out;
+  std::optional<std::string> Hex() {
+    std::array<uint8_t, 32> digest{};
+    if (!ok_ || !BCRYPT_SUCCESS(BCryptFinishHash(hash_, digest.data(), 32, 0))) return std::nullopt;
+    return LowerHex(digest);
   }
 
 private:
-  static uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-  void Block() {
-    static constexpr uint32_t k[64] = {
-        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-      w[i] = (uint32_t{block_[4 * i]} << 24) | (uint32_t{block_[4 * i + 1]} << 16) |
-             (uint32_t{block_[4 * i + 2]} << 8) | block_[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
-      uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-      uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
-    for (int i = 0; i < 64; ++i) {
-      uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
-      uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
-    }
-    h_[0] += a;
-    h_[1] += b;
-    h_[2] += c;
-    h_[3] += d;
-    h_[4] += e;
-    h_[5] += f;
-    h_[6] += g;
-    h_[7] += h;
+  BCRYPT_ALG_HANDLE algorithm_ = nullptr;
+  BCRYPT_HASH_HANDLE hash_ = nullptr;
+  bool ok_ = false;
+};
+#else
+class Hasher {
+public:
+  Hasher() : context_(EVP_MD_CTX_new()) {
+    ok_ = context_ && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1;
+  }
+  ~Hasher() { EVP_MD_CTX_free(context_); }
+  Hasher(const Hasher&) = delete;
+  Hasher& operator=(const Hasher&) = delete;
+
+  void Update(const uint8_t* data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(context_, data, size) == 1; }
+  std::optional<std::string> Hex() {
+    std::array<uint8_t, 32> digest{};
+    unsigned int length = 0;
+    if (!ok_ || EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != digest.size())
+      return std::nullopt;
+    return LowerHex(digest);
   }
 
-  std::array<uint32_t, 8> h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  std::array<uint8_t, 64> block_{};
-  size_t fill_ = 0;
-  uint64_t length_ = 0;
+private:
+  EVP_MD_CTX* context_;
+  bool ok_ = false;
 };
+#endif
 
 }  // namespace
 
+std::string Sha256Hex(const uint8_t* data, size_t size) {
+  Hasher hasher;
+  hasher.Update(data, size);
+  return hasher.Hex().value_or(std::string());
+}
+
 std::string Sha256Hex(const std::string& bytes) {
-  Sha256 sha;
-  sha.Update(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  return sha.Hex();
+  return Sha256Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& path) {
   std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return std::nullopt;
-  Sha256 sha;
-  char buf[65536];
+  Hasher hasher;
+  std::array<char, 65536> buffer;
   while (in) {
-    in.read(buf, sizeof buf);
-    sha.Update(reinterpret_cast<const uint8_t*>(buf), static_cast<size_t>(in.gcount()));
+    in.read(buffer.data(), buffer.size());
+    hasher.Update(reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) return std::nullopt;
-  return sha.Hex();
+  return hasher.Hex();
 }
 
 }  // namespace halvo::host

@@ -139,7 +139,7 @@ UpdatePrepared PrepareUpdate(const std::string& zip, const std::string& exe, con
   }
   std::ifstream in(FsPath(zip), std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in || Sha256Hex(std::string(bytes.begin(), bytes.end())) != LowerHex(sha256)) {
+  if (!in || Sha256Hex(bytes.data(), bytes.size()) != LowerHex(sha256)) {
     result.error = "digest mismatch";
     return result;
   }

@@ -1,6 +1,5 @@
 #include "host/core/zip_archive.h"
 
-#include <array>
 #include <fstream>
 #include <string_view>
 #include <system_error>
@@ -15,21 +14,6 @@ namespace {
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint32_t Crc32(const std::vector<uint8_t>& data) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (uint8_t b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
 }
 
 bool IsDeviceName(const std::string& part) {
@@ -180,7 +164,8 @@ bool ZipArchive::Read(const ZipEntry& entry, std::vector<uint8_t>& out, uint64_t
   } else {
     return Fail("unsupported compression in " + entry.name);
   }
-  if (out.size() != entry.size || Crc32(out) != entry.crc) return Fail("checksum mismatch: " + entry.name);
+  if (out.size() != entry.size || Crc32(out.data(), out.size()) != entry.crc)
+    return Fail("checksum mismatch: " + entry.name);
   return true;
 }
 

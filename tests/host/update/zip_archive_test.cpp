@@ -154,12 +154,22 @@ TEST(Inflate, RejectsDamageAndOversizedOutput) {
   auto ok = Inflate(data, sizeof data, 100);
   ASSERT_TRUE(ok);
   EXPECT_EQ(std::string(ok->begin(), ok->end()), "aaaaaaaaaa");
+  EXPECT_TRUE(Inflate(data, sizeof data, 10));  // exactly the bound
+  EXPECT_FALSE(Inflate(data, sizeof data, 9));  // one byte more than allowed
   EXPECT_FALSE(Inflate(data, sizeof data, 5));  // more than allowed
   EXPECT_FALSE(Inflate(data, 2, 100));          // ends early
   const uint8_t reserved[] = {0x07};            // block type 3
   EXPECT_FALSE(Inflate(reserved, 1, 100));
   const uint8_t badStored[] = {0x01, 0x05, 0x00, 0x00, 0x00};  // LEN and NLEN disagree
   EXPECT_FALSE(Inflate(badStored, sizeof badStored, 100));
+}
+
+TEST_F(ZipArchiveTest, FileDigestReadInPiecesMatchesTheVector) {
+  // A million 'a': the file is read and hashed in several pieces.
+  write("million.txt", std::string(1000000, 'a'));
+  EXPECT_EQ(Sha256OfFile(path("million.txt")),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(Sha256OfFile(path("missing.txt")), std::nullopt);
 }
 
 TEST(Sha256, KnownVectors) {
