@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QVariantAnimation>
 
 #include <coroutine>
 #include <utility>
 
 #include "app/app_routes.h"
+#include "design/glass_dialog.h"
 
 namespace halvo {
 
@@ -78,7 +80,7 @@ Task<QVariant> Navigator::push(QWidget* page, RouteStyle style) {
     qWarning("Navigator: a page that is already on the stack cannot be pushed again");
     return nothingOpened();
   }
-  return resultOf(insert(page, style));
+  return resultOf(insert(page, style, true));
 }
 
 Task<QVariant> Navigator::pushNamed(const QString& name, const QJsonObject& arguments) {
@@ -92,7 +94,7 @@ Task<QVariant> Navigator::pushReplacementNamed(const QString& name, const QJsonO
   Route route = generate(RouteSettings{name, arguments});
   if (!route) return nothingOpened();
   const int replaced = depth() - 1;
-  auto completion = insert(route.page.release(), route.style);
+  auto completion = insert(route.page.release(), route.style, false);
   // The new page is on screen before the old one goes, so nothing flashes in between.
   if (replaced >= 0) endAt(replaced, resultOfReplaced);
   return resultOf(std::move(completion));
@@ -101,7 +103,7 @@ Task<QVariant> Navigator::pushReplacementNamed(const QString& name, const QJsonO
 Task<QVariant> Navigator::pushNamedAndRemoveAll(const QString& name, const QJsonObject& arguments) {
   Route route = generate(RouteSettings{name, arguments});
   if (!route) return nothingOpened();
-  auto completion = insert(route.page.release(), route.style);
+  auto completion = insert(route.page.release(), route.style, false);
   while (depth() > 1) endAt(depth() - 2, QVariant());
   return resultOf(std::move(completion));
 }
@@ -151,25 +153,42 @@ Navigator* Navigator::app() { return g_app.data(); }
 
 void Navigator::setApp(Navigator* navigator) { g_app = navigator; }
 
+int Navigator::transitionsRunning() const {
+  int running = 0;
+  for (const Entry& e : stack_) running += e.entering;
+  for (const QPointer<QWidget>& page : leaving_) running += !page.isNull();
+  return running;
+}
+
 void Navigator::resizeEvent(QResizeEvent* event) {
   for (const Entry& e : stack_) {
     if (e.page) e.page->setGeometry(rect());
   }
+  for (const QPointer<QWidget>& page : leaving_) {
+    if (page) page->setGeometry(rect());
+  }
   QWidget::resizeEvent(event);
 }
 
-std::shared_ptr<detail::RouteCompletion> Navigator::insert(QWidget* page, RouteStyle style) {
+std::shared_ptr<detail::RouteCompletion> Navigator::insert(QWidget* page, RouteStyle style, bool animate) {
   if (!stack_.empty()) {
     Entry& below = stack_.back();
     QWidget* focus = QApplication::focusWidget();
     if (below.page && focus && below.page->isAncestorOf(focus)) below.focusInside = focus;
   }
   auto completion = std::make_shared<detail::RouteCompletion>();
-  stack_.push_back(Entry{page, page, style, completion, nullptr});
+  const bool entering = animate && animated_ && style == RouteStyle::Page && !stack_.empty() && isVisible();
+  stack_.push_back(Entry{page, page, style, completion, nullptr, entering});
   page->setParent(this);
   page->setGeometry(rect());
   connect(page, &QObject::destroyed, this, &Navigator::onPageDestroyed);
   restack();
+  if (entering) {
+    QPointer<Navigator> self(this);
+    design::GlassPageTransitionsBuilder::buildTransitions(page, false, [self, page] {
+      if (self) self->entered(page);
+    });
+  }
   page->setFocus(Qt::OtherFocusReason);
   emit stackChanged();
   return completion;
@@ -181,9 +200,22 @@ void Navigator::endAt(int index, const QVariant& result) {
   stack_.erase(stack_.begin() + index);
   if (QWidget* page = entry.page.data()) {
     disconnect(page, nullptr, this, nullptr);
-    page->hide();
-    // Later: the page may be ending its own route from one of its slots.
-    page->deleteLater();
+    // An entrance still running stops where it is; the exit starts from there.
+    for (auto* a : page->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly)) a->stop();
+    if (wasTop && animated_ && entry.style == RouteStyle::Page && isVisible() && page->isVisible()) {
+      page->setAttribute(Qt::WA_TransparentForMouseEvents);
+      leaving_.emplace_back(page);
+      QPointer<Navigator> self(this);
+      design::GlassPageTransitionsBuilder::buildTransitions(page, true, [self, page] {
+        page->hide();
+        page->deleteLater();
+        if (self) self->left();
+      });
+    } else {
+      page->hide();
+      // Later: the page may be ending its own route from one of its slots.
+      page->deleteLater();
+    }
   }
   restack();
   if (wasTop && !stack_.empty()) {
@@ -198,6 +230,19 @@ void Navigator::endAt(int index, const QVariant& result) {
   emit stackChanged();
 }
 
+void Navigator::entered(QWidget* page) {
+  const int index = indexOf(page);
+  if (index < 0) return;
+  stack_[index].entering = false;
+  restack();
+  if (transitionsRunning() == 0) emit transitionsSettled();
+}
+
+void Navigator::left() {
+  std::erase_if(leaving_, [](const QPointer<QWidget>& p) { return p.isNull() || p->isHidden(); });
+  if (transitionsRunning() == 0) emit transitionsSettled();
+}
+
 void Navigator::onPageDestroyed(QObject* page) {
   const int index = indexOf(page);
   if (index >= 0) endAt(index, QVariant());
@@ -205,9 +250,10 @@ void Navigator::onPageDestroyed(QObject* page) {
 
 void Navigator::restack() {
   // Everything from the topmost covering page upwards is on screen, in stack order.
+  // A page still entering lets the one below show through until it is in place.
   int firstShown = 0;
   for (int i = depth() - 1; i >= 0; --i) {
-    if (stack_[i].style == RouteStyle::Page) {
+    if (stack_[i].style == RouteStyle::Page && !stack_[i].entering) {
       firstShown = i;
       break;
     }
@@ -221,6 +267,9 @@ void Navigator::restack() {
       page->show();
       page->raise();
     }
+  }
+  for (const QPointer<QWidget>& page : leaving_) {
+    if (page) page->raise();
   }
 }
 

@@ -14,6 +14,11 @@
 //   if (!self) co_return;
 //   if (saved.toBool()) reload();
 //
+// A page pushed on a shown navigator enters with the glass page transition (it fades in and rises
+// into place over the page below) and a popped top page leaves with it; its route has ended
+// already, so the caller does not wait for the animation. Overlays, replacements and
+// clear-and-push switch at once.
+//
 // Pages opened by name go through the navigator's route generator, the app's route table unless
 // one was set (the full window's module navigators set one that also knows their root page).
 #pragma once
@@ -97,6 +102,11 @@ public:
 
   QSize sizeHint() const override;
 
+  // Page transitions (on by default); tests of the stack itself turn them off.
+  void setAnimated(bool animated) { animated_ = animated; }
+  // Pages entering or leaving right now.
+  int transitionsRunning() const;
+
   // The navigator at or above `widget` (the nearest one: a page inside a module finds the
   // module's navigator); nullptr when there is none.
   static Navigator* of(const QWidget* widget);
@@ -110,6 +120,8 @@ public:
 signals:
   // After every push and every ended route.
   void stackChanged();
+  // The last running page transition has ended.
+  void transitionsSettled();
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -121,9 +133,12 @@ private:
     RouteStyle style;
     std::shared_ptr<detail::RouteCompletion> completion;
     QPointer<QWidget> focusInside;  // where the focus was when a route covered this one
+    bool entering = false;          // still in its entrance: the page below stays on screen
   };
 
-  std::shared_ptr<detail::RouteCompletion> insert(QWidget* page, RouteStyle style);
+  std::shared_ptr<detail::RouteCompletion> insert(QWidget* page, RouteStyle style, bool animate);
+  void entered(QWidget* page);
+  void left();
   void endAt(int index, const QVariant& result);
   void onPageDestroyed(QObject* page);
   void restack();
@@ -131,6 +146,9 @@ private:
 
   RouteGenerator generator_;
   std::vector<Entry> stack_;
+  // Popped pages still playing their exit, above the stack and taking no input.
+  std::vector<QPointer<QWidget>> leaving_;
+  bool animated_ = true;
 };
 
 }  // namespace halvo

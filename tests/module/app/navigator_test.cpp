@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,20 @@ namespace {
 void settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+}
+
+// Runs the event loop until the page transitions have ended; a generous guard keeps a broken
+// transition from hanging the test.
+bool waitSettled(Navigator* n) {
+  if (n->transitionsRunning() == 0) return true;
+  QEventLoop loop;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(n, &Navigator::transitionsSettled, &loop, &QEventLoop::quit);
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  guard.start(10000);
+  loop.exec();
+  return n->transitionsRunning() == 0;
 }
 
 // A page named after its route; "/gone" opens nothing.
@@ -55,6 +70,7 @@ protected:
   void SetUp() override {
     nav = std::make_unique<Navigator>();
     nav->setRouteGenerator(testRoute);
+    nav->setAnimated(false);
     nav->resize(400, 300);
     nav->show();
     nav->pushNamed(QStringLiteral("/root"));
@@ -103,6 +119,38 @@ TEST_F(NavigatorTest, PushPopReplaceAndClearGiveTheirResultsToTheCallers) {
   EXPECT_FALSE(nav->pop(1)) << "the first route stays";
   EXPECT_FALSE(nav->canPop());
   EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(NavigatorTest, PagesEnterOverThePageBelowAndLeaveWithoutHoldingUpTheResult) {
+  nav->setAnimated(true);
+  QWidget* root = nav->currentPage();
+  auto detail = await(nav->pushNamed(QStringLiteral("/detail")));
+  QPointer<QWidget> page = nav->currentPage();
+  EXPECT_EQ(nav->transitionsRunning(), 1);
+  EXPECT_TRUE(root->isVisible()) << "the page below shows through while the new one comes in";
+  EXPECT_EQ(nav->childAt(10, 10), page.data()) << "the entering page takes the input";
+  ASSERT_TRUE(waitSettled(nav.get()));
+  EXPECT_FALSE(root->isVisible());
+
+  nav->pop(true);
+  settle();
+  ASSERT_TRUE(detail.result()) << "the caller does not wait for the exit";
+  EXPECT_EQ(*detail.result(), QVariant(true));
+  EXPECT_TRUE(root->isVisible());
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->isVisible()) << "still leaving";
+  EXPECT_EQ(nav->childAt(10, 10), root) << "a leaving page takes no input";
+  ASSERT_TRUE(waitSettled(nav.get()));
+  settle();
+  EXPECT_FALSE(page) << "gone once it has left";
+
+  // Popped while still coming in: the exit takes over and the count comes back to nothing.
+  nav->pushNamed(QStringLiteral("/brief"));
+  nav->pop(QVariant());
+  EXPECT_EQ(nav->transitionsRunning(), 1);
+  ASSERT_TRUE(waitSettled(nav.get()));
+  EXPECT_EQ(nav->transitionsRunning(), 0);
+  EXPECT_EQ(names(), QStringLiteral("/root"));
 }
 
 TEST_F(NavigatorTest, ANameThatOpensNothingChangesNothing) {
