@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
 
@@ -11,12 +12,8 @@ QString text(const QJsonValue& value) {
   switch (value.type()) {
     case QJsonValue::String:
       return value.toString();
-    case QJsonValue::Double: {
-      const double d = value.toDouble();
-      if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-        return QString::number(static_cast<qint64>(d));
-      return QString::number(d, 'g', 17);
-    }
+    case QJsonValue::Double:
+      return numberText(value.toDouble());
     case QJsonValue::Bool:
       return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Array:
@@ -26,6 +23,12 @@ QString text(const QJsonValue& value) {
     default:
       return QString();
   }
+}
+
+QString numberText(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15)
+    return QString::number(static_cast<qint64>(value));
+  return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 std::optional<QJsonValue> first(const QJsonObject& map, const QStringList& keys) {

@@ -13,6 +13,9 @@ namespace halvo::json {
 // The value in its text form: strings as they are, integral numbers without ".0", bools as
 // "true"/"false", lists and maps as compact JSON; "" for absent and null.
 QString text(const QJsonValue& value);
+// A number in text form: integral values without ".0", others in the shortest form that reads
+// back as the same number ("12.3", never "12.300000000000001").
+QString numberText(double value);
 // The first of `keys` that is present and not null.
 std::optional<QJsonValue> first(const QJsonObject& map, const QStringList& keys);
 QString firstText(const QJsonObject& map, const QStringList& keys);

@@ -64,9 +64,10 @@ Task<> AuthService::fetchUserInfo() {
   const QString id = moruId();
   if (id.isEmpty()) co_return;
   QPointer<AuthService> self(this);
+  const quint64 signOuts = signOuts_;
   try {
     const QJsonObject reply = co_await api_->getUserInfo(id);
-    if (!self || moruId() != id) co_return;  // signed out or another user meanwhile
+    if (!self || signOuts_ != signOuts || moruId() != id) co_return;  // signed out or another user meanwhile
     const QJsonValue code = reply.value(QString::fromUtf8("code"));
     const QJsonValue data = reply.value(QString::fromUtf8("data"));
     if (code.isDouble() && code.toDouble() == 0 && data.isObject())
@@ -92,9 +93,10 @@ Task<bool> AuthService::refreshLoginStatus() {
   const QString id = moruId();
   if (id.isEmpty()) co_return false;
   QPointer<AuthService> self(this);
+  const quint64 signOuts = signOuts_;
   try {
     const QJsonObject reply = co_await api_->refreshLogin(id);
-    if (!self) co_return false;
+    if (!self || signOuts_ != signOuts) co_return false;
     const QJsonValue code = reply.value(QString::fromUtf8("code"));
     if (code.isDouble() && code.toDouble() == 0) co_return true;
     // Accepted by the client (code 200 or success) but not confirmed: the session is over.
@@ -125,12 +127,15 @@ Task<> AuthService::completeSignIn(QJsonObject reply, QString noNumberMessage, b
     qCWarning(lcAuth) << "sign-in reply carried no user number";
     throw ApiException(noNumberMessage);
   }
+  const quint64 signOuts = signOuts_;
   co_await storage_->setString(kMoruId, id);
+  if (signOuts_ != signOuts) co_return;  // signed out while the number was being stored
   const auto profile = profileOf(reply);
   if (profile && profile->isObject() && !(profileMustHoldKeys && profile->toObject().isEmpty())) {
     setUserInfo(UserInfo::fromJson(profile->toObject()));
   } else {
     co_await fetchUserInfo();
+    if (signOuts_ != signOuts) co_return;
   }
   loggedIn_ = true;
   emit changed();
@@ -168,12 +173,17 @@ Task<QString> AuthService::registerSimple(QString email, QString password, QStri
 }
 
 Task<> AuthService::clear() {
+  // Everything goes at once, before the first suspension: a reply that lands while the store
+  // is writing must find the session over (and the counter tells it so even when the same user
+  // signs in again meanwhile).
+  ++signOuts_;
   user_.reset();
   loggedIn_ = false;
-  co_await storage_->remove(QString::fromUtf8("moru_token"));
-  co_await storage_->remove(kMoruId);
-  co_await storage_->remove(kUserInfo);
-  co_await storage_->remove(QString::fromUtf8("hasMoruId"));
+  storage_->remove(QString::fromUtf8("moru_token"));
+  storage_->remove(kMoruId);
+  storage_->remove(kUserInfo);
+  storage_->remove(QString::fromUtf8("hasMoruId"));
+  co_await storage_->flush();
   if (credentials_) co_await credentials_->removeToken();
   emit changed();
 }
@@ -184,9 +194,10 @@ Task<> AuthService::dailyLoginReward() {
   const QString day = today();
   if (storage_->getString(kDailyDate) == day) co_return;
   QPointer<AuthService> self(this);
+  const quint64 signOuts = signOuts_;
   try {
     const QJsonObject reply = co_await api_->changePoints(id, pointsOf());
-    if (!self) co_return;
+    if (!self || signOuts_ != signOuts) co_return;
     const QJsonValue code = reply.value(QString::fromUtf8("code"));
     if ((code.isDouble() && code.toDouble() == 0) || isTrue(reply.value(QString::fromUtf8("success"))))
       co_await storage_->setString(kDailyDate, day);

@@ -68,6 +68,8 @@ private:
   std::optional<UserInfo> user_;
   bool loggedIn_ = false;
   bool ready_ = false;
+  // Bumped by every sign-out: a reply to anything started before it is dropped.
+  quint64 signOuts_ = 0;
 };
 
 }  // namespace halvo

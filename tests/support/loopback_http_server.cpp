@@ -39,6 +39,16 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
     CannedResponse canned = handler ? handler(rec) : CannedResponse{};
     if (canned.delay.count() > 0) std::this_thread::sleep_for(canned.delay);
     res.status = canned.status;
+    if (canned.cutBodyAfter) {
+      const std::string sent = canned.body.substr(0, std::min(*canned.cutBodyAfter, canned.body.size()));
+      res.set_content_provider(canned.body.size(), canned.contentType,
+                               [sent](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset < sent.size())
+                                   sink.write(sent.data() + offset, sent.size() - offset);
+                                 return false;  // the connection goes down mid-body
+                               });
+      return;
+    }
     res.set_content(canned.body, canned.contentType.c_str());
   };
   server_->Get(".*", serve);

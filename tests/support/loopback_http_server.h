@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,8 @@ struct CannedResponse {
   std::string body = "{}";
   std::string contentType = "application/json";
   std::chrono::milliseconds delay{0};  // wait before answering (time-out tests)
+  // Announce the whole body, send only this many bytes of it, then drop the connection.
+  std::optional<size_t> cutBodyAfter;
 };
 
 class LoopbackHttpServer {

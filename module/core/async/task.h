@@ -13,7 +13,9 @@
 
 #include <coroutine>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -135,32 +137,54 @@ inline Task<void> Promise<void>::get_return_object() noexcept {
 }
 }  // namespace detail
 
+// What waitFor() throws when the application quits while it waits, or has quit before the wait
+// started: no event loop can run any more, so the task cannot end in it.
+class QuittingError : public std::runtime_error {
+public:
+  QuittingError() : std::runtime_error("the application is quitting; the wait was given up") {}
+};
+
 // Runs a nested event loop until the task ends and gives its value (or throws its exception).
 // For tests and exit paths only: everywhere else await the task. A task is awaited once.
+// Once the application quits no loop runs any more: the wait then ends with QuittingError (and
+// one is refused from then on) while the task goes on by itself.
 template <typename T>
 T waitFor(Task<T>& task) {
-  QEventLoop loop;
-  bool done = false;
-  std::exception_ptr error;
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-  auto run = [&]() -> Task<> {
+  // Shared with the waiting coroutine, which may outlive this call when the wait is given up.
+  struct State {
+    QEventLoop* loop = nullptr;
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+  };
+  auto state = std::make_shared<State>();
+  auto run = [](Task<T>& awaited, std::shared_ptr<State> s) -> Task<> {
     try {
       if constexpr (std::is_void_v<T>) {
-        co_await task;
+        co_await awaited;
       } else {
-        value.emplace(co_await task);
+        s->value.emplace(co_await awaited);
       }
     } catch (...) {
-      error = std::current_exception();
+      s->error = std::current_exception();
     }
-    done = true;
-    loop.quit();
+    s->done = true;
+    if (s->loop) s->loop->quit();
   };
-  Task<> runner = run();
-  // An application-wide exit also ends nested loops; the task still has to end first.
-  while (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
-  if constexpr (!std::is_void_v<T>) return std::move(*value);
+  QEventLoop loop;
+  state->loop = &loop;
+  Task<> runner = run(task, state);
+  while (!state->done) {
+    // exec() answers -1 at once while the application is quitting; an application-wide exit
+    // that ends this loop with its own code shows the same on the next turn.
+    if (loop.exec() == -1 && !state->done) {
+      state->loop = nullptr;
+      throw QuittingError();
+    }
+  }
+  state->loop = nullptr;
+  if (state->error) std::rethrow_exception(state->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*state->value);
 }
 
 template <typename T>

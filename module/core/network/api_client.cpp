@@ -3,6 +3,7 @@
 #include "core/network/platform_helper.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "models/json_read.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -38,9 +39,7 @@ std::optional<QString> textOf(const QJsonValue& v) {
   if (v.isString()) {
     text = v.toString();
   } else if (v.isDouble()) {
-    const double d = v.toDouble();
-    text = (d == static_cast<double>(static_cast<qint64>(d))) ? QString::number(static_cast<qint64>(d))
-                                                              : QString::number(d);
+    text = json::numberText(v.toDouble());
   } else if (v.isBool()) {
     text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
   }
@@ -72,6 +71,24 @@ bool isConnectionFailure(QNetworkReply::NetworkError error) {
   }
 }
 
+// A failure of the connection itself (network layer, proxy, broken framing), as opposed to the
+// errors Qt derives from an HTTP status. With a status it means the reply was cut short.
+bool isTransportError(QNetworkReply::NetworkError error) {
+  return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+         error == QNetworkReply::ProtocolFailure;
+}
+
+// Whether fewer bytes arrived than the reply announced. Qt now and then ends a reply whose
+// connection closed in the middle of the body without any error. A body decompressed on the way
+// has another length than announced, so it is not judged by this.
+bool isShorterThanAnnounced(QNetworkReply* reply, const QByteArray& body) {
+  const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (!announced.isValid()) return false;
+  const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+  if (!encoding.isEmpty() && encoding != "identity") return false;
+  return body.size() < announced.toLongLong();
+}
+
 // Ends the loading step when the request leaves scope, also by an exception, so it runs
 // before the caller sees the result or the error.
 class LoadingScope {
@@ -87,9 +104,11 @@ private:
   std::function<void()> end_;
 };
 
-// Time-outs of one call: up to `connectMs` until the request is on the wire, then up to
-// `ioMs` without any progress. Our own abort is remembered so a time-out is told apart from a
-// cancellation by anyone else.
+// Time-outs of one call: up to `connectMs` from the moment its socket starts connecting until
+// the request is on the wire, then up to `ioMs` without any progress. Time spent queued behind
+// other calls to the same host (at most six run at once) is neither: such a call has not started
+// connecting. Our own abort is remembered so a time-out is told apart from a cancellation by
+// anyone else.
 class ReplyTimer : public QObject {
 public:
   ReplyTimer(QNetworkReply* reply, int connectMs, int ioMs) : QObject(reply), reply_(reply), ioMs_(ioMs) {
@@ -98,7 +117,9 @@ public:
       timedOut_ = true;
       reply_->abort();
     });
-    timer_.start(connectMs);
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, connectMs] {
+      if (!reply_->isFinished()) timer_.start(connectMs);
+    });
     connect(reply, &QNetworkReply::requestSent, this, &ReplyTimer::progress);
     connect(reply, &QNetworkReply::encrypted, this, &ReplyTimer::progress);
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
@@ -229,13 +250,23 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
     qCWarning(lcApi) << method << path << "timed out";
     fail(kTimeout, silent);
   }
-  if (status < 1 || status > 599) {
-    const auto error = reply->error();
+  const auto error = reply->error();
+  const bool hasStatus = status >= 1 && status <= 599;
+  const QByteArray body = reply->readAll();
+  if (!hasStatus || isTransportError(error)) {
+    // Without a status nothing was answered; with one, the connection broke in the middle of
+    // the reply: a network failure either way, never a refusal by the service.
     qCWarning(lcApi) << method << path << "transport error" << error;
-    fail(isConnectionFailure(error) ? kConnectFailed : kNetwork, silent);
+    fail(!hasStatus && isConnectionFailure(error) ? kConnectFailed : kNetwork, silent);
+  }
+  // A HEAD reply and 204/304 announce a length without carrying a body.
+  const bool bodyExpected = method != QLatin1String("HEAD") && status != 204 && status != 304;
+  if (bodyExpected && isShorterThanAnnounced(reply.get(), body)) {
+    qCWarning(lcApi) << method << path << "reply cut short";
+    fail(kNetwork, silent);
   }
 
-  const QJsonObject map = withListAliases(asMap(reply->readAll()));
+  const QJsonObject map = withListAliases(asMap(body));
   if (status < 200 || status > 299) {
     qCWarning(lcApi) << method << path << "status" << status;
     if (status == 401) {

@@ -70,7 +70,12 @@ Task<bool> CredentialStore::removeToken() {
   token_.clear();
   if (had) emit tokenChanged();
   bool ok = true;
-  if (backend_ == Backend::Keychain) ok = co_await keychainWrite(QString(), true);
+  if (backend_ == Backend::Keychain) {
+    ok = co_await keychainWrite(QString(), true);
+    // No credential service after all: the owner-only file is the store, and its removal below
+    // is the answer.
+    if (!ok && backend_ == Backend::File) ok = true;
+  }
   // The file may hold a token from a session that ran without a keychain: remove it too.
   if (QFile::exists(fallbackFilePath())) ok = fileWrite(QString(), true) && ok;
   co_return ok;
@@ -78,8 +83,14 @@ Task<bool> CredentialStore::removeToken() {
 
 Task<bool> CredentialStore::keychainWrite(const QString& value, bool remove) {
   const QString key = QLatin1String(kTokenKey);
-  const secrets::Result result =
-      co_await (remove ? secrets::remove(kService, key) : secrets::write(kService, key, value));
+  // One co_await per branch: GCC 12 runs both arms of an awaited conditional expression (and
+  // frees the task twice).
+  secrets::Result result;
+  if (remove) {
+    result = co_await secrets::remove(kService, key);
+  } else {
+    result = co_await secrets::write(kService, key, value);
+  }
   if (result.status == secrets::Status::Ok) co_return true;
   if (result.status == secrets::Status::Unavailable) {
     qCInfo(lcCredentials) << "no credential service; using the owner-only file";

@@ -39,7 +39,10 @@ StorageService::StorageService(const QString& filePath, QObject* parent)
   // The entry keeps the store for the life of the process and may never destroy it: write
   // what is pending when the application quits, too.
   if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { flushNow(); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+      quitting_ = true;
+      flushNow();
+    });
 }
 
 StorageService::~StorageService() { flushNow(); }
@@ -160,6 +163,12 @@ void StorageService::scheduleWrite() {
     emit writeFailed(QStringLiteral("the preferences file is not writable"));
     return;
   }
+  if (quitting_) {
+    // The event loop has ended: no timer or queued completion would ever run. A flush in
+    // progress takes this change along.
+    if (!flushing_) flushNow();
+    return;
+  }
   if (writeScheduled_) return;
   writeScheduled_ = true;
   // Coalesce a burst of writes from one turn of the event loop into one file write.
@@ -199,7 +208,9 @@ void StorageService::onWriteDone(quint64 generation, bool ok, const QString& err
     emit writeFailed(error);
   }
   emit writeFinished(generation, ok);
-  if (writtenGeneration_ < generation_ && !writeScheduled_) startWrite();
+  // While flushing, the flush writes what the resumed awaiters changed, on this thread: a
+  // background write started now could land after it with older contents.
+  if (!flushing_ && !quitting_ && writtenGeneration_ < generation_ && !writeScheduled_) startWrite();
 }
 
 bool StorageService::writeFile(const QString& path, const QByteArray& bytes, QString* error) {
@@ -226,15 +237,24 @@ bool StorageService::writeFile(const QString& path, const QByteArray& bytes, QSt
 }
 
 bool StorageService::flushNow() {
+  if (flushing_) return lastWriteOk_;  // re-entered by an awaiter it resumed: the loop below goes on
+  flushing_ = true;
   pool_->waitForDone();
   // A finished background write may still have its completion queued; account for it here.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-  if (!loaded_ || !writable_) return writable_;
-  if (writtenGeneration_ >= generation_) return lastWriteOk_;
-  const quint64 generation = generation_;
-  QString error;
-  const bool ok = writeFile(filePath_, serialized(), &error);
-  onWriteDone(generation, ok, error);
+  bool ok = writable_;
+  if (loaded_ && writable_) {
+    // Finishing a write resumes whoever awaited it, and they may change more (the removals of a
+    // sign-out come one after the other): write until nothing is pending.
+    while (writtenGeneration_ < generation_) {
+      const quint64 generation = generation_;
+      QString error;
+      const bool written = writeFile(filePath_, serialized(), &error);
+      onWriteDone(generation, written, error);
+    }
+    ok = lastWriteOk_;
+  }
+  flushing_ = false;
   return ok;
 }
 

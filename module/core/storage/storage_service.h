@@ -58,6 +58,7 @@ public:
   // Waits until everything written so far is on disk (or failed); true when it is.
   Task<bool> flush();
   // Writes pending changes on the calling thread and waits for a write in flight; for exit.
+  // Changes made by the coroutines this resumes are written too.
   bool flushNow();
 
   QString filePath() const { return filePath_; }
@@ -88,6 +89,10 @@ private:
   quint64 generation_ = 0;         // bumped by every change
   quint64 writtenGeneration_ = 0;  // last generation whose write finished
   bool lastWriteOk_ = true;
+  // Set when the application quits: no event loop runs any more, so every later change is
+  // written at once on the calling thread.
+  bool quitting_ = false;
+  bool flushing_ = false;              // inside flushNow(), which takes every change made meanwhile along
   std::unique_ptr<QThreadPool> pool_;  // one thread: writes reach the disk in order
 };
 

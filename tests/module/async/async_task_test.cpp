@@ -117,6 +117,36 @@ TEST(AsyncTask, ADroppedTaskRunsToItsEndOnItsOwn) {
   EXPECT_EQ(trace, (std::vector<std::string>{"before", "after"}));
 }
 
+TEST(AsyncTask, WaitForEndsWhenTheApplicationQuits) {
+  // The nested loop cannot run once the application quits: a wait in progress ends, a new one
+  // is refused, and the tasks go on by themselves.
+  Emitter emitter;
+  std::vector<std::string> trace;
+  std::vector<std::string> ends;
+  QTimer::singleShot(0, qApp, [&] {
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    try {
+      halvo::waitFor(nextText(&emitter, trace));
+      ends.push_back("value");
+    } catch (const halvo::QuittingError&) {
+      ends.push_back("quitting");
+    }
+    Task<QString> later = nextText(&emitter, trace);
+    try {
+      halvo::waitFor(later);
+      ends.push_back("value");
+    } catch (const halvo::QuittingError&) {
+      ends.push_back("refused");
+    }
+    // A task that has ended is still handed over.
+    EXPECT_EQ(halvo::waitFor(immediate(trace)), 7);
+  });
+  QCoreApplication::exec();
+  EXPECT_EQ(ends, (std::vector<std::string>{"quitting", "refused"}));
+  emit emitter.one(QStringLiteral("after the end"));
+  EXPECT_EQ(trace, (std::vector<std::string>{"before", "before", "body", "after", "after"}));
+}
+
 TEST(AsyncTask, ASenderDestroyedWhileAwaitedNeverResumesItsCoroutine) {
   std::vector<std::string> trace;
   auto emitter = std::make_unique<Emitter>();

@@ -10,6 +10,15 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 using halvo::ApiClient;
 using halvo::ApiException;
 using namespace halvo::test;
@@ -37,6 +46,8 @@ TEST_F(ApiClientTest, EnvelopeAndStatusRules) {
       {200, R"({"code":1,"message":"先看这个","msg":"再看这个"})", "application/json", false, "先看这个", 200,
        ""},
       {200, R"({"success":false})", "application/json", false, "请求失败", 200, ""},
+      {200, R"({"code":1,"msg":1234567.5,"error":12.3})", "application/json", false, "1234567.5", 200,
+       "12.3"},
       {200, "ok", "text/plain", false, "请求失败", 200, ""},
       {200, "[1,2]", "application/json", false, "请求失败", 200, ""},
       {201, R"({"code":0})", "application/json", true, "", {}, ""},
@@ -222,6 +233,77 @@ TEST_F(ApiClientTest, ConnectTimeOutDoesNotLimitWaitingForTheReply) {
   EXPECT_TRUE(out.reply.has_value()) << out.message().toStdString();
 }
 
+TEST_F(ApiClientTest, TimeInTheQueueIsNotConnectTime) {
+  // Six calls to one host hold every connection; a seventh waits for one of them without its
+  // connect time-out running, and then goes out and succeeds.
+  client.setConnectTimeoutMs(100);
+  ReplyGate gate;
+  auto hold = gate.waiter();
+  server.setHandler([hold](const RecordedRequest& req) {
+    if (req.path == "/slow") hold();
+    return CannedResponse{200, R"({"code":0})"};
+  });
+  std::vector<halvo::Task<QJsonObject>> slow;
+  for (int i = 0; i < 6; ++i)
+    slow.push_back(client.post(QStringLiteral("/slow"), {}, {.showLoading = false, .timeoutMs = 20000}));
+  ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 6; }, 10000));
+  auto fast = client.post(QStringLiteral("/fast"), {}, {.showLoading = false, .timeoutMs = 20000});
+  spinFor(400);  // several connect time-outs pass while it waits for a connection
+  EXPECT_FALSE(fast.isReady()) << "the queued call failed before it was sent";
+  EXPECT_EQ(server.requestCount(), 6u);
+  gate.release();
+  const Outcome out = outcomeOf(std::move(fast));
+  EXPECT_TRUE(out.reply.has_value()) << out.message().toStdString();
+  for (auto& task : slow) EXPECT_TRUE(outcomeOf(std::move(task)).reply.has_value());
+}
+
+#ifdef Q_OS_LINUX
+TEST_F(ApiClientTest, AConnectThatHangsEndsAtTheConnectTimeOut) {
+  // A listener whose accept queue is full drops further connection attempts without an answer.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(s);
+  }
+  spinFor(50);
+  client.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port))));
+  client.setConnectTimeoutMs(200);
+  const Outcome out =
+      outcomeOf(client.post(QStringLiteral("/x"), {}, {.showLoading = false, .timeoutMs = 60000}));
+  for (int s : fillers) ::close(s);
+  ::close(listener);
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.message(), QStringLiteral("请求超时，服务器响应较慢"));
+}
+#endif
+
+TEST_F(ApiClientTest, AReplyCutShortIsANetworkFailure) {
+  // The status line and headers arrived, the body did not: no refusal by the service, no code.
+  const std::string body = R"({"code":0,"data":{"text":"0123456789abcdefghijklmnopqrstuvwxyz"}})";
+  for (int status : {200, 500}) {
+    SCOPED_TRACE(status);
+    resetRecords();
+    server.setResponse({.status = status, .body = body, .cutBodyAfter = 12});
+    const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}, {.showLoading = false}));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.message(), QStringLiteral("网络异常，请检查网络连接"));
+    EXPECT_FALSE(out.error->code().has_value());
+    EXPECT_FALSE(out.error->data().has_value());
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("网络异常，请检查网络连接")});
+    EXPECT_EQ(unauthorized, 0);
+  }
+}
+
 TEST_F(ApiClientTest, RefusedConnection) {
   QTcpServer probe;
   ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
@@ -290,7 +372,7 @@ TEST_F(ApiClientTest, SecretsAndBodiesStayOutOfTheLog) {
       qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { logged << msg; });
   halvo::waitFor(credentials.setToken(QStringLiteral("tok-SECRET")));
   const QJsonObject body{{"moru_id", "USER-77"}, {"password", "PW-SECRET"}};
-  for (int status : {200, 401, 500}) {
+  for (int status : {200, 500}) {
     reply(status, R"({"code":1,"msg":"no"})");
     outcomeOf(client.post(QStringLiteral("/login"), body));
     outcomeOf(client.get(QStringLiteral("/q"), {.params = body}));

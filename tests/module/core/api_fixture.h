@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace halvo::test {
@@ -59,6 +60,29 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
 inline void spinFor(int ms) {
   spinUntil([] { return false; }, ms);
 }
+
+// Holds server handlers until released; released at the latest when it goes, so the server's
+// workers always end. Declare it after the server it holds.
+class ReplyGate {
+public:
+  ReplyGate() : opened_(promise_.get_future().share()) {}
+  ~ReplyGate() { release(); }
+  ReplyGate(const ReplyGate&) = delete;
+  ReplyGate& operator=(const ReplyGate&) = delete;
+  void release() {
+    if (!open_) promise_.set_value();
+    open_ = true;
+  }
+  // For a server handler: blocks until released.
+  std::function<void()> waiter() const {
+    return [opened = opened_] { opened.wait(); };
+  }
+
+private:
+  std::promise<void> promise_;
+  std::shared_future<void> opened_;
+  bool open_ = false;
+};
 
 inline QJsonObject jsonOf(const std::string& body) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();

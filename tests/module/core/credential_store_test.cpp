@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/async/task.h"
+#include "core/storage/secret_store.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,26 @@ TEST(CredentialStoreTest, WithoutACredentialServiceTheFileIsUsed) {
   CredentialStore again(dir.path(), CredentialStore::Backend::Keychain);
   halvo::waitFor(again.load());
   EXPECT_EQ(again.token(), QStringLiteral("tok-2"));
+}
+
+TEST(CredentialStoreTest, KeychainWritesRunOnlyTheOperationAsked) {
+  // Sign-out and every 401 remove the token through the keychain before anything was loaded.
+  // Only the removal may run: a write of an empty value beside it would leave an entry behind.
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    GTEST_SKIP() << "a session bus runs here; the real keychain is left alone";
+  QTemporaryDir dir;
+  {
+    CredentialStore store(dir.path(), CredentialStore::Backend::Keychain);
+    EXPECT_TRUE(halvo::waitFor(store.setToken(QStringLiteral("tok-3"))));
+    EXPECT_EQ(store.token(), QStringLiteral("tok-3"));
+  }
+  CredentialStore store(dir.path(), CredentialStore::Backend::Keychain);
+  EXPECT_TRUE(halvo::waitFor(store.removeToken()));
+  EXPECT_EQ(store.token(), QString());
+  EXPECT_FALSE(QFile::exists(store.fallbackFilePath()));
+  const auto left = halvo::waitFor(
+      halvo::secrets::read(QStringLiteral("HalvoSpace"), QLatin1String(CredentialStore::kTokenKey)));
+  EXPECT_NE(left.status, halvo::secrets::Status::Ok) << "an entry remains: " << left.value.toStdString();
 }
 
 }  // namespace

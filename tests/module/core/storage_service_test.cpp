@@ -1,9 +1,11 @@
 #include "core/storage/storage_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/async/task.h"
 
@@ -102,6 +104,33 @@ TEST_F(StorageServiceTest, ExitFlushesWritesNobodyAwaited) {
   StorageService again(path());
   again.initSync();
   EXPECT_EQ(again.getInt(QStringLiteral("n")), 49);
+}
+
+TEST_F(StorageServiceTest, EveryWriteAcceptedUpToTheEndOfTheProcessReachesTheDisk) {
+  // The entry never destroys the store, so only the exit flush can save what is pending: the
+  // removals of a sign-out that resume one after the other, and writes made after the event
+  // loop ended, must all be on disk without the destructor's help.
+  StorageService store(path());
+  store.initSync();
+  store.setString(QStringLiteral("moru_id"), QStringLiteral("1001"));
+  store.setString(QStringLiteral("userInfo"), QStringLiteral("{}"));
+  ASSERT_TRUE(halvo::waitFor(store.flush()));
+  auto signOut = [](StorageService& s) -> halvo::Task<> {
+    co_await s.remove(QStringLiteral("moru_token"));
+    co_await s.remove(QStringLiteral("moru_id"));
+    co_await s.remove(QStringLiteral("userInfo"));
+  };
+  QTimer::singleShot(0, qApp, [&] {
+    signOut(store);
+    QCoreApplication::quit();
+  });
+  QCoreApplication::exec();
+  store.setBool(QStringLiteral("late"), true);
+
+  const QJsonObject onDisk = QJsonDocument::fromJson(readAll(path())).object();
+  EXPECT_FALSE(onDisk.contains(QStringLiteral("moru_id")));
+  EXPECT_FALSE(onDisk.contains(QStringLiteral("userInfo")));
+  EXPECT_TRUE(onDisk.value(QStringLiteral("late")).toBool());
 }
 
 TEST_F(StorageServiceTest, AnUndecodableFileIsKeptAsideNotOverwritten) {

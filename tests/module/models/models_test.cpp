@@ -1,5 +1,6 @@
 #include "core/constants/app_constants.h"
 #include "models/app_notification.h"
+#include "models/json_read.h"
 #include "models/todo_item.h"
 #include "models/user_info.h"
 
@@ -42,6 +43,21 @@ TEST(TodoItem, ReadsLooseRecords) {
   EXPECT_EQ(full.group, s("工作"));
   EXPECT_EQ(full.detail, s("写"));
   EXPECT_EQ(full.createdAt, s("2026-01-02"));
+}
+
+TEST(JsonText, NumbersReadAsTheShortestTextThatReadsBack) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {12.3, "12.3"}, {0.1, "0.1"}, {-2.5, "-2.5"},  {1234567.891, "1234567.891"}, {5, "5"},
+      {-7, "-7"},     {0.3, "0.3"}, {1e-7, "1e-07"}, {1.5e300, "1.5e+300"},
+  };
+  for (const auto& c : cases) {
+    const QString text = json::text(QJsonValue(c.value));
+    EXPECT_EQ(text.toStdString(), c.text);
+    EXPECT_EQ(text.toDouble(), c.value) << c.text;
+  }
 }
 
 TEST(AppConstants, PointsAndAvatars) {

@@ -173,6 +173,36 @@ TEST_F(AuthServiceTest, ClearRemovesEverySessionKeyAndTheToken) {
   EXPECT_FALSE(auth.user());
 }
 
+TEST_F(AuthServiceTest, SignOutWinsOverAProfileReplyThatStartedBeforeIt) {
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("12345"));
+  ASSERT_TRUE(halvo::waitFor(storage.flush()));
+  ReplyGate gate;
+  auto hold = gate.waiter();
+  server.setHandler([hold](const RecordedRequest& r) {
+    if (r.path == "/get_user_info") hold();
+    return CannedResponse{200, R"({"code":0,"data":{"nickname":"旧人"}})"};
+  });
+  auto fetch = auth.fetchUserInfo();
+  ASSERT_TRUE(spinUntil([&] { return countOf("/get_user_info") == 1; }));
+  // The reply lands while the sign-out is still on its way to the disk.
+  bool landed = false;
+  const auto connection = QObject::connect(&storage, &halvo::StorageService::writeFinished, [&] {
+    if (landed) return;
+    landed = true;
+    gate.release();
+    spinUntil([&] { return fetch.isReady(); }, 10000);
+  });
+  halvo::waitFor(auth.clear());
+  QObject::disconnect(connection);
+  ASSERT_TRUE(landed);
+  EXPECT_TRUE(fetch.isReady());
+  EXPECT_FALSE(auth.loggedIn());
+  EXPECT_FALSE(auth.user().has_value()) << "the old user's profile came back";
+  EXPECT_TRUE(halvo::waitFor(storage.flush()));
+  EXPECT_FALSE(storage.containsKey(QStringLiteral("userInfo")));
+  EXPECT_EQ(auth.moruId(), QString());
+}
+
 TEST_F(AuthServiceTest, DailyRewardOncePerLocalDayAndRetriedAfterFailure) {
   storage.setString(QStringLiteral("moru_id"), QStringLiteral("5"));
   routes({{"/change_points", R"({"code":1,"msg":"稍后"})"}});
