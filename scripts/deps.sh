@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   # the update reader: zlib (statically in the Windows build) and libcrypto's SHA-256
   zlib1g-dev libssl-dev libz-mingw-w64-dev
+  # the local stand-in of the service (tools/standin_service)
+  libsqlite3-dev
   # running and testing
   xvfb xauth wine64 wine imagemagick xdotool
   fonts-noto-cjk fonts-noto-color-emoji

@@ -1,0 +1,457 @@
+// The stand-in service as the app sees it: started as its own process on a free loopback port
+// and driven by the app module's real ApiClient, Api, AuthService and NotificationService.
+#include "standin_process.h"
+
+#include "core/network/api.h"
+#include "core/network/api_client.h"
+#include "core/platform/clock.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/storage_service.h"
+#include "models/app_notification.h"
+#include "module/core/api_fixture.h"
+#include "services/auth_service.h"
+#include "services/notification_service.h"
+
+#include <httplib.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace halvo;
+using namespace halvo::test;
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+class StandinServiceTest : public ::testing::Test {
+protected:
+  StandinServiceTest()
+      : standin(QStringLiteral(HALVO_STANDIN_BINARY), dir.path()),
+        storage(dir.filePath(QStringLiteral("prefs.json"))),
+        credentials(dir.path(), CredentialStore::Backend::File),
+        client(&storage, &credentials),
+        api(&client),
+        auth(&storage, &api, &credentials, &clock),
+        notifications(&api, &auth, &clock) {
+    storage.initSync();
+    client.onToast = [this](const QString& t) { toasts << t; };
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(standin.start()) << "the stand-in did not start";
+    client.setBaseUrl(QUrl(standin.baseUrl()));
+  }
+
+  // Every call of the session as an Outcome, so a refusal is a value to check.
+  static Outcome done(Task<> task) {
+    return outcomeOf([](Task<> t) -> Task<QJsonObject> {
+      co_await std::move(t);
+      co_return QJsonObject();
+    }(std::move(task)));
+  }
+  Outcome signIn(const QString& account, const QString& password) {
+    return done(auth.login(account, password));
+  }
+  Outcome signOut() { return done(auth.clear()); }
+  Outcome adminPost(const char* path, QJsonObject body) {
+    return outcomeOf(client.post(QString::fromLatin1(path), body, ApiPostOptions{false, true, {}}));
+  }
+  httplib::Result httpGet(const std::string& path) {
+    httplib::Client http("127.0.0.1", standin.port());
+    return http.Get(path);
+  }
+  // Requests logged for a path (events excluded).
+  std::vector<QJsonObject> logged(const QString& path) const {
+    std::vector<QJsonObject> out;
+    for (const auto& line : standin.logLines()) {
+      if (line.value(QStringLiteral("path")).toString() == path) out.push_back(line);
+    }
+    return out;
+  }
+  // Lets fire-and-forget work of the session (profile fetch, daily reward) reach the stand-in.
+  void settle() { spinFor(300); }
+
+  QTemporaryDir dir;
+  StandinProcess standin;
+  StorageService storage;
+  CredentialStore credentials;
+  ApiClient client;
+  Api api;
+  ManualClock clock{QDateTime::currentDateTime()};
+  AuthService auth;
+  NotificationService notifications;
+  QStringList toasts;
+};
+
+TEST_F(StandinServiceTest, SignInWithAccountAndPassword) {
+  struct Case {
+    const char* name;
+    QString account;
+    QString password;
+    const char* refusal;  // nullptr: signs in
+  };
+  const QString email = standin.demoEmail();
+  const QString password = standin.demoPassword();
+  const Case cases[] = {
+      {"e-mail", email, password, nullptr},
+      {"e-mail in other letter case", email.toUpper(), password, nullptr},
+      {"user number", standin.demoMoruId(), password, nullptr},
+      {"wrong password", email, password + QStringLiteral("x"), "账号或密码错误"},
+      {"password is sent as typed", email, password + QStringLiteral(" "), "账号或密码错误"},
+      {"unknown account", QStringLiteral("nobody@halvo.local"), password, "账号或密码错误"},
+      {"empty password", email, QString(), "账号或密码错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = signIn(c.account, c.password);
+    if (c.refusal) {
+      ASSERT_TRUE(out.error);
+      EXPECT_EQ(out.message(), u(c.refusal));
+      EXPECT_EQ(out.error->code(), 200);
+      EXPECT_FALSE(auth.loggedIn());
+    } else {
+      ASSERT_FALSE(out.error) << out.message().toStdString();
+      EXPECT_EQ(auth.moruId(), standin.demoMoruId());
+      ASSERT_TRUE(auth.user());
+      EXPECT_EQ(auth.user()->nickname, u("小禾"));
+      EXPECT_EQ(auth.user()->email, email);
+    }
+    settle();
+    signOut();
+  }
+}
+
+TEST_F(StandinServiceTest, RegistrationWithTheCodeFromTheLog) {
+  const QString email = QStringLiteral("new.user@halvo.local");
+  auto registerWith = [&](const QString& code) {
+    Outcome out;
+    QString number;
+    out = outcomeOf([](AuthService& a, QString e, QString c, QString& n) -> Task<QJsonObject> {
+      n = co_await a.registerSimple(e, QStringLiteral("first-pass"), QStringLiteral("新朋友"), c);
+      co_return QJsonObject();
+    }(auth, email, code, number));
+    return std::make_pair(out, number);
+  };
+
+  EXPECT_EQ(outcomeOf(api.sendRegisterCode(QStringLiteral("no-at-sign"))).message(), u("请先填写正确的邮箱"));
+  ASSERT_FALSE(outcomeOf(api.sendRegisterCode(email)).error);
+  const QString code = standin.mailedCode(email, QStringLiteral("register"));
+  ASSERT_EQ(code.size(), 6);
+
+  const QString wrong =
+      code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+  EXPECT_EQ(registerWith(wrong).first.message(), u("验证码不对或已过期，请重新获取"));
+  EXPECT_FALSE(auth.loggedIn());
+
+  const auto [out, number] = registerWith(code);
+  ASSERT_FALSE(out.error) << out.message().toStdString();
+  EXPECT_EQ(number.toLongLong(), standin.demoMoruId().toLongLong() + 1);
+  EXPECT_TRUE(auth.loggedIn());
+
+  // The address is taken now: neither a new code nor the old one registers it again.
+  signOut();
+  EXPECT_EQ(outcomeOf(api.sendRegisterCode(email)).message(), u("这个邮箱已经注册过了，请直接登录"));
+  EXPECT_TRUE(registerWith(code).first.error);
+
+  ASSERT_FALSE(signIn(email, QStringLiteral("first-pass")).error);
+  EXPECT_EQ(auth.moruId(), number);
+  ASSERT_TRUE(auth.user());
+  EXPECT_EQ(auth.user()->nickname, u("新朋友"));
+}
+
+TEST_F(StandinServiceTest, PasswordChangeAndReset) {
+  const QString email = standin.demoEmail();
+  const QString id = standin.demoMoruId();
+  EXPECT_EQ(outcomeOf(api.changePassword(id, QStringLiteral("not-it"), QStringLiteral("second"))).message(),
+            u("原密码不对"));
+  ASSERT_FALSE(outcomeOf(api.changePassword(id, standin.demoPassword(), QStringLiteral("second"))).error);
+  EXPECT_TRUE(signIn(email, standin.demoPassword()).error);
+  ASSERT_FALSE(signIn(email, QStringLiteral("second")).error);
+  settle();
+  signOut();
+
+  // Unknown addresses get the same answer and no mail.
+  ASSERT_FALSE(outcomeOf(api.sendResetCode(QStringLiteral("ghost@halvo.local"))).error);
+  EXPECT_EQ(standin.mailedCode(QStringLiteral("ghost@halvo.local"), QStringLiteral("reset")), QString());
+  ASSERT_FALSE(outcomeOf(api.sendResetCode(email)).error);
+  const QString code = standin.mailedCode(email, QStringLiteral("reset"));
+  ASSERT_FALSE(code.isEmpty());
+  ASSERT_FALSE(outcomeOf(api.resetPassword(email, code, QStringLiteral("third"))).error);
+  EXPECT_TRUE(outcomeOf(api.resetPassword(email, code, QStringLiteral("fourth"))).error)
+      << "a code works once";
+  EXPECT_TRUE(signIn(email, QStringLiteral("second")).error);
+  EXPECT_FALSE(signIn(email, QStringLiteral("third")).error);
+}
+
+TEST_F(StandinServiceTest, ProfileUpdateIsStoredAsSent) {
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  const QString id = auth.moruId();
+  const QString quoted = u("O'Neil\"); DROP TABLE users; --");
+  QJsonObject changes{{QStringLiteral("moru_id"), id},
+                      {QStringLiteral("nickname"), quoted},
+                      {QStringLiteral("city"), u("杭州")},
+                      {QStringLiteral("avatar_id"), 3},
+                      {QStringLiteral("email"), QStringLiteral("taken@elsewhere")}};
+  ASSERT_FALSE(outcomeOf(api.updateUserInfo(changes)).error);
+  done(auth.fetchUserInfo());
+  ASSERT_TRUE(auth.user());
+  EXPECT_EQ(auth.user()->nickname, quoted);
+  EXPECT_EQ(auth.user()->city, u("杭州"));
+  EXPECT_EQ(auth.user()->avatarId, 3);
+  EXPECT_EQ(auth.user()->email, standin.demoEmail()) << "the e-mail address is not a profile field";
+
+  // A value of the wrong kind is refused and nothing of the request is applied.
+  QJsonObject bad{{QStringLiteral("moru_id"), id},
+                  {QStringLiteral("nickname"), QStringLiteral("changed")},
+                  {QStringLiteral("avatar_id"), QStringLiteral("x")}};
+  EXPECT_TRUE(outcomeOf(api.updateUserInfo(bad)).error);
+  done(auth.fetchUserInfo());
+  EXPECT_EQ(auth.user()->nickname, quoted);
+
+  EXPECT_EQ(outcomeOf(api.getUserInfo(QStringLiteral("99999"))).message(), u("用户不存在，请重新登录"));
+}
+
+TEST_F(StandinServiceTest, AvatarUploadKeepsThePicture) {
+  const QString id = standin.demoMoruId();
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  png.append(QByteArray(2 * 1024 * 1024 - png.size(), 'p'));  // exactly the largest size
+  const Outcome out = outcomeOf(api.uploadAvatar(id, QString::fromLatin1(png.toBase64())));
+  ASSERT_FALSE(out.error) << out.message().toStdString();
+  const QString url = out.reply->value(QStringLiteral("url")).toString();
+  EXPECT_EQ(out.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("url")).toString(), url);
+  ASSERT_TRUE(url.startsWith(standin.baseUrl()));
+  const auto got = httpGet(url.mid(standin.baseUrl().size()).toStdString());
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(QByteArray::fromStdString(got->body), png);
+
+  const struct {
+    const char* name;
+    QString image;
+    const char* refusal;
+  } refused[] = {
+      {"one byte too many", QString::fromLatin1(png.append('p').toBase64()), "图片太大了，换一张 2MB 以内的"},
+      {"not Base64", QStringLiteral("@@not base64@@"), "图片没有读出来，请换一张"},
+      {"empty", QString(), "图片没有读出来，请换一张"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outcomeOf(api.uploadAvatar(id, c.image)).message(), u(c.refusal));
+  }
+  EXPECT_EQ(httpGet("/files/avatars/../../standin.sqlite")->status, 404);
+}
+
+TEST_F(StandinServiceTest, NotificationsBelongToTheirUser) {
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  const QString id = auth.moruId();
+  EXPECT_EQ(waitFor(notifications.pollNow(true)), 2) << "a new account has two welcome notifications";
+  ASSERT_FALSE(adminPost("/_standin/notifications", {{QStringLiteral("moru_id"), id},
+                                                     {QStringLiteral("title"), u("新消息")},
+                                                     {QStringLiteral("content"), u("内容")},
+                                                     {QStringLiteral("msg_type"), QStringLiteral("reply")}})
+                   .error);
+  EXPECT_EQ(waitFor(notifications.pollNow(true)), 3);
+
+  const Outcome list = outcomeOf(api.getNotifications(id));
+  ASSERT_FALSE(list.error);
+  const auto items = AppNotification::listFromJson(
+      list.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("notifications")).toArray());
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_EQ(items[0].title, u("新消息")) << "newest first";
+  EXPECT_EQ(items[0].type, QStringLiteral("reply"));
+  EXPECT_EQ(items[0].content, u("内容"));
+  EXPECT_FALSE(items[0].isRead);
+  EXPECT_EQ(items[0].notifyId, QString::number(items[0].id));
+
+  ASSERT_FALSE(outcomeOf(api.markNotificationRead(id, items[0].id)).error);
+  EXPECT_EQ(waitFor(notifications.pollNow(true)), 2);
+
+  // Another user can neither read nor change them.
+  ASSERT_FALSE(outcomeOf(api.sendRegisterCode(QStringLiteral("other@halvo.local"))).error);
+  const Outcome other = outcomeOf(
+      api.registerUser({{QStringLiteral("email"), QStringLiteral("other@halvo.local")},
+                        {QStringLiteral("password"), QStringLiteral("pw")},
+                        {QStringLiteral("nickname"), QStringLiteral("o")},
+                        {QStringLiteral("code"), standin.mailedCode(QStringLiteral("other@halvo.local"),
+                                                                    QStringLiteral("register"))}}));
+  ASSERT_FALSE(other.error);
+  const QString otherId =
+      other.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("moru_id")).toString();
+  EXPECT_EQ(outcomeOf(api.deleteNotification(otherId, items[1].id)).message(), u("这条通知不存在"));
+  EXPECT_EQ(outcomeOf(api.markNotificationRead(otherId, items[1].id)).message(), u("这条通知不存在"));
+  EXPECT_EQ(waitFor(notifications.pollNow(true)), 2);
+
+  ASSERT_FALSE(outcomeOf(api.deleteNotification(id, items[1].id)).error);
+  ASSERT_FALSE(outcomeOf(api.markAllNotificationsRead(id)).error);
+  EXPECT_EQ(waitFor(notifications.pollNow(true)), 0);
+  const Outcome after = outcomeOf(api.getNotifications(id));
+  EXPECT_EQ(after.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("total")).toInt(), 2);
+}
+
+TEST_F(StandinServiceTest, DailyRewardOncePerDay) {
+  auto balance = [&] {
+    const Outcome out = outcomeOf(api.getPoints(standin.demoMoruId()));
+    return out.reply
+               ? out.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("points")).toInt()
+               : -1;
+  };
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  ASSERT_TRUE(spinUntil([&] { return !storage.getString(QStringLiteral("daily_login_date")).isEmpty(); }));
+  EXPECT_EQ(balance(), 1);
+
+  // Another computer (nothing stored locally) asks again the same day: answered as done, no
+  // second point, and the day is recorded so it is not asked again.
+  storage.remove(QStringLiteral("daily_login_date"));
+  waitFor(auth.dailyLoginReward());
+  EXPECT_FALSE(storage.getString(QStringLiteral("daily_login_date")).isEmpty());
+  EXPECT_EQ(balance(), 1);
+  EXPECT_EQ(logged(QStringLiteral("/change_points")).size(), 2u);
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StandinServiceTest, QrSignInFollowsTheStatesItIsToldToTake) {
+  auto poll = [&](const QString& session) {
+    const Outcome out = outcomeOf(api.wxLoginPoll(session));
+    return out.reply ? out.reply->value(QStringLiteral("data")).toObject() : QJsonObject();
+  };
+  auto advance = [&](const QString& session, const char* status) {
+    return adminPost("/_standin/wx_login/advance", {{QStringLiteral("session_id"), session},
+                                                    {QStringLiteral("status"), QLatin1String(status)}});
+  };
+  const Outcome qr = outcomeOf(api.wxLoginQrcode());
+  ASSERT_FALSE(qr.error);
+  const QJsonObject data = qr.reply->value(QStringLiteral("data")).toObject();
+  const QString session = data.value(QStringLiteral("session_id")).toString();
+  const QString picture = data.value(QStringLiteral("qrcode_url")).toString();
+  ASSERT_FALSE(session.isEmpty());
+  ASSERT_TRUE(picture.startsWith(standin.baseUrl()));
+  const auto image = httpGet(picture.mid(standin.baseUrl().size()).toStdString());
+  ASSERT_TRUE(image);
+  EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(image->body)).isNull());
+
+  EXPECT_EQ(poll(session).value(QStringLiteral("status")).toString(), QStringLiteral("waiting"));
+  ASSERT_FALSE(advance(session, "scanned").error);
+  EXPECT_EQ(poll(session).value(QStringLiteral("status")).toString(), QStringLiteral("scanned"));
+  EXPECT_EQ(advance(session, "waiting").message(),
+            QStringLiteral("status must be scanned, confirmed or expired"));
+  ASSERT_FALSE(advance(session, "confirmed").error);
+  const QJsonObject confirmed = poll(session);
+  EXPECT_EQ(confirmed.value(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
+  const QString token = confirmed.value(QStringLiteral("token")).toString();
+  ASSERT_FALSE(token.isEmpty());
+  EXPECT_EQ(poll(session).value(QStringLiteral("token")).toString(), token)
+      << "a repeated poll sees the same";
+
+  ASSERT_FALSE(done(auth.loginWithWxCode(token)).error);
+  EXPECT_EQ(auth.moruId(), standin.demoMoruId());
+  settle();
+  signOut();
+  EXPECT_EQ(done(auth.loginWithWxCode(token)).message(), u("登录码无效或已过期，请回小程序重新生成"))
+      << "a token signs in once";
+
+  // A second code is given up; an unknown session reads as expired.
+  const QString second = outcomeOf(api.wxLoginQrcode())
+                             .reply->value(QStringLiteral("data"))
+                             .toObject()
+                             .value(QStringLiteral("session_id"))
+                             .toString();
+  ASSERT_FALSE(advance(second, "expired").error);
+  EXPECT_EQ(poll(second).value(QStringLiteral("status")).toString(), QStringLiteral("expired"));
+  EXPECT_TRUE(advance(second, "confirmed").error);
+  EXPECT_EQ(poll(QStringLiteral("no-such-session")).value(QStringLiteral("status")).toString(),
+            QStringLiteral("expired"));
+}
+
+TEST_F(StandinServiceTest, UnservedRequestsAreNamed) {
+  const Outcome unserved = outcomeOf(api.getTipcaseList(standin.demoMoruId()));
+  ASSERT_TRUE(unserved.error);
+  EXPECT_TRUE(unserved.message().contains(QStringLiteral("POST /life_system/tipcase/list")))
+      << unserved.message().toStdString();
+  EXPECT_EQ(toasts.value(0), unserved.message()) << "the user sees which path is missing";
+
+  const Outcome wrongMethod = outcomeOf(client.get(QStringLiteral("/login")));
+  EXPECT_EQ(wrongMethod.message(), u("接口 /login 只接受 POST"));
+
+  httplib::Client http("127.0.0.1", standin.port());
+  const auto notJson = http.Post("/login", "account=a&password=b", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(notJson);
+  EXPECT_EQ(notJson->status, 400);
+  const QJsonObject body = jsonOf(notJson->body);
+  EXPECT_EQ(body.value(QStringLiteral("code")).toInt(), 400);
+  EXPECT_TRUE(body.contains(QStringLiteral("detail"))) << "the client reads it as a malformed request";
+}
+
+TEST_F(StandinServiceTest, TheLogHoldsEveryRequestButNoSecret) {
+  const QString password = QStringLiteral("Pw-4f9d2c");
+  const QString changed = QStringLiteral("Pw-7b1e88");
+  const QString email = QStringLiteral("secret.keeper@halvo.local");
+  ASSERT_FALSE(outcomeOf(api.sendRegisterCode(email)).error);
+  const QString code = standin.mailedCode(email, QStringLiteral("register"));
+  const QString number = waitFor(auth.registerSimple(email, password, QStringLiteral("k"), code));
+  ASSERT_FALSE(number.isEmpty());
+  ASSERT_FALSE(outcomeOf(api.changePassword(number, password, changed)).error);
+  signOut();
+  EXPECT_TRUE(signIn(email, password).error);
+  ASSERT_FALSE(signIn(email, changed).error);
+  settle();
+
+  const QString session = outcomeOf(api.wxLoginQrcode())
+                              .reply->value(QStringLiteral("data"))
+                              .toObject()
+                              .value(QStringLiteral("session_id"))
+                              .toString();
+  adminPost("/_standin/wx_login/advance", {{QStringLiteral("session_id"), session},
+                                           {QStringLiteral("status"), QStringLiteral("confirmed")}});
+  const QString token = outcomeOf(api.wxLoginPoll(session))
+                            .reply->value(QStringLiteral("data"))
+                            .toObject()
+                            .value(QStringLiteral("token"))
+                            .toString();
+  ASSERT_FALSE(token.isEmpty());
+  ASSERT_FALSE(done(auth.loginWithWxCode(token)).error);
+
+  const QByteArray raw = standin.rawLog();
+  for (const QString& secret : {password, changed, token}) {
+    EXPECT_FALSE(raw.contains(secret.toUtf8())) << "the log holds " << secret.toStdString();
+  }
+  const auto logins = logged(QStringLiteral("/login"));
+  ASSERT_EQ(logins.size(), 2u);
+  for (const QJsonObject& line : logins) {
+    const QJsonObject fields = line.value(QStringLiteral("fields")).toObject();
+    EXPECT_EQ(fields.value(QStringLiteral("account")).toString(), email);
+    EXPECT_EQ(fields.value(QStringLiteral("password")).toString(), QStringLiteral("***"));
+    EXPECT_EQ(line.value(QStringLiteral("source")).toString(), QStringLiteral("android"));
+  }
+  EXPECT_EQ(logins[0].value(QStringLiteral("code")).toInt(), 1);
+  EXPECT_EQ(logins[1].value(QStringLiteral("code")).toInt(), 0);
+  const auto changes = logged(QStringLiteral("/change_password"));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(
+      changes[0].value(QStringLiteral("fields")).toObject().value(QStringLiteral("old_password")).toString(),
+      QStringLiteral("***"));
+}
+
+TEST_F(StandinServiceTest, AccountsSurviveARestart) {
+  const QString email = QStringLiteral("stays@halvo.local");
+  ASSERT_FALSE(outcomeOf(api.sendRegisterCode(email)).error);
+  ASSERT_FALSE(waitFor(auth.registerSimple(email, QStringLiteral("kept"), QStringLiteral("k"),
+                                           standin.mailedCode(email, QStringLiteral("register"))))
+                   .isEmpty());
+  signOut();
+  standin.stop();
+  EXPECT_EQ(standin.exitCode(), 0) << "SIGTERM ends it cleanly";
+  ASSERT_TRUE(standin.start());
+  client.setBaseUrl(QUrl(standin.baseUrl()));
+  EXPECT_FALSE(signIn(email, QStringLiteral("kept")).error);
+  settle();
+  signOut();
+  EXPECT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error)
+      << "the printed account still works";
+}
+
+}  // namespace

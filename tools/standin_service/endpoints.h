@@ -1,0 +1,37 @@
+// The endpoint areas of the stand-in, one source file each. A feature that needs the service
+// adds its area here and to addAllEndpoints; stand-in-only controls live under kAdminPrefix.
+#pragma once
+
+#include "router.h"
+#include "service_context.h"
+
+namespace halvo::standin {
+
+// Paths for tests and developers that the real service does not have.
+inline constexpr const char* kAdminPrefix = "/_standin";
+
+// /login, /register, /send_register_code, /send_reset_code, /reset_password, /change_password,
+// /refresh_login
+void addAccountEndpoints(Router& router, ServiceContext& ctx);
+// /wx_login, /wx_login/qrcode, /wx_login/poll; the QR picture; advancing a QR session
+void addQrLoginEndpoints(Router& router, ServiceContext& ctx);
+// /get_user_info, /update_user_info, /upload_avatar; uploaded pictures
+void addProfileEndpoints(Router& router, ServiceContext& ctx);
+// /get_notifications, /get_notification_unread_count, /mark_notification_read,
+// /delete_notification, /mark_all_notifications_read; adding a notification
+void addNotificationEndpoints(Router& router, ServiceContext& ctx);
+// /change_points (the daily sign-in reward), /get_points
+void addPointsEndpoints(Router& router, ServiceContext& ctx);
+
+inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
+  addAccountEndpoints(router, ctx);
+  addQrLoginEndpoints(router, ctx);
+  addProfileEndpoints(router, ctx);
+  addNotificationEndpoints(router, ctx);
+  addPointsEndpoints(router, ctx);
+}
+
+// A welcome notification for a new account.
+void addWelcomeNotifications(ServiceContext& ctx, qint64 moruId);
+
+}  // namespace halvo::standin

@@ -1,0 +1,144 @@
+#include "standin_service.h"
+
+#include "database.h"
+#include "endpoints.h"
+#include "passwords.h"
+#include "request_log.h"
+#include "router.h"
+#include "service_context.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+#include <stdexcept>
+
+namespace halvo::standin {
+
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+// Room for a 2 MiB picture as Base64 inside a JSON body.
+constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
+StandinService::StandinService(StandinOptions options, std::function<void(const QString&)> say)
+    : options_(std::move(options)),
+      db_(std::make_unique<Database>(options_.dataFile)),
+      log_(std::make_unique<RequestLog>(options_.logFile)),
+      router_(std::make_unique<Router>()),
+      server_(std::make_unique<httplib::Server>()) {
+  ctx_ = std::make_unique<ServiceContext>(ServiceContext{
+      *db_, *log_, QString(), [] { return QDateTime::currentSecsSinceEpoch(); }, std::move(say), 0});
+  seedDemoAccount();
+  ctx_->demoMoruId = demoMoruId_;
+  addAllEndpoints(*router_, *ctx_);
+
+  server_->set_payload_max_length(kMaxBodyBytes);
+  const auto handler = [this](const httplib::Request& in, httplib::Response& out) { handle(in, out); };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->Put(".*", handler);
+  server_->Delete(".*", handler);
+  server_->Patch(".*", handler);
+}
+
+StandinService::~StandinService() { stop(); }
+
+void StandinService::seedDemoAccount() {
+  if (const auto id = users::byAccount(*db_, options_.demoEmail)) {
+    demoMoruId_ = *id;
+    db_->exec("UPDATE users SET password = ? WHERE moru_id = ?", {hashPassword(options_.demoPassword), *id});
+    return;
+  }
+  demoMoruId_ = users::create(*db_, options_.demoEmail, options_.demoPassword, options_.demoNickname,
+                              options_.demoNickname, ctx_->nowText());
+  addWelcomeNotifications(*ctx_, demoMoruId_);
+}
+
+int StandinService::bind() {
+  // Loopback only: the stand-in keeps no secrets worth the name and must not be reachable
+  // from other machines.
+  if (options_.port == 0) {
+    port_ = server_->bind_to_any_port(kHost);
+    if (port_ <= 0) throw std::runtime_error("cannot bind a free port on 127.0.0.1");
+  } else {
+    if (!server_->bind_to_port(kHost, options_.port)) {
+      throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(options_.port) + " (in use?)");
+    }
+    port_ = options_.port;
+  }
+  ctx_->baseUrl = baseUrl();
+  return port_;
+}
+
+void StandinService::run() { server_->listen_after_bind(); }
+
+void StandinService::stop() {
+  if (server_) server_->stop();
+}
+
+QString StandinService::baseUrl() const {
+  return QStringLiteral("http://%1:%2").arg(QLatin1String(kHost)).arg(port_);
+}
+
+void StandinService::handle(const httplib::Request& in, httplib::Response& out) {
+  Request request;
+  request.method = in.method;
+  request.path = in.path;
+  for (const auto& [name, value] : in.headers) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    request.headers[lower] = value;
+  }
+
+  Reply reply;
+  bool parsed = true;
+  if (in.method == "GET" || in.method == "DELETE" || in.method == "HEAD") {
+    for (const auto& [key, value] : in.params) {
+      request.fields.insert(QString::fromStdString(key), QString::fromStdString(value));
+    }
+  } else if (!in.body.empty()) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(in.body), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+      parsed = false;
+      reply = refuse(QStringLiteral("请求体不是 JSON 对象"), 400);
+      reply.status = 400;
+      reply.json.insert(QStringLiteral("detail"), error.error != QJsonParseError::NoError
+                                                      ? error.errorString()
+                                                      : QStringLiteral("the body must be a JSON object"));
+    } else {
+      request.fields = doc.object();
+    }
+  }
+
+  {
+    std::lock_guard lock(mutex_);
+    if (parsed) {
+      try {
+        reply = router_->dispatch(request);
+      } catch (const std::exception& e) {
+        reply = refuse(QStringLiteral("服务器内部错误"), 500);
+        reply.status = 500;
+        reply.json.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
+        if (ctx_->say)
+          ctx_->say(QStringLiteral("error in %1: %2")
+                        .arg(QString::fromStdString(in.path), QString::fromUtf8(e.what())));
+      }
+    }
+    log_->request(request, reply);
+  }
+
+  out.status = reply.status;
+  if (!reply.contentType.empty()) {
+    out.set_content(reply.bytes, reply.contentType.c_str());
+  } else {
+    out.set_content(QJsonDocument(reply.json).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json; charset=utf-8");
+  }
+}
+
+}  // namespace halvo::standin
