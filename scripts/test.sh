@@ -7,6 +7,21 @@ cd "$root"
 
 bash scripts/build.sh || { echo "build failed"; exit 1; }
 
+# Every process the tests start inherits this mark, so the end of the run can tell what this
+# run left behind from what else runs on the machine.
+export HALVO_TEST_RUN="run-$$-$RANDOM"
+
+# The shared Wine prefixes and their displays end with the run, whatever failed.
+stop_wine() {
+  local prefix
+  for prefix in build/win/wineprefix build/win/wineprefix-setup build/winqt/wineprefix \
+    build/winqt/wineprefix-winsetup; do
+    [[ -d "$prefix" ]] || continue
+    timeout 60 bash scripts/wine-prefix.sh --stop "$prefix" >/dev/null 2>&1 || true
+  done
+}
+trap stop_wine EXIT
+
 jobs=${HALVO_TEST_JOBS:-$(nproc)}
 logs=$(mktemp -d)
 status=0
@@ -40,6 +55,34 @@ for f in "$logs"/*.log; do
   failed=$((failed + bad))
 done
 rm -rf "$logs"
+
+# Nothing the tests started may outlive them: a leftover Wine, Xvfb or program process
+# would hold CI's output open until its time limit.
+stop_wine
+leftovers() {
+  local env pid
+  for env in /proc/[0-9]*/environ; do
+    pid=${env#/proc/}
+    pid=${pid%/environ}
+    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
+    if tr '\0' '\n' <"$env" 2>/dev/null | grep -qx "HALVO_TEST_RUN=$HALVO_TEST_RUN"; then
+      echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-150)"
+    fi
+  done
+}
+left=""
+for ((i = 0; i < 20; i++)); do
+  left=$(leftovers)
+  [[ -z "$left" ]] && break
+  sleep 0.5
+done
+if [[ -n "$left" ]]; then
+  echo "==== processes the tests left behind (ended now):"
+  echo "$left"
+  awk '{print $1}' <<<"$left" | xargs -r kill -9 2>/dev/null || true
+  failed=$((failed + 1))
+  status=1
+fi
 echo
 echo "all: $passed passed, $failed failed"
 exit $status

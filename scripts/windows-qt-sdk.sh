@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Produces (once) a Windows Qt 6 SDK cross-built with mingw-w64 from Debian's own source
-# packages, and prints its path on stdout. The SDK holds Qt Base, Qt Svg, QCoro and QtKeychain
+# packages, and prints its path on stdout. The SDK holds Qt Base (the product needs nothing else
+# on Windows: its coroutines are our own and its secrets go to the credential store directly)
 # and lives outside any build tree, so every checkout and CI run on the machine shares it:
 #
 #   ${HALVO_WINQT_CACHE:-/var/cache/halvo}/winqt-<key>
 #
 # The key names the Debian versions of qt6-base and of the mingw compiler and a hash of the
-# recipe (this script, the toolchain file and the other source packages' versions): any change
+# recipe (this script and the toolchain file): any change
 # there builds a new SDK; everything else reuses the cached one in well under a second.
 #
 # Apps use it with
@@ -14,11 +15,7 @@
 #   -DQT_CHAINLOAD_TOOLCHAIN_FILE=<tree>/cmake/toolchain-mingw64.cmake
 # Host tools (moc, rcc, uic) come from Debian's Linux Qt, whose version must match.
 #
-# A library whose source package the archive does not serve is left out with a warning and
-# recorded as unavailable in <sdk>/.halvo-sdk-complete; HALVO_WINQT_RETRY=1 tries those again.
-#
 # Environment: HALVO_WINQT_CACHE (cache folder), HALVO_JOBS (parallel jobs),
-# HALVO_WINQT_RETRY=1 (fetch the unavailable libraries again),
 # HALVO_WINQT_KEEP_WORK=1 (keep sources and build folders for debugging).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,8 +33,7 @@ sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 
 # Host Qt and compiler must be present before the key can be computed.
-required=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
-  g++-mingw-w64-x86-64-posix
+required=(qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix
   gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build)
 missing=()
 for p in "${required[@]}"; do
@@ -54,9 +50,6 @@ fi
 # libraries, and both builds of the product then use the same library versions.
 src_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 qt_version=$(src_version qt6-base-dev)
-svg_version=$(src_version qt6-svg-dev)
-qcoro_version=$(src_version qcoro-qt6-dev)
-keychain_version=$(src_version qtkeychain-qt6-dev)
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 
 # Debian's source index for the archive already configured: the same URIs and suites, deb-src.
@@ -112,9 +105,6 @@ cache_root=$(cd "$cache_root" && pwd)
 recipe_hash() {
   {
     sha256sum "$script" "$toolchain" | awk '{print $1}'
-    echo "qt6-svg $svg_version"
-    echo "qcoro $qcoro_version"
-    echo "qtkeychain $keychain_version"
   } | sha256sum | cut -c1-12
 }
 
@@ -123,12 +113,11 @@ sdk_for_key() {
   echo "$cache_root/winqt-qt${safe_qt}-mingw${safe_gcc}-$(recipe_hash)"
 }
 
-# The SDK is complete when this manifest exists; it lists each library as built or unavailable.
+# The SDK is complete when this manifest exists.
 manifest_name=.halvo-sdk-complete
-retry=${HALVO_WINQT_RETRY:-0}
 
 sdk=$(sdk_for_key)
-if [[ -f "$sdk/$manifest_name" && "$retry" != 1 ]]; then
+if [[ -f "$sdk/$manifest_name" ]]; then
   echo "$sdk"
   exit 0
 fi
@@ -137,7 +126,7 @@ enable_deb_src
 # One build at a time per cache; a second caller waits and then reuses the result.
 exec 9>"$cache_root/.winqt.lock"
 log "waiting for the cache lock" && flock 9
-if [[ -f "$sdk/$manifest_name" && "$retry" != 1 ]]; then
+if [[ -f "$sdk/$manifest_name" ]]; then
   echo "$sdk"
   exit 0
 fi
@@ -210,43 +199,17 @@ qt_configure() (
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 )
 
-# The other libraries build against the SDK like any app and install into it.
-cmake_lib() {
-  local name=$1
-  shift
-  cmake -S "$(srcdir "$name")" -B "$work/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$sdk_toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$sdk" -DBUILD_TESTING=OFF "$@"
-}
-
 configure_qt6-base() { qt_configure; }
-configure_qt6-svg() { cmake_lib qt6-svg; }
-configure_qcoro() {
-  cmake_lib qcoro -DUSE_QT_VERSION=6 -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_WITH_QTDBUS=OFF \
-    -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF
-}
-configure_qtkeychain() {
-  cmake_lib qtkeychain -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF
-}
 
-# Qt Base must build. A library whose source the archive does not serve is recorded as
-# unavailable and the SDK stays usable for what does not need it; a library whose source is
-# there but does not build stops the script.
 build_lib() {
-  local name=$1 version=$2 required=$3
+  local name=$1 version=$2
   if is_built "$name"; then
     return 0
   fi
   log "fetch $name $version"
   if ! fetch "$name" "$version" >>"$work/fetch-$name.log" 2>&1; then
     cat "$work/fetch-$name.log" >>"$logfile"
-    local why
-    why=$(grep -m1 '^E: ' "$work/fetch-$name.log" | sed 's/^E: //; s/ *\[IP: [^]]*\]//' ||
-      echo "apt-get source failed")
-    [[ "$required" != required ]] || die "fetch $name $version: $why"
-    log "WARNING: $name $version left out, its source cannot be had: $why"
-    echo "unavailable $version: $why" >"$(state_file "$name")"
-    return 0
+    die "fetch $name $version: $(grep -m1 '^E: ' "$work/fetch-$name.log" || echo "apt-get source failed")"
   fi
   step "configure $name" "configure_$name"
   step "build $name" cmake --build "$work/build/$name" -j "$jobs"
@@ -254,17 +217,12 @@ build_lib() {
   echo "built $version" >"$(state_file "$name")"
 }
 
-build_lib qt6-base "$qt_version" required
+build_lib qt6-base "$qt_version"
 [[ -f "$qt_toolchain" ]] || die "qt6-base installed no $qt_toolchain"
-build_lib qt6-svg "$svg_version" optional
-build_lib qcoro "$qcoro_version" optional
-build_lib qtkeychain "$keychain_version" optional
 
 {
   echo "mingw $mingw_version"
-  for name in qt6-base qt6-svg qcoro qtkeychain; do
-    echo "$name $(cat "$(state_file "$name")")"
-  done
+  echo "qt6-base $(cat "$(state_file qt6-base)")"
   echo "last run $(date -u +%Y-%m-%dT%H:%M:%SZ), $((SECONDS - started)) s with -j$jobs"
   cat "$work/timings" 2>/dev/null || true
 } >"$sdk/$manifest_name.tmp"

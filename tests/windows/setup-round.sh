@@ -6,7 +6,10 @@
 #   2. the installed program, which the silent install starts, shows its window and draws its
 #      first screen (the grab is kept); a second start of the installed program exits 0;
 #   3. the program is ended, and a silent uninstall through the installed Uninstall.exe
-#      removes the install folder.
+#      removes the install folder, and its temporary copy then removes itself.
+# Everything the round starts under Wine (the installed program, the uninstaller's temporary
+# copy and the clean-up it leaves behind) has ended, or is ended, before the script returns:
+# a Wine process that outlived the round would keep the test's output open.
 #
 #   setup-round.sh <setup.exe> <packed program folder> <shared prefix> <own prefix> <shot.png>
 set -u
@@ -23,9 +26,17 @@ exe_name=禾沃笺匣.exe
 installed="$prefix/drive_c/HalvoRound/app"
 host_pid=""
 
+temp_dirs() {
+  compgen -G "$prefix/drive_c/users/*/AppData/Local/Temp/HalvoUninst-*" || true
+  compgen -G "$prefix/drive_c/users/*/Temp/HalvoUninst-*" || true
+}
+
 finish() {
   [[ -n "$host_pid" ]] && kill "$host_pid" 2>/dev/null
+  # Let what is still running end by itself for a while, then end the prefix's processes.
+  timeout 20 "$wineserver" -w 2>/dev/null
   "$wineserver" -k 2>/dev/null
+  timeout 10 "$wineserver" -w 2>/dev/null
 }
 trap finish EXIT
 fail() {
@@ -36,7 +47,9 @@ fail() {
 "$here/../setup/fresh-prefix.sh" "$shared" "$prefix" || fail "no fresh prefix"
 rm -f "$shot"
 
-timeout 120 "$wine" "$setup" /S '--dir=C:\HalvoRound\app'
+wine_log=$(dirname "$shot")/win_setup_round.wine.log
+: >"$wine_log"
+timeout 120 "$wine" "$setup" /S '--dir=C:\HalvoRound\app' </dev/null >>"$wine_log" 2>&1
 code=$?
 ((code == 0)) || fail "the silent install exited with $code"
 [[ -f "$installed/$exe_name" && -f "$installed/data/app.dll" && -f "$installed/Uninstall.exe" ]] ||
@@ -63,7 +76,7 @@ done
 check_first_screen "$window" "$shot" || fail "the installed program: $first_screen_error"
 echo "setup-round: the installed program's first screen is drawn ($shot)"
 
-timeout 60 "$wine" "$installed/$exe_name"
+timeout 60 "$wine" "$installed/$exe_name" </dev/null >>"$wine_log" 2>&1
 code=$?
 ((code == 0)) || fail "the second start of the installed program exited with $code"
 echo "setup-round: second start exited 0"
@@ -77,7 +90,7 @@ kill -0 "$host_pid" 2>/dev/null && fail "the installed program did not end"
 host_pid=""
 
 # Uninstall.exe hands over to a temporary copy of itself and exits: wait for the folder to go.
-timeout 60 "$wine" "$installed/Uninstall.exe" /S
+timeout 60 "$wine" "$installed/Uninstall.exe" /S </dev/null >>"$wine_log" 2>&1
 code=$?
 ((code == 0)) || fail "the silent uninstall exited with $code"
 for ((i = 0; i < 600; i++)); do
@@ -86,4 +99,15 @@ for ((i = 0; i < 600; i++)); do
 done
 [[ -e "$installed" ]] && fail "the install folder is still there after the uninstall: $(ls -R "$installed")"
 echo "setup-round: silent uninstall removed the install folder"
+
+# The temporary copy waits a moment, then its clean-up removes its private folder: the
+# uninstall is done only when that folder is gone too.
+for ((i = 0; i < 600; i++)); do
+  [[ -z "$(temp_dirs)" ]] && break
+  sleep 0.1
+done
+left=$(temp_dirs)
+[[ -z "$left" ]] || fail "the uninstaller's temporary copy is still there: $left"
+timeout 30 "$wineserver" -w || fail "Wine processes of the round did not end after the uninstall"
+echo "setup-round: the temporary copy removed itself and every process of the round ended"
 echo "setup-round: OK"
