@@ -160,8 +160,14 @@ TEST_F(Views2Test, TabBarReportsEveryTapAndTintsOnlyTheSelectedCell) {
 }
 
 TEST_F(Views2Test, TabBarDriftStartsLateAndOnlyWhileShown) {
+  // Shown before the event loop has run, so its delay cannot have passed, however loaded the
+  // machine: no drift yet.
+  {
+    AppTabBar early(0, [](int) {});
+    early.show();
+    EXPECT_EQ(early.drift(), nullptr) << "not before its delay";
+  }
   auto* bar = show(new AppTabBar(0, [](int) {}));
-  EXPECT_EQ(bar->drift(), nullptr) << "not before its delay";
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->drift() != nullptr; }, 2000));
   EXPECT_TRUE(bar->drift()->isRunning());
   EXPECT_EQ(bar->drift()->duration(), AppTabBar::kDriftMs);
