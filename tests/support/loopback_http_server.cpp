@@ -39,6 +39,7 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
     CannedResponse canned = handler ? handler(rec) : CannedResponse{};
     if (canned.delay.count() > 0) std::this_thread::sleep_for(canned.delay);
     res.status = canned.status;
+    for (const auto& [name, value] : canned.headers) res.set_header(name, value);
     if (canned.cutBodyAfter) {
       const std::string sent = canned.body.substr(0, std::min(*canned.cutBodyAfter, canned.body.size()));
       res.set_content_provider(canned.body.size(), canned.contentType,

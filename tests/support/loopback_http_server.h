@@ -37,6 +37,7 @@ struct CannedResponse {
   std::chrono::milliseconds delay{0};  // wait before answering (time-out tests)
   // Announce the whole body, send only this many bytes of it, then drop the connection.
   std::optional<size_t> cutBodyAfter;
+  std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers (Location, ...)
 };
 
 class LoopbackHttpServer {
