@@ -224,6 +224,11 @@ TEST_F(QuitDuringWaitTest, WhileAnUpdateUnpacks) {
       "applyUpdate",
       Map{{"zip", FsUtf8(zip)}, {"dir", dir}, {"exe", "halvo_quit_test_absent.exe"}, {"sha256", digest}}));
   std::filesystem::remove(zip);
+  // The unpacked payload is not left in the prefix's updates folder.
+  if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA")) {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(local) / L"HalvoSpace" / L"updates" / L"staging", ec);
+  }
 }
 
 TEST_F(AppWindowTest, RunValueInTheRegistry) {
