@@ -8,15 +8,21 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include "core/async/signal.h"
 
+#include <cstdlib>
+
 namespace halvo {
 
 Q_LOGGING_CATEGORY(lcStorage, "halvo.storage")
+
+QBasicMutex StorageService::liveStoresMutex;
 
 QString StorageService::defaultFilePath() {
   QString base;
@@ -37,15 +43,45 @@ StorageService::StorageService(const QString& filePath, QObject* parent)
     : QObject(parent), filePath_(filePath), pool_(std::make_unique<QThreadPool>()) {
   pool_->setMaxThreadCount(1);
   // The entry keeps the store for the life of the process and may never destroy it: write
-  // what is pending when the application quits, too.
+  // what is pending when the application quits, too, and when the process ends without the
+  // event loop announcing it (a quit before the loop ever ran).
   if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-      quitting_ = true;
-      flushNow();
-    });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &StorageService::finalFlush);
+  const QMutexLocker lock(&liveStoresMutex);
+  static const bool registered = std::atexit(&StorageService::flushLiveStores) == 0;
+  if (!registered) qCWarning(lcStorage) << "cannot flush the preferences at process exit";
+  liveStores().push_back(this);
 }
 
-StorageService::~StorageService() { flushNow(); }
+StorageService::~StorageService() {
+  {
+    const QMutexLocker lock(&liveStoresMutex);
+    std::erase(liveStores(), this);
+  }
+  flushNow();
+}
+
+std::vector<StorageService*>& StorageService::liveStores() {
+  static auto* stores = new std::vector<StorageService*>();  // never destroyed: read at exit
+  return *stores;
+}
+
+void StorageService::flushLiveStores() {
+  // Flushing resumes awaiters, which may make or drop stores: not under the lock.
+  QList<QPointer<StorageService>> stores;
+  {
+    const QMutexLocker lock(&liveStoresMutex);
+    for (StorageService* store : liveStores()) stores.append(store);
+  }
+  for (const auto& store : stores) {
+    if (store) store->finalFlush();
+  }
+}
+
+void StorageService::finalFlush() {
+  quitting_ = true;
+  flushNow();
+}
 
 Task<> StorageService::init() {
   initSync();

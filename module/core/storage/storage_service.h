@@ -8,12 +8,14 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/async/task.h"
 
@@ -70,6 +72,12 @@ signals:
   void writeFinished(quint64 generation, bool ok);  // internal progress of background writes
 
 private:
+  // From the end of the event loop on (or at process exit) every change is written at once.
+  void finalFlush();
+  static void flushLiveStores();  // at process exit
+  static std::vector<StorageService*>& liveStores();
+  static QBasicMutex liveStoresMutex;
+
   Task<bool> commit();
   Task<bool> waitForGeneration(quint64 generation);
   void scheduleWrite();

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include "core/async/task.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,27 @@ TEST_F(StorageServiceTest, EveryWriteAcceptedUpToTheEndOfTheProcessReachesTheDis
   EXPECT_FALSE(onDisk.contains(QStringLiteral("moru_id")));
   EXPECT_FALSE(onDisk.contains(QStringLiteral("userInfo")));
   EXPECT_TRUE(onDisk.value(QStringLiteral("late")).toBool());
+}
+
+TEST_F(StorageServiceTest, AWritePendingWhenTheProcessEndsIsOnDisk) {
+  // The process may end without its event loop announcing it (a quit before the loop ever
+  // ran), and the entry never destroys its store. The child process below is this test run
+  // again; it finds the parent's file through the environment.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* variable = "HALVO_TEST_PREFERENCES_AT_EXIT";
+  if (qEnvironmentVariableIsEmpty(variable)) qputenv(variable, path().toUtf8());
+  const QString file = qEnvironmentVariable(variable);
+  EXPECT_EXIT(
+      {
+        auto* store = new StorageService(file);
+        store->initSync();
+        store->setString(QStringLiteral("moru_id"), QStringLiteral("1001"));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  qunsetenv(variable);
+  const QJsonObject onDisk = QJsonDocument::fromJson(readAll(file)).object();
+  EXPECT_EQ(onDisk.value(QStringLiteral("moru_id")).toString(), QStringLiteral("1001"));
 }
 
 TEST_F(StorageServiceTest, AnUndecodableFileIsKeptAsideNotOverwritten) {
