@@ -1,0 +1,86 @@
+// Signals between parts of the desktop program that do not hold each other.
+//
+// DesktopBus carries three revision counters: whoever saves a diary, to-do or ledger record
+// outside the full window bumps one, and the full shell, which listens, refreshes the modules
+// that show those records.
+//
+// The three request notifiers let the controller ask the full shell to select a module, open the
+// awareness settings or play the ball-to-window morph even before the shell exists: a request
+// waits in its notifier until the shell takes it. They are process-wide, made on first use.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace halvo {
+
+class DesktopBus : public QObject {
+  Q_OBJECT
+
+public:
+  explicit DesktopBus(QObject* parent = nullptr);
+
+  int diaryRevision() const { return diaryRevision_; }
+  int todoRevision() const { return todoRevision_; }
+  int ledgerRevision() const { return ledgerRevision_; }
+
+  void bumpDiary();
+  void bumpTodo();
+  void bumpLedger();
+
+signals:
+  void changed();
+
+private:
+  int diaryRevision_ = 0;
+  int todoRevision_ = 0;
+  int ledgerRevision_ = 0;
+};
+
+// One waiting request: a value or none. Listeners hear `changed` on every change of the value,
+// setting it back to none included, and never for a set that changes nothing.
+template <typename T>
+class DesktopRequest;
+
+class DesktopRequestSignals : public QObject {
+  Q_OBJECT
+signals:
+  void changed();
+};
+
+template <typename T>
+class DesktopRequest : public DesktopRequestSignals {
+public:
+  const std::optional<T>& value() const { return value_; }
+  void set(std::optional<T> value) {
+    if (value == value_) return;
+    value_ = std::move(value);
+    emit changed();
+  }
+
+private:
+  std::optional<T> value_;
+};
+
+// The process-wide notifiers.
+DesktopRequest<QString>& desktopModuleRequest();
+DesktopRequest<int>& desktopAwarenessRequest();
+DesktopRequest<int>& desktopMorphRequest();
+
+// Puts a module id in the module request; its consumer reads the id and sets the notifier back
+// to none itself.
+void requestDesktopModule(const QString& id);
+// The next request number into the awareness / morph request, so every request tells the
+// listeners, also while an earlier one still waits.
+void requestDesktopAwareness();
+void requestDesktopMorph();
+// False when no request waits; else sets the notifier back to none and answers true.
+bool takeDesktopAwareness();
+bool takeDesktopMorph();
+
+// Back to none for all three (and the counters to 0); for tests, which share one process.
+void resetDesktopRequests();
+
+}  // namespace halvo

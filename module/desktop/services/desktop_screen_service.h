@@ -1,0 +1,54 @@
+// What the desktop core needs of the screenshot-to-diary back end: a recognition draft for an
+// image, polling it until it is done, confirming it as a diary entry, plain submission without a
+// draft, and feedback on drafts. Implemented by the awareness services.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "core/async/task.h"
+
+namespace halvo {
+
+// One recognition draft.
+struct ScreenDraft {
+  QString draftId;
+  QString status;
+  QString title;
+  QString content;
+  QString mood;
+  QString tags;  // comma list
+  QStringList imageUrls;
+
+  bool processing() const { return status == QLatin1String("processing"); }
+  bool hasText() const { return !content.trimmed().isEmpty(); }
+  QString firstImageUrl() const { return imageUrls.isEmpty() ? QString() : imageUrls.first(); }
+};
+
+class DesktopScreenService : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+  // A draft for the image, none without a signed-in user or an unreadable image. A failed
+  // request throws.
+  virtual Task<std::optional<ScreenDraft>> createDraft(QString app, QString imagePath,
+                                                       QString windowTitle = {}) = 0;
+  // Polls until the draft is no longer processing; none when it never finishes. Never throws.
+  virtual Task<std::optional<ScreenDraft>> pollDraft(QString draftId) = 0;
+  // The diary id, "" when nothing was saved. A failed request throws.
+  virtual Task<QString> confirm(QString content, QString draftId, QString imageUrl, QString mood,
+                                QString tags, QString title) = 0;
+  // "accept", "edit" or "discard" for a draft; failures are ignored.
+  virtual Task<> feedback(QString action, QString draftId, QString editedContent = {},
+                          QString reason = {}) = 0;
+  // A diary entry without a draft: the diary id (or "ok"), "" on any failure. Never throws.
+  virtual Task<QString> submitDirect(QString content, QString tags = {}, QString title = {},
+                                     QString imageUrl = {}, QString mood = {}) = 0;
+};
+
+}  // namespace halvo

@@ -1,0 +1,46 @@
+// What the desktop core needs of silent settling: captured texts gathered into a batch and
+// saved later as one diary entry. Implemented by the awareness services.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "core/async/task.h"
+
+namespace halvo {
+
+// One batch handed to the submit callback.
+struct SettleDraft {
+  QString title;
+  QString content;
+  QString tags;  // always "自动记录,静默沉淀"
+  int count = 0;
+};
+
+class DesktopSettleService : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+  // Set by the start-up: saves a batch and answers the diary id ("" on failure); called with the
+  // number of settled items after a save.
+  std::function<Task<QString>(SettleDraft)> submit;
+  std::function<void(int)> onSaved;
+
+  // Starts the periodic due check.
+  virtual void start() = 0;
+  // True when the text was taken into the batch.
+  virtual bool offer(QString text, QString app) = 0;
+  // Saves the whole batch now; a failure puts the items back.
+  virtual Task<> flush() = 0;
+  // Texts waiting in the batch.
+  virtual int queueCount() const = 0;
+
+signals:
+  void changed();
+};
+
+}  // namespace halvo
