@@ -1,0 +1,942 @@
+#include "desktop/desktop_controller.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <coroutine>
+
+#include "app/app_ui.h"
+#include "core/platform/clock.h"
+#include "core/platform/one_shot.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/desktop_bus.h"
+#include "desktop/services/desktop_context_service.h"
+#include "desktop/services/desktop_screen_service.h"
+#include "desktop/services/desktop_settle_service.h"
+#include "desktop/services/desktop_topic_service.h"
+#include "desktop/services/desktop_watch_service.h"
+
+namespace halvo {
+
+namespace {
+
+// clamp that yields `lo` when `hi` is below it (a work area smaller than the window puts the
+// window at the work area's left or top edge).
+double clampTo(double v, double lo, double hi) {
+  if (hi < lo) return lo;
+  return std::clamp(v, lo, hi);
+}
+
+// Where the host writes its capture log: the captures folder under the user's local data.
+QString captureLogLocation() {
+#ifdef Q_OS_WIN
+  return QString::fromUtf8("%LOCALAPPDATA%\\HalvoSpace\\captures\\capture.log");
+#else
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + QString::fromUtf8("/.local/share");
+  return QDir::toNativeSeparators(base + QString::fromUtf8("/HalvoSpace/captures/capture.log"));
+#endif
+}
+
+// Resumed once, by whichever comes first: the work or the time limit.
+struct Latch {
+  struct State {
+    bool released = false;
+    std::coroutine_handle<> waiting;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+
+  void release() const {
+    if (state->released) return;
+    state->released = true;
+    if (auto w = std::exchange(state->waiting, {})) w.resume();
+  }
+  bool await_ready() const noexcept { return state->released; }
+  void await_suspend(std::coroutine_handle<> h) const noexcept { state->waiting = h; }
+  void await_resume() const noexcept {}
+};
+
+const QString kTagAuto = QStringLiteral("自动记录");
+
+}  // namespace
+
+DesktopController::DesktopController(DesktopBridge* bridge, DesktopSettings* settings, Clock* clock,
+                                     QObject* parent)
+    : QObject(parent), bridge_(bridge), settings_(settings), clock_(clock ? clock : Clock::system()) {}
+
+DesktopController::~DesktopController() = default;
+
+QString DesktopController::user() const { return currentUser ? currentUser() : QString(); }
+
+void DesktopController::setLockToFull(bool locked) {
+  if (lockToFull_ == locked) return;
+  lockToFull_ = locked;
+  emit changed();
+}
+
+// ---- Start ------------------------------------------------------------------------------------
+
+Task<> DesktopController::bootstrap() {
+  co_await bridge_->init();
+  settings_->load();
+  if (!subscribed_) {
+    subscribed_ = true;
+    connect(bridge_, &DesktopBridge::events, this, &DesktopController::onEvent);
+  }
+  if (bridge_->available()) {
+    co_await bridge_->setAlwaysOnTop(settings_->alwaysOnTop());
+    co_await bridge_->setClipboardWatch(settings_->clipboardWatch());
+    const bool hostAutoStart = co_await bridge_->getAutoStart();
+    if (hostAutoStart != settings_->autoStart()) co_await settings_->setAutoStart(hostAutoStart);
+    captureKey_ = co_await bridge_->captureHotkeyKey();
+    co_await syncTray();
+  }
+  mode_ = ShellMode::Full;
+  syncOverlayGate();
+  co_await applyGeometry(ShellMode::Full);
+  co_await bridge_->setMode(ShellMode::Full);
+}
+
+// ---- Geometry ---------------------------------------------------------------------------------
+
+WindowPlacement DesktopController::placementFor(ShellMode target, std::optional<QRectF> wa,
+                                                std::optional<QRectF> ballBounds,
+                                                std::optional<QRectF> current) {
+  WindowPlacement p;
+  switch (target) {
+    case ShellMode::Full: {
+      if (!wa) {
+        p.width = 1280;
+        p.height = 840;
+        return p;
+      }
+      const double w = std::min(1280.0, std::max(960.0, wa->width()));
+      const double h = std::min(840.0, std::max(640.0, wa->height()));
+      p.x = clampTo(wa->left() + (wa->width() - w) / 2, wa->left(), std::max(wa->left(), wa->right() - w));
+      p.y = clampTo(wa->top() + (wa->height() - h) / 2, wa->top(), std::max(wa->top(), wa->bottom() - h));
+      p.width = w;
+      p.height = h;
+      return p;
+    }
+    case ShellMode::Ball: {
+      QRectF rect = ballBounds ? *ballBounds
+                    : wa       ? QRectF(wa->right() - 120, wa->top() + 160, kBallSize, kBallSize)
+                               : QRectF(100, 100, kBallSize, kBallSize);
+      p.x = rect.left();
+      p.y = rect.top();
+      if (wa) {
+        p.x = clampTo(rect.left(), wa->left(), wa->right() - kBallSize);
+        p.y = clampTo(rect.top(), wa->top(), wa->bottom() - kBallSize);
+      }
+      return p;
+    }
+    case ShellMode::Capture:
+    case ShellMode::Note:
+    case ShellMode::Quick: {
+      const QRectF area = wa ? *wa : QRectF(0, 0, 1920, 1080);
+      double w = 0, h = 0;
+      if (target == ShellMode::Capture) {
+        w = std::min(520.0, area.width() - 24);
+        h = std::min(680.0, area.height() - 24);
+      } else if (target == ShellMode::Note) {
+        w = 400;
+        h = 560;
+      } else {
+        w = 320;
+        h = 430;
+      }
+      std::optional<QRectF> anchor;
+      if (current && current->width() < kNarrowWindow) {
+        anchor = current;
+      } else if (ballBounds) {
+        anchor = ballBounds;
+      } else {
+        anchor = current;
+      }
+      double x = 0, y = 0;
+      if (!anchor) {
+        x = area.right() - w - 24;
+        y = area.bottom() - h - 24;
+      } else {
+        x = anchor->center().x() >= area.center().x() ? anchor->left() - w - 8 : anchor->right() + 8;
+        y = anchor->top() + (anchor->height() - h) / 2;
+      }
+      p.x = clampTo(x, area.left(), area.right() - w);
+      p.y = clampTo(y, area.top(), area.bottom() - h);
+      if (target == ShellMode::Capture) {
+        p.width = w;
+        p.height = h;
+      }
+      return p;
+    }
+  }
+  return p;
+}
+
+Task<> DesktopController::applyGeometry(ShellMode target) {
+  const std::optional<QRectF> wa = co_await bridge_->screenWorkArea();
+  std::optional<QRectF> current;
+  if (target == ShellMode::Capture || target == ShellMode::Note || target == ShellMode::Quick) {
+    current = co_await bridge_->getBounds();
+  }
+  const WindowPlacement p = placementFor(target, wa, settings_->ballBounds(), current);
+  BoundsUpdate update;
+  update.x = p.x;
+  update.y = p.y;
+  update.width = p.width;
+  update.height = p.height;
+  co_await bridge_->setBounds(update);
+}
+
+void DesktopController::syncOverlayGate() {
+  const bool suppressed = !(mode_ == ShellMode::Full || mode_ == ShellMode::Capture);
+  const bool was = AppUi::transientSuppressed();
+  AppUi::setTransientSuppressed(suppressed);
+  if (suppressed && !was) AppUi::dismissTransient();
+}
+
+// ---- Mode changes -----------------------------------------------------------------------------
+
+Task<> DesktopController::switchMode(ShellMode target) {
+  if (target != ShellMode::Ball) co_await bridge_->setVisible(true);
+  co_await applyGeometry(target);
+  mode_ = target;
+  syncOverlayGate();
+  emit changed();
+  const ShellMode stored = target == ShellMode::Capture ? returnMode_
+                           : target == ShellMode::Quick ? ShellMode::Ball
+                                                        : target;
+  co_await settings_->setLastMode(stored);
+  co_await bridge_->setMode(target);
+}
+
+Task<> DesktopController::keepFullBoundsWhenLeaving() {
+  if (mode_ != ShellMode::Full) co_return;
+  const std::optional<QRectF> rect = co_await bridge_->getBounds();
+  if (rect && rect->width() > kFullBoundsMinWidth) co_await settings_->saveFullBounds(*rect);
+}
+
+Task<> DesktopController::toFull() {
+  if (mode_ == ShellMode::Full) co_return;
+  co_await switchMode(ShellMode::Full);
+}
+
+Task<> DesktopController::toNote() {
+  if (mode_ == ShellMode::Note) co_return;
+  if (lockToFull_) co_return co_await toFull();
+  co_await keepFullBoundsWhenLeaving();
+  co_await switchMode(ShellMode::Note);
+}
+
+Task<> DesktopController::toBall() {
+  if (mode_ == ShellMode::Ball) co_return;
+  if (lockToFull_) co_return co_await toFull();
+  co_await keepFullBoundsWhenLeaving();
+  if (!settings_->showBall()) co_await bridge_->setVisible(false);
+  co_await switchMode(ShellMode::Ball);
+}
+
+Task<> DesktopController::toQuick() {
+  if (mode_ == ShellMode::Quick) co_return;
+  if (lockToFull_) co_return co_await toFull();
+  co_await keepFullBoundsWhenLeaving();
+  co_await switchMode(ShellMode::Quick);
+  co_await bridge_->focusWindow();
+}
+
+Task<> DesktopController::toggleQuick() {
+  if (mode_ == ShellMode::Quick) {
+    co_await toBall();
+  } else {
+    co_await toQuick();
+  }
+}
+
+Task<> DesktopController::openCapture() {
+  co_await toNote();
+  co_await bridge_->focusWindow();
+}
+
+Task<> DesktopController::openPending() {
+  if (lockToFull_) co_return co_await toFull();
+  if (mode_ != ShellMode::Capture) returnMode_ = mode_;
+  reviewPending_ = true;
+  captureImagePath_.reset();
+  ++revision_;
+  co_await switchMode(ShellMode::Capture);
+  co_await bridge_->focusWindow();
+}
+
+Task<> DesktopController::startScreenDiary(std::optional<CaptureScope> scope) {
+  if (capturing_) co_return;
+  if (lockToFull_) co_return co_await toFull();
+  reviewPending_ = false;
+  capturing_ = true;
+  try {
+    if (scope) co_await settings_->setCaptureScope(*scope);
+    const CaptureScope used = scope ? *scope : settings_->captureScope();
+    const ScreenCaptureResult result = co_await bridge_->captureScreen(captureScopeName(used));
+    if (!result.path.isEmpty()) {
+      captureWindowTitle_ = result.windowTitle;
+      captureAppName_ = result.appName;
+      captureImagePath_ = result.path;
+      ++captureSeq_;
+      if (mode_ != ShellMode::Capture) returnMode_ = mode_;
+      co_await switchMode(ShellMode::Capture);
+      co_await bridge_->focusWindow();
+    } else if (!result.reason.isEmpty() && result.reason != QLatin1String("cancelled")) {
+      co_await bridge_->notify(QString::fromUtf8("截屏失败"), captureFailText(result.reason));
+    }
+  } catch (...) {
+    capturing_ = false;
+    throw;
+  }
+  capturing_ = false;
+}
+
+Task<> DesktopController::closeScreenDiary() {
+  captureImagePath_.reset();
+  reviewPending_ = false;
+  pendingFlag_ = !pending_.isEmpty();
+  emit changed();
+  switch (returnMode_) {
+    case ShellMode::Note:
+      co_await toNote();
+      break;
+    case ShellMode::Full:
+      co_await toFull();
+      break;
+    default:
+      co_await toBall();
+      break;
+  }
+}
+
+Task<> DesktopController::toFullMorph() {
+  requestDesktopMorph();
+  co_await toFull();
+}
+
+Task<> DesktopController::toFullWithAwareness() {
+  requestDesktopAwareness();
+  co_await toFull();
+}
+
+Task<> DesktopController::openTipcase() {
+  if (lockToFull_) co_return co_await toFull();
+  co_await toFull();
+  requestDesktopModule(QString::fromUtf8("tipcase"));
+  co_await bridge_->focusWindow();
+}
+
+Task<> DesktopController::quit() {
+  if (quitting_) co_return;
+  quitting_ = true;
+  Latch latch;
+  auto work = [](DesktopController* self, Latch l) -> Task<> {
+    try {
+      co_await self->flushBeforeQuit();
+    } catch (...) {
+      qWarning("desktop: saving before quit failed");
+    }
+    l.release();
+  };
+  Task<> running = work(this, latch);
+  std::unique_ptr<PeriodicTimer> limit = startOneShot(*clock_, kQuitFlushLimit, [latch] {
+    qWarning("desktop: quitting before everything was saved (time limit)");
+    latch.release();
+  });
+  co_await latch;
+  limit.reset();
+  co_await bridge_->quit();
+}
+
+Task<> DesktopController::flushBeforeQuit() {
+  if (settle_) co_await settle_->flush();
+  // Recognised images were promised to be recorded when nobody confirms them: keep that promise
+  // now rather than losing them with the process.
+  const QList<Item> items = pending_;
+  for (const Item& item : items) {
+    if (item->kind != PendingKind::Image || item->state != PendingState::Ready) continue;
+    if (item->content.trimmed().size() < kMinDiaryText || !find(item->id)) continue;
+    co_await recordAsRecognised(item);
+  }
+}
+
+Task<> DesktopController::persistWindowPosition() {
+  const ShellMode at = mode_;
+  if (at != ShellMode::Ball && at != ShellMode::Full) co_return;
+  const std::optional<QRectF> rect = co_await bridge_->getBounds();
+  if (!rect) co_return;
+  if (at == ShellMode::Ball) {
+    co_await settings_->saveBallBounds(*rect);
+  } else {
+    co_await settings_->saveFullBounds(*rect);
+  }
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+
+void DesktopController::onEvent(const DesktopEvent& event) {
+  const QString& type = event.type;
+  // The operations run on their own; the handler does not wait for them.
+  if (type == QLatin1String("hotkey")) {
+    if (mode_ == ShellMode::Note) {
+      toBall();
+    } else {
+      toNote();
+    }
+  } else if (type == QLatin1String("captureHotkey")) {
+    startScreenDiary();
+  } else if (type == QLatin1String("tipcaseHotkey")) {
+    openTipcase();
+  } else if (type == QLatin1String("clipboardImage")) {
+    onClipboardImage(event.path.value_or(QString()));
+  } else if (type == QLatin1String("tray")) {
+    onTray(event.action.value_or(QString()));
+  } else if (type == QLatin1String("clipboard")) {
+    onClipboard(event.text.value_or(QString()));
+  } else if (type == QLatin1String("secondInstance")) {
+    [](DesktopController* self) -> Task<> {
+      co_await self->toFull();
+      co_await self->bridge_->focusWindow();
+    }(this);
+  } else if (type == QLatin1String("modeChanged")) {
+    const std::optional<ShellMode> reported = shellModeFromName(event.mode.value_or(QString()));
+    if (reported && *reported != mode_) {
+      mode_ = *reported;
+      syncOverlayGate();
+      emit changed();
+    }
+  } else if (type == QLatin1String("boundsChanged")) {
+    if (mode_ == ShellMode::Ball) persistWindowPosition();
+  } else if (type == QLatin1String("closeRequested")) {
+    switch (mode_) {
+      case ShellMode::Capture:
+        closeScreenDiary();
+        break;
+      case ShellMode::Full:
+      case ShellMode::Quick:
+        toBall();
+        break;
+      case ShellMode::Ball:
+      case ShellMode::Note:
+        quit();
+        break;
+    }
+  }
+  // foreground, idle and session belong to the context service.
+}
+
+// ---- Tray -------------------------------------------------------------------------------------
+
+QList<TrayItem> DesktopController::trayItems() const {
+  const QString screenKey =
+      captureKey_.isEmpty() ? QString::fromUtf8("双击悬浮球") : QString::fromUtf8("Ctrl+Alt+") + captureKey_;
+  QList<TrayItem> items{
+      TrayItem::action(QString::fromUtf8("open"), QString::fromUtf8("打开主界面")),
+      TrayItem::action(QString::fromUtf8("tipcase"), QString::fromUtf8("江湖笺匣（Ctrl+Alt+J）")),
+      TrayItem::action(QString::fromUtf8("capture"), QString::fromUtf8("速记（Ctrl+Alt+Q）")),
+      TrayItem::action(QString::fromUtf8("screen"),
+                       QString::fromUtf8("截屏记日记（") + screenKey + QString::fromUtf8("）")),
+  };
+  if (settings_->showBall())
+    items.append(TrayItem::action(QString::fromUtf8("ball"), QString::fromUtf8("收起到悬浮球")));
+  items.append(TrayItem::action(QString::fromUtf8("update"), QString::fromUtf8("检查更新…")));
+  items.append(TrayItem::divider());
+  items.append(TrayItem::check(QString::fromUtf8("context"), QString::fromUtf8("感知正在使用的软件"),
+                               settings_->contextWatch()));
+  items.append(TrayItem::check(QString::fromUtf8("screenAuto"), QString::fromUtf8("截屏后自动识别"),
+                               settings_->screenAutoParse()));
+  items.append(TrayItem::check(QString::fromUtf8("autoStart"), QString::fromUtf8("开机自动启动"),
+                               settings_->autoStart()));
+  items.append(TrayItem::check(QString::fromUtf8("clipboard"), QString::fromUtf8("监听剪贴板"),
+                               settings_->clipboardWatch()));
+  items.append(
+      TrayItem::check(QString::fromUtf8("showBall"), QString::fromUtf8("显示悬浮球"), settings_->showBall()));
+  items.append(TrayItem::check(QString::fromUtf8("alwaysOnTop"), QString::fromUtf8("悬浮球始终置顶"),
+                               settings_->alwaysOnTop()));
+  items.append(TrayItem::divider());
+  items.append(TrayItem::action(QString::fromUtf8("quit"), QString::fromUtf8("完全退出")));
+  return items;
+}
+
+Task<> DesktopController::syncTray() {
+  if (!bridge_->available()) co_return;
+  co_await bridge_->setTrayTip();
+  co_await bridge_->updateTrayMenu(trayItems());
+}
+
+Task<> DesktopController::onTray(QString action) {
+  if (action == QLatin1String("open")) {
+    co_await toFull();
+  } else if (action == QLatin1String("tipcase")) {
+    co_await openTipcase();
+  } else if (action == QLatin1String("capture")) {
+    co_await toNote();
+  } else if (action == QLatin1String("screen")) {
+    co_await startScreenDiary();
+  } else if (action == QLatin1String("ball")) {
+    co_await toBall();
+  } else if (action == QLatin1String("autoStart")) {
+    co_await toggleAutoStart();
+  } else if (action == QLatin1String("screenAuto")) {
+    co_await toggleScreenAutoParse();
+  } else if (action == QLatin1String("clipboard")) {
+    co_await toggleClipboardWatch();
+  } else if (action == QLatin1String("context")) {
+    co_await toggleContextWatch();
+  } else if (action == QLatin1String("showBall")) {
+    co_await setShowBall(!settings_->showBall());
+  } else if (action == QLatin1String("alwaysOnTop")) {
+    co_await toggleAlwaysOnTop();
+  } else if (action == QLatin1String("update")) {
+    co_await checkForUpdateFromTray();
+  } else if (action == QLatin1String("quit")) {
+    co_await quit();
+  }
+}
+
+QString DesktopController::captureFailText(const QString& reason) {
+  if (reason == QLatin1String("blank"))
+    return QString::fromUtf8(
+        "抓到的画面是纯黑的 —— "
+        "通常是安全软件拦了屏幕读取，或显卡驱动的硬件加速不兼容。可试试把系统「显示设置-"
+        "硬件加速GPU计划」关掉后重启应用。");
+  if (reason == QLatin1String("no_dc"))
+    return QString::fromUtf8(
+        "拿不到屏幕画布（设备上下文创建失败）。远程桌面/虚拟机里比较常见，建议在本机屏幕上再试一次。");
+  if (reason == QLatin1String("no_hwnd")) return QString::fromUtf8("窗口还没准备好，稍等一秒再点一次。");
+  if (reason == QLatin1String("encode"))
+    return QString::fromUtf8("图片编码失败 —— 多半是磁盘满了或没有写入权限（%LOCALAPPDATA%）。");
+  if (reason == QLatin1String("too_small"))
+    return QString::fromUtf8("选中的区域太小了，重新框一个大一点的。");
+  if (reason == QLatin1String("no_bridge")) return QString::fromUtf8("原生模块没有加载，截屏能力不可用。");
+  if (reason == QLatin1String("exception"))
+    return QString::fromUtf8("调用原生截屏时出错，详情见 ") + captureLogLocation() + QString::fromUtf8("。");
+  return QString::fromUtf8("没能截到图（原因：") + reason + QString::fromUtf8("）。日志见 ") +
+         captureLogLocation() + QString::fromUtf8("。");
+}
+
+// ---- Switches ---------------------------------------------------------------------------------
+
+Task<> DesktopController::syncContext() {
+  if (context_) co_await context_->syncSwitch();
+}
+
+Task<> DesktopController::setAlwaysOnTop(bool value) {
+  co_await bridge_->setAlwaysOnTop(value);
+  co_await settings_->setAlwaysOnTop(value);
+  co_await syncTray();
+}
+
+Task<> DesktopController::toggleAlwaysOnTop() { co_await setAlwaysOnTop(!settings_->alwaysOnTop()); }
+
+Task<> DesktopController::setShowBall(bool value) {
+  co_await settings_->setShowBall(value);
+  if (mode_ == ShellMode::Ball) co_await bridge_->setVisible(value);
+  co_await syncTray();
+}
+
+Task<> DesktopController::setContextWatch(bool value) {
+  co_await settings_->setContextWatch(value);
+  if (!value && context_) context_->clearToday();
+  co_await syncContext();
+  co_await syncTray();
+}
+
+Task<> DesktopController::toggleContextWatch() { co_await setContextWatch(!settings_->contextWatch()); }
+
+Task<> DesktopController::setClipboardWatch(bool value) {
+  co_await bridge_->setClipboardWatch(value);
+  co_await settings_->setClipboardWatch(value);
+  if (!value) clearPending();
+  co_await syncTray();
+}
+
+Task<> DesktopController::toggleClipboardWatch() { co_await setClipboardWatch(!settings_->clipboardWatch()); }
+
+Task<> DesktopController::toggleScreenAutoParse() {
+  co_await settings_->setScreenAutoParse(!settings_->screenAutoParse());
+  co_await syncTray();
+}
+
+Task<> DesktopController::setAutoStart(bool value) {
+  const bool ok = co_await bridge_->setAutoStart(value);
+  co_await settings_->setAutoStart(ok ? value : !value);
+  co_await syncTray();
+}
+
+Task<> DesktopController::toggleAutoStart() { co_await setAutoStart(!settings_->autoStart()); }
+
+Task<> DesktopController::setContextPace(bool value) {
+  co_await settings_->setContextPace(value);
+  if (!value && context_) context_->clearPace();
+  co_await syncContext();
+}
+
+Task<> DesktopController::setContextTitle(bool value) {
+  co_await settings_->setContextTitle(value);
+  co_await syncContext();
+}
+
+Task<> DesktopController::setWatchApps(DesktopWatchApps apps) {
+  co_await settings_->setWatchApps(std::move(apps));
+  co_await syncContext();
+  if (watch_) watch_->syncNow();
+}
+
+Task<QList<DesktopAppInfo>> DesktopController::listApps() { return bridge_->listApps(); }
+
+Task<> DesktopController::checkForUpdateFromTray() {
+  if (mode_ != ShellMode::Full) co_await toFull();
+  if (!manualUpdateCheck) co_return;
+  QPointer<DesktopBridge> bridge(bridge_);
+  co_await manualUpdateCheck([bridge](QString message) {
+    if (bridge) bridge->notify(QString::fromUtf8("检查更新"), message);
+  });
+}
+
+// ---- Pending captures -------------------------------------------------------------------------
+
+bool DesktopController::balloonsAllowed() const {
+  return mode_ != ShellMode::Capture && mode_ != ShellMode::Ball && !lockToFull_;
+}
+
+QString DesktopController::currentApp() const { return context_ ? context_->currentApp() : QString(); }
+
+bool DesktopController::fromBlockedApp() const { return settings_->isBlocked(currentApp()); }
+
+QList<PendingCapture> DesktopController::pendingItems() const {
+  QList<PendingCapture> items;
+  items.reserve(pending_.size());
+  for (const Item& item : pending_) items.append(*item);
+  return items;
+}
+
+DesktopController::Item DesktopController::find(int id) const {
+  for (const Item& item : pending_) {
+    if (item->id == id) return item;
+  }
+  return nullptr;
+}
+
+QString DesktopController::withDesktopTag(const QString& tags) {
+  const QString trimmed = tags.trimmed();
+  if (trimmed.isEmpty()) return kTagAuto;
+  for (const QString& part : trimmed.split(QLatin1Char(','))) {
+    if (part.trimmed() == kTagAuto) return trimmed;
+  }
+  return trimmed + QLatin1Char(',') + kTagAuto;
+}
+
+void DesktopController::onClipboard(const QString& raw) {
+  const QString text = raw.trimmed();
+  if (text.isEmpty() || text.size() > kMaxClipboardText || text == lastClipboard_) return;
+  if (fromBlockedApp()) {
+    qInfo("desktop: a copied text from a blocked application was dropped");
+    return;
+  }
+  lastClipboard_ = text;
+  if (topic_) topic_->ingest(currentApp(), text);
+  enqueueText(text);
+}
+
+void DesktopController::onClipboardImage(const QString& path) {
+  if (path.isEmpty()) return;
+  if (fromBlockedApp()) {
+    qInfo("desktop: a copied image from a blocked application was dropped");
+    return;
+  }
+  enqueueImage(path);
+}
+
+void DesktopController::pushPending(const Item& item) {
+  pending_.prepend(item);
+  while (pending_.size() > kMaxPending) {
+    const Item oldest = pending_.takeLast();
+    pendingTimers_.erase(oldest->id);
+    qInfo("desktop: the pending queue is full; dropped the oldest item (%d)", oldest->id);
+  }
+  pendingFlag_ = true;
+  ++revision_;
+}
+
+void DesktopController::enqueueText(const QString& text) {
+  if (settings_->silentSettle() && settle_) {
+    if (settle_->offer(text, currentApp())) {
+      ++revision_;
+      emit changed();
+    }
+    return;
+  }
+  auto item = std::make_shared<PendingCapture>();
+  item->id = ++lastPendingId_;
+  item->kind = PendingKind::Text;
+  item->createdAt = clock_->now();
+  item->text = text;
+  item->content = text;
+  item->state = PendingState::Ready;
+  item->user = user();
+  pushPending(item);
+  emit changed();
+  if (balloonsAllowed())
+    bridge_->notify(QString::fromUtf8("已收下一段复制的内容"),
+                    QString::fromUtf8("点悬浮球决定要不要存成手记"));
+}
+
+void DesktopController::enqueueImage(const QString& path, bool quiet, const QString& app) {
+  auto item = std::make_shared<PendingCapture>();
+  item->id = ++lastPendingId_;
+  item->kind = PendingKind::Image;
+  item->createdAt = clock_->now();
+  item->imagePath = path;
+  item->state = PendingState::Recognizing;
+  item->user = user();
+  const bool silent = settings_->silentSettle() && settle_;
+  if (!silent) {
+    pushPending(item);
+    emit changed();
+  }
+  recognize(item, app, silent);
+  if (!silent) {
+    if (find(item->id)) armPendingTimer(item);  // recognition may already have given up on it
+    if (!quiet && balloonsAllowed())
+      bridge_->notify(QString::fromUtf8("截图已收好"),
+                      QString::fromUtf8("点悬浮球逐条确认，不管它会自动记进日记"));
+  }
+}
+
+Task<> DesktopController::recognize(Item item, QString app, bool silent) {
+  QPointer<DesktopController> self(this);
+  if (!screen_) {
+    if (!silent) co_await discardPending(*item);
+    co_return;
+  }
+  if (app.isEmpty()) app = currentApp();
+  try {
+    std::optional<ScreenDraft> draft = co_await screen_->createDraft(app, item->imagePath);
+    if (!self) co_return;
+    if (draft && draft->processing() && screen_) {
+      std::optional<ScreenDraft> polled = co_await screen_->pollDraft(draft->draftId);
+      if (!self) co_return;
+      if (polled) draft = polled;
+    }
+    if (!silent && !find(item->id)) co_return;
+    if (draft && !draft->draftId.isEmpty() && !draft->content.trimmed().isEmpty()) {
+      item->draftId = draft->draftId;
+      item->imageUrl = draft->firstImageUrl();
+      item->title = draft->title;
+      item->content = draft->content;
+      item->mood = draft->mood;
+      item->tags = draft->tags;
+      if (silent) {
+        // Settled under the user who copied it, never under the next one.
+        if (settle_ && item->user == user()) settle_->offer(item->content, app);
+        co_return;
+      }
+      item->state = PendingState::Ready;
+      emit changed();
+      co_return;
+    }
+  } catch (...) {
+    qInfo("desktop: recognising a pending image failed");
+    if (!self) co_return;
+  }
+  if (!silent && find(item->id)) co_await discardPending(*item);
+}
+
+void DesktopController::armPendingTimer(const Item& item) {
+  const int id = item->id;
+  pendingTimers_[id] = startOneShot(*clock_, kAutoRecordDelay, [this, id] {
+    Item it = find(id);
+    pendingTimers_.erase(id);  // destroys this timer; nothing below touches it
+    if (it) autoRecord(it);
+  });
+}
+
+Task<std::optional<QString>> DesktopController::recordAsRecognised(Item item) {
+  if (!screen_ || confirming_.contains(item->id)) co_return std::nullopt;
+  confirming_.append(item->id);
+  QPointer<DesktopController> self(this);
+  QString diaryId;
+  try {
+    diaryId = co_await screen_->confirm(item->content, item->draftId, item->imageUrl, item->mood,
+                                        withDesktopTag(item->tags), item->title);
+  } catch (...) {
+    if (self) confirming_.removeAll(item->id);
+    throw;
+  }
+  if (!self) co_return std::nullopt;
+  confirming_.removeAll(item->id);
+  if (diaryId.isEmpty()) co_return diaryId;
+  if (!item->draftId.isEmpty() && screen_) screen_->feedback(QString::fromUtf8("accept"), item->draftId);
+  removePending(item->id);
+  if (bus_) bus_->bumpDiary();
+  co_return diaryId;
+}
+
+Task<> DesktopController::autoRecord(Item item) {
+  if (!find(item->id) || !screen_) co_return;
+  if (item->user != user()) {
+    removePending(item->id);
+    co_return;
+  }
+  if (confirming_.contains(item->id)) co_return;  // the user is saving it right now
+  if (item->state == PendingState::Recognizing) {
+    armPendingTimer(item);
+    co_return;
+  }
+  if (item->state == PendingState::Ready && item->content.trimmed().size() >= kMinDiaryText) {
+    QPointer<DesktopController> self(this);
+    std::optional<QString> saved;
+    try {
+      saved = co_await recordAsRecognised(item);
+    } catch (...) {
+      // The item stays in the queue, where the user can still confirm or discard it.
+      qInfo("desktop: recording a pending image automatically failed");
+      co_return;
+    }
+    if (!self || !saved) co_return;
+    if (saved->isEmpty()) {
+      if (find(item->id)) armPendingTimer(item);
+      co_return;
+    }
+    co_await bridge_->notify(QString::fromUtf8("已自动记进日记"),
+                             QString::fromUtf8("这条没来得及确认，先按识别结果存下了"));
+    co_return;
+  }
+  co_await discardPending(*item);
+}
+
+void DesktopController::removePending(int id) {
+  pendingTimers_.erase(id);
+  const qsizetype before = pending_.size();
+  pending_.removeIf([id](const Item& item) { return item->id == id; });
+  if (pending_.size() == before) return;
+  pendingFlag_ = !pending_.isEmpty();
+  ++revision_;
+  emit changed();
+}
+
+Task<> DesktopController::discardPending(PendingCapture item) {
+  const Item queued = find(item.id);
+  if (!queued) co_return;
+  if (screen_ && !queued->draftId.isEmpty()) screen_->feedback(QString::fromUtf8("discard"), queued->draftId);
+  removePending(item.id);
+}
+
+Task<bool> DesktopController::confirmPending(PendingCapture given, PendingEdit edit) {
+  const Item item = find(given.id);
+  if (!screen_ || !item) co_return false;
+  if (item->user != user()) {
+    removePending(item->id);
+    co_return false;
+  }
+  if (confirming_.contains(item->id)) co_return false;
+  const QString content = edit.content.value_or(item->content).trimmed();
+  const QString title = edit.title.value_or(item->title);
+  const QString mood = edit.mood.value_or(item->mood);
+  const QString tags = edit.tags.value_or(item->tags);
+  if (content.size() < kMinDiaryText) co_return false;
+
+  QPointer<DesktopController> self(this);
+  confirming_.append(item->id);
+  QString answer;
+  if (!item->draftId.isEmpty()) {
+    try {
+      answer = co_await screen_->confirm(content, item->draftId, item->imageUrl, mood, withDesktopTag(tags),
+                                         title);
+    } catch (...) {
+      answer.clear();
+    }
+    if (!self) co_return false;
+  }
+  if (answer.isEmpty() && screen_) {
+    try {
+      answer = co_await screen_->submitDirect(content, withDesktopTag(tags), title, item->imageUrl, mood);
+    } catch (...) {
+      answer.clear();
+    }
+    if (!self) co_return false;
+  }
+  confirming_.removeAll(item->id);
+  if (answer.isEmpty()) co_return false;
+  if (!item->draftId.isEmpty() && screen_) {
+    const bool edited = content != item->content.trimmed() || title != item->title || mood != item->mood ||
+                        tags != item->tags;
+    if (edited) {
+      co_await screen_->feedback(QString::fromUtf8("edit"), item->draftId, content);
+    } else {
+      co_await screen_->feedback(QString::fromUtf8("accept"), item->draftId);
+    }
+    if (!self) co_return true;
+  }
+  removePending(item->id);
+  if (bus_) bus_->bumpDiary();
+  co_return true;
+}
+
+Task<int> DesktopController::confirmAllPending() {
+  const QList<Item> items = pending_;
+  int saved = 0;
+  QPointer<DesktopController> self(this);
+  for (const Item& item : items) {
+    if (item->state != PendingState::Ready) continue;
+    if (co_await confirmPending(*item)) ++saved;
+    if (!self) co_return saved;
+  }
+  co_return saved;
+}
+
+void DesktopController::clearPending() {
+  pendingTimers_.clear();
+  pending_.clear();
+  pendingFlag_ = false;
+  ++revision_;
+  emit changed();
+}
+
+void DesktopController::userChanged() {
+  const QString now = user();
+  const QList<Item> items = pending_;
+  for (const Item& item : items) {
+    if (item->user != now) removePending(item->id);
+  }
+}
+
+Task<> DesktopController::captureForWatch(QString app) {
+  if (capturing_) co_return;
+  capturing_ = true;
+  try {
+    const QString title = context_ ? context_->currentTitle() : QString();
+    const QString key = app + QLatin1Char('|') + title;
+    if (title.isEmpty() || key != lastWatchShotKey_) {
+      const ScreenCaptureResult result = co_await bridge_->captureScreen(QString::fromUtf8("active"));
+      if (!result.path.isEmpty()) {
+        if (!title.isEmpty()) lastWatchShotKey_ = key;
+        enqueueImage(result.path, true, app);
+      }
+    }
+  } catch (...) {
+    capturing_ = false;
+    throw;
+  }
+  capturing_ = false;
+}
+
+Task<> DesktopController::setSilentSettle(bool value) {
+  if (value == settings_->silentSettle()) co_return;
+  if (!value && settle_) co_await settle_->flush();
+  co_await settings_->setSilentSettle(value);
+}
+
+Task<> DesktopController::settleNow() {
+  if (settle_) co_await settle_->flush();
+}
+
+int DesktopController::settleCount() const { return settle_ ? settle_->queueCount() : 0; }
+
+}  // namespace halvo

@@ -1,0 +1,239 @@
+// The window-mode state machine of the desktop program and the queue of pending captures.
+//
+// It owns the current ShellMode, places and sizes the one top-level window for each mode through
+// the bridge, reacts to every host event (hotkeys, tray choices, close requests, clipboard, bounds
+// and mode reports), builds the tray menu, shows balloons, starts screen captures and quits. The
+// compact shell listens to `changed` to show the view of the current mode.
+//
+// Pending captures: copied texts and images and screenshots of watched applications wait in a
+// queue (newest first) until the user confirms or discards them; images are recognised at once
+// and recorded automatically 300 s after queuing when nobody confirmed them. With silent
+// settling on, texts and recognised images go to the settle service instead.
+//
+// Every timer runs on the injected Clock. The services are set after construction by the
+// start-up; every use tolerates their absence.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/async/task.h"
+#include "desktop/desktop_app_info.h"
+#include "desktop/desktop_bridge.h"
+#include "desktop/desktop_enums.h"
+#include "desktop/desktop_watch_app.h"
+#include "desktop/pending_capture.h"
+
+namespace halvo {
+
+class Clock;
+class DesktopBus;
+class DesktopContextService;
+class DesktopScreenService;
+class DesktopSettings;
+class DesktopSettleService;
+class DesktopTopicService;
+class DesktopWatchService;
+class PeriodicTimer;
+
+// Where a mode puts the window; only the given sides are sent to the host.
+struct WindowPlacement {
+  std::optional<double> x, y, width, height;
+  bool operator==(const WindowPlacement&) const = default;
+};
+
+// Changes the user made in the screen-diary panel before confirming; none keeps the item's own.
+struct PendingEdit {
+  std::optional<QString> content, title, mood, tags;
+};
+
+class DesktopController : public QObject {
+  Q_OBJECT
+
+public:
+  static constexpr double kBallSize = 72;
+  static constexpr double kNarrowWindow = 120;        // narrower than this: the window is the ball
+  static constexpr double kFullBoundsMinWidth = 300;  // a full window this wide or less is not kept
+  static constexpr int kMaxClipboardText = 5000;
+  static constexpr int kMinDiaryText = 10;
+  static constexpr std::chrono::seconds kAutoRecordDelay{300};
+  static constexpr std::chrono::seconds kQuitFlushLimit{3};
+  // The queue keeps at most this many items; the oldest goes first.
+  static constexpr int kMaxPending = 50;
+
+  DesktopController(DesktopBridge* bridge, DesktopSettings* settings, Clock* clock = nullptr,
+                    QObject* parent = nullptr);
+  ~DesktopController() override;
+
+  // ---- Wiring (set by the start-up) ----
+  DesktopBridge* bridge() const { return bridge_; }
+  DesktopSettings* settings() const { return settings_; }
+  DesktopContextService* context() const { return context_; }
+  DesktopScreenService* screen() const { return screen_; }
+  DesktopTopicService* topic() const { return topic_; }
+  DesktopWatchService* watch() const { return watch_; }
+  DesktopSettleService* settle() const { return settle_; }
+  DesktopBus* bus() const { return bus_; }
+  void setContext(DesktopContextService* s) { context_ = s; }
+  void setScreen(DesktopScreenService* s) { screen_ = s; }
+  void setTopic(DesktopTopicService* s) { topic_ = s; }
+  void setWatch(DesktopWatchService* s) { watch_ = s; }
+  void setSettle(DesktopSettleService* s) { settle_ = s; }
+  void setBus(DesktopBus* s) { bus_ = s; }
+  // The signed-in user's number ("" when signed out). Items are recorded only for the user who
+  // queued them; call userChanged() when the session changes.
+  std::function<QString()> currentUser;
+  // The manual update check on the root navigator, wired by the start-up: it does nothing when
+  // the navigator is not mounted, and reports "nothing newer" through the callback.
+  std::function<Task<>(std::function<void(QString)> onNoUpdate)> manualUpdateCheck;
+
+  // ---- Start ----
+  Task<> bootstrap();
+
+  // ---- State ----
+  ShellMode mode() const { return mode_; }
+  bool lockToFull() const { return lockToFull_; }
+  // Set by the root view while consent or sign-in is missing: every mode change goes to full.
+  void setLockToFull(bool locked);
+  bool reviewPending() const { return reviewPending_; }
+  std::optional<QString> captureImagePath() const { return captureImagePath_; }
+  QString captureWindowTitle() const { return captureWindowTitle_; }
+  QString captureAppName() const { return captureAppName_; }
+  int captureSeq() const { return captureSeq_; }
+  ShellMode returnMode() const { return returnMode_; }
+  QString captureKey() const { return captureKey_; }
+  bool capturing() const { return capturing_; }
+
+  // ---- Mode changes ----
+  Task<> toFull();
+  Task<> toNote();
+  Task<> toBall();
+  Task<> toQuick();
+  Task<> toggleQuick();
+  Task<> openCapture();
+  Task<> openPending();
+  Task<> startScreenDiary(std::optional<CaptureScope> scope = std::nullopt);
+  Task<> closeScreenDiary();
+  Task<> toFullMorph();
+  Task<> toFullWithAwareness();
+  Task<> openTipcase();
+  // Saves what is waiting (the settle batch, recognised images) for at most kQuitFlushLimit,
+  // then asks the host to quit.
+  Task<> quit();
+  Task<> persistWindowPosition();
+
+  // ---- Switches ----
+  Task<> setAlwaysOnTop(bool value);
+  Task<> toggleAlwaysOnTop();
+  Task<> setShowBall(bool value);
+  Task<> setContextWatch(bool value);
+  Task<> toggleContextWatch();
+  Task<> setClipboardWatch(bool value);
+  Task<> toggleClipboardWatch();
+  Task<> toggleScreenAutoParse();
+  Task<> setAutoStart(bool value);
+  Task<> toggleAutoStart();
+  Task<> setContextPace(bool value);
+  Task<> setContextTitle(bool value);
+  Task<> setWatchApps(DesktopWatchApps apps);
+  Task<QList<DesktopAppInfo>> listApps();
+  Task<> checkForUpdateFromTray();
+
+  // ---- Pending captures ----
+  QList<PendingCapture> pendingItems() const;
+  bool hasPending() const { return !pending_.isEmpty(); }
+  bool pendingFlag() const { return pendingFlag_; }
+  int revision() const { return revision_; }
+  Task<bool> confirmPending(PendingCapture item, PendingEdit edit = {});
+  Task<int> confirmAllPending();
+  Task<> discardPending(PendingCapture item);
+  void clearPending();
+  Task<> captureForWatch(QString app);
+  Task<> setSilentSettle(bool value);
+  Task<> settleNow();
+  int settleCount() const;
+  // Drops every item that belongs to someone other than the signed-in user.
+  void userChanged();
+
+  // ---- Rules, public for the views and tests ----
+  static WindowPlacement placementFor(ShellMode target, std::optional<QRectF> workArea,
+                                      std::optional<QRectF> ballBounds, std::optional<QRectF> current);
+  static QString captureFailText(const QString& reason);
+  static QString withDesktopTag(const QString& tags);
+  QList<TrayItem> trayItems() const;
+
+signals:
+  void changed();
+
+private:
+  using Item = std::shared_ptr<PendingCapture>;
+
+  void onEvent(const DesktopEvent& event);
+  Task<> onTray(QString action);
+  Task<> switchMode(ShellMode target);
+  Task<> applyGeometry(ShellMode target);
+  Task<> keepFullBoundsWhenLeaving();
+  void syncOverlayGate();
+  Task<> syncTray();
+  Task<> syncContext();
+  bool balloonsAllowed() const;
+  QString user() const;
+
+  void onClipboard(const QString& text);
+  void onClipboardImage(const QString& path);
+  bool fromBlockedApp() const;
+  QString currentApp() const;
+  void enqueueText(const QString& text);
+  void enqueueImage(const QString& path, bool quiet = false, const QString& app = {});
+  void pushPending(const Item& item);
+  Task<> recognize(Item item, QString app, bool silent);
+  void armPendingTimer(const Item& item);
+  Task<> autoRecord(Item item);
+  // Confirms a ready item as recognised; true when saved. Throws what the service throws.
+  Task<std::optional<QString>> recordAsRecognised(Item item);
+  Task<> flushBeforeQuit();
+  void removePending(int id);
+  Item find(int id) const;
+
+  DesktopBridge* bridge_;
+  DesktopSettings* settings_;
+  Clock* clock_;
+  QPointer<DesktopContextService> context_;
+  QPointer<DesktopScreenService> screen_;
+  QPointer<DesktopTopicService> topic_;
+  QPointer<DesktopWatchService> watch_;
+  QPointer<DesktopSettleService> settle_;
+  QPointer<DesktopBus> bus_;
+
+  ShellMode mode_ = ShellMode::Full;
+  QString lastClipboard_;
+  bool pendingFlag_ = false;
+  QList<Item> pending_;  // newest first
+  std::map<int, std::unique_ptr<PeriodicTimer>> pendingTimers_;
+  int lastPendingId_ = 0;
+  int revision_ = 0;
+  bool reviewPending_ = false;
+  std::optional<QString> captureImagePath_;
+  QString captureWindowTitle_;
+  QString captureAppName_;
+  int captureSeq_ = 0;
+  ShellMode returnMode_ = ShellMode::Ball;
+  QString captureKey_;
+  bool capturing_ = false;
+  QString lastWatchShotKey_;
+  bool lockToFull_ = false;
+  bool subscribed_ = false;
+  bool quitting_ = false;
+  QList<int> confirming_;  // items being saved right now: never saved twice
+};
+
+}  // namespace halvo

@@ -1,0 +1,296 @@
+#include "desktop/desktop_controller.h"
+
+#include "controller_fixture.h"
+#include "desktop/channel_read.h"
+
+using namespace halvo;
+using namespace halvo::test;
+using namespace std::chrono_literals;
+using channel::Map;
+
+namespace {
+
+class DesktopPendingTest : public ControllerFixture {
+protected:
+  void SetUp() override {
+    boot();
+    waitFor(settings.setSilentSettle(false));
+    screen.draft =
+        ScreenDraft{"dr1", "done", "午后", "今天读完了一整本书，很满足", "平静", "读书", {"https://img/1"}};
+  }
+  void copy(const QString& text) {
+    rig.host.event("onClipboard", Map{{"text", toChannel(text)}});
+    drainEvents();
+  }
+  void copyImage(const char* path) {
+    rig.host.event("onClipboardImage", Map{{"path", path}});
+    drainEvents();
+  }
+  QStringList texts() const {
+    QStringList list;
+    for (const PendingCapture& p : controller.pendingItems())
+      list << (p.kind == PendingKind::Text ? p.text : p.imagePath);
+    return list;
+  }
+};
+
+TEST_F(DesktopPendingTest, CopiedTextsAreQueuedOnceNewestFirst) {
+  for (const char* t : {"甲", "甲", "乙", "甲", "   ", ""}) copy(QString::fromUtf8(t));
+  EXPECT_EQ(texts(), (QStringList{"甲", "乙", "甲"}));
+  EXPECT_TRUE(controller.pendingFlag());
+  EXPECT_EQ(topic.ingested, (QStringList{"甲", "乙", "甲"}));
+
+  copy(QString(5000, QChar('x')) + "  ");
+  copy(QString(5001, QChar('y')));
+  EXPECT_EQ(controller.pendingItems().size(), 4);
+  EXPECT_EQ(controller.pendingItems()[0].text.size(), 5000);
+  EXPECT_EQ(controller.pendingItems()[0].statusText(), "待确认");
+  EXPECT_EQ(controller.pendingItems()[0].id, 4);
+  EXPECT_EQ(balloons(), std::vector<std::string>(4, "已收下一段复制的内容"));  // full mode shows them
+  EXPECT_EQ(clock.activeTimers(), 0);                                          // texts get no timer
+
+  adopt("ball");
+  copy("丙");
+  EXPECT_EQ(balloons().size(), 4u);  // none over the ball
+}
+
+TEST_F(DesktopPendingTest, SilentSettlingTakesTextsAndImagesPastTheQueue) {
+  waitFor(settings.setSilentSettle(true));
+  controller.setSettle(&settle);
+  copy("一段安静收下的文字");
+  copyImage("/c/silent.png");
+  ASSERT_TRUE(spinUntil([&] { return settle.offered.size() == 2; }));
+  EXPECT_EQ(settle.offered, (QStringList{"一段安静收下的文字", "今天读完了一整本书，很满足"}));
+  EXPECT_FALSE(controller.hasPending());
+  EXPECT_FALSE(controller.pendingFlag());
+  EXPECT_EQ(clock.activeTimers(), 0);
+  EXPECT_TRUE(balloons().empty());
+  EXPECT_EQ(controller.settleCount(), 2);
+
+  // The text took no id; the image took one.
+  waitFor(settings.setSilentSettle(false));
+  copy("再来一段");
+  EXPECT_EQ(controller.pendingItems()[0].id, 2);
+
+  // Switching settling off first writes what was gathered.
+  waitFor(settings.setSilentSettle(true));
+  waitFor(controller.setSilentSettle(false));
+  EXPECT_EQ(settle.flushes, 1);
+  EXPECT_FALSE(settings.silentSettle());
+}
+
+TEST_F(DesktopPendingTest, CapturesFromABlockedApplicationAreDropped) {
+  context.app = "WeChat.exe";
+  copy("验证码 123456");
+  copyImage("/c/chat.png");
+  EXPECT_FALSE(controller.hasPending());
+  EXPECT_TRUE(topic.ingested.isEmpty());
+  EXPECT_EQ(screen.creates, 0);
+  context.app = "code.exe";
+  copy("验证码 123456");  // not remembered while blocked: taken now
+  EXPECT_EQ(controller.pendingItems().size(), 1);
+}
+
+TEST_F(DesktopPendingTest, ImagesAreRecordedAutomaticallyByTheirTimer) {
+  Gate gate;
+  screen.hold = &gate;
+  copyImage("/c/a.png");
+  ASSERT_EQ(controller.pendingItems().size(), 1);
+  EXPECT_EQ(controller.pendingItems()[0].statusText(), "正在认图…");
+  EXPECT_EQ(balloons(), std::vector<std::string>{"截图已收好"});
+  clock.advance(300s);  // still recognising: another 300 s
+  drainEvents();
+  EXPECT_TRUE(screen.confirms.empty());
+  EXPECT_EQ(clock.activeTimers(), 1);
+  gate.open();
+  drainEvents();
+  EXPECT_EQ(controller.pendingItems()[0].state, PendingState::Ready);
+  EXPECT_EQ(controller.pendingItems()[0].headline(), "午后");
+  clock.advance(299s);
+  drainEvents();
+  EXPECT_TRUE(screen.confirms.empty());
+  clock.advance(1s);
+  ASSERT_TRUE(spinUntil([&] { return balloons().back() == "已自动记进日记"; }));
+  EXPECT_FALSE(controller.hasPending());
+  ASSERT_EQ(screen.confirms.size(), 1u);
+  EXPECT_EQ(screen.confirms[0].tags, "读书,自动记录");
+  EXPECT_EQ(screen.confirms[0].imageUrl, "https://img/1");
+  EXPECT_EQ(screen.feedbacks, (std::vector<std::pair<QString, QString>>{{"accept", "dr1"}}));
+  EXPECT_EQ(bus.diaryRevision(), 1);
+  EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+TEST_F(DesktopPendingTest, AutoRecordingNeedsTenCharactersAndRetriesAnEmptyAnswer) {
+  struct Case {
+    const char* content;
+    bool recorded;
+  } cases[] = {{"一二三四五六七八九", false}, {"一二三四五六七八九十", true}};
+  for (const Case& c : cases) {
+    screen.draft->content = QString::fromUtf8(c.content);
+    screen.confirms.clear();
+    copyImage("/c/x.png");
+    clock.advance(300s);
+    drainEvents();
+    EXPECT_FALSE(controller.hasPending()) << c.content;
+    EXPECT_EQ(screen.confirms.size(), c.recorded ? 1u : 0u) << c.content;
+  }
+  EXPECT_EQ(screen.feedbacks.front(), (std::pair<QString, QString>{"discard", "dr1"}));
+
+  screen.confirmAnswer.clear();  // nothing saved: armed again
+  copyImage("/c/y.png");
+  clock.advance(300s);
+  drainEvents();
+  EXPECT_TRUE(controller.hasPending());
+  EXPECT_EQ(clock.activeTimers(), 1);
+
+  screen.confirmThrows = true;  // a failure keeps the item where the user can still act on it
+  clock.advance(300s);
+  drainEvents();
+  EXPECT_TRUE(controller.hasPending());
+}
+
+TEST_F(DesktopPendingTest, AnImageThatIsNotRecognisedLeavesTheQueue) {
+  screen.draft.reset();
+  copyImage("/c/blank.png");
+  EXPECT_FALSE(controller.hasPending());
+  screen.draft = ScreenDraft{"dr9", "done", "", "   ", "", "", {}};
+  copyImage("/c/empty.png");
+  screen.createThrows = true;
+  copyImage("/c/down.png");
+  EXPECT_FALSE(controller.hasPending());
+  EXPECT_FALSE(controller.pendingFlag());
+  EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+TEST_F(DesktopPendingTest, ConfirmingRecordsOnceWithTheUsersEdits) {
+  copy("一段没有草稿的文字，足够十个字");
+  copyImage("/c/a.png");
+  QList<PendingCapture> items = controller.pendingItems();
+  ASSERT_EQ(items.size(), 2);
+
+  // The image, edited: confirmed with its draft, "edit" feedback with the content.
+  EXPECT_TRUE(waitFor(
+      controller.confirmPending(items[0], {.content = "  我改过的内容，也够十个字了  ", .tags = "工作"})));
+  ASSERT_EQ(screen.confirms.size(), 1u);
+  EXPECT_EQ(screen.confirms[0].content, "我改过的内容，也够十个字了");
+  EXPECT_EQ(screen.confirms[0].tags, "工作,自动记录");
+  EXPECT_EQ(screen.feedbacks.back(), (std::pair<QString, QString>{"edit", "dr1"}));
+  EXPECT_EQ(screen.lastEdited, "我改过的内容，也够十个字了");
+  EXPECT_FALSE(waitFor(controller.confirmPending(items[0])));  // gone: not saved twice
+
+  // The text has no draft: plain submission.
+  EXPECT_FALSE(waitFor(controller.confirmPending(items[1], {.content = "太短"})));
+  EXPECT_TRUE(waitFor(controller.confirmPending(items[1])));
+  ASSERT_EQ(screen.submits.size(), 1u);
+  EXPECT_EQ(screen.submits[0].tags, "自动记录");
+  EXPECT_EQ(bus.diaryRevision(), 2);
+  EXPECT_FALSE(controller.pendingFlag());
+
+  // A refused confirmation falls back to plain submission; an empty answer keeps the item.
+  copyImage("/c/b.png");
+  screen.confirmThrows = true;
+  screen.submitAnswer.clear();
+  EXPECT_FALSE(waitFor(controller.confirmPending(controller.pendingItems()[0])));
+  EXPECT_EQ(screen.submits.size(), 2u);
+  EXPECT_TRUE(controller.hasPending());
+}
+
+TEST_F(DesktopPendingTest, AConfirmationInFlightIsNotRepeatedByTheTimer) {
+  Gate gate;
+  screen.holdConfirm = &gate;
+  copyImage("/c/a.png");
+  Task<bool> confirming = controller.confirmPending(controller.pendingItems()[0]);
+  clock.advance(300s);  // the timer fires while the user's confirmation waits
+  drainEvents();
+  gate.open();
+  EXPECT_TRUE(waitFor(confirming));
+  drainEvents();
+  EXPECT_EQ(screen.confirms.size(), 1u);
+  EXPECT_EQ(bus.diaryRevision(), 1);
+}
+
+TEST_F(DesktopPendingTest, BatchDiscardAndClear) {
+  Gate gate;
+  copyImage("/c/ready.png");
+  screen.hold = &gate;
+  copyImage("/c/slow.png");
+  EXPECT_EQ(waitFor(controller.confirmAllPending()), 1);
+  ASSERT_EQ(controller.pendingItems().size(), 1);
+  EXPECT_EQ(controller.pendingItems()[0].state, PendingState::Recognizing);
+
+  copy("一段会被丢掉的复制文字");
+  const int before = controller.revision();
+  waitFor(controller.discardPending(controller.pendingItems()[0]));
+  EXPECT_EQ(controller.revision(), before + 1);
+  EXPECT_EQ(controller.pendingItems().size(), 1);
+
+  // Switching the clipboard watch off empties the queue and stops every timer.
+  waitFor(controller.setClipboardWatch(false));
+  EXPECT_FALSE(controller.hasPending());
+  EXPECT_EQ(clock.activeTimers(), 0);
+  gate.open();  // the late recognition finds nothing to update
+  drainEvents();
+  EXPECT_FALSE(controller.hasPending());
+}
+
+TEST_F(DesktopPendingTest, TheQueueKeepsTheNewestFifty) {
+  for (int i = 1; i <= DesktopController::kMaxPending + 1; ++i) copy(QString::number(i) + "号");
+  const QList<PendingCapture> items = controller.pendingItems();
+  ASSERT_EQ(items.size(), DesktopController::kMaxPending);
+  EXPECT_EQ(items.first().text, "51号");
+  EXPECT_EQ(items.last().text, "2号");
+}
+
+TEST_F(DesktopPendingTest, ItemsNeverOutliveTheirUser) {
+  copy("u1 的一段复制文字，十个字以上");
+  copyImage("/c/a.png");
+  userId = "u2";  // signed in as someone else before the session change reached the controller
+  EXPECT_FALSE(waitFor(controller.confirmPending(controller.pendingItems()[0])));
+  clock.advance(300s);
+  drainEvents();
+  EXPECT_TRUE(screen.confirms.empty());
+  EXPECT_TRUE(screen.submits.empty());
+  controller.userChanged();
+  EXPECT_FALSE(controller.hasPending());
+
+  userId = "u1";
+  copy("另一段复制文字，也有十个字");
+  userId = "";
+  controller.userChanged();
+  EXPECT_FALSE(controller.hasPending());
+}
+
+TEST_F(DesktopPendingTest, WatchShotsSkipTheSameWindowTwice) {
+  rig.host.reply("captureScreen", Map{{"path", "/c/w.jpg"}, {"reason", "ok"}});
+  context.title = "报告.docx";
+  waitFor(controller.captureForWatch("winword.exe"));
+  waitFor(controller.captureForWatch("winword.exe"));
+  EXPECT_EQ(rig.host.count("captureScreen"), 1);
+  EXPECT_EQ(*rig.host.last("captureScreen")->argumentsMap(), (Map{{"mode", "active"}}));
+  context.title.clear();
+  waitFor(controller.captureForWatch("winword.exe"));
+  waitFor(controller.captureForWatch("winword.exe"));
+  EXPECT_EQ(rig.host.count("captureScreen"), 3);
+  drainEvents();
+  EXPECT_EQ(controller.pendingItems().size(), 3);
+  EXPECT_EQ(balloons().size(), 0u);  // watch shots are quiet
+}
+
+TEST(DesktopPendingTextTest, DesktopTagIsAddedOnce) {
+  struct Case {
+    const char* tags;
+    const char* tagged;
+  } cases[] = {
+      {"", "自动记录"},
+      {"  ", "自动记录"},
+      {"工作, 自动记录", "工作, 自动记录"},
+      {"  工作  ", "工作,自动记录"},
+      {"自动记录的,工作", "自动记录的,工作,自动记录"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DesktopController::withDesktopTag(QString::fromUtf8(c.tags)), QString::fromUtf8(c.tagged))
+        << c.tags;
+  }
+}
+
+}  // namespace
