@@ -68,6 +68,19 @@ DesktopController::DesktopController(DesktopBridge* bridge, DesktopSettings* set
 
 DesktopController::~DesktopController() = default;
 
+DesktopContextService* DesktopController::context() const { return context_; }
+DesktopScreenService* DesktopController::screen() const { return screen_; }
+DesktopTopicService* DesktopController::topic() const { return topic_; }
+DesktopWatchService* DesktopController::watch() const { return watch_; }
+DesktopSettleService* DesktopController::settle() const { return settle_; }
+DesktopBus* DesktopController::bus() const { return bus_; }
+void DesktopController::setContext(DesktopContextService* service) { context_ = service; }
+void DesktopController::setScreen(DesktopScreenService* service) { screen_ = service; }
+void DesktopController::setTopic(DesktopTopicService* service) { topic_ = service; }
+void DesktopController::setWatch(DesktopWatchService* service) { watch_ = service; }
+void DesktopController::setSettle(DesktopSettleService* service) { settle_ = service; }
+void DesktopController::setBus(DesktopBus* bus) { bus_ = bus; }
+
 QString DesktopController::user() const { return currentUser ? currentUser() : QString(); }
 
 void DesktopController::setLockToFull(bool locked) {
@@ -360,7 +373,7 @@ Task<> DesktopController::flushBeforeQuit() {
   const QList<Item> items = pending_;
   for (const Item& item : items) {
     if (item->kind != PendingKind::Image || item->state != PendingState::Ready) continue;
-    if (item->content.trimmed().size() < kMinDiaryText || !find(item->id)) continue;
+    if (item->content.trimmed().size() < kMinDiaryText || !find(item->id) || item->user != user()) continue;
     co_await recordAsRecognised(item);
   }
 }
@@ -593,10 +606,13 @@ Task<QList<DesktopAppInfo>> DesktopController::listApps() { return bridge_->list
 Task<> DesktopController::checkForUpdateFromTray() {
   if (mode_ != ShellMode::Full) co_await toFull();
   if (!manualUpdateCheck) co_return;
+  // Built outside the co_await: GCC 12 destroys a lambda temporary made inside one twice.
   QPointer<DesktopBridge> bridge(bridge_);
-  co_await manualUpdateCheck([bridge](QString message) {
+  std::function<void(QString)> onNoUpdate = [bridge](QString message) {
     if (bridge) bridge->notify(QString::fromUtf8("检查更新"), message);
-  });
+  };
+  Task<> check = manualUpdateCheck(onNoUpdate);
+  co_await check;
 }
 
 // ---- Pending captures -------------------------------------------------------------------------

@@ -77,18 +77,18 @@ public:
   // ---- Wiring (set by the start-up) ----
   DesktopBridge* bridge() const { return bridge_; }
   DesktopSettings* settings() const { return settings_; }
-  DesktopContextService* context() const { return context_; }
-  DesktopScreenService* screen() const { return screen_; }
-  DesktopTopicService* topic() const { return topic_; }
-  DesktopWatchService* watch() const { return watch_; }
-  DesktopSettleService* settle() const { return settle_; }
-  DesktopBus* bus() const { return bus_; }
-  void setContext(DesktopContextService* s) { context_ = s; }
-  void setScreen(DesktopScreenService* s) { screen_ = s; }
-  void setTopic(DesktopTopicService* s) { topic_ = s; }
-  void setWatch(DesktopWatchService* s) { watch_ = s; }
-  void setSettle(DesktopSettleService* s) { settle_ = s; }
-  void setBus(DesktopBus* s) { bus_ = s; }
+  DesktopContextService* context() const;
+  DesktopScreenService* screen() const;
+  DesktopTopicService* topic() const;
+  DesktopWatchService* watch() const;
+  DesktopSettleService* settle() const;
+  DesktopBus* bus() const;
+  void setContext(DesktopContextService* service);
+  void setScreen(DesktopScreenService* service);
+  void setTopic(DesktopTopicService* service);
+  void setWatch(DesktopWatchService* service);
+  void setSettle(DesktopSettleService* service);
+  void setBus(DesktopBus* bus);
   // The signed-in user's number ("" when signed out). Items are recorded only for the user who
   // queued them; call userChanged() when the session changes.
   std::function<QString()> currentUser;

@@ -279,6 +279,23 @@ TEST_F(DesktopControllerTest, RequestsForTheFullShellWaitInTheBus) {
   EXPECT_EQ(rig.host.count("focusWindow"), 1);
 }
 
+TEST_F(DesktopControllerTest, TheTraysUpdateCheckOpensTheWindowAndReportsNothingNewer) {
+  boot();
+  adopt("ball");
+  int checks = 0;
+  controller.manualUpdateCheck = [&](std::function<void(QString)> onNoUpdate) -> Task<> {
+    ++checks;
+    onNoUpdate(QStringLiteral("已经是最新版本（v1.8.0）"));
+    co_return;
+  };
+  rig.host.event("onTray", Map{{"action", "update"}});
+  ASSERT_TRUE(spinUntil([&] { return rig.host.count("notify") == 1; }));
+  EXPECT_EQ(controller.mode(), ShellMode::Full);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(*rig.host.last("notify")->argumentsMap(),
+            (Map{{"title", "检查更新"}, {"body", "已经是最新版本（v1.8.0）"}}));
+}
+
 TEST_F(DesktopControllerTest, QuitWaitsForTheSettleFlushButNotForever) {
   boot();
   Gate gate;
