@@ -578,7 +578,8 @@ Task<> DesktopController::toggleScreenAutoParse() {
 
 Task<> DesktopController::setAutoStart(bool value) {
   const bool ok = co_await bridge_->setAutoStart(value);
-  co_await settings_->setAutoStart(ok ? value : !value);
+  const bool stored = ok ? value : !value;
+  co_await settings_->setAutoStart(stored);
   co_await syncTray();
 }
 
