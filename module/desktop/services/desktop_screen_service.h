@@ -10,23 +10,9 @@
 #include <optional>
 
 #include "core/async/task.h"
+#include "desktop/services/screen_draft.h"
 
 namespace halvo {
-
-// One recognition draft.
-struct ScreenDraft {
-  QString draftId;
-  QString status;
-  QString title;
-  QString content;
-  QString mood;
-  QString tags;  // comma list
-  QStringList imageUrls;
-
-  bool processing() const { return status == QLatin1String("processing"); }
-  bool hasText() const { return !content.trimmed().isEmpty(); }
-  QString firstImageUrl() const { return imageUrls.isEmpty() ? QString() : imageUrls.first(); }
-};
 
 class DesktopScreenService : public QObject {
   Q_OBJECT

@@ -41,7 +41,7 @@ ScreenDraft ScreenDraft::fromJson(const QJsonObject& map) {
 }
 
 ScreenRecognitionService::ScreenRecognitionService(Api* api, AuthService* auth, Clock* clock, QObject* parent)
-    : QObject(parent),
+    : DesktopScreenService(parent),
       api_(api),
       auth_(auth),
       clock_(clock ? clock : Clock::system()),

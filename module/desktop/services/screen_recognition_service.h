@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "core/async/task.h"
+#include "desktop/services/desktop_screen_service.h"
 
 class QThreadPool;
 
@@ -27,29 +28,7 @@ class ApiException;
 class AuthService;
 class Clock;
 
-// One recognition draft, read from the "data" object of a draft reply.
-struct ScreenDraft {
-  QString draftId;
-  QString status;  // "processing" while the service writes, "failed" when it gave up
-  QString title;
-  QString content;
-  QString mood;
-  QString tags;  // comma-separated
-  QStringList imageUrls;
-  QString ocrText;
-  QString errorMsg;
-  QString modelUsed;
-
-  static ScreenDraft fromJson(const QJsonObject& map);
-
-  bool processing() const { return status == QLatin1String("processing"); }
-  bool failed() const { return status == QLatin1String("failed") || !errorMsg.isEmpty(); }
-  bool hasText() const { return !content.trimmed().isEmpty(); }
-  bool hasId() const { return !draftId.isEmpty(); }
-  QString firstImageUrl() const { return imageUrls.isEmpty() ? QString() : imageUrls.first(); }
-};
-
-class ScreenRecognitionService : public QObject {
+class ScreenRecognitionService : public DesktopScreenService {
   Q_OBJECT
 
 public:
@@ -78,24 +57,25 @@ public:
 
   // Uploads the image for recognition; none when signed out, uploads are off or the image cannot
   // be read. A failed request is logged and raised again.
-  Task<std::optional<ScreenDraft>> createDraft(QString appName, QString imagePath, QString windowTitle = {});
+  Task<std::optional<ScreenDraft>> createDraft(QString appName, QString imagePath,
+                                               QString windowTitle = {}) override;
   // Polls a draft the service is still writing; a settled draft, or none after 20 polls. Never
   // raises.
-  Task<std::optional<ScreenDraft>> pollDraft(QString draftId);
+  Task<std::optional<ScreenDraft>> pollDraft(QString draftId) override;
   // The new diary id; "ok" when the service took it without naming one; empty when nothing was
   // sent (signed out, content under 10 characters). A failed request is raised.
   Task<QString> confirm(QString content, QString draftId, QString imageUrl, QString mood, QString tags,
-                        QString title);
+                        QString title) override;
   // Whether a raised confirmation was refused by the service itself (it answered, with a failing
   // envelope), so that nothing was saved and the same text may be submitted another way. A
   // time-out or a lost connection may have saved it: no second try then.
   static bool refusedByService(const ApiException& error);
   // Reports "accept", "edit" or "discard" for a draft; failures are ignored.
-  Task<> feedback(QString action, QString draftId, QString editedContent = {}, QString reason = {});
+  Task<> feedback(QString action, QString draftId, QString editedContent = {}, QString reason = {}) override;
   // The new diary id, "ok" when a reply that did not fail carries none, or empty (not sent, or
   // failed: the client has shown its message). Never raises.
   Task<QString> submitDirect(QString content, QString tags, QString title, QString imageUrl = {},
-                             QString mood = {});
+                             QString mood = {}) override;
 
   // "data:<mime>;base64,<bytes>" of a regular, non-empty file of at most kMaxImageBytes; empty
   // otherwise. Blocking: run it off the event loop.
