@@ -8,6 +8,7 @@
 #include <coroutine>
 
 #include "app/app_ui.h"
+#include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "desktop/desktop_settings.h"
@@ -17,6 +18,7 @@
 #include "desktop/services/desktop_settle_service.h"
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_watch_service.h"
+#include "desktop/services/screen_recognition_service.h"
 
 namespace halvo {
 
@@ -862,16 +864,22 @@ Task<bool> DesktopController::confirmPending(PendingCapture given, PendingEdit e
   QPointer<DesktopController> self(this);
   confirming_.append(item->id);
   QString answer;
+  bool submitPlainly = item->draftId.isEmpty();
   if (!item->draftId.isEmpty()) {
     try {
       answer = co_await screen_->confirm(content, item->draftId, item->imageUrl, mood, withDesktopTag(tags),
                                          title);
+      submitPlainly = answer.isEmpty();
+    } catch (const ApiException& error) {
+      // Only a refusal by the service itself saved nothing for sure; after a time-out or a lost
+      // connection the entry may exist, so it is not sent a second time another way.
+      submitPlainly = ScreenRecognitionService::refusedByService(error);
     } catch (...) {
-      answer.clear();
+      submitPlainly = false;
     }
     if (!self) co_return false;
   }
-  if (answer.isEmpty() && screen_) {
+  if (submitPlainly && screen_) {
     try {
       answer = co_await screen_->submitDirect(content, withDesktopTag(tags), title, item->imageUrl, mood);
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/async/signal.h"
+#include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
 #include "desktop/desktop_controller.h"
@@ -56,7 +57,8 @@ public:
   Gate* hold = nullptr;
   bool createThrows = false;
   QString confirmAnswer = QStringLiteral("d1");
-  bool confirmThrows = false;
+  bool confirmThrows = false;   // fails without an answer (a time-out, a lost connection)
+  bool confirmRefused = false;  // the service answered with a failing envelope
   QString submitAnswer = QStringLiteral("d2");
   Gate* holdConfirm = nullptr;
   std::vector<Confirm> confirms;
@@ -76,7 +78,8 @@ public:
                         QString title) override {
     confirms.push_back({content, draftId, imageUrl, mood, tags, title});
     if (holdConfirm) co_await awaitSignal(holdConfirm, &Gate::opened);
-    if (confirmThrows) throw std::runtime_error("service down");
+    if (confirmThrows) throw ApiException(QString::fromUtf8("请求超时，服务器响应较慢"));
+    if (confirmRefused) throw ApiException(QString::fromUtf8("草稿已失效"), 200);
     co_return confirmAnswer;
   }
   Task<> feedback(QString action, QString draftId, QString edited, QString) override {

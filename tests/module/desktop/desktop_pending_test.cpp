@@ -186,10 +186,19 @@ TEST_F(DesktopPendingTest, ConfirmingRecordsOnceWithTheUsersEdits) {
   EXPECT_EQ(bus.diaryRevision(), 2);
   EXPECT_FALSE(controller.pendingFlag());
 
-  // A refused confirmation falls back to plain submission; an empty answer keeps the item.
+  // A confirmation the service refused falls back to plain submission; an empty answer keeps
+  // the item.
   copyImage("/c/b.png");
-  screen.confirmThrows = true;
+  screen.confirmRefused = true;
   screen.submitAnswer.clear();
+  EXPECT_FALSE(waitFor(controller.confirmPending(controller.pendingItems()[0])));
+  EXPECT_EQ(screen.submits.size(), 2u);
+  EXPECT_TRUE(controller.hasPending());
+
+  // A confirmation that may have been saved (no answer) is not sent again another way.
+  screen.confirmRefused = false;
+  screen.confirmThrows = true;
+  screen.submitAnswer = "d3";
   EXPECT_FALSE(waitFor(controller.confirmPending(controller.pendingItems()[0])));
   EXPECT_EQ(screen.submits.size(), 2u);
   EXPECT_TRUE(controller.hasPending());
