@@ -2,7 +2,6 @@
 // bodies included.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include "design/rich_html.h"
 
@@ -149,11 +148,11 @@ TEST(RichHtmlParse, HostileBodiesStayCheap) {
       {"one endless tag", QStringLiteral("<p ") + QString(1000000, QLatin1Char('a'))},
       {"huge text", QString(2000000, QLatin1Char('w'))},
   };
+  // Each case ends well inside the test's time limit only if the parser stays linear; the rich-HTML
+  // fuzz target holds every input to a per-input time limit too. No clock is read here: a loaded
+  // machine or a sanitizer build would make any figure meaningless.
   for (const Case& c : cases) {
-    QElapsedTimer timer;
-    timer.start();
     const auto blocks = RichHtml::parse(c.html);
-    EXPECT_LT(timer.elapsed(), 2000) << c.name;
     for (const auto& b : blocks) EXPECT_LE(b.text.size(), RichHtml::kMaxLength) << c.name;
   }
   // Past the cap nothing is read: a paragraph after it never shows.
