@@ -3,6 +3,7 @@
 // draft, and feedback on drafts. Implemented by the awareness services.
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,8 @@
 #include "desktop/services/screen_draft.h"
 
 namespace halvo {
+
+class ApiException;
 
 class DesktopScreenService : public QObject {
   Q_OBJECT
@@ -26,7 +29,8 @@ public:
                                                        QString windowTitle = {}) = 0;
   // Polls until the draft is no longer processing; none when it never finishes. Never throws.
   virtual Task<std::optional<ScreenDraft>> pollDraft(QString draftId) = 0;
-  // The diary id, "" when nothing was saved. A failed request throws.
+  // The diary id ("ok" when the service took it without naming one), "" when nothing was sent. A
+  // failed request throws.
   virtual Task<QString> confirm(QString content, QString draftId, QString imageUrl, QString mood,
                                 QString tags, QString title) = 0;
   // "accept", "edit" or "discard" for a draft; failures are ignored.
@@ -35,6 +39,11 @@ public:
   // A diary entry without a draft: the diary id (or "ok"), "" on any failure. Never throws.
   virtual Task<QString> submitDirect(QString content, QString tags = {}, QString title = {},
                                      QString imageUrl = {}, QString mood = {}) = 0;
+
+  // Whether a raised confirmation was refused by the service itself (it answered, with a failing
+  // envelope): nothing was saved, so the same text may be submitted another way. After a
+  // time-out or a lost connection it may have been saved: no second try then.
+  static bool refusedByService(const ApiException& error);
 };
 
 }  // namespace halvo

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -18,27 +17,6 @@
 #include "core/async/off_loop.h"
 
 namespace halvo {
-
-ScreenDraft ScreenDraft::fromJson(const QJsonObject& map) {
-  ScreenDraft d;
-  d.draftId = json::text(map.value(QStringLiteral("draft_id")));
-  d.status = json::text(map.value(QStringLiteral("status")));
-  d.title = json::text(map.value(QStringLiteral("draft_title")));
-  d.content = json::text(map.value(QStringLiteral("draft_content")));
-  d.mood = json::text(map.value(QStringLiteral("draft_mood")));
-  d.tags = json::text(map.value(QStringLiteral("draft_tags")));
-  const QJsonValue urls = map.value(QStringLiteral("image_urls"));
-  if (urls.isArray()) {
-    for (const QJsonValue& url : urls.toArray()) {
-      const QString text = json::text(url);
-      if (!text.isEmpty()) d.imageUrls << text;
-    }
-  }
-  d.ocrText = json::text(map.value(QStringLiteral("ocr_text")));
-  d.errorMsg = json::text(map.value(QStringLiteral("error_msg")));
-  d.modelUsed = json::text(map.value(QStringLiteral("model_used")));
-  return d;
-}
 
 ScreenRecognitionService::ScreenRecognitionService(Api* api, AuthService* auth, Clock* clock, QObject* parent)
     : DesktopScreenService(parent),
@@ -217,10 +195,6 @@ Task<QString> ScreenRecognitionService::confirm(QString content, QString draftId
   const QString id =
       data.isObject() ? json::text(data.toObject().value(QStringLiteral("diary_id"))) : QString();
   co_return id.isEmpty() ? QStringLiteral("ok") : id;
-}
-
-bool ScreenRecognitionService::refusedByService(const ApiException& error) {
-  return error.code() && *error.code() >= 200 && *error.code() <= 299;
 }
 
 Task<> ScreenRecognitionService::feedback(QString action, QString draftId, QString editedContent,

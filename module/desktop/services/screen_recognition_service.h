@@ -66,15 +66,11 @@ public:
   // sent (signed out, content under 10 characters). A failed request is raised.
   Task<QString> confirm(QString content, QString draftId, QString imageUrl, QString mood, QString tags,
                         QString title) override;
-  // Whether a raised confirmation was refused by the service itself (it answered, with a failing
-  // envelope), so that nothing was saved and the same text may be submitted another way. A
-  // time-out or a lost connection may have saved it: no second try then.
-  static bool refusedByService(const ApiException& error);
   // Reports "accept", "edit" or "discard" for a draft; failures are ignored.
   Task<> feedback(QString action, QString draftId, QString editedContent = {}, QString reason = {}) override;
   // The new diary id, "ok" when a reply that did not fail carries none, or empty (not sent, or
   // failed: the client has shown its message). Never raises.
-  Task<QString> submitDirect(QString content, QString tags, QString title, QString imageUrl = {},
+  Task<QString> submitDirect(QString content, QString tags = {}, QString title = {}, QString imageUrl = {},
                              QString mood = {}) override;
 
   // "data:<mime>;base64,<bytes>" of a regular, non-empty file of at most kMaxImageBytes; empty

@@ -2,6 +2,8 @@
 
 #include "../../core/api_fixture.h"
 #include "core/platform/clock.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/capture_services.h"
 #include "services/auth_service.h"
 
 #include <QDir>
@@ -338,7 +340,7 @@ TEST_F(ScreenRecognitionTest, FailuresOfTheTwoSavesDiffer) {
     halvo::waitFor(service.confirm(QStringLiteral("今天的桌面记录写到这里"), "d1", "", "", "", ""));
     ADD_FAILURE() << "no error raised";
   } catch (const ApiException& e) {
-    EXPECT_TRUE(ScreenRecognitionService::refusedByService(e));
+    EXPECT_TRUE(halvo::DesktopScreenService::refusedByService(e));
   }
   EXPECT_EQ(toasts.size(), 1);  // confirm is silent
 
@@ -348,7 +350,7 @@ TEST_F(ScreenRecognitionTest, FailuresOfTheTwoSavesDiffer) {
     halvo::waitFor(service.confirm(QStringLiteral("今天的桌面记录写到这里"), "d1", "", "", "", ""));
     ADD_FAILURE() << "no error raised";
   } catch (const ApiException& e) {
-    EXPECT_FALSE(ScreenRecognitionService::refusedByService(e));
+    EXPECT_FALSE(halvo::DesktopScreenService::refusedByService(e));
   }
 }
 
@@ -361,6 +363,19 @@ TEST_F(ScreenRecognitionTest, FeedbackNeedsADraftIdAndIgnoresFailures) {
   ASSERT_EQ(server.requestCount(), 1u);
   EXPECT_EQ(lastBody()["edited_content"], "改过");
   EXPECT_EQ(timeouts, QList<int>{15000});
+}
+
+TEST_F(ScreenRecognitionTest, BuiltServicesUploadOnlyWhileRecognitionIsOn) {
+  halvo::DesktopSettings settings(&storage, &clock);
+  settings.load();
+  QObject owner;
+  const auto built = halvo::buildCaptureServices(
+      {.api = &api, .auth = &auth, .settings = &settings, .clock = &clock, .parent = &owner});
+  const QString path = writeFile("a.jpg", "jpeg");
+  EXPECT_TRUE(halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path)));
+  halvo::waitFor(settings.setScreenAutoParse(false));
+  EXPECT_FALSE(halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path)));
+  EXPECT_EQ(server.requestCount(), 1u);
 }
 
 }  // namespace
