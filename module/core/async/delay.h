@@ -2,7 +2,7 @@
 
 // co_await delay(clock, 2s): a pause on the module's clock, so tests move through minutes of
 // waiting with ManualClock::advance. The coroutine resumes from the event loop, never inside the
-// clock's tick, so it may start and stop timers freely; ticks after the first are ignored.
+// clock's tick, so it may start and stop timers freely.
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/platform/clock.h"
+#include "core/platform/one_shot.h"
 
 namespace halvo {
 
