@@ -373,6 +373,7 @@ QList<Entry> entries() {
         QStringLiteral("AI 成长问答（ask_ai + 状态轮询）的接口已就绪，多轮对话界面将在后续迭代中补齐。"));
   });
   list << entries2();
+  list << entriesDesktop();
   return list;
 }
 

@@ -22,5 +22,7 @@ QList<Entry> entries();
 // The rich-text, appearance, glyph, brand, backdrop, tab-bar, quick-module and tube views, and
 // the navigator's pages.
 QList<Entry> entries2();
+// The desktop's consent page, sign-in gate, QR dialog and avatar picker.
+QList<Entry> entriesDesktop();
 
 }  // namespace halvo::gallery
