@@ -152,22 +152,29 @@ DesktopAuthGate::DesktopAuthGate(QWidget* parent, Clock* clock)
   col->addWidget(accountField_);
   col->addSpacing(12);
 
+  // Registration only: the e-mail code and the nickname, hidden with their gaps on sign-in.
+  registerBox_ = new QWidget(card);
+  auto* reg = new QVBoxLayout(registerBox_);
+  reg->setContentsMargins(0, 0, 0, 0);
+  reg->setSpacing(0);
   PaperFieldOptions codeOptions;
   codeOptions.hint = QStringLiteral("邮箱验证码");
-  codeField_ = fieldWithIcon(code_, codeOptions, GateIcon::Kind::Key, card, "codeField");
+  codeField_ = fieldWithIcon(code_, codeOptions, GateIcon::Kind::Key, registerBox_, "codeField");
   codeButton_ = new GateButton(QStringLiteral("获取验证码"), GateButton::Look::Text, {}, codeField_);
   codeButton_->setObjectName(QStringLiteral("codeButton"));
   codeButton_->setFontSize(13);
   rowOf(codeField_)->addWidget(codeButton_);
   connect(codeButton_, &QPushButton::clicked, this, [this] { requestCode(); });
-  col->addWidget(codeField_);
-  col->addSpacing(12);
+  reg->addWidget(codeField_);
+  reg->addSpacing(12);
 
   PaperFieldOptions nicknameOptions;
   nicknameOptions.hint = QStringLiteral("昵称");
-  nicknameField_ = fieldWithIcon(nickname_, nicknameOptions, GateIcon::Kind::Person, card, "nicknameField");
-  col->addWidget(nicknameField_);
-  col->addSpacing(12);
+  nicknameField_ =
+      fieldWithIcon(nickname_, nicknameOptions, GateIcon::Kind::Person, registerBox_, "nicknameField");
+  reg->addWidget(nicknameField_);
+  reg->addSpacing(12);
+  col->addWidget(registerBox_);
 
   PaperFieldOptions passwordOptions;
   passwordOptions.hint = QStringLiteral("密码");
@@ -285,8 +292,7 @@ void DesktopAuthGate::refresh() {
   for (int i = 0; i < 2; ++i) tabs_[i]->setChecked(i == tab_);
   accountField_->lineEdit()->setPlaceholderText(signInTab ? QStringLiteral("邮箱 / 账号")
                                                           : QStringLiteral("邮箱"));
-  codeField_->setVisible(!signInTab);
-  nicknameField_->setVisible(!signInTab);
+  registerBox_->setVisible(!signInTab);
   wechat_->setVisible(signInTab);
   passwordField_->lineEdit()->setEchoMode(obscure_ ? QLineEdit::Password : QLineEdit::Normal);
   eyeIcon_->setKind(obscure_ ? GateIcon::Kind::EyeOff : GateIcon::Kind::Eye);

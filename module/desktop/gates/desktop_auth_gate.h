@@ -100,6 +100,7 @@ private:
   GateIcon* eyeIcon_;
   GateButton* main_;
   GateButton* wechat_;
+  QWidget* registerBox_;
   QWidget* footer_;
   QPointer<WechatLoginDialog> dialog_;
 };
