@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the trees:
 #   build/linux  the native build (Qt 6): engine, app module, Linux host, tests, benchmarks
+#   build/asan   the native build again under AddressSanitizer and UBSan, for the unit and qt
+#                tests (no benchmarks, no tools)
+#   build/fuzz   the fuzz targets (fuzz/), clang with libFuzzer; built when clang is present,
+#                always in CI
 #   build/win    the Windows cross build (mingw-w64) of the Qt-free parts, tested under Wine
 #   build/winqt  the whole product for Windows against the Windows Qt SDK
 #                (scripts/windows-qt-sdk.sh); its program folder is build/winqt/package,
@@ -16,6 +20,27 @@ build_type=${HALVO_BUILD_TYPE:-RelWithDebInfo}
 
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
 cmake --build build/linux -j "$jobs"
+
+if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DHALVO_SANITIZE=ON \
+    -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
+  cmake --build build/asan -j "$jobs"
+fi
+
+if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
+  # deps.sh installs clang 14 with its libFuzzer runtime.
+  if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DHALVO_BUILD_FUZZERS=ON \
+      -DHALVO_BUILD_TESTS=OFF -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
+    cmake --build build/fuzz -j "$jobs" --target halvo_fuzzers
+  elif [[ "${CI:-}" == true ]]; then
+    echo "build: clang is missing, so the fuzz targets cannot be built" >&2
+    exit 1
+  else
+    echo "build: no clang here; the fuzz targets are left out" >&2
+  fi
+fi
 
 if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
   cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \

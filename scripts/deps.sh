@@ -6,10 +6,12 @@ set -euo pipefail
 packages=(
   # toolchains and build tools
   build-essential cmake ninja-build pkg-config
+  # clang with libFuzzer and the sanitizer runtimes: the fuzz targets (build/fuzz)
+  clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   # libraries
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev
-  libx11-dev libx11-xcb-dev libxcb1-dev libxss-dev libxfixes-dev libxtst-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev
+  libx11-dev libxcb1-dev libxss-dev libxfixes-dev libxtst-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   # the update reader: zlib (statically in the Windows build) and libcrypto's SHA-256
   zlib1g-dev libssl-dev libz-mingw-w64-dev

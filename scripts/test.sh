@@ -28,14 +28,19 @@ status=0
 
 run_ctest() {
   local name=$1 dir=$2
+  shift 2
   [[ -d "$dir" ]] || return 0
   echo "==== $name tests ($dir)"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 2>&1 | tee "$logs/$name.log"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$logs/$name.log"
   local rc=${PIPESTATUS[0]}
   ((rc == 0)) || status=1
 }
 
 run_ctest native build/linux
+# Any sanitizer finding fails its test; x11 and wine tests run in the plain trees only.
+run_ctest asan build/asan -L 'unit|qt'
+# Each fuzz target runs for a short fixed time (HALVO_FUZZ_SECONDS when configured).
+run_ctest fuzz build/fuzz -L fuzz
 run_ctest windows build/win
 run_ctest windows-qt build/winqt
 

@@ -1,0 +1,36 @@
+# Sanitizer and fuzzing builds.
+#
+#   HALVO_SANITIZE=ON        every target with AddressSanitizer and UBSan, no recovery: the first
+#                            finding ends the process with a failure (build/asan).
+#   HALVO_BUILD_FUZZERS=ON   clang with libFuzzer: every target instrumented for coverage and
+#                            the same sanitizers; the fuzz targets in fuzz/ (build/fuzz).
+#
+# Both trees run with built-in runtime options (tests/support/sanitizer_options.cpp), so a test
+# or fuzz target behaves the same under ctest, gtest discovery and by hand.
+option(HALVO_SANITIZE "Build with AddressSanitizer and UBSan, any finding fatal" OFF)
+option(HALVO_BUILD_FUZZERS "Build the fuzz targets (clang with libFuzzer)" OFF)
+
+if(HALVO_SANITIZE OR HALVO_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "sanitizer builds need a native GCC or Clang")
+  endif()
+  # -O1 and line tables only: the usual trade for sanitizer runs, and the tree builds in about
+  # two thirds of the time of a full-debug-info build (these flags come after the build type's).
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(HALVO_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "the fuzz targets need clang (libFuzzer): configure with CMAKE_CXX_COMPILER=clang++")
+  endif()
+  # Coverage feedback for every library; only the fuzz targets link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# The runtime options and leak suppressions of the sanitizer trees, compiled into a target.
+function(halvo_sanitizer_options target)
+  if(HALVO_SANITIZE OR HALVO_BUILD_FUZZERS)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp")
+  endif()
+endfunction()

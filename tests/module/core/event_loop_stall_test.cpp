@@ -1,0 +1,170 @@
+// The event loop stays responsive while the service misbehaves: slow answers, connections
+// dropped mid-reply, 5 MB replies, bodies that are not JSON or JSON of the wrong kinds, all at
+// once. A probe timer measures the loop's largest delay meanwhile, and the user sees nothing
+// but the client's own error texts (toast and loading overlay on a real root window).
+#include "api_fixture.h"
+
+#include "app/app_ui.h"
+#include "core/platform/event_loop_probe.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using halvo::ApiClient;
+using halvo::AppUi;
+using halvo::EventLoopProbe;
+using namespace halvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A 5 MB success reply: one list of records, as a page of history would bring.
+std::string bigList() {
+  std::string body = R"({"code":0,"data":{"total":50000,"list":[)";
+  for (int i = 0; body.size() < 5u * 1024u * 1024u; ++i) {
+    if (i) body += ',';
+    body += R"({"id":)" + std::to_string(i) + R"(,"title":"第)" + std::to_string(i) +
+            R"(条记录","content":"今天的天气很好，出门散步。","tags":["生活","日记"],"done":false})";
+  }
+  return body + "]}}";
+}
+
+struct Scenario {
+  const char* path;
+  CannedResponse response;
+  std::optional<int> timeoutMs;
+  const char* message;  // "" for success
+};
+
+std::vector<Scenario> scenarios() {
+  const std::string big = bigList();
+  return {
+      {"/slow", {200, R"({"code":0})", "application/json", 1500ms}, 300, "请求超时，服务器响应较慢"},
+      {"/dropped", {200, R"({"code":0,"data":{}})", "application/json", 0ms, size_t(0)}, {}, "请求失败"},
+      {"/big", {200, big}, {}, ""},
+      {"/big-cut", {200, big.substr(0, big.size() / 2)}, {}, "请求失败"},
+      {"/big-text", {200, std::string(5u * 1024u * 1024u, 'x'), "text/plain"}, {}, "请求失败"},
+      {"/malformed", {200, R"({"code":0,"data":{"list":[1,2)"}, {}, "请求失败"},
+      {"/array", {200, "[1,2,3]"}, {}, "请求失败"},
+      {"/null", {200, "null"}, {}, "请求失败"},
+      {"/empty", {200, ""}, {}, "请求失败"},
+      {"/code-text", {200, R"({"code":"0","data":{}})"}, {}, "请求失败"},
+      {"/message-kinds", {200, R"({"code":1,"message":{"a":1},"msg":["x"],"error":7})"}, {}, "请求失败"},
+      {"/data-kinds", {200, R"({"code":0,"data":{"list":"x","items":[null,1,"a",{}]}})"}, {}, ""},
+      {"/gateway", {502, "<html>502 Bad Gateway</html>", "text/html"}, {}, "网关错误"},
+      {"/detail-kind",
+       {422, R"({"detail":[{"loc":["body"],"msg":"bad"}]})"},
+       {},
+       "请求参数有误，请查看 [API] 日志"},
+  };
+}
+
+// Every text the client itself may show for a failure.
+const std::set<QString>& clientTexts() {
+  static const std::set<QString> texts = [] {
+    std::set<QString> t{QStringLiteral("请求超时，服务器响应较慢"),
+                        QStringLiteral("网络连接失败，请检查网络设置"),
+                        QStringLiteral("网络异常，请检查网络连接"),
+                        QStringLiteral("请求参数有误，请查看 [API] 日志"),
+                        QStringLiteral("请求失败"),
+                        QStringLiteral("加载中...")};
+    for (int status : {400, 401, 403, 404, 429, 500, 502, 503}) t.insert(ApiClient::errorMessage(status));
+    return t;
+  }();
+  return texts;
+}
+
+class EventLoopStallTest : public ApiFixture {
+protected:
+  EventLoopStallTest() {
+    root.resize(960, 640);
+    root.show();
+    AppUi::attach(&root);
+    client.onToast = [this](const QString& t) {
+      toasts << t;
+      AppUi::toast(t);
+      checkShown();
+    };
+    client.onShowLoading = [this](const QString& t) {
+      AppUi::showLoading(t);
+      checkShown();
+    };
+    client.onHideLoading = [] { AppUi::hideLoading(); };
+  }
+  ~EventLoopStallTest() override { AppUi::attach(nullptr); }
+
+  // What the toast and the loading overlay show must be the client's own texts.
+  void checkShown() {
+    for (QWidget* w : {AppUi::currentToast(), AppUi::loadingOverlay()}) {
+      if (!w) continue;
+      for (const QLabel* label : w->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty() && !clientTexts().count(label->text()))
+          shownOther << label->text().left(80);
+      }
+    }
+  }
+
+  QWidget root;
+  QStringList shownOther;
+};
+
+TEST_F(EventLoopStallTest, HostileRepliesNeverStallTheLoop) {
+  const auto cases = scenarios();
+  server.setHandler([&cases](const RecordedRequest& r) {
+    for (const auto& c : cases)
+      if (r.path == c.path) return c.response;
+    return CannedResponse{404, "{}"};
+  });
+
+  // A real stall repeats on every attempt; a hiccup of a loaded machine does not.
+  std::vector<long long> worst;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    resetRecords();
+    shownOther.clear();
+    EventLoopProbe probe;
+    probe.start();
+    std::vector<std::optional<Outcome>> outcomes(cases.size() * 2);
+    std::vector<halvo::Task<>> calls;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      const Scenario& c = cases[i % cases.size()];
+      auto call = [](ApiClient& client, const Scenario& c, bool post,
+                     std::optional<Outcome>& out) -> halvo::Task<> {
+        Outcome o;
+        try {
+          const QString path = QString::fromUtf8(c.path);
+          o.reply = post ? co_await client.post(path, {}, {.timeoutMs = c.timeoutMs})
+                         : co_await client.get(path, {.timeoutMs = c.timeoutMs});
+        } catch (const halvo::ApiException& e) {
+          o.error = e;
+        }
+        out = std::move(o);
+      };
+      calls.push_back(call(client, c, i < cases.size(), outcomes[i]));
+    }
+    ASSERT_TRUE(spinUntil(
+        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.has_value(); }); },
+        60000));
+    probe.stop();
+    worst.push_back(probe.maxDelay().count());
+
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      const Scenario& c = cases[i % cases.size()];
+      SCOPED_TRACE(c.path);
+      EXPECT_EQ(outcomes[i]->message(), QString::fromUtf8(c.message));
+      EXPECT_EQ(outcomes[i]->reply.has_value(), *c.message == '\0');
+    }
+    for (const QString& t : toasts) EXPECT_TRUE(clientTexts().count(t)) << t.left(80).toStdString();
+    EXPECT_TRUE(shownOther.isEmpty()) << shownOther.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(client.loadingCount(), 0);
+    EXPECT_FALSE(AppUi::loadingShown());
+    if (probe.maxDelay() < EventLoopProbe::kStallThreshold) break;
+  }
+  EXPECT_LT(worst.back(), EventLoopProbe::kStallThreshold.count())
+      << "largest event-loop delay of each attempt (ms): " << ::testing::PrintToString(worst);
+}
+
+}  // namespace
