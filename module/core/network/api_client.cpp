@@ -5,6 +5,7 @@
 #include "core/storage/storage_service.h"
 #include "models/json_read.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,11 +14,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include "core/async/signal.h"
 
+#include <coroutine>
 #include <memory>
 
 namespace halvo {
@@ -139,6 +142,43 @@ private:
   int ioMs_;
   QTimer timer_;
   bool timedOut_ = false;
+};
+
+// Reply bodies up to this size are decoded on the event loop; larger ones on a worker thread.
+// Parsing a 5 MB reply takes the JSON parser a few hundred milliseconds on a slow or busy
+// machine, which the window must not freeze for.
+constexpr qsizetype kInlineDecodeBytes = 256 * 1024;
+
+// co_await DecodedReply(body, reply): the reply map of `body` (asMap, then withListAliases).
+// A large body is decoded on a worker thread and the coroutine resumes on the event loop.
+// `guard` is the reply: when it is gone (its client was destroyed meanwhile) the coroutine stays
+// suspended, as it does when a reply goes away before it finishes.
+class DecodedReply {
+public:
+  DecodedReply(QByteArray body, QNetworkReply* guard) : body_(std::move(body)), guard_(guard) {}
+  bool await_ready() const noexcept { return body_.size() <= kInlineDecodeBytes; }
+  void await_suspend(std::coroutine_handle<> awaiting) {
+    QThreadPool::globalInstance()->start([this, awaiting, body = std::move(body_), guard = guard_]() mutable {
+      QJsonObject map = ApiClient::withListAliases(ApiClient::asMap(body));
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [this, awaiting, guard = std::move(guard), map = std::move(map)]() mutable {
+            if (!guard) return;
+            result_ = std::move(map);
+            awaiting.resume();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  QJsonObject await_resume() {
+    if (result_) return std::move(*result_);
+    return ApiClient::withListAliases(ApiClient::asMap(body_));
+  }
+
+private:
+  QByteArray body_;
+  QPointer<QNetworkReply> guard_;
+  std::optional<QJsonObject> result_;
 };
 
 }  // namespace
@@ -266,7 +306,7 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
     fail(kNetwork, silent);
   }
 
-  const QJsonObject map = withListAliases(asMap(body));
+  const QJsonObject map = co_await DecodedReply(body, reply.get());
   if (status < 200 || status > 299) {
     qCWarning(lcApi) << method << path << "status" << status;
     if (status == 401) {

@@ -7,6 +7,7 @@
 #include "app/app_ui.h"
 #include "core/platform/event_loop_probe.h"
 
+#include <QJsonArray>
 #include <QLabel>
 #include <QWidget>
 
@@ -157,6 +158,14 @@ TEST_F(EventLoopStallTest, HostileRepliesNeverStallTheLoop) {
       EXPECT_EQ(outcomes[i]->message(), QString::fromUtf8(c.message));
       EXPECT_EQ(outcomes[i]->reply.has_value(), *c.message == '\0');
     }
+    // The 5 MB list arrives whole, with its aliases, however it was decoded.
+    const auto bigAt = std::find_if(cases.begin(), cases.end(),
+                                    [](const Scenario& c) { return c.path == std::string("/big"); });
+    const auto& big = outcomes[size_t(bigAt - cases.begin())]->reply;
+    ASSERT_TRUE(big.has_value());
+    const QJsonObject data = big->value(QStringLiteral("data")).toObject();
+    EXPECT_GT(data.value(QStringLiteral("list")).toArray().size(), 40000);
+    EXPECT_EQ(data.value(QStringLiteral("items")), data.value(QStringLiteral("list")));
     for (const QString& t : toasts) EXPECT_TRUE(clientTexts().count(t)) << t.left(80).toStdString();
     EXPECT_TRUE(shownOther.isEmpty()) << shownOther.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(client.loadingCount(), 0);
