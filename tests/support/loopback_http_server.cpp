@@ -30,6 +30,9 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
     for (const auto& [k, v] : req.params) rec.params.emplace(k, v);
     for (const auto& [k, v] : req.headers) rec.headers.emplace(k, v);
     rec.body = req.body;
+    // Replies go out uncompressed: this server's brotli takes tens of seconds over a 5 MB
+    // reply, which is no behaviour of the client's. The recorded request keeps the header.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     Handler handler;
     {
       std::lock_guard lock(mutex_);
