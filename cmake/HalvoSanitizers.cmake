@@ -25,7 +25,9 @@ if(HALVO_BUILD_FUZZERS)
     message(FATAL_ERROR "the fuzz targets need clang (libFuzzer): configure with CMAKE_CXX_COMPILER=clang++")
   endif()
   # Coverage feedback for every library; only the fuzz targets link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # clang 14 cannot emit its indirect-call type check (-fsanitize=function) for our coroutines
+  # ("Cannot represent a difference across sections"); the rest of UBSan stays.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
 endif()
 
 # The runtime options and leak suppressions of the sanitizer trees, compiled into a target.
@@ -34,3 +36,16 @@ function(halvo_sanitizer_options target)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp")
   endif()
 endfunction()
+
+if(HALVO_SANITIZE)
+  # Tests that judge by real time how long something takes or when it starts, which sanitizers
+  # stretch several times over: they run in the plain tree only. ctest reads this file from the
+  # top of the build tree.
+  set(halvo_real_time_tests
+    RichHtmlParse.HostileBodiesStayCheap          # parses hostile bodies within 2 s each
+    Views2Test.TabBarDriftStartsLateAndOnlyWhileShown  # the drift must not start before its delay
+  )
+  string(REPLACE ";" " " halvo_ignored "${halvo_real_time_tests}")
+  file(WRITE "${CMAKE_BINARY_DIR}/CTestCustom.cmake"
+       "# Written by cmake/HalvoSanitizers.cmake.\nset(CTEST_CUSTOM_TESTS_IGNORE ${halvo_ignored})\n")
+endif()

@@ -51,6 +51,11 @@ function(halvo_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  if(HALVO_SANITIZE AND T_XVFB)
+    # The sanitizer tree runs the unit and qt tests only; its x11 tests are not even built.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
 
   set(labels ${T_LABELS})
   if(CMAKE_CROSSCOMPILING)
