@@ -47,7 +47,9 @@ QString firstText(const QJsonObject& map, const QStringList& keys) {
 std::optional<qint64> integer(const QJsonValue& value) {
   if (value.isDouble()) {
     const double d = value.toDouble();
-    if (!std::isfinite(d)) return std::nullopt;
+    // A number beyond qint64 is no integer we can hold (and converting it is undefined).
+    constexpr double kBound = 9223372036854775808.0;  // 2^63
+    if (!std::isfinite(d) || d < -kBound || d >= kBound) return std::nullopt;
     return static_cast<qint64>(d);
   }
   if (value.isString()) {

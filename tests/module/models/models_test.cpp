@@ -85,6 +85,7 @@ TEST(UserInfo, AvatarRuleAndFallbacks) {
       {R"({"avatar_id":"2"})", 0, "", "", 2},
       {R"({"avatar_id":"x"})", 3, "", "", 3},
       {R"({"avatarId":4})", 0, "", "", 4},
+      {R"({"avatar_id":3.5e85})", 3, "", "", 3},
       {R"({})", 0, "", "", 1},
   };
   for (const auto& c : cases) {
@@ -122,8 +123,8 @@ TEST(AppNotification, ReadsRecordsAndSurvivesOddIds) {
   struct Case {
     const char* map;
     qint64 id;
-  } ids[] = {{R"({"id":"12"})", 12}, {R"({"id":"abc"})", 0}, {R"({"id":null})", 0},
-             {R"({})", 0},           {R"({"id":[1]})", 0},   {R"({"id":9.0})", 9}};
+  } ids[] = {{R"({"id":"12"})", 12}, {R"({"id":"abc"})", 0}, {R"({"id":null})", 0}, {R"({})", 0},
+             {R"({"id":[1]})", 0},   {R"({"id":9.0})", 9},   {R"({"id":1e19})", 0}, {R"({"id":-1e300})", 0}};
   for (const auto& c : ids) EXPECT_EQ(AppNotification::fromJson(json(c.map)).id, c.id) << c.map;
 
   const auto list = AppNotification::listFromJson(
