@@ -133,43 +133,58 @@ TEST_F(EventLoopStallTest, HostileRepliesNeverStallTheLoop) {
     client.transport()->clearConnectionCache();
     EventLoopProbe probe;
     probe.start();
-    std::vector<std::optional<Outcome>> outcomes(cases.size() * 2);
-    std::vector<halvo::Task<>> calls;
-    for (size_t i = 0; i < outcomes.size(); ++i) {
-      const Scenario& c = cases[i % cases.size()];
-      // GET only: a POST that meets a kept-alive connection the server has just closed fails,
-      // as it must (it is not repeated), and that race is not what this test is about. The
-      // options are built before the co_await: GCC 12 mishandles braced initialisers there.
-      auto call = [](ApiClient& client, const Scenario& c, std::optional<Outcome>& out) -> halvo::Task<> {
-        Outcome o;
-        halvo::ApiGetOptions options;
-        options.timeoutMs = c.timeoutMs;
-        try {
-          o.reply = co_await client.get(QString::fromUtf8(c.path), options);
-        } catch (const halvo::ApiException& e) {
-          o.error = e;
-        }
-        out = std::move(o);
-      };
-      calls.push_back(call(client, c, outcomes[i]));
+    // Each scenario twice, all at once; the dropped connections in a second batch: Qt also
+    // fails the requests queued behind a connection the server dropped (with a client text,
+    // "网络异常…"), which would hide the answer each of those scenarios is about.
+    std::vector<const Scenario*> order;
+    for (bool dropping : {false, true}) {
+      for (const auto& c : cases) {
+        if (c.response.dropConnection == dropping) order.insert(order.end(), 2, &c);
+      }
     }
-    ASSERT_TRUE(spinUntil(
-        [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.has_value(); }); },
-        60000));
+    std::vector<std::optional<Outcome>> outcomes(order.size());
+    std::vector<halvo::Task<>> calls;
+    // GET only: a POST that meets a kept-alive connection the server has just closed fails, as
+    // it must (it is not repeated), and that race is not what this test is about. The options
+    // are built before the co_await: GCC 12 mishandles braced initialisers there.
+    auto call = [](ApiClient& client, const Scenario& c, std::optional<Outcome>& out) -> halvo::Task<> {
+      Outcome o;
+      halvo::ApiGetOptions options;
+      options.timeoutMs = c.timeoutMs;
+      try {
+        o.reply = co_await client.get(QString::fromUtf8(c.path), options);
+      } catch (const halvo::ApiException& e) {
+        o.error = e;
+      }
+      out = std::move(o);
+    };
+    for (bool dropping : {false, true}) {
+      for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i]->response.dropConnection == dropping)
+          calls.push_back(call(client, *order[i], outcomes[i]));
+      }
+      ASSERT_TRUE(spinUntil(
+          [&] {
+            for (size_t i = 0; i < order.size(); ++i)
+              if (order[i]->response.dropConnection == dropping && !outcomes[i]) return false;
+            return true;
+          },
+          60000));
+    }
     probe.stop();
     worst.push_back(std::to_string(probe.maxOwnDelay().count()) + " ms (" +
                     std::to_string(probe.maxDelay().count()) + " ms in real time)");
 
     for (size_t i = 0; i < outcomes.size(); ++i) {
-      const Scenario& c = cases[i % cases.size()];
+      const Scenario& c = *order[i];
       SCOPED_TRACE(c.path);
       EXPECT_EQ(outcomes[i]->message(), QString::fromUtf8(c.message));
       EXPECT_EQ(outcomes[i]->reply.has_value(), *c.message == '\0');
     }
     // The 5 MB list arrives whole, with its aliases, however it was decoded.
-    const auto bigAt = std::find_if(cases.begin(), cases.end(),
-                                    [](const Scenario& c) { return c.path == std::string("/big"); });
-    const auto& big = outcomes[size_t(bigAt - cases.begin())]->reply;
+    const auto bigAt = std::find_if(order.begin(), order.end(),
+                                    [](const Scenario* c) { return c->path == std::string("/big"); });
+    const auto& big = outcomes[size_t(bigAt - order.begin())]->reply;
     ASSERT_TRUE(big.has_value());
     const QJsonObject data = big->value(QStringLiteral("data")).toObject();
     EXPECT_GT(data.value(QStringLiteral("list")).toArray().size(), 10000);
