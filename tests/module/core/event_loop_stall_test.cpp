@@ -47,7 +47,10 @@ std::vector<Scenario> scenarios() {
   const std::string big = bigList();
   return {
       {"/slow", {200, R"({"code":0})", "application/json", 1500ms}, 300, "请求超时，服务器响应较慢"},
-      {"/dropped", {200, R"({"code":0,"data":{}})", "application/json", 0ms, size_t(0)}, {}, "请求失败"},
+      {"/dropped",
+       {200, R"({"code":0,"data":{}})", "application/json", 0ms, size_t(0)},
+       {},
+       "网络异常，请检查网络连接"},
       {"/big", {200, big}, {}, ""},
       {"/big-cut", {200, big.substr(0, big.size() / 2)}, {}, "请求失败"},
       {"/big-text", {200, std::string(5u * 1024u * 1024u, 'x'), "text/plain"}, {}, "请求失败"},
@@ -139,7 +142,7 @@ TEST_F(EventLoopStallTest, HostileRepliesNeverStallTheLoop) {
     std::vector<const Scenario*> order;
     for (bool dropping : {false, true}) {
       for (const auto& c : cases) {
-        if (c.response.dropConnection == dropping) order.insert(order.end(), 2, &c);
+        if (c.response.cutBodyAfter.has_value() == dropping) order.insert(order.end(), 2, &c);
       }
     }
     std::vector<std::optional<Outcome>> outcomes(order.size());
@@ -160,13 +163,13 @@ TEST_F(EventLoopStallTest, HostileRepliesNeverStallTheLoop) {
     };
     for (bool dropping : {false, true}) {
       for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i]->response.dropConnection == dropping)
+        if (order[i]->response.cutBodyAfter.has_value() == dropping)
           calls.push_back(call(client, *order[i], outcomes[i]));
       }
       ASSERT_TRUE(spinUntil(
           [&] {
             for (size_t i = 0; i < order.size(); ++i)
-              if (order[i]->response.dropConnection == dropping && !outcomes[i]) return false;
+              if (order[i]->response.cutBodyAfter.has_value() == dropping && !outcomes[i]) return false;
             return true;
           },
           60000));
