@@ -1,6 +1,8 @@
 # Test helpers shared by every test folder.
 #
-#   halvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [XVFB] [MAIN <file>] [TIMEOUT <s>])
+#   halvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [XVFB] [SERIAL] [MAIN <file>] [TIMEOUT <s>])
+#
+# SERIAL: ctest runs the test with nothing else beside it (tests that measure real time).
 #
 # Labels: unit (plain native), qt (Qt offscreen), x11 (under a private Xvfb), wine (mingw-built,
 # run under Wine). Natively built gtest executables are split into one CTest entry per case;
@@ -34,7 +36,7 @@ else()
 endif()
 
 function(halvo_add_test name)
-  cmake_parse_arguments(T "QT;XVFB" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB;SERIAL" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -93,6 +95,6 @@ function(halvo_add_test name)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 30
-      PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+      PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL})
   endif()
 endfunction()
