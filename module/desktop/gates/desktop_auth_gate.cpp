@@ -210,17 +210,8 @@ DesktopAuthGate::DesktopAuthGate(QWidget* parent, Clock* clock)
       [wechatGreen](const QWidget*) { return wechatGreen; }, card);
   wechat_->setObjectName(QStringLiteral("wechatButton"));
   wechat_->setFixedHeight(44);
-  {
-    QPixmap mark(36, 36);
-    mark.fill(Qt::transparent);
-    QPainter p(&mark);
-    p.setRenderHint(QPainter::Antialiasing);
-    GateIcon::paint(p, GateIcon::Kind::WeChat, QRectF(0, 0, 36, 36), wechatGreen);
-    p.end();
-    mark.setDevicePixelRatio(2);
-    wechat_->setIcon(QIcon(mark));
-    wechat_->setIconSize(QSize(18, 18));
-  }
+  wechat_->setIcon(GateIcon::icon(GateIcon::Kind::WeChat, wechatGreen, 18));
+  wechat_->setIconSize(QSize(18, 18));
   connect(wechat_, &QPushButton::clicked, this, [this] { openWechat(); });
   col->addWidget(wechat_);
   col->addSpacing(18);

@@ -24,6 +24,17 @@ void GateIcon::paintEvent(QPaintEvent*) {
   paint(p, kind_, rect(), colour_.value_or(design::DQ::of(this).inkFaint));
 }
 
+QIcon GateIcon::icon(Kind kind, const QColor& colour, int size) {
+  QPixmap mark(size * 2, size * 2);
+  mark.fill(Qt::transparent);
+  QPainter p(&mark);
+  p.setRenderHint(QPainter::Antialiasing);
+  paint(p, kind, QRectF(0, 0, size * 2, size * 2), colour);
+  p.end();
+  mark.setDevicePixelRatio(2);
+  return QIcon(mark);
+}
+
 void GateIcon::paint(QPainter& p, Kind kind, const QRectF& box, const QColor& colour) {
   const double s = std::min(box.width(), box.height());
   const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 #include <optional>
@@ -18,6 +19,8 @@ public:
   void setKind(Kind kind);
 
   static void paint(QPainter& p, Kind kind, const QRectF& box, const QColor& colour);
+  // The icon as a button icon of `size` logical pixels (drawn at twice the resolution).
+  static QIcon icon(Kind kind, const QColor& colour, int size);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

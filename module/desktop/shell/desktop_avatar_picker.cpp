@@ -143,17 +143,8 @@ QWidget* buildPicker(design::GlassDialog* dialog) {
   upload->setObjectName(QStringLiteral("uploadButton"));
   upload->setFontSize(13);
   upload->setMinimumHeight(40);
-  {
-    QPixmap mark(32, 32);
-    mark.fill(Qt::transparent);
-    QPainter p(&mark);
-    p.setRenderHint(QPainter::Antialiasing);
-    GateIcon::paint(p, GateIcon::Kind::Upload, QRectF(0, 0, 32, 32), accentOf(dialog));
-    p.end();
-    mark.setDevicePixelRatio(2);
-    upload->setIcon(QIcon(mark));
-    upload->setIconSize(QSize(16, 16));
-  }
+  upload->setIcon(GateIcon::icon(GateIcon::Kind::Upload, accentOf(dialog), 16));
+  upload->setIconSize(QSize(16, 16));
   QObject::connect(upload, &QPushButton::clicked, dialog, [dialog] {
     dialog->close(QVariant(QVariantList{QString(), 0}));
   });

@@ -22,10 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject bodyOf(const RecordedRequest& r) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
-}
-
 class AuthGateTest : public GateFixture {
 protected:
   void makeGate() {

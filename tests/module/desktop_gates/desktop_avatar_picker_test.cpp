@@ -16,10 +16,6 @@ using namespace halvo::test;
 
 namespace {
 
-QJsonObject bodyOf(const RecordedRequest& r) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
-}
-
 class AvatarPickerTest : public GateFixture {
 protected:
   AvatarPickerTest() {

@@ -18,6 +18,9 @@
 
 namespace halvo::test {
 
+// The JSON body a request carried.
+inline QJsonObject bodyOf(const RecordedRequest& r) { return jsonOf(r.body); }
+
 class GateFixture : public ApiFixture {
 protected:
   GateFixture() : auth(&storage, &api, &credentials, &clock) {
