@@ -67,6 +67,10 @@ public:
   // Where an undecodable file was moved by init(); empty when nothing was set aside.
   QString setAsidePath() const { return setAsidePath_; }
 
+  // Writes a whole file atomically (QSaveFile), creating its folder; false with `error` set when
+  // it failed, the old file then left as it was. Any thread.
+  static bool writeFile(const QString& path, const QByteArray& bytes, QString* error);
+
 signals:
   void writeFailed(const QString& reason);
   void writeFinished(quint64 generation, bool ok);  // internal progress of background writes
@@ -84,7 +88,6 @@ private:
   void startWrite();
   void onWriteDone(quint64 generation, bool ok, const QString& error);
   QByteArray serialized() const;
-  static bool writeFile(const QString& path, const QByteArray& bytes, QString* error);
 
   QString filePath_;
   QString setAsidePath_;

@@ -1,0 +1,145 @@
+#include "desktop/services/context_sampling_service.h"
+
+#include "core/platform/clock.h"
+#include "desktop/desktop_bridge.h"
+#include "desktop/desktop_constants.h"
+#include "desktop/desktop_event.h"
+#include "desktop/desktop_settings.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace halvo {
+
+ContextSamplingService::ContextSamplingService(DesktopBridge* bridge, DesktopSettings* settings, Clock* clock,
+                                               QObject* parent)
+    : DesktopContextService(parent),
+      bridge_(bridge),
+      settings_(settings),
+      clock_(clock ? clock : Clock::system()) {}
+
+ContextSamplingService::~ContextSamplingService() = default;
+
+Task<> ContextSamplingService::attach() {
+  if (!subscription_) {
+    subscription_ = connect(bridge_, &DesktopBridge::events, this, &ContextSamplingService::onEvent);
+  }
+  co_await syncSwitch();
+}
+
+Task<> ContextSamplingService::syncSwitch() {
+  if (!bridge_->available()) {
+    watching_ = false;
+    emit changed();
+    co_return;
+  }
+  QPointer<ContextSamplingService> self(this);
+  // The host runs its foreground watch and its idle report under one switch.
+  co_await bridge_->setContextWatch(settings_->contextWatch() || settings_->contextPace(),
+                                    settings_->contextTitle(), settings_->contextTitleAllow());
+  if (!self) co_return;
+  watching_ = settings_->contextWatch();
+  if (!watching_) clearCurrent();
+  emit changed();
+}
+
+void ContextSamplingService::clearCurrent() {
+  currentApp_.clear();
+  currentTitle_.clear();
+  currentSince_.reset();
+}
+
+void ContextSamplingService::onEvent(const DesktopEvent& event) {
+  if (event.type == QLatin1String("foreground")) {
+    onForeground(event.app.value_or(QString()), event.title.value_or(QString()));
+  } else if (event.type == QLatin1String("idle")) {
+    const double seconds = event.seconds.value_or(-1.0);
+    // Truncated toward zero; a value no int can hold is not a reading.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e9) return;
+    onIdle(static_cast<int>(std::trunc(seconds)));
+  } else if (event.type == QLatin1String("session")) {
+    clearCurrent();
+    emit changed();
+  }
+}
+
+QString ContextSamplingService::mask(const QString& title, const QString& app) const {
+  if (title.trimmed().isEmpty()) return {};
+  return ContextTrace::maskTitle(title, app, settings_->contextTitle(), settings_->contextTitleAllow(),
+                                 settings_->effectiveBlocklist());
+}
+
+void ContextSamplingService::onForeground(const QString& reportedApp, const QString& title) {
+  if (!settings_->contextWatch()) return;
+  const QString app = reportedApp.trimmed();
+  if (app.isEmpty()) return;
+  const QString lower = app.toLower();
+  if (lower.contains(QLatin1String("halvo")) || lower.contains(QStringLiteral("禾沃"))) return;
+
+  const QString masked = mask(title, app);
+  const QDateTime now = clock_->now();
+  const bool changedApp = app != currentApp_;
+  currentApp_ = app;
+  currentTitle_ = masked;
+  currentSince_ = now;
+  trace_.addSample(app, masked, now);
+  if (changedApp) {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (!lastSwitchAtMs_ || nowMs - *lastSwitchAtMs_ > kSwitchDebounceMs) {
+      lastSwitchAtMs_ = nowMs;
+      ++switchCount_;
+    }
+  }
+  emit changed();
+}
+
+void ContextSamplingService::onIdle(int seconds) {
+  if (seconds < 0) return;
+  const bool wasIdle = idleSeconds_ >= kIdleFromSeconds;
+  const bool first = idleSeconds_ < 0;
+  idleSeconds_ = seconds;
+  if (settings_->contextPace()) trace_.addTick(clock_->now(), seconds);
+  if (first || (seconds >= kIdleFromSeconds) != wasIdle) emit changed();
+}
+
+QList<ContextBucket> ContextSamplingService::todayBuckets(int top) {
+  return trace_.buckets(clock_->now(), top);
+}
+
+PaceSummary ContextSamplingService::todayPace() { return trace_.pace(clock_->now()); }
+
+int ContextSamplingService::activeMinutes() {
+  int total = 0;
+  for (const ContextBucket& b : todayBuckets(1000)) total += b.minutes;
+  return total;
+}
+
+int ContextSamplingService::todayAppSwitches() { return trace_.appChanges(clock_->now()); }
+
+QString ContextSamplingService::currentLine() const {
+  if (!watching_) return QStringLiteral("未开启");
+  if (currentApp_.isEmpty()) return QStringLiteral("还没捕捉到");
+  QString line =
+      ContextApp::categoryOf(currentApp_) + QStringLiteral(" · ") + ContextApp::prettyName(currentApp_);
+  if (currentSince_) {
+    const qint64 minutes = currentSince_->msecsTo(clock_->now()) / 60000;
+    if (minutes >= 1) line += QStringLiteral(" · %1 分钟").arg(minutes);
+  }
+  return line;
+}
+
+QString ContextSamplingService::draftText() {
+  return trace_.draftText(clock_->now(), settings_->contextTitleAllow());
+}
+
+void ContextSamplingService::clearToday() {
+  trace_.clear();
+  emit changed();
+}
+
+void ContextSamplingService::clearPace() {
+  if (trace_.clearPace()) emit changed();
+}
+
+}  // namespace halvo

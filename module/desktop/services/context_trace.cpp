@@ -1,0 +1,193 @@
+#include "desktop/services/context_trace.h"
+
+#include "desktop/desktop_constants.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace halvo {
+
+namespace {
+
+constexpr int kAllTitlesLimit = 160;
+constexpr int kAllowedTitleLimit = 240;
+constexpr int kDraftTitles = 5;
+
+int localHour(const QDateTime& at) { return at.time().hour(); }
+
+}  // namespace
+
+QString ContextBucket::pretty() const { return ContextApp::prettyName(app); }
+
+const PaceSummary& PaceSummary::empty() {
+  static const PaceSummary summary;
+  return summary;
+}
+
+void ContextTrace::addSample(const QString& app, const QString& maskedTitle, const QDateTime& at) {
+  rolloverIfNeeded(at);
+  if (!samples_.isEmpty() && samples_.last().app != app) ++appChanges_;
+  samples_.append(ContextSample{app, maskedTitle, at, at.toMSecsSinceEpoch()});
+  ++sampleVersion_;
+  if (samples_.size() > kMaxSamples) samples_.remove(0, samples_.size() - kMaxSamples);
+}
+
+void ContextTrace::addTick(const QDateTime& at, int idleSeconds) {
+  rolloverIfNeeded(at);
+  ticks_.append(PaceTick{at, std::max(0, idleSeconds), at.toMSecsSinceEpoch()});
+  if (ticks_.size() > kMaxTicks) ticks_.remove(0, ticks_.size() - kMaxTicks);
+}
+
+bool ContextTrace::isToday(qint64 ms, const QDateTime& now) {
+  const qint64 nowMs = now.toMSecsSinceEpoch();
+  if (nowMs < dayStartMs_ || nowMs >= dayEndMs_) {
+    // Local calendar day boundaries (startOfDay copes with a midnight that a clock change skips).
+    const QDate today = now.date();
+    dayStartMs_ = today.startOfDay().toMSecsSinceEpoch();
+    dayEndMs_ = today.addDays(1).startOfDay().toMSecsSinceEpoch();
+  }
+  return ms >= dayStartMs_ && ms < dayEndMs_;
+}
+
+void ContextTrace::rolloverIfNeeded(const QDateTime& now) {
+  qint64 reference;
+  if (!samples_.isEmpty()) {
+    reference = samples_.last().atMs;
+  } else if (!ticks_.isEmpty()) {
+    reference = ticks_.last().atMs;
+  } else {
+    return;
+  }
+  if (isToday(reference, now)) return;
+  samples_.clear();
+  ticks_.clear();
+  appChanges_ = 0;
+}
+
+void ContextTrace::clear() {
+  samples_.clear();
+  ticks_.clear();
+  appChanges_ = 0;
+  ++sampleVersion_;
+}
+
+bool ContextTrace::clearPace() {
+  if (ticks_.isEmpty()) return false;
+  ticks_.clear();
+  return true;
+}
+
+QList<ContextBucket> ContextTrace::buckets(const QDateTime& now, int top) {
+  rolloverIfNeeded(now);
+  if (samples_.isEmpty()) return {};
+  if (bucketCacheVersion_ != sampleVersion_) {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    // Seconds per process in order of first appearance.
+    QList<QPair<QString, qint64>> seconds;
+    QHash<QString, qsizetype> indexOf;
+    for (qsizetype i = 0; i < samples_.size(); ++i) {
+      const ContextSample& s = samples_.at(i);
+      const qint64 endMs = i + 1 < samples_.size() ? samples_.at(i + 1).atMs : nowMs;
+      const qint64 span = std::clamp<qint64>((endMs - s.atMs) / 1000, 0, kSpanCapSeconds);
+      auto found = indexOf.constFind(s.app);
+      if (found == indexOf.constEnd()) {
+        indexOf.insert(s.app, seconds.size());
+        seconds.append({s.app, span});
+      } else {
+        seconds[*found].second += span;
+      }
+    }
+    QList<ContextBucket> list;
+    for (const auto& [app, secs] : seconds) {
+      const int minutes = static_cast<int>((secs + 30) / 60);  // a half minute goes up
+      if (minutes > 0) list.append(ContextBucket{app, ContextApp::categoryOf(app), minutes});
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ContextBucket& a, const ContextBucket& b) { return a.minutes > b.minutes; });
+    bucketCache_ = list;
+    bucketCacheVersion_ = sampleVersion_;
+  }
+  return top >= bucketCache_.size() ? bucketCache_ : bucketCache_.first(std::max(0, top));
+}
+
+PaceSummary ContextTrace::pace(const QDateTime& now) {
+  rolloverIfNeeded(now);
+  if (ticks_.isEmpty()) return PaceSummary::empty();
+  PaceSummary summary;
+  bool previousActive = false;
+  for (const PaceTick& tick : std::as_const(ticks_)) {
+    const bool active = tick.idleSeconds >= 0 && tick.idleSeconds < kActiveBelowSeconds;
+    if (active) {
+      ++summary.activeTicks;
+      const int hour = localHour(tick.at);
+      if (hour == 23 || hour < 5) ++summary.lateTicks;
+    } else if (previousActive && tick.idleSeconds >= kRestFromSeconds) {
+      ++summary.rests;
+    }
+    previousActive = active;
+  }
+  summary.firstAt = ticks_.first().at;
+  summary.lastAt = ticks_.last().at;
+  return summary;
+}
+
+QString ContextTrace::humanMinutes(int minutes) {
+  if (minutes < 1) return QStringLiteral("0 分钟");
+  if (minutes < 60) return QStringLiteral("%1 分钟").arg(minutes);
+  const int hours = minutes / 60;
+  const int rest = minutes % 60;
+  if (rest == 0) return QStringLiteral("%1 小时").arg(hours);
+  return QStringLiteral("%1 小时 %2 分").arg(hours).arg(rest);
+}
+
+bool ContextTrace::containsAny(const QString& lowerName, const QStringList& fragments) {
+  return std::any_of(fragments.begin(), fragments.end(),
+                     [&](const QString& f) { return lowerName.contains(f); });
+}
+
+QString ContextTrace::maskTitle(const QString& title, const QString& app, bool allTitles,
+                                const QStringList& titleAllow, const QStringList& blocklist) {
+  const QString trimmed = title.trimmed();
+  if (trimmed.isEmpty()) return {};
+  const QString lower = app.toLower();
+  if (!allTitles && !containsAny(lower, titleAllow)) return {};
+  if (containsAny(lower, blocklist)) return {};
+  const int limit = allTitles ? kAllTitlesLimit : kAllowedTitleLimit;
+  if (trimmed.size() > limit) return trimmed.left(limit) + QChar(0x2026);
+  return trimmed;
+}
+
+QString ContextTrace::draftText(const QDateTime& now, const QStringList& titleAllow) {
+  const QList<ContextBucket> top = buckets(now);
+  if (top.isEmpty()) return {};
+  int active = 0;
+  for (const ContextBucket& b : buckets(now, 1000)) active += b.minutes;
+
+  QString text = QStringLiteral("今天在电脑前大约 ") + humanMinutes(active) + QStringLiteral("，主要在：\n");
+  for (const ContextBucket& b : top) {
+    text += QStringLiteral("· ") + b.category + QStringLiteral("（") + b.pretty() + QStringLiteral("）") +
+            humanMinutes(b.minutes) + QLatin1Char('\n');
+  }
+
+  QStringList allowed;
+  QStringList others;
+  QStringList allowLower;
+  for (const QString& a : titleAllow) allowLower << a.toLower();
+  for (const ContextSample& s : std::as_const(samples_)) {
+    const QString t = s.title.trimmed();
+    if (t.isEmpty()) continue;
+    const QString entry = t + QStringLiteral("（") + ContextApp::prettyName(s.app) + QStringLiteral("）");
+    QStringList& into = containsAny(s.app.toLower(), allowLower) ? allowed : others;
+    if (!into.contains(entry)) into << entry;
+  }
+  const QStringList windows = (allowed + others).mid(0, kDraftTitles);
+  if (!windows.isEmpty()) {
+    text += QStringLiteral("\n当时开的窗口：\n");
+    for (const QString& w : windows) text += QStringLiteral("· ") + w + QLatin1Char('\n');
+  }
+  text += QStringLiteral("\n（由禾沃笺匣在电脑端自动记录）\n");
+  return text.trimmed();
+}
+
+}  // namespace halvo

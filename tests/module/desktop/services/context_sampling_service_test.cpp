@@ -1,0 +1,154 @@
+#include "desktop/services/context_sampling_service.h"
+
+#include "../desktop_fixture.h"
+#include "core/platform/clock.h"
+#include "core/storage/storage_service.h"
+#include "desktop/desktop_settings.h"
+
+#include <QTemporaryDir>
+
+using namespace halvo;
+using namespace halvo::test;
+using namespace std::chrono_literals;
+using channel::List;
+using channel::Map;
+using channel::Value;
+
+namespace {
+
+class ContextSamplingServiceTest : public ::testing::Test {
+protected:
+  ContextSamplingServiceTest()
+      : storage(dir.filePath("prefs.json")),
+        settings(&storage, &clock),
+        service(&rig.bridge, &settings, &clock) {
+    storage.initSync();
+    settings.load();
+    // Both observations are off until the user turns them on.
+    waitFor(settings.setContextWatch(true));
+    waitFor(settings.setContextPace(true));
+    rig.init();
+    waitFor(service.attach());
+    QObject::connect(&service, &DesktopContextService::changed, [this] { ++notified; });
+    notified = 0;
+  }
+
+  void foreground(const std::string& app, const std::string& title = {}) {
+    rig.host.event("onForeground", Map{{"app", Value(app)}, {"title", Value(title)}});
+    drainEvents();
+  }
+  void idle(double seconds) {
+    rig.host.event("onIdle", Map{{"seconds", seconds}});
+    drainEvents();
+  }
+
+  BridgeRig rig;
+  QTemporaryDir dir;
+  ManualClock clock{QDateTime(QDate(2026, 3, 9), QTime(9, 0))};
+  StorageService storage;
+  DesktopSettings settings;
+  ContextSamplingService service;
+  int notified = 0;
+};
+
+TEST_F(ContextSamplingServiceTest, SyncTellsTheHostWhatToWatch) {
+  DesktopWatchApps apps;
+  apps.insert("code.exe", DesktopWatchApp{"code.exe", "Code", true, false, 10});
+  waitFor(settings.setWatchApps(apps));
+  waitFor(settings.setContextWatch(false));
+  waitFor(settings.setContextTitle(true));
+  foreground("Code.exe");
+  waitFor(service.syncSwitch());
+  const Map* args = rig.host.last("setContextWatch")->argumentsMap();
+  ASSERT_TRUE(args);
+  EXPECT_EQ(*args,
+            (Map{{"value", true}, {"title", true}, {"titleAllow", List{Value(std::string("code.exe"))}}}))
+      << "pace alone keeps the host watch on";
+  EXPECT_FALSE(service.watching());
+  EXPECT_EQ(service.currentLine(), QStringLiteral("未开启"));
+
+  // Without a host nothing is sent and nothing is watched.
+  DesktopBridge lonely;
+  waitFor(lonely.init());
+  ContextSamplingService offline(&lonely, &settings, &clock);
+  waitFor(settings.setContextWatch(true));
+  waitFor(offline.attach());
+  EXPECT_FALSE(offline.watching());
+}
+
+TEST_F(ContextSamplingServiceTest, ForegroundReportsSwitchesAndOwnWindows) {
+  foreground("Code.exe", "a.cpp");
+  EXPECT_EQ(service.currentApp(), QStringLiteral("Code.exe"));
+  EXPECT_EQ(service.currentCategory(), QStringLiteral("写代码"));
+  EXPECT_EQ(service.switchCount(), 1);
+  const int seen = notified;
+  for (const char* own : {"HALVO_desk.exe", "禾沃笺匣.exe", "   "}) foreground(own);
+  EXPECT_EQ(notified, seen) << "own windows and blank names change nothing";
+  EXPECT_EQ(service.samples().size(), 1);
+
+  // Switches at 0 s, 1.0 s and 1.3 s count two; a new title of the same program counts none.
+  clock.advance(10s);
+  foreground("chrome.exe");
+  clock.advance(1000ms);
+  foreground("code.exe");
+  clock.advance(300ms);
+  foreground("explorer.exe");
+  foreground("explorer.exe", "Downloads");
+  EXPECT_EQ(service.switchCount(), 3);
+  EXPECT_EQ(service.samples().size(), 5);
+  EXPECT_EQ(service.todayAppSwitches(), 3);
+
+  clock.advance(5min);
+  EXPECT_EQ(service.currentLine(), QStringLiteral("文件管理 · explorer · 5 分钟"));
+  rig.host.event("onSession");
+  drainEvents();
+  EXPECT_EQ(service.currentApp(), QString());
+  EXPECT_EQ(service.currentLine(), QStringLiteral("还没捕捉到"));
+
+  waitFor(settings.setContextWatch(false));
+  foreground("code.exe");
+  EXPECT_EQ(service.samples().size(), 5) << "the watch setting off ignores reports";
+}
+
+TEST_F(ContextSamplingServiceTest, TitlesAreMaskedBeforeTheyAreKept) {
+  foreground("notepad.exe", "private note");
+  EXPECT_EQ(service.currentTitle(), QString());
+  waitFor(settings.setContextTitle(true));
+  foreground("notepad.exe", "  private note  ");
+  EXPECT_EQ(service.currentTitle(), QStringLiteral("private note"));
+  foreground("WeChat.exe", "chat with someone");
+  EXPECT_EQ(service.currentTitle(), QString());
+  EXPECT_EQ(service.samples().last().title, QString());
+}
+
+TEST_F(ContextSamplingServiceTest, IdleReadingsNotifyOnlyWhenTheIdleStateFlips) {
+  struct Step {
+    double seconds;
+    bool notifies;
+  } steps[] = {{12, true},  {10, false},  {20, false}, {299, false},
+               {300, true}, {500, false}, {0, true},   {-1, false}};
+  for (const Step& s : steps) {
+    const int before = notified;
+    idle(s.seconds);
+    EXPECT_EQ(notified - before, s.notifies ? 1 : 0) << s.seconds;
+  }
+  EXPECT_EQ(service.idleSeconds(), 0);
+  EXPECT_EQ(service.paceTicks().size(), 7);
+
+  waitFor(settings.setContextPace(false));
+  idle(42.9);
+  EXPECT_EQ(service.idleSeconds(), 42);
+  EXPECT_EQ(service.paceTicks().size(), 7) << "pace off records no tick";
+
+  service.clearPace();
+  EXPECT_TRUE(service.paceTicks().isEmpty());
+  const int before = notified;
+  service.clearPace();
+  EXPECT_EQ(notified, before) << "nothing to clear, no notification";
+  const int version = service.sampleVersion();
+  service.clearToday();
+  EXPECT_EQ(service.sampleVersion(), version + 1);
+  EXPECT_EQ(notified, before + 1);
+}
+
+}  // namespace
