@@ -30,8 +30,11 @@ constexpr int kReportMs = 1200;
 constexpr int kHours = 16;
 constexpr int kDigestEveryMs = 300000;
 
+const QDateTime kMorning(QDate(2026, 3, 9), QTime(7, 0));
+
 struct TimedEvent {
-  qint64 atMs;  // since the start of the day
+  qint64 atMs;   // since the start of the day
+  QDateTime at;  // the host's local time of the report
   halvo::DesktopEvent event;
 };
 
@@ -55,12 +58,12 @@ const std::vector<TimedEvent>& day() {
       e.type = QStringLiteral("foreground");
       e.app = QString::fromLatin1(apps[app]);
       e.title = QStringLiteral("文档 %1 - 项目笔记与待办整理").arg(title % 40);
-      list.push_back({t, e});
+      list.push_back({t, kMorning.addMSecs(t), e});
       if (t >= nextIdle) {
         halvo::DesktopEvent idle;
         idle.type = QStringLiteral("idle");
         idle.seconds = double(next() % 100 < 80 ? next() % 50 : next() % 900);
-        list.push_back({t, idle});
+        list.push_back({t, kMorning.addMSecs(t), idle});
         nextIdle += 60000;
       }
     }
@@ -68,8 +71,6 @@ const std::vector<TimedEvent>& day() {
   }();
   return events;
 }
-
-const QDateTime kMorning(QDate(2026, 3, 9), QTime(7, 0));
 
 void BM_PlainLoop(benchmark::State& state) {
   const std::vector<TimedEvent>& events = day();
@@ -100,7 +101,7 @@ void BM_SamplingAndDigest(benchmark::State& state) {
     halvo::waitFor(context.attach());
     qint64 nextDigest = kDigestEveryMs;
     for (const TimedEvent& e : events) {
-      clock.setNow(kMorning.addMSecs(e.atMs));
+      clock.setNow(e.at);
       emit bridge.events(e.event);
       if (e.atMs >= nextDigest) {
         metrics += digest.todayMetrics().size();

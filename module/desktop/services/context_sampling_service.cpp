@@ -64,10 +64,15 @@ void ContextSamplingService::onEvent(const DesktopEvent& event) {
   }
 }
 
-QString ContextSamplingService::mask(const QString& title, const QString& app) const {
+QString ContextSamplingService::mask(const QString& title, const QString& app) {
   if (title.trimmed().isEmpty()) return {};
-  return ContextTrace::maskTitle(title, app, settings_->contextTitle(), settings_->contextTitleAllow(),
-                                 settings_->effectiveBlocklist());
+  if (listsDirty_) {
+    // Read once per settings change, not once per report.
+    titleAllow_ = settings_->contextTitleAllow();
+    blocklist_ = settings_->effectiveBlocklist();
+    listsDirty_ = false;
+  }
+  return ContextTrace::maskTitle(title, app, settings_->contextTitle(), titleAllow_, blocklist_);
 }
 
 void ContextSamplingService::onForeground(const QString& reportedApp, const QString& title) {
@@ -79,13 +84,13 @@ void ContextSamplingService::onForeground(const QString& reportedApp, const QStr
 
   const QString masked = mask(title, app);
   const QDateTime now = clock_->now();
+  const qint64 nowMs = now.toMSecsSinceEpoch();
   const bool changedApp = app != currentApp_;
   currentApp_ = app;
   currentTitle_ = masked;
   currentSince_ = now;
-  trace_.addSample(app, masked, now);
+  trace_.addSample(app, masked, now, nowMs);
   if (changedApp) {
-    const qint64 nowMs = now.toMSecsSinceEpoch();
     if (!lastSwitchAtMs_ || nowMs - *lastSwitchAtMs_ > kSwitchDebounceMs) {
       lastSwitchAtMs_ = nowMs;
       ++switchCount_;

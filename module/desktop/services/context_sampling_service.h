@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -67,7 +68,7 @@ private:
   void onEvent(const DesktopEvent& event);
   void onForeground(const QString& app, const QString& title);
   void onIdle(int seconds);
-  QString mask(const QString& title, const QString& app) const;
+  QString mask(const QString& title, const QString& app);
   void clearCurrent();
 
   DesktopBridge* bridge_;
@@ -82,6 +83,10 @@ private:
   int switchCount_ = 0;
   bool watching_ = false;
   std::optional<qint64> lastSwitchAtMs_;
+  // The settings' title allow-list and block-list, kept until the settings change.
+  QStringList titleAllow_;
+  QStringList blocklist_;
+  bool listsDirty_ = true;
 };
 
 }  // namespace halvo

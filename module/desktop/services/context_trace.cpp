@@ -25,22 +25,22 @@ const PaceSummary& PaceSummary::empty() {
   return summary;
 }
 
-void ContextTrace::addSample(const QString& app, const QString& maskedTitle, const QDateTime& at) {
-  rolloverIfNeeded(at);
+void ContextTrace::addSample(const QString& app, const QString& maskedTitle, const QDateTime& at,
+                             qint64 atMs) {
+  rolloverIfNeeded(at, atMs);
   if (!samples_.isEmpty() && samples_.last().app != app) ++appChanges_;
-  samples_.append(ContextSample{app, maskedTitle, at, at.toMSecsSinceEpoch()});
+  samples_.append(ContextSample{app, maskedTitle, at, atMs});
   ++sampleVersion_;
   if (samples_.size() > kMaxSamples) samples_.remove(0, samples_.size() - kMaxSamples);
 }
 
-void ContextTrace::addTick(const QDateTime& at, int idleSeconds) {
-  rolloverIfNeeded(at);
-  ticks_.append(PaceTick{at, std::max(0, idleSeconds), at.toMSecsSinceEpoch()});
+void ContextTrace::addTick(const QDateTime& at, qint64 atMs, int idleSeconds) {
+  rolloverIfNeeded(at, atMs);
+  ticks_.append(PaceTick{at, std::max(0, idleSeconds), atMs});
   if (ticks_.size() > kMaxTicks) ticks_.remove(0, ticks_.size() - kMaxTicks);
 }
 
-bool ContextTrace::isToday(qint64 ms, const QDateTime& now) {
-  const qint64 nowMs = now.toMSecsSinceEpoch();
+bool ContextTrace::isToday(qint64 ms, const QDateTime& now, qint64 nowMs) {
   if (nowMs < dayStartMs_ || nowMs >= dayEndMs_) {
     // Local calendar day boundaries (startOfDay copes with a midnight that a clock change skips).
     const QDate today = now.date();
@@ -50,7 +50,7 @@ bool ContextTrace::isToday(qint64 ms, const QDateTime& now) {
   return ms >= dayStartMs_ && ms < dayEndMs_;
 }
 
-void ContextTrace::rolloverIfNeeded(const QDateTime& now) {
+void ContextTrace::rolloverIfNeeded(const QDateTime& now, qint64 nowMs) {
   qint64 reference;
   if (!samples_.isEmpty()) {
     reference = samples_.last().atMs;
@@ -59,7 +59,7 @@ void ContextTrace::rolloverIfNeeded(const QDateTime& now) {
   } else {
     return;
   }
-  if (isToday(reference, now)) return;
+  if (isToday(reference, now, nowMs)) return;
   samples_.clear();
   ticks_.clear();
   appChanges_ = 0;
@@ -79,10 +79,10 @@ bool ContextTrace::clearPace() {
 }
 
 QList<ContextBucket> ContextTrace::buckets(const QDateTime& now, int top) {
-  rolloverIfNeeded(now);
+  const qint64 nowMs = now.toMSecsSinceEpoch();
+  rolloverIfNeeded(now, nowMs);
   if (samples_.isEmpty()) return {};
   if (bucketCacheVersion_ != sampleVersion_) {
-    const qint64 nowMs = now.toMSecsSinceEpoch();
     // Seconds per process in order of first appearance.
     QList<QPair<QString, qint64>> seconds;
     QHash<QString, qsizetype> indexOf;

@@ -65,10 +65,17 @@ public:
     return appChanges_;
   }
 
-  void addSample(const QString& app, const QString& maskedTitle, const QDateTime& at);
-  void addTick(const QDateTime& at, int idleSeconds);
+  // Each takes the time also as epoch milliseconds when the caller has them: converting a local
+  // time is a time-zone look-up, and the sampler runs once a second all day.
+  void addSample(const QString& app, const QString& maskedTitle, const QDateTime& at, qint64 atMs);
+  void addSample(const QString& app, const QString& maskedTitle, const QDateTime& at) {
+    addSample(app, maskedTitle, at, at.toMSecsSinceEpoch());
+  }
+  void addTick(const QDateTime& at, qint64 atMs, int idleSeconds);
+  void addTick(const QDateTime& at, int idleSeconds) { addTick(at, at.toMSecsSinceEpoch(), idleSeconds); }
   // Empties both lists when the newest entry is not of today's local date (`now`'s).
-  void rolloverIfNeeded(const QDateTime& now);
+  void rolloverIfNeeded(const QDateTime& now, qint64 nowMs);
+  void rolloverIfNeeded(const QDateTime& now) { rolloverIfNeeded(now, now.toMSecsSinceEpoch()); }
   // Empties both lists; the sample version moves on so cached buckets are dropped.
   void clear();
   // True when there were ticks to drop.
@@ -91,7 +98,7 @@ public:
   static bool containsAny(const QString& lowerName, const QStringList& fragments);
 
 private:
-  bool isToday(qint64 ms, const QDateTime& now);
+  bool isToday(qint64 ms, const QDateTime& now, qint64 nowMs);
 
   QList<ContextSample> samples_;
   QList<PaceTick> ticks_;
