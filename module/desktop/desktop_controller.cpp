@@ -932,6 +932,13 @@ void DesktopController::userChanged() {
   }
 }
 
+bool DesktopController::watchShotAccepted(const QString& checked, const QString& shot) const {
+  const QString app = shot.trimmed().toLower();
+  if (app.isEmpty() || app != checked.trimmed().toLower()) return false;
+  const QStringList blocked = settings_->effectiveBlocklist();
+  return std::none_of(blocked.begin(), blocked.end(), [&](const QString& b) { return app.contains(b); });
+}
+
 Task<> DesktopController::captureForWatch(QString app) {
   if (capturing_) co_return;
   capturing_ = true;
@@ -942,7 +949,13 @@ Task<> DesktopController::captureForWatch(QString app) {
       const ScreenCaptureResult result = co_await bridge_->captureScreen(QString::fromUtf8("active"));
       if (!result.path.isEmpty()) {
         if (!title.isEmpty()) lastWatchShotKey_ = key;
-        enqueueImage(result.path, true, app);
+        // Another window may have come to the front between the check and the shot: a picture of
+        // another program, or of a blocked one, is not kept.
+        if (watchShotAccepted(app, result.appName)) {
+          enqueueImage(result.path, true, app);
+        } else {
+          qInfo("desktop: a watch screenshot of another application was dropped");
+        }
       }
     }
   } catch (...) {

@@ -158,6 +158,9 @@ public:
   Task<> discardPending(PendingCapture item);
   void clearPending();
   Task<> captureForWatch(QString app);
+  // A watch screenshot is kept only when the host took it of the checked application (any case)
+  // and that application is not on the block-list.
+  bool watchShotAccepted(const QString& checked, const QString& shot) const;
   Task<> setSilentSettle(bool value);
   Task<> settleNow();
   int settleCount() const;

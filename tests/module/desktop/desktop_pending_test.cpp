@@ -270,7 +270,7 @@ TEST_F(DesktopPendingTest, ItemsNeverOutliveTheirUser) {
 }
 
 TEST_F(DesktopPendingTest, WatchShotsSkipTheSameWindowTwice) {
-  rig.host.reply("captureScreen", Map{{"path", "/c/w.jpg"}, {"reason", "ok"}});
+  rig.host.reply("captureScreen", Map{{"path", "/c/w.jpg"}, {"reason", "ok"}, {"app_name", "WINWORD.EXE"}});
   context.title = "报告.docx";
   waitFor(controller.captureForWatch("winword.exe"));
   waitFor(controller.captureForWatch("winword.exe"));
