@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/local_folders.h"
 #include "core/storage/storage_service.h"
+#include "models/json_read.h"
 
 #include <QDebug>
 #include <QDir>
@@ -19,30 +20,9 @@ namespace halvo {
 
 namespace {
 
-// A stored value's text form: strings as they are, numbers in decimal, booleans as words.
-QString textOf(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Double: {
-      const double d = value.toDouble();
-      if (d == std::floor(d) && std::fabs(d) < 9e15) return QString::number(static_cast<qint64>(d));
-      return QString::number(d);
-    }
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-      return {};
-  }
-}
-
 QStringList textsOf(const QJsonValue& value) {
   QStringList list;
-  for (const QJsonValue& v : value.toArray()) list << textOf(v);
+  for (const QJsonValue& v : value.toArray()) list << json::text(v);
   return list;
 }
 
@@ -105,9 +85,9 @@ std::optional<Topic> Topic::fromJson(const QJsonValue& value) {
   const QJsonObject o = value.toObject();
   const std::optional<QDateTime> createdAt = timeOf(o.value("createdAt"));
   if (!createdAt) return std::nullopt;
-  return Topic{textOf(o.value("id")),
-               textOf(o.value("name")),
-               textOf(o.value("goal")),
+  return Topic{json::text(o.value("id")),
+               json::text(o.value("name")),
+               json::text(o.value("goal")),
                textsOf(o.value("keywords")),
                textsOf(o.value("appWhitelist")),
                *createdAt,
@@ -131,8 +111,8 @@ std::optional<TopicMaterial> TopicMaterial::fromJson(const QJsonValue& value) {
   const std::optional<QDateTime> at = timeOf(o.value("at"));
   if (!at) return std::nullopt;
   const QJsonValue source = o.value("source");
-  return TopicMaterial{source.isUndefined() ? QStringLiteral("clipboard") : textOf(source),
-                       textOf(o.value("app")), textOf(o.value("text")), *at, textOf(o.value("topicId"))};
+  return TopicMaterial{source.isUndefined() ? QStringLiteral("clipboard") : json::text(source),
+                       json::text(o.value("app")), json::text(o.value("text")), *at, json::text(o.value("topicId"))};
 }
 
 QString TopicService::defaultMaterialsPath() {
