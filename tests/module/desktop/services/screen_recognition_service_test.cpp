@@ -372,10 +372,17 @@ TEST_F(ScreenRecognitionTest, BuiltServicesUploadOnlyWhileRecognitionIsOn) {
   const auto built = halvo::buildCaptureServices(
       {.api = &api, .auth = &auth, .settings = &settings, .clock = &clock, .parent = &owner});
   const QString path = writeFile("a.jpg", "jpeg");
-  EXPECT_TRUE(halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path)));
+  // The title goes through the context watch's mask: with titles off (the default) nothing of it.
+  EXPECT_TRUE(
+      halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path, QStringLiteral("secret.txt"))));
+  EXPECT_EQ(lastBody()["meta"].toObject()["window_title"], "");
+  halvo::waitFor(settings.setContextTitle(true));
+  EXPECT_TRUE(
+      halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path, QStringLiteral("notes.txt"))));
+  EXPECT_EQ(lastBody()["meta"].toObject()["window_title"], "notes.txt");
   halvo::waitFor(settings.setScreenAutoParse(false));
   EXPECT_FALSE(halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path)));
-  EXPECT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(server.requestCount(), 2u);
 }
 
 }  // namespace
