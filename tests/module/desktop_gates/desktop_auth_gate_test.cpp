@@ -373,7 +373,8 @@ TEST(WechatDialogReplies, ACodeReplyWithoutSessionOrPictureIsReportedAsMissing) 
       {QJsonObject{{"data", QJsonObject{{"session_id", "s"}}}},
        QStringLiteral("后端还没上线扫码接口，请稍后再试")},
       {QJsonObject{{"qrcode_url", "https://x/q.png"}}, QStringLiteral("后端还没上线扫码接口，请稍后再试")},
-      {QJsonObject{{"sessionId", "s"}, {"qrcode_url", "https://x/q.png"}}, QString()},
+      // An inline picture: the test reaches no network, and no request outlives the dialog.
+      {QJsonObject{{"sessionId", "s"}, {"qrcode_url", "data:image/png;base64,iVBORw0KGgo="}}, QString()},
   };
   halvo::ManualClock clock;
   for (const Case& c : cases) {
