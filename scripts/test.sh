@@ -70,8 +70,8 @@ leftovers() {
     pid=${env#/proc/}
     pid=${pid%/environ}
     [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
-    if tr '\0' '\n' <"$env" 2>/dev/null | grep -qx "HALVO_TEST_RUN=$HALVO_TEST_RUN"; then
-      echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-150)"
+    if tr '\0' '\n' 2>/dev/null <"$env" | grep -qx "HALVO_TEST_RUN=$HALVO_TEST_RUN"; then
+      echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | cut -c1-150)"
     fi
   done
 }

@@ -1,5 +1,6 @@
 #include "desktop/desktop_settings.h"
 
+#include <QPointer>
 #include <algorithm>
 
 #include "core/platform/clock.h"
@@ -222,15 +223,17 @@ const char* keyOf(const QList<Field>& keys, auto DesktopSettings::*field) {
 Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
   this->*field = value;
+  QPointer<DesktopSettings> self(this);
   co_await storage_->setBool(key(keyOf(boolKeys(), field)), value);
-  emit changed();
+  if (self) emit changed();
 }
 
 Task<> DesktopSettings::writeText(QString DesktopSettings::*field, QString value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
   this->*field = value;
+  QPointer<DesktopSettings> self(this);
   co_await storage_->setString(key(keyOf(textKeys(), field)), value);
-  emit changed();
+  if (self) emit changed();
 }
 
 Task<> DesktopSettings::writeOnce(bool DesktopSettings::*field) {
@@ -239,8 +242,10 @@ Task<> DesktopSettings::writeOnce(bool DesktopSettings::*field) {
 }
 
 Task<> DesktopSettings::writeName(const char* k, QString name) {
+  // The storage may finish this write while it is being torn down, after the settings.
+  QPointer<DesktopSettings> self(this);
   co_await storage_->setString(key(k), name);
-  emit changed();
+  if (self) emit changed();
 }
 
 Task<> DesktopSettings::setAutoStart(bool v) { return writeBool(&DesktopSettings::autoStart_, v, false); }

@@ -128,14 +128,15 @@ Task<> AuthService::completeSignIn(QJsonObject reply, QString noNumberMessage, b
     throw ApiException(noNumberMessage);
   }
   const quint64 signOuts = signOuts_;
+  QPointer<AuthService> self(this);
   co_await storage_->setString(kMoruId, id);
-  if (signOuts_ != signOuts) co_return;  // signed out while the number was being stored
+  if (!self || signOuts_ != signOuts) co_return;  // signed out while the number was being stored
   const auto profile = profileOf(reply);
   if (profile && profile->isObject() && !(profileMustHoldKeys && profile->toObject().isEmpty())) {
     setUserInfo(UserInfo::fromJson(profile->toObject()));
   } else {
     co_await fetchUserInfo();
-    if (signOuts_ != signOuts) co_return;
+    if (!self || signOuts_ != signOuts) co_return;
   }
   loggedIn_ = true;
   emit changed();
@@ -157,7 +158,9 @@ Task<QString> AuthService::registerSimple(QString email, QString password, QStri
     qCWarning(lcAuth) << "registration reply carried no user number";
     throw ApiException(QString::fromUtf8(kRegisterFailedMessage));
   }
+  QPointer<AuthService> self(this);
   co_await storage_->setString(kMoruId, id);
+  if (!self) co_return id;
   UserInfo info;
   info.moruId = id;
   info.nickname = nickname;
@@ -183,9 +186,11 @@ Task<> AuthService::clear() {
   storage_->remove(kMoruId);
   storage_->remove(kUserInfo);
   storage_->remove(QString::fromUtf8("hasMoruId"));
+  QPointer<AuthService> self(this);
   co_await storage_->flush();
+  if (!self) co_return;
   if (credentials_) co_await credentials_->removeToken();
-  emit changed();
+  if (self) emit changed();
 }
 
 Task<> AuthService::dailyLoginReward() {

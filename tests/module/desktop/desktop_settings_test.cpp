@@ -230,3 +230,20 @@ TEST_F(DesktopSettingsTest, BlockListFollowsTheUsersTextElseTheBuiltInOne) {
 }
 
 }  // namespace
+
+// The settings may go before the storage finishes their last write (the storage flushes while it
+// is torn down); that write must still land and must not reach back into the settings.
+TEST(DesktopSettingsLifetimeTest, AWriteOutlivingTheSettingsStillLands) {
+  QTemporaryDir dir;
+  StorageService storage{dir.filePath("preferences.json")};
+  storage.initSync();
+  ManualClock clock;
+  auto settings = std::make_unique<DesktopSettings>(&storage, &clock);
+  settings->load();
+  { auto write = settings->setClipboardWatch(false); }  // left running, its write pending
+  { auto write = settings->setCaptureScope(CaptureScope::Region); }
+  settings.reset();
+  EXPECT_TRUE(waitFor(storage.flush()));
+  EXPECT_TRUE(storage.containsKey("desktop_clipboard_watch"));
+  EXPECT_FALSE(storage.getString("desktop_capture_scope").isEmpty());
+}
