@@ -69,6 +69,46 @@ CREATE TABLE avatars (
   created_at TEXT NOT NULL
 );
 )sql",
+    // 2: advice letters (requests with their clarifying questions, answers and letter text),
+    // their follow-up questions, and feedback on letters.
+    R"sql(
+CREATE TABLE tipcase_requests (
+  request_id TEXT PRIMARY KEY,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  question TEXT NOT NULL,
+  status TEXT NOT NULL,
+  questions TEXT NOT NULL DEFAULT '[]',
+  answers TEXT NOT NULL DEFAULT '[]',
+  polls_left INTEGER NOT NULL DEFAULT 0,
+  category TEXT NOT NULL DEFAULT '',
+  title TEXT NOT NULL DEFAULT '',
+  problem TEXT NOT NULL DEFAULT '',
+  deconstruct TEXT NOT NULL DEFAULT '',
+  solve TEXT NOT NULL DEFAULT '',
+  is_liked INTEGER NOT NULL DEFAULT 0,
+  opened INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX tipcase_requests_by_user ON tipcase_requests (moru_id, created_at);
+CREATE TABLE tipcase_followups (
+  followup_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  request_id TEXT NOT NULL REFERENCES tipcase_requests (request_id),
+  stage TEXT NOT NULL,
+  prompt TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'sent',
+  answered_option TEXT NOT NULL DEFAULT '',
+  response TEXT NOT NULL DEFAULT '',
+  note TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE TABLE diary_feedback (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  content TEXT NOT NULL,
+  feedback_type TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+)sql",
 };
 
 class Statement {

@@ -22,6 +22,9 @@ void addProfileEndpoints(Router& router, ServiceContext& ctx);
 void addNotificationEndpoints(Router& router, ServiceContext& ctx);
 // /change_points (the daily sign-in reward), /get_points
 void addPointsEndpoints(Router& router, ServiceContext& ctx);
+// /life_system/tipcase/ask, answer, check, ask_status, detail, list, toggle_like,
+// followup/respond; /submit_diary_feedback; the admin path /_standin/tipcase/script
+void addTipcaseEndpoints(Router& router, ServiceContext& ctx);
 
 inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addAccountEndpoints(router, ctx);
@@ -29,6 +32,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addProfileEndpoints(router, ctx);
   addNotificationEndpoints(router, ctx);
   addPointsEndpoints(router, ctx);
+  addTipcaseEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.

@@ -7,6 +7,8 @@
 #include "core/platform/clock.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "design/paper_field.h"
+#include "features/tipcase/tipcase_page_state.h"
 #include "models/app_notification.h"
 #include "module/core/api_fixture.h"
 #include "services/auth_service.h"
@@ -368,9 +370,9 @@ TEST_F(StandinServiceTest, QrSignInFollowsTheStatesItIsToldToTake) {
 }
 
 TEST_F(StandinServiceTest, UnservedRequestsAreNamed) {
-  const Outcome unserved = outcomeOf(api.getTipcaseList(standin.demoMoruId()));
+  const Outcome unserved = outcomeOf(api.triggerTipcase(standin.demoMoruId()));
   ASSERT_TRUE(unserved.error);
-  EXPECT_TRUE(unserved.message().contains(QStringLiteral("POST /life_system/tipcase/list")))
+  EXPECT_TRUE(unserved.message().contains(QStringLiteral("POST /life_system/tipcase/trigger")))
       << unserved.message().toStdString();
   EXPECT_EQ(toasts.value(0), unserved.message()) << "the user sees which path is missing";
 
@@ -455,3 +457,72 @@ TEST_F(StandinServiceTest, AccountsSurviveARestart) {
 }
 
 }  // namespace
+
+// One advice letter through the stand-in, as the letter page's state asks for it: the question,
+// one answered and one skipped clarifying question, the polls until the letter is written, the
+// letter's detail, a like, a follow-up answer and feedback.
+TEST_F(StandinServiceTest, AdviceLetterFromQuestionToFollowUp) {
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  settle();
+  ASSERT_FALSE(
+      adminPost("/_standin/tipcase/script", QJsonObject{{QStringLiteral("polls_until_ready"), 3}}).error);
+
+  tipcase::TipcasePageState::Hooks hooks;
+  hooks.api = [this] { return &api; };
+  hooks.moruId = [this] { return auth.moruId(); };
+  QStringList successes;
+  hooks.success = [&](const QString& t) { successes << t; };
+  tipcase::TipcasePageState state(hooks, &clock);
+  waitFor(state.load());
+  EXPECT_TRUE(state.active.isEmpty());
+
+  state.questionField->setText(u("我要怎么给这本书写一个作者简介？"));
+  waitFor(state.ask());
+  ASSERT_EQ(state.askQs.size(), 2);
+  ASSERT_TRUE(state.pending);
+  EXPECT_EQ(state.pending->status, u("asking"));
+  state.answerField->setText(u("怕写得太自夸"));
+  waitFor(state.answerNext());
+  waitFor(state.answerNext(true));
+  ASSERT_TRUE(state.pending);
+  EXPECT_EQ(state.pending->status, u("generating"));
+  for (int i = 0; i < 3 && state.pending->status != u("generated"); ++i) {
+    clock.advance(std::chrono::milliseconds(1500));
+    spinUntil([&] { return state.pollScheduled() || state.pending->status == u("generated"); });
+  }
+  ASSERT_TRUE(spinUntil([&] { return state.pending && state.pending->status == u("generated"); }));
+  EXPECT_EQ(successes, QStringList{u("笺匣写好了")});
+  ASSERT_EQ(state.active.size(), 1);
+  EXPECT_EQ(state.active[0].groupLabel, u("工作学习"));
+  const QString id = state.pending->requestId;
+
+  const Outcome detail = outcomeOf(api.getTipcaseDetail(auth.moruId(), id));
+  ASSERT_FALSE(detail.error) << detail.message().toStdString();
+  const QJsonObject letter = detail.reply->value(QStringLiteral("data")).toObject();
+  EXPECT_TRUE(letter.value(QStringLiteral("problem")).toString().contains(u("怕写得太自夸")));
+  EXPECT_FALSE(letter.value(QStringLiteral("solve")).toString().isEmpty());
+  ASSERT_EQ(letter.value(QStringLiteral("followups")).toArray().size(), 1);
+
+  EXPECT_FALSE(outcomeOf(api.toggleTipcaseLike(auth.moruId(), id, true)).error);
+  const Outcome answered =
+      outcomeOf(api.tipcaseFollowup(auth.moruId(), id, QString(), u("做了一部分"), u("immediate")));
+  EXPECT_FALSE(answered.error) << answered.message().toStdString();
+  const Outcome again =
+      outcomeOf(api.tipcaseFollowup(auth.moruId(), id, QString(), u("做到了"), u("immediate")));
+  ASSERT_TRUE(again.error);
+  EXPECT_EQ(again.error->detail(), u("already_answered"));
+  EXPECT_FALSE(
+      outcomeOf(api.submitDiaryFeedback(auth.moruId(), u("有用"), QString(), u("tipcase_feedback"))).error);
+
+  const QJsonObject after =
+      outcomeOf(api.getTipcaseDetail(auth.moruId(), id)).reply->value(QStringLiteral("data")).toObject();
+  EXPECT_TRUE(after.value(QStringLiteral("is_liked")).toBool());
+  const QJsonObject fu = after.value(QStringLiteral("followups")).toArray().at(0).toObject();
+  EXPECT_EQ(fu.value(QStringLiteral("status")).toString(), u("answered"));
+  EXPECT_EQ(fu.value(QStringLiteral("response")).toString(), u("partial"));
+  // Opened once, the letter moves to the collected list.
+  waitFor(state.load(true));
+  EXPECT_TRUE(state.active.isEmpty());
+  ASSERT_EQ(state.completed.size(), 1);
+  EXPECT_TRUE(state.completed[0].completed);
+}

@@ -1,0 +1,75 @@
+// The letter pages' world for tests: a loopback server answering each letter path with a body
+// the test sets (and may change between steps), the session's user number in the store, a
+// manual clock, and the client's requests counted as they leave.
+#pragma once
+
+#include "module/core/api_fixture.h"
+
+#include <QJsonArray>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/platform/clock.h"
+
+namespace halvo::test {
+
+class TipcaseFixture : public ApiFixture {
+protected:
+  TipcaseFixture() {
+    storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+    server.setHandler([this](const RecordedRequest& r) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = bodies_.find(r.path);
+      return CannedResponse{200, it == bodies_.end() ? std::string(R"({"code":0,"data":{}})") : it->second};
+    });
+    QObject::connect(&client, &ApiClient::requestStarted,
+                     [this](const QString&, const QString& path, int) { ++started_[path.toStdString()]; });
+  }
+
+  void answer(const std::string& path, const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bodies_[path] = body;
+  }
+  // Requests started for a path (counted as they leave the client, before any reply).
+  int started(const std::string& path) const {
+    const auto it = started_.find(path);
+    return it == started_.end() ? 0 : it->second;
+  }
+  std::vector<QJsonObject> bodiesTo(const std::string& path) const {
+    std::vector<QJsonObject> out;
+    for (const auto& r : server.requests())
+      if (r.path == path) out.push_back(jsonOf(r.body));
+    return out;
+  }
+  // Waits until every request started has been answered and the event loop is idle again.
+  void settle() {
+    spinUntil([this] {
+      size_t total = 0;
+      for (const auto& [path, n] : started_) total += size_t(n);
+      return server.requestCount() >= total;
+    });
+    spinFor(20);
+  }
+
+  static constexpr const char* kAsk = "/life_system/tipcase/ask";
+  static constexpr const char* kAnswer = "/life_system/tipcase/answer";
+  static constexpr const char* kCheck = "/life_system/tipcase/check";
+  static constexpr const char* kStatus = "/life_system/tipcase/ask_status";
+  static constexpr const char* kDetail = "/life_system/tipcase/detail";
+  static constexpr const char* kList = "/life_system/tipcase/list";
+  static constexpr const char* kLike = "/life_system/tipcase/toggle_like";
+  static constexpr const char* kFollowup = "/life_system/tipcase/followup/respond";
+  static constexpr const char* kTodoAdd = "/user/todo/add";
+  static constexpr const char* kFeedback = "/submit_diary_feedback";
+
+  ManualClock clock;
+
+private:
+  std::mutex mutex_;
+  std::map<std::string, std::string> bodies_;
+  std::map<std::string, int> started_;
+};
+
+}  // namespace halvo::test
