@@ -22,6 +22,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace halvo {
 
@@ -84,12 +85,12 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 // Whether fewer bytes arrived than the reply announced. Qt now and then ends a reply whose
 // connection closed in the middle of the body without any error. A body decompressed on the way
 // has another length than announced, so it is not judged by this.
-bool isShorterThanAnnounced(QNetworkReply* reply, const QByteArray& body) {
+bool isShorterThanAnnounced(QNetworkReply* reply, qsizetype received) {
   const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
   if (!announced.isValid()) return false;
   const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
   if (!encoding.isEmpty() && encoding != "identity") return false;
-  return body.size() < announced.toLongLong();
+  return received < announced.toLongLong();
 }
 
 // Ends the loading step when the request leaves scope, also by an exception, so it runs
@@ -144,39 +145,80 @@ private:
   bool timedOut_ = false;
 };
 
-// Reply bodies up to this size are decoded on the event loop; larger ones on a worker thread.
-// Parsing a 5 MB reply takes the JSON parser a few hundred milliseconds on a slow or busy
-// machine, which the window must not freeze for.
+// A reply's body, taken piece by piece as it arrives. Reading a large body whole when the reply
+// finishes copies megabytes on the event loop in one go (and pages in as much fresh memory), and
+// so does reading it when a busy loop let Qt gather many deliveries into one. So the reply holds
+// at most kPieceBytes at a time (Qt's network thread waits for us to read before it receives
+// more), each piece is taken when it arrives, and the pieces are joined where the body is
+// decoded: on a worker thread for a large one.
+class ReplyBody : public QObject {
+public:
+  static constexpr qint64 kPieceBytes = 128 * 1024;
+
+  explicit ReplyBody(QNetworkReply* reply) : QObject(reply), reply_(reply) {
+    reply->setReadBufferSize(kPieceBytes);
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyBody::take);
+  }
+  // Once the reply finished: takes what is left, then the size is the whole body's.
+  void finish() { take(); }
+  qsizetype size() const { return size_; }
+  QByteArrayList takePieces() { return std::exchange(pieces_, {}); }
+
+private:
+  void take() {
+    for (qint64 n = reply_->bytesAvailable(); n > 0; n = reply_->bytesAvailable()) {
+      QByteArray piece = reply_->read(n);
+      if (piece.isEmpty()) break;
+      size_ += piece.size();
+      pieces_.push_back(std::move(piece));
+    }
+  }
+  QNetworkReply* reply_;
+  QByteArrayList pieces_;
+  qsizetype size_ = 0;
+};
+
+// Reply bodies up to this size are joined and decoded on the event loop; larger ones on a
+// worker thread. Parsing a 5 MB reply takes the JSON parser a few hundred milliseconds on a slow
+// or busy machine, which the window must not freeze for.
 constexpr qsizetype kInlineDecodeBytes = 256 * 1024;
 
-// co_await DecodedReply(body, reply): the reply map of `body` (asMap, then withListAliases).
-// A large body is decoded on a worker thread and the coroutine resumes on the event loop.
-// `guard` is the reply: when it is gone (its client was destroyed meanwhile) the coroutine stays
-// suspended, as it does when a reply goes away before it finishes.
+QJsonObject replyMap(const QByteArrayList& pieces) {
+  return ApiClient::withListAliases(ApiClient::asMap(pieces.size() == 1 ? pieces.front() : pieces.join()));
+}
+
+// co_await DecodedReply(pieces, size, reply): the reply map of the body (asMap, then
+// withListAliases). A large body is joined and decoded on a worker thread and the coroutine
+// resumes on the event loop. `guard` is the reply: when it is gone (its client was destroyed
+// meanwhile) the coroutine stays suspended, as it does when a reply goes away before it finishes.
 class DecodedReply {
 public:
-  DecodedReply(QByteArray body, QNetworkReply* guard) : body_(std::move(body)), guard_(guard) {}
-  bool await_ready() const noexcept { return body_.size() <= kInlineDecodeBytes; }
+  DecodedReply(QByteArrayList pieces, qsizetype size, QNetworkReply* guard)
+      : pieces_(std::move(pieces)), size_(size), guard_(guard) {}
+  bool await_ready() const noexcept { return size_ <= kInlineDecodeBytes; }
   void await_suspend(std::coroutine_handle<> awaiting) {
-    QThreadPool::globalInstance()->start([this, awaiting, body = std::move(body_), guard = guard_]() mutable {
-      QJsonObject map = ApiClient::withListAliases(ApiClient::asMap(body));
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(),
-          [this, awaiting, guard = std::move(guard), map = std::move(map)]() mutable {
-            if (!guard) return;
-            result_ = std::move(map);
-            awaiting.resume();
-          },
-          Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [this, awaiting, pieces = std::move(pieces_), guard = guard_]() mutable {
+          QJsonObject map = replyMap(pieces);
+          pieces.clear();  // the body's memory goes back here, not on the event loop
+          QMetaObject::invokeMethod(
+              QCoreApplication::instance(),
+              [this, awaiting, guard = std::move(guard), map = std::move(map)]() mutable {
+                if (!guard) return;
+                result_ = std::move(map);
+                awaiting.resume();
+              },
+              Qt::QueuedConnection);
+        });
   }
   QJsonObject await_resume() {
     if (result_) return std::move(*result_);
-    return ApiClient::withListAliases(ApiClient::asMap(body_));
+    return replyMap(pieces_);
   }
 
 private:
-  QByteArray body_;
+  QByteArrayList pieces_;
+  qsizetype size_;
   QPointer<QNetworkReply> guard_;
   std::optional<QJsonObject> result_;
 };
@@ -281,6 +323,7 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw,
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
   auto* timer = new ReplyTimer(raw, connectTimeoutMs_, timeoutMs.value_or(kDefaultTimeoutMs));
+  auto* body = new ReplyBody(raw);
 
   co_await awaitFinished(reply.get());
 
@@ -292,7 +335,8 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   }
   const auto error = reply->error();
   const bool hasStatus = status >= 1 && status <= 599;
-  const QByteArray body = reply->readAll();
+  body->finish();
+  const qsizetype bodySize = body->size();
   if (!hasStatus || isTransportError(error)) {
     // Without a status nothing was answered; with one, the connection broke in the middle of
     // the reply: a network failure either way, never a refusal by the service.
@@ -301,12 +345,12 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   }
   // A HEAD reply and 204/304 announce a length without carrying a body.
   const bool bodyExpected = method != QLatin1String("HEAD") && status != 204 && status != 304;
-  if (bodyExpected && isShorterThanAnnounced(reply.get(), body)) {
+  if (bodyExpected && isShorterThanAnnounced(reply.get(), bodySize)) {
     qCWarning(lcApi) << method << path << "reply cut short";
     fail(kNetwork, silent);
   }
 
-  const QJsonObject map = co_await DecodedReply(body, reply.get());
+  const QJsonObject map = co_await DecodedReply(body->takePieces(), bodySize, reply.get());
   if (status < 200 || status > 299) {
     qCWarning(lcApi) << method << path << "status" << status;
     if (status == 401) {

@@ -98,6 +98,33 @@ TEST_F(ApiClientTest, PlainTextBodyBecomesRawEntry) {
   EXPECT_EQ(ApiClient::asMap(R"({"a":1})"), jsonOf(R"({"a":1})"));
 }
 
+// Bodies of every size come back byte for byte, whether they are decoded on the event loop or,
+// when large, taken in pieces as they arrive and decoded on a worker thread.
+TEST_F(ApiClientTest, BodiesArriveWholeAtEverySize) {
+  for (size_t size : {size_t(1), size_t(256 * 1024), size_t(256 * 1024 + 1), size_t(3 * 1024 * 1024 + 7)}) {
+    SCOPED_TRACE(size);
+    // Not JSON, so the whole text comes back as the reply's raw entry; the pattern shows a
+    // piece lost, doubled or out of order.
+    std::string text;
+    text.reserve(size);
+    for (size_t i = 0; text.size() < size; ++i) text += std::to_string(i) + ',';
+    text.resize(size);
+    server.setResponse({200, text, "text/plain"});
+    const Outcome out = outcomeOf(client.get(QStringLiteral("/text"), {.silent = true}));
+    ASSERT_TRUE(out.error && out.error->data());
+    EXPECT_TRUE(out.error->data()->value(QStringLiteral("raw")).toString() == QString::fromStdString(text));
+
+    std::string json = R"({"code":0,"data":{"list":[)";
+    for (int i = 0; json.size() < size; ++i) json += (i ? "," : "") + std::to_string(i);
+    json += "]}}";
+    server.setResponse({200, json});
+    const Outcome ok = outcomeOf(client.get(QStringLiteral("/json")));
+    ASSERT_TRUE(ok.reply);
+    EXPECT_EQ(ok.reply->value(QStringLiteral("data")).toObject(),
+              ApiClient::withListAliases(jsonOf(json)).value(QStringLiteral("data")).toObject());
+  }
+}
+
 TEST_F(ApiClientTest, ListAliases) {
   struct Case {
     const char* in;

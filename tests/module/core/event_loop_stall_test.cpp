@@ -118,11 +118,9 @@ protected:
   QStringList shownOther;
 };
 
-// Off for now: since the client's cut-reply checks and the loopback server's cut bodies came in,
-// the loop stalls 100-560 ms on every attempt here (it passed before them, and catches a 5 MB
-// reply decoded on the loop at 300-1400 ms). Run it by hand with --gtest_also_run_disabled_tests
-// while finding that stall; turn it back on once it is gone.
-TEST_F(EventLoopStallTest, DISABLED_HostileRepliesNeverStallTheLoop) {
+// Besides the decoding, the large replies catch the client reading a body whole when it
+// finishes: copying (and paging in) several megabytes at once on the loop stalled it 100-560 ms.
+TEST_F(EventLoopStallTest, HostileRepliesNeverStallTheLoop) {
   const auto cases = scenarios();
   server.setHandler([&cases](const RecordedRequest& r) {
     for (const auto& c : cases)
@@ -130,9 +128,14 @@ TEST_F(EventLoopStallTest, DISABLED_HostileRepliesNeverStallTheLoop) {
     return CannedResponse{404, "{}"};
   });
 
-  // A real stall repeats on every attempt; a hiccup of a loaded machine does not.
+  // A real stall comes back on most attempts; a hiccup of a loaded machine does not. So the
+  // loop must stay under the threshold on three attempts before it stalls on three.
+  constexpr int kAttempts = 5;
+  constexpr int kNeeded = kAttempts / 2 + 1;
   std::vector<std::string> worst;
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  int calm = 0;
+  for (int attempt = 0; attempt < kAttempts && calm < kNeeded && int(worst.size()) - calm < kNeeded;
+       ++attempt) {
     resetRecords();
     shownOther.clear();
     // Fresh connections: the server closes idle ones after a few seconds, and a POST sent on
@@ -200,10 +203,10 @@ TEST_F(EventLoopStallTest, DISABLED_HostileRepliesNeverStallTheLoop) {
     EXPECT_TRUE(shownOther.isEmpty()) << shownOther.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(client.loadingCount(), 0);
     EXPECT_FALSE(AppUi::loadingShown());
-    if (probe.maxOwnDelay() < EventLoopProbe::kStallThreshold) return;
+    if (probe.maxOwnDelay() < EventLoopProbe::kStallThreshold) ++calm;
   }
-  ADD_FAILURE() << "the event loop stalled on every attempt; its largest delays: "
-                << ::testing::PrintToString(worst);
+  EXPECT_GE(calm, kNeeded) << "the event loop stalled on most attempts; its largest delays: "
+                           << ::testing::PrintToString(worst);
 }
 
 }  // namespace
