@@ -374,6 +374,7 @@ QList<Entry> entries() {
   });
   list << entries2();
   list << entriesDesktop();
+  list << entriesShell();
   return list;
 }
 

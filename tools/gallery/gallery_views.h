@@ -24,5 +24,7 @@ QList<Entry> entries();
 QList<Entry> entries2();
 // The desktop's consent page, sign-in gate, QR dialog and avatar picker.
 QList<Entry> entriesDesktop();
+// The full window at a wide and a narrow size, with its quick switcher and edit mode.
+QList<Entry> entriesShell();
 
 }  // namespace halvo::gallery

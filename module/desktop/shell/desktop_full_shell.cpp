@@ -1,0 +1,501 @@
+#include "desktop/shell/desktop_full_shell.h"
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "app/navigator.h"
+#include "app/placeholder_page.h"
+#include "app/provider.h"
+#include "core/platform/clock.h"
+#include "core/platform/one_shot.h"
+#include "design/ambient_background.h"
+#include "design/dq.h"
+#include "design/glass_dialog.h"
+#include "design/motion.h"
+#include "desktop/desktop_bridge.h"
+#include "desktop/desktop_controller.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/desktop_bus.h"
+#include "desktop/services/desktop_update_service.h"
+#include "desktop/shell/quick_switcher.h"
+#include "desktop/shell/side_nav.h"
+#include "services/appearance_service.h"
+#include "services/auth_service.h"
+
+namespace halvo::desktop {
+
+// The ball-to-window morph: while it plays, the window's colour covers the backdrop and the
+// layers are drawn scaled up from 0.88 inside corners that round off from 26 to 0.
+class MorphEffect : public QGraphicsEffect {
+public:
+  explicit MorphEffect(QObject* parent) : QGraphicsEffect(parent) {}
+  void set(double t, const QColor& bg) {
+    t_ = t;
+    bg_ = bg;
+    setEnabled(t_ < 1);
+    update();
+  }
+
+protected:
+  void draw(QPainter* painter) override {
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    const QRectF area = boundingRect();
+    painter->save();
+    painter->fillRect(area, bg_);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    const double r = (1 - t_) * DesktopFullShell::kMorphRadius;
+    clip.addRoundedRect(area, r, r);
+    painter->setClipPath(clip);
+    const double s = DesktopFullShell::kMorphScale + (1 - DesktopFullShell::kMorphScale) * t_;
+    const QPointF c = area.center();
+    painter->translate(c);
+    painter->scale(s, s);
+    painter->translate(-c);
+    painter->drawPixmap(offset, source);
+    painter->restore();
+  }
+
+private:
+  double t_ = 1;
+  QColor bg_;
+};
+
+namespace {
+
+// The layer widget lays its children out whenever it is resized.
+class Layers : public QWidget {
+public:
+  Layers(std::function<void()> onResize, QWidget* parent) : QWidget(parent), onResize_(std::move(onResize)) {}
+
+protected:
+  void resizeEvent(QResizeEvent*) override { onResize_(); }
+
+private:
+  std::function<void()> onResize_;
+};
+
+// A page's colours with a see-through page colour, so the backdrop shows through every page.
+design::DPalette transparentPage(bool dark, const QColor& accent) {
+  design::DPalette palette(dark, accent);
+  palette.page = Qt::transparent;
+  return palette;
+}
+
+}  // namespace
+
+// ---- FullShellServices ----
+
+FullShellServices FullShellServices::fromTree(const QWidget* widget) {
+  FullShellServices s;
+  s.appearance = appearanceServiceOf(widget);
+  if (!s.appearance) s.appearance = Provider::of<AppearanceService>(widget);
+  s.bus = Provider::of<DesktopBus>(widget);
+  s.settings = Provider::of<DesktopSettings>(widget);
+  s.controller = Provider::of<DesktopController>(widget);
+  s.auth = Provider::of<AuthService>(widget);
+  s.update = Provider::of<DesktopUpdateService>(widget);
+  return s;
+}
+
+// ---- ModuleHost ----
+
+ModuleHost::ModuleHost(std::function<QWidget*()> rootPage, QString identity, QWidget* parent)
+    : QWidget(parent), navigator_(new Navigator(this)), identity_(std::move(identity)) {
+  navigator_->setRouteGenerator(routesWithRootPage([this, rootPage = std::move(rootPage)]() -> QWidget* {
+    ++rootBuilds_;
+    QWidget* page = rootPage ? rootPage() : nullptr;
+    return page ? page : new PlaceholderPage(QStringLiteral("ModulePage"), QString(), {});
+  }));
+  navigator_->pushNamed(QStringLiteral("/"));
+  connect(navigator_, &Navigator::stackChanged, this, [this] {
+    if (stale_ && navigator_->depth() == 1) {
+      // Not inside the pop that brought the stack back to its root.
+      QMetaObject::invokeMethod(this, &ModuleHost::reloadWhenAtRoot, Qt::QueuedConnection);
+    }
+  });
+}
+
+QWidget* ModuleHost::rootPage() const { return navigator_->pageAt(0); }
+
+void ModuleHost::setIdentity(const QString& identity) {
+  if (identity == identity_) return;
+  identity_ = identity;
+  if (auto* reloadable = dynamic_cast<ReloadableModulePage*>(rootPage())) {
+    reloadable->reloadModule();
+    return;
+  }
+  stale_ = true;
+  reloadWhenAtRoot();
+}
+
+void ModuleHost::reloadWhenAtRoot() {
+  if (!stale_ || navigator_->depth() != 1) return;
+  stale_ = false;
+  navigator_->pushNamedAndRemoveAll(QStringLiteral("/"));
+}
+
+void ModuleHost::resizeEvent(QResizeEvent*) { navigator_->setGeometry(rect()); }
+
+// ---- DesktopFullShell ----
+
+DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, Clock* clock)
+    : QWidget(parent), services_(std::move(services)), clock_(clock ? clock : Clock::system()) {
+  setObjectName(QStringLiteral("DesktopFullShell"));
+  setFocusPolicy(Qt::StrongFocus);
+  state_.openModule = [this](const QString& id) { openModuleById(id); };
+
+  layers_ = new Layers([this] { layoutLayers(); }, nullptr);
+  backdrop_ = new design::AmbientBackground(layers_, false, QColor(), QColor(), this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(backdrop_);
+  backdrop_->installEventFilter(this);
+  morphEffect_ = new MorphEffect(layers_);
+  morphEffect_->setEnabled(false);
+  layers_->setGraphicsEffect(morphEffect_);
+
+  contentArea_ = new QWidget(layers_);
+  contentArea_->setObjectName(QStringLiteral("contentArea"));
+  contentPalette_ = new design::DQ(transparentPage(false, QColor()), contentArea_);
+  fadeEffect_ = new QGraphicsOpacityEffect(contentArea_);
+  fadeEffect_->setEnabled(false);
+  contentArea_->setGraphicsEffect(fadeEffect_);
+  column_ = new QWidget(contentArea_);
+  column_->setObjectName(QStringLiteral("contentColumn"));
+
+  SideNavServices navServices{services_.auth, services_.settings, services_.controller, services_.update};
+  sideNav_ = new SideNav(navServices, clock_, layers_);
+
+  fade_.setStartValue(0.0);
+  fade_.setEndValue(1.0);
+  fade_.setDuration(kFadeMs);
+  connect(&fade_, &QVariantAnimation::valueChanged, this, [this] { applyFade(); });
+  connect(&fade_, &QVariantAnimation::finished, this, [this] { applyFade(); });
+  morph_.setStartValue(0.0);
+  morph_.setEndValue(1.0);
+  morph_.setDuration(kMorphMs);
+  morph_.setEasingCurve(design::motion::cubic(0.215, 0.61, 0.355, 1.0));
+  connect(&morph_, &QVariantAnimation::valueChanged, this, [this] { applyMorph(); });
+  connect(&morph_, &QVariantAnimation::finished, this, [this] { applyMorph(); });
+  // Both controllers rest at their end.
+  fade_.setCurrentTime(kFadeMs);
+  morph_.setCurrentTime(kMorphMs);
+
+  if (services_.appearance)
+    connect(services_.appearance, &AppearanceService::changed, this, &DesktopFullShell::rebuild);
+  if (services_.bus) connect(services_.bus, &DesktopBus::changed, this, &DesktopFullShell::rebuild);
+  if (services_.settings)
+    connect(services_.settings, &DesktopSettings::changed, this, &DesktopFullShell::rebuild);
+
+  connect(&desktopModuleRequest(), &DesktopRequestSignals::changed, this, &DesktopFullShell::onModuleRequest);
+  connect(&desktopAwarenessRequest(), &DesktopRequestSignals::changed, this,
+          &DesktopFullShell::onAwarenessRequest);
+  connect(&desktopMorphRequest(), &DesktopRequestSignals::changed, this, &DesktopFullShell::onMorphRequest);
+
+  // Requests published before the shell existed (the letters hotkey's module, the ball's
+  // morph) are served once the first frame is on screen; 80 ms later the host may end its
+  // switch to an opaque window.
+  afterNextFrame([this] {
+    onModuleRequest();
+    onAwarenessRequest();
+    onMorphRequest();
+    QPointer<DesktopFullShell> self(this);
+    opaqueTimer_ = startOneShot(*clock_, kOpaqueReadyDelay, [self] {
+      if (!self) return;
+      self->bridge()->opaqueReady();
+    });
+  });
+
+  rebuild();
+}
+
+DesktopFullShell::~DesktopFullShell() = default;
+
+const QList<PageSpec>& DesktopFullShell::specs() { return state_.allSpecs(services_.bus); }
+
+DesktopBridge* DesktopFullShell::bridge() const {
+  return services_.controller ? services_.controller->bridge() : &DesktopBridge::instance();
+}
+
+bool DesktopFullShell::expanded() const { return DesktopFullShellState::expandedFor(layers_->width()); }
+
+void DesktopFullShell::rebuild() {
+  const QList<PageSpec>& all = specs();
+  state_.clampSelection(static_cast<int>(all.size()));
+  const AppearanceSettings appearance =
+      services_.appearance ? services_.appearance->settings() : AppearanceSettings();
+  const bool dark = services_.appearance && services_.appearance->isDark();
+  palette_ = Palette::of(appearance, dark);
+  const bool compact = services_.settings && services_.settings->compactContent();
+  contentWidth_ = DesktopFullShellState::contentWidthFor(all[state_.selected()], compact);
+  syncTitlebar(dark, palette_.bg);
+  backdrop_->setParams(dark, palette_.theme, palette_.secondary);
+  contentPalette_->setPalette(transparentPage(dark, palette_.theme));
+  syncHosts();
+
+  const QStringList homeWidgets = services_.settings ? services_.settings->homeWidgets() : QStringList();
+  SideNavModel m;
+  m.palette = palette_;
+  m.groups = DesktopFullShellState::navGroups(all);
+  m.pinned = DesktopFullShellState::pinnedEntries(all, homeWidgets);
+  m.homeIndex = DesktopFullShellState::indexOf(all, QStringLiteral("home"));
+  m.fixedEntry = DesktopFullShellState::entryOf(all, QStringLiteral("feedback"));
+  m.selected = state_.selected();
+  m.expanded = expanded();
+  m.editing = state_.editingShortcuts();
+  m.addable = DesktopFullShellState::addableEntries(all, homeWidgets);
+  m.onSelect = [this](int index) { select(index); };
+  m.onQuickSwitcher = [this] { openQuickSwitcher(); };
+  m.onToggleEditing = [this] { toggleEditingShortcuts(); };
+  m.onRemoveShortcut = [this](const QString& id) { removeShortcut(id); };
+  m.onAddShortcut = [this](const QString& id) { addShortcut(id); };
+  m.onReorderShortcut = [this](int from, int to) { reorderShortcut(from, to); };
+  sideNav_->setModel(std::move(m));
+  layoutLayers();
+  emit rebuilt();
+}
+
+void DesktopFullShell::syncHosts() {
+  const QList<PageSpec>& all = specs();
+  for (int index : state_.visited()) {
+    if (index < 0 || index >= all.size()) continue;
+    const PageSpec& spec = all[index];
+    const QString identity = services_.bus ? DesktopFullShellState::hostIdentity(spec, *services_.bus)
+                                           : spec.id + QStringLiteral("-0");
+    ModuleHost* host = hosts_.value(index);
+    if (!host) {
+      host = new ModuleHost(spec.builder, identity, column_);
+      host->setObjectName(QStringLiteral("host_") + spec.id);
+      hosts_.insert(index, host);
+    } else {
+      host->setIdentity(identity);
+    }
+  }
+  for (auto it = hosts_.begin(); it != hosts_.end(); ++it) {
+    ModuleHost* host = it.value();
+    host->setGeometry(column_->rect());
+    // Only the module on screen is shown, painted and takes input; the others keep their stacks.
+    host->setVisible(it.key() == state_.selected());
+  }
+}
+
+void DesktopFullShell::layoutLayers() {
+  const int w = layers_->width();
+  const int h = layers_->height();
+  const bool open = DesktopFullShellState::expandedFor(w);
+  const int side = DesktopFullShellState::sideWidthFor(open);
+  if (sideNav_->model().expanded != open) {
+    // Crossing the width threshold changes the navigation's form.
+    SideNavModel m = sideNav_->model();
+    m.expanded = open;
+    sideNav_->setModel(std::move(m));
+  }
+  sideNav_->setGeometry(kSideInset, kSideInset, side, std::max(0, h - 2 * kSideInset));
+  const QRect area(side + kContentGapLeft, kContentTop,
+                   std::max(0, w - side - kContentGapLeft - kContentRight),
+                   std::max(0, h - kContentTop - kContentBottom));
+  contentArea_->setGeometry(area);
+  const int columnWidth = std::min(contentWidth_, area.width());
+  column_->setGeometry((area.width() - columnWidth) / 2, 0, columnWidth, area.height());
+  for (ModuleHost* host : hosts_) host->setGeometry(column_->rect());
+}
+
+void DesktopFullShell::select(int index) {
+  bool changed = false;
+  if (!state_.select(index, &changed)) return;
+  if (changed) {
+    // The new module fades in from about three quarters of its opacity.
+    fade_.stop();
+    fade_.start();
+    fade_.setCurrentTime(static_cast<int>(kFadeMs * kFadeFrom));
+    applyFade();
+  }
+  rebuild();
+}
+
+void DesktopFullShell::openModuleById(const QString& id) {
+  select(DesktopFullShellState::indexOf(specs(), id));
+}
+
+Task<> DesktopFullShell::openQuickSwitcher() {
+  QPointer<DesktopFullShell> self(this);
+  const QList<PageSpec> list = specs();
+  const int current = state_.selected();
+  const bool dark = palette_.dark;
+  const QColor theme = palette_.theme;
+  design::GlassDialog::Builder builder = [list, current, dark,
+                                          theme](design::GlassDialog* dialog) -> QWidget* {
+    QPointer<design::GlassDialog> d(dialog);
+    return new QuickSwitcher(list, current, dark, theme, [d](int index) {
+      if (!d) return;
+      if (index < 0) {
+        d->close(std::nullopt);
+      } else {
+        d->close(QVariant(index));
+      }
+    });
+  };
+  const std::optional<QVariant> result = co_await design::showGlassDialog(this, builder, kQuickSwitcherWidth);
+  if (!self || !result || !result->isValid()) co_return;
+  self->select(result->toInt());
+}
+
+void DesktopFullShell::pushInModule() {
+  Navigator* navigator = navKeyFor(state_.selected());
+  if (!navigator) return;
+  navigator->pushNamed(QString::fromLatin1(kAppearanceRoute));
+}
+
+void DesktopFullShell::toggleEditingShortcuts() {
+  state_.setEditingShortcuts(!state_.editingShortcuts());
+  rebuild();
+}
+
+void DesktopFullShell::removeShortcut(const QString& id) {
+  if (services_.settings) services_.settings->toggleHomeWidget(id);
+}
+
+void DesktopFullShell::addShortcut(const QString& id) {
+  if (services_.settings) services_.settings->toggleHomeWidget(id);
+}
+
+void DesktopFullShell::reorderShortcut(int from, int to) {
+  if (!services_.settings) return;
+  const std::optional<QStringList> next =
+      DesktopFullShellState::reorderedShortcuts(specs(), services_.settings->homeWidgets(), from, to);
+  if (next) services_.settings->setHomeWidgets(*next);
+}
+
+void DesktopFullShell::onModuleRequest() {
+  const std::optional<QString> id = desktopModuleRequest().value();
+  if (!id) return;
+  desktopModuleRequest().set(std::nullopt);  // tells this listener once more; it then finds none
+  openModuleById(*id);
+}
+
+void DesktopFullShell::onAwarenessRequest() {
+  if (!takeDesktopAwareness()) return;
+  QPointer<DesktopFullShell> self(this);
+  afterNextFrame([self] {
+    if (self) openAwareness(self);
+  });
+}
+
+Task<> DesktopFullShell::openAwareness(QPointer<DesktopFullShell> self) {
+  if (self->services_.showAwarenessSettings) {
+    std::function<Task<>(QWidget*)> show = self->services_.showAwarenessSettings;
+    co_await show(self);
+    co_return;
+  }
+  // The awareness settings are not built yet: say so in their place.
+  design::GlassDialog::Builder builder = [](design::GlassDialog*) -> QWidget* {
+    auto* page = new PlaceholderPage(QStringLiteral("AwarenessSettingsDialog"), QString(), {});
+    page->setMinimumHeight(320);
+    return page;
+  };
+  co_await design::showGlassDialog(self, builder, 480);
+}
+
+void DesktopFullShell::onMorphRequest() {
+  if (!takeDesktopMorph()) return;
+  ++morphsPlayed_;
+  morph_.stop();
+  morph_.start();
+  applyMorph();
+}
+
+void DesktopFullShell::syncTitlebar(bool dark, const QColor& bg) {
+  if (!state_.takeTitlebarKey(DesktopFullShellState::titlebarKey(dark, bg))) return;
+  const int rgb = static_cast<int>(bg.rgb() & 0xFFFFFF);
+  QPointer<DesktopFullShell> self(this);
+  afterNextFrame([self, dark, rgb] {
+    if (self) self->bridge()->setTitlebarTheme(dark, rgb);
+  });
+}
+
+ModuleHost* DesktopFullShell::hostAt(int index) const { return hosts_.value(index); }
+
+Navigator* DesktopFullShell::navKeyFor(int index) const {
+  ModuleHost* host = hosts_.value(index);
+  return host ? host->navigator() : nullptr;
+}
+
+double DesktopFullShell::contentOpacity() const {
+  return design::motion::standardEasing().valueForProgress(fade_.currentValue().toDouble());
+}
+
+double DesktopFullShell::morphT() const { return morph_.currentValue().toDouble(); }
+
+void DesktopFullShell::applyFade() {
+  const double opacity = contentOpacity();
+  fadeEffect_->setOpacity(opacity);
+  fadeEffect_->setEnabled(opacity < 1);
+}
+
+void DesktopFullShell::applyMorph() { morphEffect_->set(morphT(), palette_.bg); }
+
+void DesktopFullShell::afterNextFrame(std::function<void()> work) {
+  afterFrame_.push_back(std::move(work));
+  // The backdrop covers the whole shell and paints every frame (the shell itself, hidden under
+  // opaque children, is not painted).
+  backdrop_->update();
+}
+
+bool DesktopFullShell::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == backdrop_ && event->type() == QEvent::Paint) frameStarted();
+  return QWidget::eventFilter(watched, event);
+}
+
+void DesktopFullShell::frameStarted() {
+  if (afterFrame_.empty()) return;
+  // The frame being painted is on screen once this paint has been flushed: run the work from
+  // the event loop after it.
+  auto work = std::make_shared<std::vector<std::function<void()>>>(std::move(afterFrame_));
+  afterFrame_.clear();
+  QPointer<DesktopFullShell> self(this);
+  QTimer::singleShot(0, this, [self, work] {
+    if (!self) return;
+    self->firstFrameDone_ = true;
+    for (auto& w : *work) w();
+  });
+}
+
+void DesktopFullShell::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The key bindings work without a click: the shell takes the focus when it is shown.
+  if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+}
+
+void DesktopFullShell::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool ctrlAlone = mods == Qt::ControlModifier;
+  if (!ctrlAlone) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int key = event->key();
+  if (key == Qt::Key_K) {
+    openQuickSwitcher();
+  } else if (key == Qt::Key_Comma) {
+    pushInModule();
+  } else if (key >= Qt::Key_1 && key <= Qt::Key_9 && !(event->modifiers() & Qt::KeypadModifier)) {
+    const int index = key - Qt::Key_1;
+    if (index < specs().size()) select(index);
+  } else {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace halvo::desktop

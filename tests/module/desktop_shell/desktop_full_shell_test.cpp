@@ -1,0 +1,431 @@
+#include "shell_fixture.h"
+
+#include "app/placeholder_page.h"
+#include "design/appearance_page.h"
+
+using namespace halvo;
+using namespace halvo::test;
+using halvo::desktop::ModuleHost;
+using halvo::desktop::PageSpec;
+using halvo::desktop::ReloadableModulePage;
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+// ---- The catalogue ----
+
+struct CatalogueRow {
+  const char* id;
+  const char* title;
+  const char* group;
+  bool navGroup;
+  const char* subtitle;
+  const char* token;  // "diary", "todo", "ledger" or "0"
+  bool wide;
+};
+
+const CatalogueRow kCatalogue[] = {
+    {"home", "笺匣首页", "导航", false, "想问就问，不问也在", "diary", true},
+    {"all", "全部功能", "导航", true, "手记 / 待办 / 记账 / 洞察 / 社区 …", "0", true},
+    {"tipcase", "全部笺匣", "记录", false, "求笺匣 · 我的笺匣（Ctrl+Alt+J）", "0", true},
+    {"diary", "手记", "记录", false, "随手记一句，和手机端同一份数据", "diary", false},
+    {"todo", "待办", "记录", false, "分组清单 · 截止日 · 步骤 · 专注", "todo", false},
+    {"ledger", "记账", "记录", false, "收支明细与统计", "ledger", true},
+    {"growth", "成长看板", "洞察", false, "七维度进度与趋势", "0", false},
+    {"folders", "日记秘库", "洞察", false, "按文件夹归档的手记", "diary", false},
+    {"answer", "答案之书", "工具", false, "犹豫时翻一页", "0", false},
+    {"timer", "专注计时", "工具", false, "番茄钟 · 专注时段", "0", false},
+    {"context", "链接分析", "工具", false, "粘贴一段话，看清言外之意", "0", false},
+    {"story", "生活物语", "工具", false, "把日子过成故事", "0", false},
+    {"community", "社群动态", "社区", false, "官方发布，只读", "0", true},
+    {"knowledge", "知识库", "社区", false, "官方沉淀的方法论", "0", true},
+    {"harbor", "港湾", "社区", false, "遇到麻烦，联系平台", "0", false},
+    {"drift", "漂流物语", "社区", false, "把心事装进瓶子扔出去", "0", false},
+    {"me", "我的", "我", true, "账号 · 外观 · 关于与协议", "0", true},
+    {"more", "更多", "我", false, "消息 / 积分 / 问 AI / 会员 …", "0", false},
+    {"feedback", "反馈共创", "共建", false, "写一条建议或举报 · 我们逐条跟进", "0", false},
+};
+
+TEST(FullShellCatalogue, NineteenModulesInOrderWithTheirTokensAndWidths) {
+  DesktopFullShellState state;
+  DesktopBus bus;
+  bus.bumpDiary();
+  bus.bumpDiary();
+  bus.bumpTodo();
+  bus.bumpLedger();
+  bus.bumpLedger();
+  bus.bumpLedger();
+  const QList<PageSpec>& specs = state.allSpecs(&bus);
+  ASSERT_EQ(specs.size(), std::size(kCatalogue));
+  for (int i = 0; i < specs.size(); ++i) {
+    const CatalogueRow& row = kCatalogue[i];
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(specs[i].id, QLatin1String(row.id));
+    EXPECT_EQ(specs[i].title, u(row.title));
+    EXPECT_EQ(specs[i].group, u(row.group));
+    EXPECT_EQ(specs[i].navGroup.has_value(), row.navGroup);
+    if (row.navGroup) {
+      EXPECT_EQ(*specs[i].navGroup, u("导航"));
+    }
+    EXPECT_EQ(specs[i].subtitle.value_or(QString()), u(row.subtitle));
+    EXPECT_EQ(specs[i].wide, row.wide);
+    const int expected = QLatin1String(row.token) == QLatin1String("diary")    ? 2
+                         : QLatin1String(row.token) == QLatin1String("todo")   ? 1
+                         : QLatin1String(row.token) == QLatin1String("ledger") ? 3
+                                                                               : 0;
+    EXPECT_EQ(specs[i].reloadToken(bus), expected);
+    EXPECT_EQ(DesktopFullShellState::hostIdentity(specs[i], bus),
+              QLatin1String(row.id) + QLatin1Char('-') + QString::number(expected));
+  }
+  // Built once per bus; the 17 modules after "home" and "all" are made anew on each call.
+  EXPECT_EQ(&state.allSpecs(&bus), &specs);
+  const QList<PageSpec> modules = DesktopFullShellState::moduleSpecs();
+  ASSERT_EQ(modules.size(), 17);
+  EXPECT_EQ(modules.first().id, QStringLiteral("tipcase"));
+}
+
+TEST(FullShellCatalogue, FeatureEntriesSkipTheNavigationPagesAndMeIsNotPinnable) {
+  const auto entries = DesktopFullShellState::featureEntries(DesktopFullShellState().buildSpecs());
+  ASSERT_EQ(entries.size(), 17);
+  EXPECT_EQ(entries.first().id, QStringLiteral("tipcase"));
+  for (const auto& e : entries) {
+    EXPECT_NE(e.id, QStringLiteral("home"));
+    EXPECT_NE(e.id, QStringLiteral("all"));
+    EXPECT_EQ(e.pinnable, e.id != QStringLiteral("me")) << e.id.toStdString();
+  }
+  // The decoration table gives the colour; "tipcase" and "more" have none.
+  EXPECT_FALSE(entries[0].colour.has_value());
+  EXPECT_EQ(entries[1].colour, QColor(0x7C, 0x9C, 0x8A));
+}
+
+TEST(FullShellCatalogue, NavigationRowsPinsAndWhatCanBeAdded) {
+  const QList<PageSpec> specs = DesktopFullShellState().buildSpecs();
+  const auto groups = DesktopFullShellState::navGroups(specs);
+  ASSERT_EQ(groups.size(), 1);
+  EXPECT_EQ(groups[0].label, u("导航"));
+  ASSERT_EQ(groups[0].entries.size(), 2);
+  EXPECT_EQ(groups[0].entries[0].index, 1);
+  EXPECT_EQ(groups[0].entries[1].index, 16);
+
+  // Ids without a row and rows of the fixed group show no shortcut.
+  const QStringList stored{"ledger", "nope", "all", "diary", "me"};
+  const auto pinned = DesktopFullShellState::pinnedEntries(specs, stored);
+  ASSERT_EQ(pinned.size(), 2);
+  EXPECT_EQ(pinned[0].spec.id, QStringLiteral("ledger"));
+  EXPECT_EQ(pinned[0].index, 5);
+  EXPECT_EQ(pinned[1].spec.id, QStringLiteral("diary"));
+
+  const auto addable = DesktopFullShellState::addableEntries(specs, stored);
+  QStringList ids;
+  for (const auto& e : addable) ids << e.spec.id;
+  EXPECT_TRUE(ids.contains(QStringLiteral("home")));
+  EXPECT_TRUE(ids.contains(QStringLiteral("feedback")));
+  EXPECT_FALSE(ids.contains(QStringLiteral("ledger")));
+  EXPECT_FALSE(ids.contains(QStringLiteral("all")));
+  EXPECT_FALSE(ids.contains(QStringLiteral("me")));
+  EXPECT_EQ(ids.size(), 19 - 2 - 2);
+}
+
+TEST(FullShellCatalogue, ContentWidthAndSideWidth) {
+  const QList<PageSpec> specs = DesktopFullShellState().buildSpecs();
+  struct Case {
+    int index;
+    bool compact;
+    int width;
+  } cases[] = {{3, true, 900},   {5, true, 1160}, {3, false, 1160},
+               {5, false, 1160}, {6, true, 900},  {0, true, 1160}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(DesktopFullShellState::contentWidthFor(specs[c.index], c.compact), c.width)
+        << c.index << c.compact;
+  }
+  EXPECT_FALSE(DesktopFullShellState::expandedFor(999));
+  EXPECT_TRUE(DesktopFullShellState::expandedFor(1000));
+}
+
+// ---- The shell in a window ----
+
+class FullShellTest : public ShellFixture {};
+
+TEST_F(FullShellTest, Widths999And1000CollapseOrExpandTheNavigation) {
+  for (const auto& [width, side, contentLeft] : {std::tuple{999, 60, 84}, std::tuple{1000, 196, 220}}) {
+    SCOPED_TRACE(width);
+    makeShell(QSize(width, 720));
+    EXPECT_EQ(shell->expanded(), width >= 1000);
+    EXPECT_EQ(shell->sideNav()->width(), side);
+    EXPECT_EQ(shell->sideNav()->geometry().topLeft(), QPoint(10, 10));
+    EXPECT_EQ(shell->sideNav()->height(), 720 - 20);
+    const QRect area = shell->contentArea()->geometry();
+    EXPECT_EQ(area.left(), contentLeft);
+    EXPECT_EQ(area.top(), 8);
+    EXPECT_EQ(area.right() + 1, width - 10);
+    EXPECT_EQ(area.bottom() + 1, 720 - 70);
+    EXPECT_EQ(shell->sideNav()->model().expanded, width >= 1000);
+    delete shell;
+  }
+}
+
+TEST_F(FullShellTest, CompactContentNarrowsOnlyThePagesThatAreNotWide) {
+  run(settings.setCompactContent(true));
+  makeShell(QSize(1600, 900));
+  shell->openModuleById(QStringLiteral("diary"));
+  EXPECT_EQ(shell->contentColumn()->width(), 900);
+  shell->openModuleById(QStringLiteral("ledger"));
+  EXPECT_EQ(shell->contentColumn()->width(), 1160);
+  run(settings.setCompactContent(false));
+  shell->openModuleById(QStringLiteral("diary"));
+  EXPECT_EQ(shell->contentColumn()->width(), 1160);
+  // The column is centred in the content area.
+  const int areaWidth = shell->contentArea()->width();
+  EXPECT_EQ(shell->contentColumn()->x(), (areaWidth - 1160) / 2);
+}
+
+TEST_F(FullShellTest, StartsOnHomeAndSelectingFadesInAnotherModuleOnly) {
+  makeShell();
+  EXPECT_EQ(shell->state().selected(), 0);
+  EXPECT_EQ(shell->state().visited(), QSet<int>{0});
+  EXPECT_DOUBLE_EQ(shell->contentOpacity(), 1.0);
+
+  shell->select(-1);
+  EXPECT_EQ(shell->state().selected(), 0);
+  shell->select(0);  // the module on screen: no fade
+  EXPECT_NE(shell->fadeAnimation()->state(), QAbstractAnimation::Running);
+
+  shell->select(4);
+  EXPECT_EQ(shell->state().selected(), 4);
+  EXPECT_EQ(shell->state().visited(), (QSet<int>{0, 4}));
+  QVariantAnimation* fade = shell->fadeAnimation();
+  ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+  EXPECT_NEAR(fade->currentValue().toDouble(), 0.35, 0.01);
+  EXPECT_EQ(fade->duration() - fade->currentTime(), 247);
+  EXPECT_NEAR(shell->contentOpacity(), 0.75, 0.05);
+  // Only the module on screen is shown.
+  EXPECT_TRUE(shell->hostAt(4)->isVisible());
+  EXPECT_FALSE(shell->hostAt(0)->isVisible());
+  fade->setCurrentTime(fade->duration());
+  EXPECT_DOUBLE_EQ(shell->contentOpacity(), 1.0);
+}
+
+TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {
+  requestDesktopModule(QStringLiteral("tipcase"));
+  makeShell();
+  EXPECT_EQ(shell->state().selected(), 2);
+  EXPECT_FALSE(desktopModuleRequest().value().has_value());
+  drainEvents();
+  EXPECT_EQ(rig.host.count("opaqueReady"), 0);
+  clock.advance(std::chrono::milliseconds(79));
+  drainEvents();
+  EXPECT_EQ(rig.host.count("opaqueReady"), 0);
+  clock.advance(std::chrono::milliseconds(1));
+  drainEvents();
+  EXPECT_EQ(rig.host.count("opaqueReady"), 1);
+  clock.advance(std::chrono::milliseconds(1000));
+  drainEvents();
+  EXPECT_EQ(rig.host.count("opaqueReady"), 1);
+}
+
+TEST_F(FullShellTest, ModuleRequestsWhileRunningUnknownIdsAreConsumedWithoutEffect) {
+  makeShell();
+  requestDesktopModule(QStringLiteral("nope"));
+  EXPECT_FALSE(desktopModuleRequest().value().has_value());
+  EXPECT_EQ(shell->state().selected(), 0);
+  requestDesktopModule(QStringLiteral("ledger"));
+  EXPECT_FALSE(desktopModuleRequest().value().has_value());
+  EXPECT_EQ(shell->state().selected(), 5);
+  shell->openModuleById(QStringLiteral("nope"));
+  EXPECT_EQ(shell->state().selected(), 5);
+}
+
+TEST_F(FullShellTest, AwarenessRequestsBeforeTheShellOpenTheSettingsOnce) {
+  requestDesktopAwareness();
+  requestDesktopAwareness();
+  makeShell();
+  EXPECT_TRUE(spinUntil([&] { return awarenessOpened == 1; }));
+  drainEvents();
+  EXPECT_EQ(awarenessOpened, 1);
+  requestDesktopAwareness();
+  EXPECT_TRUE(spinUntil([&] { return awarenessOpened == 2; }));
+}
+
+TEST_F(FullShellTest, AMorphRequestPlaysTheScaleBackToThePlainWindow) {
+  requestDesktopMorph();
+  makeShell();
+  EXPECT_EQ(shell->morphsPlayed(), 1);
+  QVariantAnimation* morph = shell->morphAnimation();
+  EXPECT_EQ(morph->duration(), 340);
+  morph->setCurrentTime(0);
+  EXPECT_DOUBLE_EQ(shell->morphT(), 0.0);
+  morph->setCurrentTime(340);
+  EXPECT_DOUBLE_EQ(shell->morphT(), 1.0);
+  EXPECT_FALSE(takeDesktopMorph());
+  // Without a request nothing plays.
+  delete shell;
+  makeShell();
+  EXPECT_EQ(shell->morphsPlayed(), 0);
+  EXPECT_DOUBLE_EQ(shell->morphT(), 1.0);
+}
+
+TEST_F(FullShellTest, TitleBarColoursAreSentOncePerChange) {
+  makeShell();
+  ASSERT_TRUE(spinUntil([&] { return titlebarMessages() == 1; }));
+  const auto* light = rig.host.last("setTitlebarTheme");
+  EXPECT_FALSE(light->argumentsMap()->find("dark")->asBool());
+  EXPECT_EQ(light->argumentsMap()->find("rgb")->asInt32(), 0xFAF9F4);
+
+  AppearanceSettings dark = appearance.settings();
+  dark.mode = QStringLiteral("dark");
+  dark.darkMode = true;
+  appearance.update(dark);
+  ASSERT_TRUE(spinUntil([&] { return titlebarMessages() == 2; }));
+  const auto* sent = rig.host.last("setTitlebarTheme");
+  EXPECT_TRUE(sent->argumentsMap()->find("dark")->asBool());
+  EXPECT_EQ(sent->argumentsMap()->find("rgb")->asInt32(), 0x1A1817);
+
+  // Rebuilds with the same colours send nothing.
+  bus.bumpTodo();
+  shell->select(3);
+  appearance.update(dark);
+  drainEvents();
+  shell->update();
+  drainEvents();
+  EXPECT_EQ(titlebarMessages(), 2);
+}
+
+// ---- Keys ----
+
+TEST_F(FullShellTest, KeyBindingsNeedControlAlone) {
+  makeShell();
+  ASSERT_TRUE(shell->hasFocus() || shell->isAncestorOf(QApplication::focusWidget()));
+  key(Qt::Key_5);
+  EXPECT_EQ(shell->state().selected(), 4);
+  key(Qt::Key_1);
+  EXPECT_EQ(shell->state().selected(), 0);
+  key(Qt::Key_9);
+  EXPECT_EQ(shell->state().selected(), 8);
+  key(Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+  key(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+  key(Qt::Key_2, Qt::ControlModifier | Qt::KeypadModifier);
+  key(Qt::Key_2, Qt::NoModifier);
+  EXPECT_EQ(shell->state().selected(), 8);
+
+  key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(openDialog(), nullptr);
+  key(Qt::Key_K);
+  design::GlassDialog* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* switcher = dialog->findChild<desktop::QuickSwitcher*>();
+  ASSERT_NE(switcher, nullptr);
+  EXPECT_EQ(switcher->current(), 8);
+  EXPECT_EQ(switcher->results().size(), 19);
+}
+
+TEST_F(FullShellTest, ChoosingInTheQuickSwitcherSelectsTheModule) {
+  makeShell();
+  auto task = shell->openQuickSwitcher();
+  settle();
+  auto* switcher = openDialog()->findChild<desktop::QuickSwitcher*>();
+  ASSERT_NE(switcher, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return switcher->queryField()->hasFocus(); }));
+  QTest::keyClicks(switcher->queryField(), QStringLiteral("ledger"));
+  QTest::keyClick(switcher->queryField(), Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return task.isReady(); }));
+  EXPECT_EQ(shell->state().selected(), 5);
+}
+
+TEST_F(FullShellTest, ControlCommaOpensTheAppearancePageInsideTheModuleOnScreen) {
+  makeShell();
+  shell->openModuleById(QStringLiteral("growth"));
+  Navigator* growth = shell->navKeyFor(6);
+  ASSERT_NE(growth, nullptr);
+  QWidget* root = growth->currentPage();
+  key(Qt::Key_Comma);
+  ASSERT_EQ(growth->depth(), 2);
+  EXPECT_EQ(growth->currentPage()->objectName(), QStringLiteral("AppearancePage"));
+  EXPECT_EQ(shell->navKeyFor(0)->depth(), 1);
+  growth->pop(QVariant());
+  settle();
+  EXPECT_EQ(growth->depth(), 1);
+  EXPECT_EQ(growth->currentPage(), root);
+}
+
+// ---- Module hosting ----
+
+TEST_F(FullShellTest, EachModuleKeepsItsOwnStack) {
+  makeShell();
+  EXPECT_EQ(shell->hostAt(5), nullptr);
+  shell->openModuleById(QStringLiteral("ledger"));
+  ModuleHost* ledger = shell->hostAt(5);
+  ASSERT_NE(ledger, nullptr);
+  EXPECT_EQ(ledger->identity(), QStringLiteral("ledger-0"));
+  EXPECT_EQ(ledger->rootPage()->objectName(), QStringLiteral("LedgerHomePage"));
+  ledger->navigator()->pushNamed(QStringLiteral("/pkgFeature/pages/ledger/ledger-detail"),
+                                 QJsonObject{{"record_id", "7"}});
+  QWidget* detail = ledger->navigator()->currentPage();
+  shell->openModuleById(QStringLiteral("diary"));
+  EXPECT_FALSE(ledger->isVisible());
+  shell->openModuleById(QStringLiteral("ledger"));
+  EXPECT_EQ(shell->hostAt(5), ledger);
+  EXPECT_EQ(ledger->navigator()->depth(), 2);
+  EXPECT_EQ(ledger->navigator()->currentPage(), detail);
+  EXPECT_TRUE(ledger->isVisible());
+}
+
+TEST_F(FullShellTest, RevisionsChangeOnlyTheHostsThatShowThem) {
+  makeShell();
+  bus.bumpTodo();  // "todo" was never selected: no host
+  EXPECT_EQ(shell->hostAt(4), nullptr);
+  shell->openModuleById(QStringLiteral("todo"));
+  EXPECT_EQ(shell->hostAt(4)->identity(), QStringLiteral("todo-1"));
+  EXPECT_EQ(shell->hostAt(4)->rootBuilds(), 1);
+
+  shell->openModuleById(QStringLiteral("growth"));
+  ModuleHost* home = shell->hostAt(0);
+  ModuleHost* growth = shell->hostAt(6);
+  QWidget* growthRoot = growth->rootPage();
+  bus.bumpDiary();
+  settle();
+  EXPECT_EQ(home->identity(), QStringLiteral("home-1"));
+  EXPECT_EQ(home->rootBuilds(), 2);  // only its root page was on the stack: built anew
+  EXPECT_EQ(growth->identity(), QStringLiteral("growth-0"));
+  EXPECT_EQ(growth->rootPage(), growthRoot);
+  EXPECT_EQ(shell->hostAt(4)->identity(), QStringLiteral("todo-1"));
+}
+
+TEST_F(FullShellTest, AStaleModuleNeverLosesAnOpenPage) {
+  makeShell();
+  shell->openModuleById(QStringLiteral("diary"));
+  ModuleHost* diary = shell->hostAt(3);
+  diary->navigator()->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"),
+                                QJsonObject{{"diary_id", "9"}});
+  QWidget* open = diary->navigator()->currentPage();
+  bus.bumpDiary();
+  settle();
+  EXPECT_EQ(diary->identity(), QStringLiteral("diary-1"));
+  EXPECT_TRUE(diary->stale());
+  EXPECT_EQ(diary->navigator()->currentPage(), open);
+  EXPECT_EQ(diary->rootBuilds(), 1);
+  diary->navigator()->pop(QVariant());
+  ASSERT_TRUE(spinUntil([&] { return diary->rootBuilds() == 2; }));
+  EXPECT_FALSE(diary->stale());
+  EXPECT_EQ(diary->navigator()->depth(), 1);
+}
+
+class ReloadingPage : public QWidget, public ReloadableModulePage {
+public:
+  int reloads = 0;
+  void reloadModule() override { ++reloads; }
+};
+
+TEST(ModuleHostTest, AReloadableRootPageReloadsInPlace) {
+  auto* page = new ReloadingPage;
+  ModuleHost host([page] { return page; }, QStringLiteral("diary-0"));
+  EXPECT_EQ(host.rootPage(), page);
+  host.setIdentity(QStringLiteral("diary-1"));
+  EXPECT_EQ(page->reloads, 1);
+  EXPECT_EQ(host.rootPage(), page);
+  EXPECT_EQ(host.rootBuilds(), 1);
+  host.setIdentity(QStringLiteral("diary-1"));
+  EXPECT_EQ(page->reloads, 1);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "shell_fixture.h"
+
+#include <QLabel>
+
+#include "core/constants/app_version.h"
+#include "design/liquid_hover.h"
+#include "models/user_info.h"
+#include "widgets/bottom_sheet.h"
+
+using namespace halvo;
+using namespace halvo::test;
+using halvo::desktop::PageSpec;
+using halvo::desktop::SideNav;
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+TEST(ShortcutReorder, MovesAShortcutToThePositionItTakes) {
+  const QList<PageSpec> specs = DesktopFullShellState().buildSpecs();
+  const QStringList abc{"diary", "todo", "ledger"};
+  struct Case {
+    int from, drop;
+    QStringList expected;
+  } cases[] = {
+      {0, 3, {"todo", "ledger", "diary"}},  // the first dragged to the end
+      {0, 2, {"todo", "diary", "ledger"}},  // between the second and the third
+      {2, 0, {"ledger", "diary", "todo"}},  // the last to the top
+  };
+  for (const Case& c : cases) {
+    const int to = DesktopFullShellState::reorderTarget(c.from, c.drop);
+    EXPECT_EQ(DesktopFullShellState::reorderedShortcuts(specs, abc, c.from, to), c.expected)
+        << c.from << c.drop;
+  }
+  // Ids that show no shortcut keep their places.
+  const QStringList mixed{"nope", "diary", "all", "todo", "me", "ledger"};
+  EXPECT_EQ(DesktopFullShellState::reorderedShortcuts(specs, mixed, 0, 2),
+            (QStringList{"nope", "all", "todo", "me", "ledger", "diary"}));
+  for (auto [from, to] : {std::pair{-1, 0}, std::pair{0, 3}, std::pair{3, 0}}) {
+    EXPECT_FALSE(DesktopFullShellState::reorderedShortcuts(specs, mixed, from, to)) << from << to;
+  }
+}
+
+class SideNavTest : public ShellFixture {
+protected:
+  SideNav* nav() const { return shell->sideNav(); }
+  QWidget* row(const QString& name) const { return nav()->rowFor(name); }
+  QStringList pinnedIds() const {
+    QStringList ids;
+    for (const auto& e : nav()->model().pinned) ids << e.spec.id;
+    return ids;
+  }
+};
+
+TEST_F(SideNavTest, RowsOfTheExpandedColumn) {
+  run(settings.setHomeWidgets({"ledger", "all", "nope", "diary"}));
+  makeShell();
+  EXPECT_EQ(pinnedIds(), (QStringList{"ledger", "diary"}));
+  EXPECT_NE(row("fixed_feedback"), nullptr);
+  EXPECT_NE(row("quick_ledger"), nullptr);
+  EXPECT_EQ(row("quick_all"), nullptr);
+  EXPECT_NE(row("nav_all"), nullptr);
+  EXPECT_NE(row("nav_me"), nullptr);
+  EXPECT_EQ(nav()->addRowWidget(), nullptr);  // only while editing
+  // Rows select their module.
+  click(row("quick_ledger"));
+  EXPECT_EQ(shell->state().selected(), 5);
+  click(row("nav_all"));
+  EXPECT_EQ(shell->state().selected(), 1);
+  click(nav()->heroCard());
+  EXPECT_EQ(shell->state().selected(), 0);
+  click(row("fixed_feedback"));
+  EXPECT_EQ(shell->state().selected(), 18);
+  click(nav()->productRow());
+  EXPECT_EQ(shell->state().selected(), 0);
+}
+
+TEST_F(SideNavTest, EditModeRemovesAddsAndLocks) {
+  run(settings.setHomeWidgets({"ledger", "diary"}));
+  makeShell();
+  click(nav()->editToggle());
+  EXPECT_TRUE(shell->state().editingShortcuts());
+  // A pinned row opens nothing while editing; the fixed row still opens its module.
+  click(row("quick_ledger"));
+  EXPECT_EQ(shell->state().selected(), 0);
+  click(row("fixed_feedback"));
+  EXPECT_EQ(shell->state().selected(), 18);
+  // Its remove button unpins it.
+  click(row("quick_ledger")->findChild<QWidget*>(QStringLiteral("remove")));
+  ASSERT_TRUE(spinUntil([&] { return pinnedIds() == QStringList{"diary"}; }));
+  EXPECT_EQ(settings.homeWidgets(), QStringList{"diary"});
+
+  // The add sheet offers every unpinned module without a fixed group, "home" and "feedback" too.
+  ASSERT_NE(nav()->addRowWidget(), nullptr);
+  click(nav()->addRowWidget());
+  auto sheets = root->findChildren<BottomSheet*>();
+  ASSERT_EQ(sheets.size(), 1);
+  EXPECT_NE(sheets[0]->findChild<QWidget*>(QStringLiteral("add_home")), nullptr);
+  EXPECT_NE(sheets[0]->findChild<QWidget*>(QStringLiteral("add_feedback")), nullptr);
+  EXPECT_EQ(sheets[0]->findChild<QWidget*>(QStringLiteral("add_all")), nullptr);
+  EXPECT_EQ(sheets[0]->findChild<QWidget*>(QStringLiteral("add_diary")), nullptr);
+  auto* timerRow = sheets[0]->findChild<QWidget*>(QStringLiteral("add_timer"));
+  ASSERT_TRUE(
+      spinUntil([&] { return timerRow->isVisible() && timerRow->mapTo(root.get(), QPoint()).y() < 800; }));
+  click(timerRow);
+  ASSERT_TRUE(spinUntil([&] { return settings.homeWidgets() == QStringList({"diary", "timer"}); }));
+
+  // With everything pinned the add row goes away.
+  QStringList all;
+  for (const auto& e : nav()->model().addable) all << e.spec.id;
+  run(settings.setHomeWidgets(settings.homeWidgets() + all));
+  ASSERT_TRUE(spinUntil([&] { return nav()->model().addable.isEmpty(); }));
+  EXPECT_EQ(nav()->addRowWidget(), nullptr);
+  click(nav()->editToggle());
+  EXPECT_FALSE(shell->state().editingShortcuts());
+}
+
+TEST_F(SideNavTest, ALongPressDragReordersTheShortcuts) {
+  run(settings.setHomeWidgets({"diary", "todo", "ledger"}));
+  makeShell();
+  QWidget* first = row("quick_diary");
+  QWidget* last = row("quick_ledger");
+  ASSERT_TRUE(first && last);
+  QWidget* list = first->parentWidget();
+  const QPoint below = last->geometry().bottomLeft() + QPoint(10, 8);
+  QTest::mousePress(first, Qt::LeftButton, {}, first->rect().center());
+  clock.advance(std::chrono::milliseconds(SideNav::kLongPressMs));
+  ASSERT_TRUE(nav()->dragging());
+  QMouseEvent move(QEvent::MouseMove, QPointF(first->rect().center()), QPointF(list->mapToGlobal(below)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(first, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(first->rect().center()),
+                      QPointF(list->mapToGlobal(below)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(first, &release);
+  ASSERT_TRUE(spinUntil([&] { return settings.homeWidgets() == QStringList({"todo", "ledger", "diary"}); }));
+  EXPECT_EQ(shell->state().selected(), 0);  // a drop opens nothing
+
+  // A short press is a tap.
+  settle();
+  QWidget* todo = row("quick_todo");
+  QTest::mousePress(todo, Qt::LeftButton, {}, todo->rect().center());
+  clock.advance(std::chrono::milliseconds(100));
+  QTest::mouseRelease(todo, Qt::LeftButton, {}, todo->rect().center());
+  settle();
+  EXPECT_FALSE(nav()->dragging());
+  EXPECT_EQ(shell->state().selected(), 4);
+}
+
+TEST_F(SideNavTest, AwarenessSwitch) {
+  makeShell();
+  EXPECT_FALSE(settings.contextWatch());
+  EXPECT_EQ(nav()->awarenessSwitch()->accessibleDescription(), u("已关闭，笺匣不观察你"));
+  click(nav()->awarenessSwitch());
+  ASSERT_TRUE(spinUntil([&] { return settings.contextWatch(); }));
+  EXPECT_TRUE(spinUntil(
+      [&] { return nav()->awarenessSwitch()->accessibleDescription() == u("正在默默记下你在做什么"); }));
+}
+
+TEST_F(SideNavTest, AccountCardOpensMeAndTheAvatarOpensThePicker) {
+  waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("42")));
+  UserInfo me;
+  me.flowerName = u("小禾");
+  auth.setUserInfo(me);
+  EXPECT_EQ(SideNav::nameLine(&auth), u("小禾"));
+  EXPECT_EQ(SideNav::idLine(&auth), QStringLiteral("ID 42"));
+  makeShell();
+  click(nav()->avatar());
+  EXPECT_EQ(shell->state().selected(), 0);
+  EXPECT_NE(openDialog(), nullptr);
+  openDialog()->close();
+  settle();
+  click(nav()->accountCard(), QPoint(nav()->accountCard()->width() / 2, 10));
+  EXPECT_EQ(shell->state().selected(), 16);
+}
+
+TEST_F(SideNavTest, AccountLinesWithoutAUser) {
+  EXPECT_EQ(SideNav::nameLine(nullptr), u("沃青春"));
+  EXPECT_EQ(SideNav::idLine(&auth), u("未登录"));
+  UserInfo unnamed;
+  auth.setUserInfo(unnamed);
+  EXPECT_EQ(SideNav::nameLine(&auth), u("沃青春"));
+}
+
+TEST_F(SideNavTest, TheVersionChipIsAGapWhenCollapsedWithoutANewerBuild) {
+  makeShell(QSize(999, 720));
+  EXPECT_EQ(nav()->versionChip()->height(), 6);
+  delete shell;
+  makeShell(QSize(1200, 720));
+  EXPECT_EQ(SideNav::versionText(), QStringLiteral("v") + appVersionNumber());
+  EXPECT_TRUE(nav()->versionChip()->toolTip().contains(SideNav::versionText()));
+}
+
+}  // namespace
