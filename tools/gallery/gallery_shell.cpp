@@ -100,6 +100,13 @@ QList<Entry> entriesShell() {
             [](desktop::DesktopFullShell* shell) { shell->openModuleById(QStringLiteral("ledger")); });
   list << e("desktop-full-shell-editing", QSize(1328, 848),
             [](desktop::DesktopFullShell* shell) { shell->toggleEditingShortcuts(); });
+  list << e("desktop-full-shell-morph", QSize(1328, 848), [](desktop::DesktopFullShell* shell) {
+    // Held a third of the way through the ball-to-window morph.
+    requestDesktopMorph();
+    shell->onMorphRequest();
+    shell->morphAnimation()->pause();
+    shell->morphAnimation()->setCurrentTime(desktop::DesktopFullShell::kMorphMs / 3);
+  });
   list << e("desktop-full-shell-switcher", QSize(1328, 848),
             [](desktop::DesktopFullShell* shell) { shell->openQuickSwitcher(); });
   return list;

@@ -149,6 +149,13 @@ public:
     }
   }
 
+  int index() const { return add_ ? -1 : entry_.index; }
+  void setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    update();
+  }
+
 protected:
   void resizeEvent(QResizeEvent*) override {
     if (!remove_) return;
@@ -280,13 +287,49 @@ SideNav::SideNav(SideNavServices services, Clock* clock, QWidget* parent)
   l->setContentsMargins(0, 0, 0, 0);
   if (services_.auth) connect(services_.auth, &AuthService::changed, this, &SideNav::rebuild);
   if (services_.update) connect(services_.update, &DesktopUpdateService::changed, this, &SideNav::rebuild);
+  // The awareness switch reads the settings.
+  if (services_.settings) connect(services_.settings, &DesktopSettings::changed, this, &SideNav::rebuild);
 }
 
 SideNav::~SideNav() = default;
 
+namespace {
+
+QStringList idsOf(const QList<NavEntry>& entries) {
+  QStringList ids;
+  for (const NavEntry& e : entries) ids << e.spec.id + QLatin1Char(':') + QString::number(e.index);
+  return ids;
+}
+
+// Whether two models draw the same column apart from the selected row.
+bool sameColumn(const SideNavModel& a, const SideNavModel& b) {
+  auto groupIds = [](const SideNavModel& m) {
+    QStringList ids;
+    for (const NavGroup& g : m.groups) ids << g.label << idsOf(g.entries);
+    return ids;
+  };
+  auto fixedId = [](const SideNavModel& m) { return m.fixedEntry ? idsOf({*m.fixedEntry}) : QStringList(); };
+  const Palette &p = a.palette, &q = b.palette;
+  return a.expanded == b.expanded && a.editing == b.editing && a.homeIndex == b.homeIndex &&
+         p.dark == q.dark && p.theme == q.theme && p.secondary == q.secondary &&
+         idsOf(a.pinned) == idsOf(b.pinned) && idsOf(a.addable) == idsOf(b.addable) &&
+         groupIds(a) == groupIds(b) && fixedId(a) == fixedId(b);
+}
+
+}  // namespace
+
 void SideNav::setModel(SideNavModel model) {
+  const bool onlySelection = content_ && sameColumn(model_, model);
   model_ = std::move(model);
-  rebuild();
+  if (!onlySelection) {
+    rebuild();
+    return;
+  }
+  // Switching modules moves the highlight only: the column stays as it is.
+  for (QWidget* row : rowViews_) {
+    auto* view = static_cast<NavRowView*>(row);
+    view->setSelected(view->index() == model_.selected);
+  }
 }
 
 void SideNav::rebuild() {
@@ -299,6 +342,7 @@ void SideNav::rebuild() {
     content_->deleteLater();
   }
   pinnedRows_.clear();
+  rowViews_.clear();
   addRow_ = nullptr;
 
   const bool ex = model_.expanded;

@@ -124,7 +124,7 @@ private:
   QWidget* version_ = nullptr;
   QWidget* pinnedList_ = nullptr;
   QList<QWidget*> pinnedRows_;
-  QMap<QString, QWidget*> rows_;
+  QList<QWidget*> rowViews_;  // every row view of the column, to move the highlight
   QWidget* addRow_ = nullptr;
   std::unique_ptr<PeriodicTimer> longPress_;
   std::unique_ptr<Drag> drag_;
