@@ -36,17 +36,12 @@ struct Colours {
   }
 };
 
-void drawText(QPainter& p, const QRectF& box, const QString& text, const design::TextStyle& style,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  const QFont font = style.font();
-  p.setFont(font);
-  p.setPen(style.colour);
-  p.drawText(box, static_cast<int>(align) | Qt::TextSingleLine,
-             QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, box.width())));
+void drawText(QPainter& p, const QRectF& box, const QString& text, const design::TextStyle& style) {
+  drawShellText(p, box, text, style);
 }
 
 double widthOf(const QString& text, const design::TextStyle& style) {
-  return QFontMetricsF(style.font()).horizontalAdvance(text) + 1;
+  return shellTextWidth(text, style) + 1;
 }
 
 // One result: glyph, title, subtitle, group and, for the module on screen, a tick. Its fill

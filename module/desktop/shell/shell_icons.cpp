@@ -1,5 +1,6 @@
 #include "desktop/shell/shell_icons.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -91,6 +92,19 @@ void paintShellIcon(QPainter& p, ShellIcon icon, const QRectF& box, const QColor
       break;
   }
   p.restore();
+}
+
+void drawShellText(QPainter& p, const QRectF& box, const QString& text, const design::TextStyle& style,
+                   Qt::Alignment align) {
+  const QFont font = style.font();
+  p.setFont(font);
+  p.setPen(style.colour);
+  const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
+  p.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, shown);
+}
+
+double shellTextWidth(const QString& text, const design::TextStyle& style) {
+  return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
 
 }  // namespace halvo::desktop

@@ -48,16 +48,10 @@ const QColor kRemovePlate(0xFB, 0xF9, 0xF5);
 
 void drawText(QPainter& p, const QRectF& box, const QString& text, const design::TextStyle& style,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  const QFont font = style.font();
-  p.setFont(font);
-  p.setPen(style.colour);
-  const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
-  p.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, shown);
+  drawShellText(p, box, text, style, align);
 }
 
-double textWidth(const QString& text, const design::TextStyle& style) {
-  return QFontMetricsF(style.font()).horizontalAdvance(text);
-}
+double textWidth(const QString& text, const design::TextStyle& style) { return shellTextWidth(text, style); }
 
 // A painted box that answers a click (or passes the mouse on when it has no click action).
 class ClickBox : public QWidget {
@@ -219,6 +213,29 @@ private:
   bool locked_;
   ClickBox* remove_ = nullptr;
 };
+
+// The small caps label of a section ("快捷", "导航").
+QWidget* sectionLabel(const QString& text, const Palette& pal) {
+  auto* label = new ClickBox(
+      [text, pal](QPainter& p, const QRectF& r) {
+        drawText(p, r.adjusted(4, 0, 0, 0), text, design::ts(alpha(pal.muted, 0.75), 10, 600, false, 2));
+      },
+      nullptr);
+  label->setFixedHeight(24);
+  return label;
+}
+
+// The thin rule that stands for a section label in the collapsed column.
+QWidget* thinDivider(const Palette& pal, int height) {
+  auto* divider = new ClickBox(
+      [pal](QPainter& p, const QRectF& r) {
+        p.setPen(QPen(pal.border, 1));
+        p.drawLine(QPointF(r.left() + 8, r.center().y()), QPointF(r.right() - 8, r.center().y()));
+      },
+      nullptr);
+  divider->setFixedHeight(height);
+  return divider;
+}
 
 QWidget* gap(int h) {
   auto* w = new QWidget;
@@ -444,23 +461,9 @@ void SideNav::rebuild() {
     if (model_.fixedEntry || !model_.pinned.isEmpty()) ll->addWidget(buildShortcuts());
     for (const NavGroup& group : model_.groups) {
       if (ex) {
-        auto* label = new ClickBox(
-            [group, pal](QPainter& p, const QRectF& r) {
-              drawText(p, r.adjusted(4, 0, 0, 0), group.label,
-                       design::ts(alpha(pal.muted, 0.75), 10, 600, false, 2));
-            },
-            nullptr);
-        label->setFixedHeight(24);
-        ll->addWidget(label);
+        ll->addWidget(sectionLabel(group.label, pal));
       } else {
-        auto* divider = new ClickBox(
-            [pal](QPainter& p, const QRectF& r) {
-              p.setPen(QPen(pal.border, 1));
-              p.drawLine(QPointF(r.left() + 8, r.center().y()), QPointF(r.right() - 8, r.center().y()));
-            },
-            nullptr);
-        divider->setFixedHeight(12);
-        ll->addWidget(divider);
+        ll->addWidget(thinDivider(pal, 12));
       }
       for (const NavEntry& e : group.entries) {
         QWidget* row = buildRow(e, false, false, false);
@@ -573,26 +576,15 @@ QWidget* SideNav::buildShortcuts() {
   if (ex) {
     auto* header = new QWidget;
     auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(4, 0, 2, 0);
-    auto* label = new ClickBox(
-        [pal](QPainter& p, const QRectF& r) {
-          drawText(p, r, u("快捷"), design::ts(alpha(pal.muted, 0.75), 10, 600, false, 2));
-        },
-        nullptr);
+    hl->setContentsMargins(0, 0, 2, 0);
+    QWidget* label = sectionLabel(u("快捷"), pal);
     editToggle_->setFixedSize(52, 24);
     hl->addWidget(label, 1);
     hl->addWidget(editToggle_);
     header->setFixedHeight(24);
     l->addWidget(header);
   } else {
-    auto* divider = new ClickBox(
-        [pal](QPainter& p, const QRectF& r) {
-          p.setPen(QPen(pal.border, 1));
-          p.drawLine(QPointF(r.left() + 8, r.center().y()), QPointF(r.right() - 8, r.center().y()));
-        },
-        nullptr);
-    divider->setFixedHeight(6);
-    l->addWidget(divider);
+    l->addWidget(thinDivider(pal, 6));
     l->addWidget(gap(4));
     editToggle_->setFixedSize(30, 22);
     l->addWidget(editToggle_, 0, Qt::AlignHCenter);
