@@ -291,6 +291,22 @@ TEST_F(FullShellTest, TitleBarColoursAreSentOncePerChange) {
   EXPECT_EQ(titlebarMessages(), 2);
 }
 
+TEST_F(FullShellTest, ServicesComeFromTheViewTree) {
+  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  Provider::on(root.get())->provide<DesktopSettings>(&settings);
+  Provider::on(root.get())->provide<DesktopController>(&controller);
+  Provider::on(root.get())->provide<AuthService>(&auth);
+  auto* inner = new QWidget(new QWidget(root.get()));
+  const FullShellServices s = FullShellServices::fromTree(inner);
+  EXPECT_EQ(s.appearance, &appearance);
+  EXPECT_EQ(s.bus, &bus);
+  EXPECT_EQ(s.settings, &settings);
+  EXPECT_EQ(s.controller, &controller);
+  EXPECT_EQ(s.auth, &auth);
+  EXPECT_EQ(s.update, nullptr);
+  EXPECT_FALSE(s.showAwarenessSettings);
+}
+
 // ---- Keys ----
 
 TEST_F(FullShellTest, KeyBindingsNeedControlAlone) {
