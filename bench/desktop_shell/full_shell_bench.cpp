@@ -14,22 +14,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include "core/network/api.h"
-#include "core/network/api_client.h"
-#include "core/platform/clock.h"
-#include "core/storage/credential_store.h"
-#include "core/storage/storage_service.h"
 #include "design/dq.h"
-#include "desktop/desktop_bridge.h"
-#include "desktop/desktop_controller.h"
-#include "desktop/desktop_settings.h"
-#include "desktop/services/desktop_bus.h"
 #include "desktop/shell/desktop_full_shell.h"
-#include "services/appearance_service.h"
-#include "services/auth_service.h"
+#include "support/shell_world.h"
 
 using namespace halvo;
 using halvo::desktop::DesktopFullShell;
@@ -40,23 +29,8 @@ constexpr int kDiary = 3;
 constexpr int kLedger = 5;
 const QSize kWindow(1280, 840);
 
-struct World {
-  QTemporaryDir dir;
-  StorageService storage{dir.filePath(QStringLiteral("prefs.json"))};
-  CredentialStore credentials{dir.path(), CredentialStore::Backend::File};
-  ApiClient client{&storage, &credentials};
-  Api api{&client};
-  ManualClock clock;
-  DesktopSettings settings{&storage, &clock};
-  DesktopController controller{&DesktopBridge::instance(), &settings, &clock};
-  DesktopBus bus;
-  AppearanceService appearance{&storage};
-  AuthService auth{&storage, &api, &credentials, &clock};
-  World() { storage.initSync(); }
-};
-
-World& world() {
-  static World* w = new World;  // outlives every benchmark; never destroyed
+test::ShellWorld& world() {
+  static auto* w = new test::ShellWorld;  // outlives every benchmark; never destroyed
   return *w;
 }
 
@@ -66,19 +40,13 @@ struct ShellWindow {
 };
 
 ShellWindow shellWindow() {
-  World& w = world();
+  test::ShellWorld& w = world();
   ShellWindow out;
   out.root = std::make_unique<QWidget>();
   out.root->resize(kWindow);
   new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), out.root.get());
   w.appearance.provideTo(out.root.get());
-  desktop::FullShellServices s;
-  s.appearance = &w.appearance;
-  s.bus = &w.bus;
-  s.settings = &w.settings;
-  s.controller = &w.controller;
-  s.auth = &w.auth;
-  out.shell = new DesktopFullShell(s, out.root.get(), &w.clock);
+  out.shell = new DesktopFullShell(w.services(), out.root.get(), &w.clock);
   auto* l = new QVBoxLayout(out.root.get());
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(out.shell);

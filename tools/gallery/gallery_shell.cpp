@@ -1,23 +1,10 @@
 // The full window: expanded and collapsed, a module opened from a pinned shortcut, the edit mode
 // of the shortcuts and the quick switcher over it.
-#include <QTemporaryDir>
-
-#include "core/network/api.h"
-#include "core/network/api_client.h"
-#include "core/platform/clock.h"
-#include "core/storage/credential_store.h"
-#include "core/storage/storage_service.h"
 #include "design/dq.h"
-#include "desktop/desktop_bridge.h"
-#include "desktop/desktop_controller.h"
-#include "desktop/desktop_settings.h"
-#include "desktop/services/desktop_bus.h"
 #include "desktop/shell/desktop_full_shell.h"
-#include "desktop/shell/side_nav.h"
 #include "gallery_views.h"
 #include "models/user_info.h"
-#include "services/appearance_service.h"
-#include "services/auth_service.h"
+#include "support/shell_world.h"
 
 namespace halvo::gallery {
 
@@ -25,22 +12,8 @@ namespace {
 
 // The services a shell reads, once for the whole gallery, with a signed-in user and three
 // shortcuts.
-struct ShellWorld {
-  QTemporaryDir dir;
-  StorageService storage{dir.filePath(QStringLiteral("prefs.json"))};
-  CredentialStore credentials{dir.path(), CredentialStore::Backend::File};
-  ApiClient client{&storage, &credentials};
-  Api api{&client};
-  ManualClock clock;
-  DesktopSettings settings{&storage, &clock};
-  DesktopController controller{&DesktopBridge::instance(), &settings, &clock};
-  DesktopBus bus;
-  AppearanceService appearance{&storage};
-  AuthService auth{&storage, &api, &credentials, &clock};
-
-  ShellWorld() {
-    storage.initSync();
-    settings.load();
+struct GalleryWorld : test::ShellWorld {
+  GalleryWorld() {
     waitFor(
         settings.setHomeWidgets({QStringLiteral("diary"), QStringLiteral("todo"), QStringLiteral("ledger")}));
     waitFor(settings.setContextWatch(true));
@@ -57,20 +30,14 @@ struct ShellWorld {
 };
 
 // Never destroyed: its objects must not outlive the application object at exit.
-ShellWorld& world() {
-  static ShellWorld* w = new ShellWorld;
+GalleryWorld& world() {
+  static GalleryWorld* w = new GalleryWorld;
   return *w;
 }
 
 desktop::DesktopFullShell* makeShell() {
-  ShellWorld& w = world();
-  desktop::FullShellServices s;
-  s.appearance = &w.appearance;
-  s.bus = &w.bus;
-  s.settings = &w.settings;
-  s.controller = &w.controller;
-  s.auth = &w.auth;
-  return new desktop::DesktopFullShell(s, nullptr, &w.clock);
+  GalleryWorld& w = world();
+  return new desktop::DesktopFullShell(w.services(), nullptr, &w.clock);
 }
 
 // The gallery draws each entry light and dark: the shell follows the page's palette.
