@@ -17,8 +17,13 @@ bash scripts/deps.sh
 
 jobs=${HALVO_JOBS:-$(nproc)}
 build_type=${HALVO_BUILD_TYPE:-RelWithDebInfo}
+# Line tables are enough for the backtraces of tests and crash reports, and cost a fraction of
+# full debug information to compile and link (HALVO_DEBUG_INFO=-g for a debugger's full view).
+debug_info=${HALVO_DEBUG_INFO:--g1}
+native_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG")
 
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${native_flags[@]}"
 cmake --build build/linux -j "$jobs"
 
 if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
@@ -30,7 +35,7 @@ fi
 if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
   # deps.sh installs clang 14 with its libFuzzer runtime.
   if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
-    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${native_flags[@]}" \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DHALVO_BUILD_FUZZERS=ON \
       -DHALVO_BUILD_TESTS=OFF -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
     cmake --build build/fuzz -j "$jobs" --target halvo_fuzzers

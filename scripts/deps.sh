@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # clang with libFuzzer and the sanitizer runtimes: the fuzz targets (build/fuzz)
   clang-14 libclang-rt-14-dev
+  # lld: links the native programs (the many test programs above all) much faster
+  lld
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   # libraries
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev
