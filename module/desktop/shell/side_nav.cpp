@@ -144,6 +144,7 @@ public:
   }
 
   int index() const { return add_ ? -1 : entry_.index; }
+  bool selected() const { return selected_; }
   void setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
@@ -519,6 +520,7 @@ QWidget* SideNav::buildRow(const NavEntry& entry, bool isAddRow, bool locked, bo
   }
   auto* view = new NavRowView(entry, model_.palette, ex, entry.index == model_.selected, isAddRow,
                               locked && ex, onRemove);
+  rowViews_.append(view);
   design::LiquidHoverOptions o;
   o.radius = 8;
   o.lift = 0;
@@ -839,6 +841,15 @@ QWidget* SideNav::rowFor(const QString& id) const {
 }
 
 QWidget* SideNav::addRowWidget() const { return addRow_; }
+
+QList<int> SideNav::highlightedIndices() const {
+  QList<int> out;
+  for (QWidget* row : rowViews_) {
+    const auto* view = static_cast<const NavRowView*>(row);
+    if (view->selected() && view->index() >= 0) out.append(view->index());
+  }
+  return out;
+}
 
 // ---- Reordering the pinned shortcuts: a long press lifts a row, the drop gives its place ----
 

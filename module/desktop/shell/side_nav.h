@@ -80,6 +80,9 @@ public:
   // Rows and blocks by what they show, for tests and the coach marks.
   QWidget* rowFor(const QString& id) const;
   QWidget* addRowWidget() const;
+  // The catalogue indices of the rows drawn as selected (a module may have two rows: its
+  // shortcut and the fixed row).
+  QList<int> highlightedIndices() const;
   QWidget* heroCard() const { return hero_; }
   QWidget* quickJump() const { return quickJump_; }
   QWidget* editToggle() const { return editToggle_; }

@@ -62,9 +62,13 @@ TEST_F(SideNavTest, RowsOfTheExpandedColumn) {
   EXPECT_NE(row("nav_all"), nullptr);
   EXPECT_NE(row("nav_me"), nullptr);
   EXPECT_EQ(nav()->addRowWidget(), nullptr);  // only while editing
-  // Rows select their module.
+  // Rows select their module, and the selected one is drawn so.
+  EXPECT_TRUE(nav()->highlightedIndices().isEmpty());
   click(row("quick_ledger"));
   EXPECT_EQ(shell->state().selected(), 5);
+  EXPECT_EQ(nav()->highlightedIndices(), QList<int>{5});
+  shell->openModuleById(QStringLiteral("me"));
+  EXPECT_EQ(nav()->highlightedIndices(), QList<int>{16});
   click(row("nav_all"));
   EXPECT_EQ(shell->state().selected(), 1);
   click(nav()->heroCard());
