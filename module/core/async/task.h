@@ -24,6 +24,15 @@ namespace halvo {
 template <typename T = void>
 class Task;
 
+// The last-resort handler for an exception that ends a task nobody waits for (the desktop
+// start-up logs it to the crash log). Without one a warning is printed. Set it once at start-up;
+// it runs on the event loop's thread.
+using UnobservedErrorHandler = void (*)(std::exception_ptr);
+inline UnobservedErrorHandler& unobservedErrorHandler() {
+  static UnobservedErrorHandler handler = nullptr;
+  return handler;
+}
+
 namespace detail {
 
 struct PromiseBase {
@@ -39,7 +48,13 @@ struct PromiseBase {
     std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> self) noexcept {
       PromiseBase& promise = self.promise();
       if (promise.detached) {
-        if (promise.error) qWarning("halvo::Task: a task nobody waits for ended with an exception");
+        if (promise.error) {
+          if (UnobservedErrorHandler handler = unobservedErrorHandler()) {
+            handler(promise.error);
+          } else {
+            qWarning("halvo::Task: a task nobody waits for ended with an exception");
+          }
+        }
         self.destroy();
         return std::noop_coroutine();
       }

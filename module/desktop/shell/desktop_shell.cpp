@@ -1,0 +1,177 @@
+#include "desktop/shell/desktop_shell.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/placeholder_page.h"
+#include "app/provider.h"
+#include "core/platform/clock.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_constants.h"
+#include "desktop/desktop_controller.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/desktop_context_service.h"
+#include "desktop/shell/ball_placeholder.h"
+#include "desktop/widgets/desktop_guide.h"
+#include "services/appearance_service.h"
+
+namespace halvo {
+
+namespace {
+
+Clock* clockAbove(const QWidget* w) {
+  for (const QWidget* p = w; p; p = p->parentWidget()) {
+    if (const auto* app = qobject_cast<const DesktopApp*>(p)) return app->clock();
+  }
+  return nullptr;
+}
+
+// The plain page of a panel whose view is not built yet.
+QWidget* placeholderFor(const char* pageName, ShellMode mode) {
+  QJsonObject arguments;
+  arguments.insert(QStringLiteral("mode"), shellModeName(mode));
+  auto* page = new PlaceholderPage(QString::fromLatin1(pageName), QString(), arguments);
+  page->setAutoFillBackground(true);
+  return page;
+}
+
+}  // namespace
+
+DesktopShell::DesktopShell(QWidget* parent, Clock* clock) : QWidget(parent) {
+  setObjectName(QStringLiteral("DesktopShell"));
+  clock_ = clock ? clock : clockAbove(parent);
+  if (!clock_) clock_ = Clock::system();
+  controller_ = Provider::of<DesktopController>(parent);
+  appearance_ = Provider::of<AppearanceService>(parent);
+  guide_ = Provider::of<DesktopGuide>(parent);
+  settings_ = Provider::of<DesktopSettings>(parent);
+  context_ = Provider::of<DesktopContextService>(parent);
+  if (controller_) connect(controller_, &DesktopController::changed, this, &DesktopShell::rebuild);
+  if (appearance_) connect(appearance_, &AppearanceService::changed, this, &DesktopShell::rebuild);
+  if (guide_) connect(guide_, &DesktopGuide::changed, this, &DesktopShell::rebuild);
+  // Read inside the ball view only.
+  if (settings_) connect(settings_, &DesktopSettings::changed, this, &DesktopShell::refreshBall);
+  if (context_) connect(context_, &DesktopContextService::changed, this, &DesktopShell::refreshBall);
+  rebuild();
+}
+
+int DesktopShell::ballStyleOf(int stored) { return stored >= 0 && stored <= 3 ? stored : 0; }
+
+BallPlaceholder* DesktopShell::ball() const { return ball_; }
+
+bool DesktopShell::paintsBackdrop() const {
+  return shown_ == ShellMode::Ball || shown_ == ShellMode::Note || shown_ == ShellMode::Quick;
+}
+
+void DesktopShell::rebuild() {
+  const ShellMode mode = controller_ ? controller_->mode() : ShellMode::Full;
+  if (!built_ || mode != shown_) {
+    built_ = true;
+    shown_ = mode;
+    // The old panel may be running the very gesture that brought us here: it goes later.
+    if (panel_) {
+      panel_->hide();
+      panel_->deleteLater();
+    }
+    panel_ = buildPanel(mode);
+    panel_->setParent(this);
+    place();
+    panel_->show();
+    update();
+  }
+  refreshBall();
+}
+
+QWidget* DesktopShell::buildPanel(ShellMode mode) {
+  switch (mode) {
+    case ShellMode::Ball: {
+      auto* ball = new BallPlaceholder(clock_, ballGestures());
+      ball_ = ball;
+      return ball;
+    }
+    case ShellMode::Note:
+      return placeholderFor("QuickCapturePanel", mode);
+    case ShellMode::Quick:
+      return placeholderFor("AwarenessQuickPanel", mode);
+    case ShellMode::Capture:
+      return placeholderFor("ScreenDiaryPanel", mode);
+    case ShellMode::Full:
+      break;
+  }
+  return placeholderFor("DesktopFullShell", ShellMode::Full);
+}
+
+void DesktopShell::refreshBall() {
+  if (!ball_) return;
+  BallLook look;
+  look.style = settings_ ? ballStyleOf(settings_->ballStyle()) : 0;
+  if (appearance_) {
+    look.theme = appearance_->settings().primary();
+    look.secondary = appearance_->settings().secondary();
+  }
+  look.pending = controller_ && controller_->pendingFlag();
+  look.aura = settings_ && (settings_->contextWatch() || settings_->contextPace());
+  if (context_) {
+    look.pulse = context_->switchCount();
+    if (!context_->currentApp().isEmpty()) look.icon = ContextApp::iconOf(context_->currentCategory());
+  }
+  look.scale = guide_ && guide_->active() && guide_->phase() == GuidePhase::Ball ? kGuideBallScale : 1.0;
+  ball_->setLook(look);
+}
+
+void DesktopShell::place() {
+  if (!panel_) return;
+  switch (shown_) {
+    case ShellMode::Ball:
+      panel_->setGeometry(0, 0, kBallBox, kBallBox);
+      break;
+    case ShellMode::Note:
+      panel_->setGeometry(0, 0, kNoteWidth, kNoteHeight);
+      break;
+    case ShellMode::Quick:
+      panel_->setGeometry(0, 0, kQuickWidth, kQuickHeight);
+      break;
+    case ShellMode::Capture:
+    case ShellMode::Full:
+      panel_->setGeometry(rect());
+      break;
+  }
+}
+
+void DesktopShell::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void DesktopShell::paintEvent(QPaintEvent*) {
+  if (!paintsBackdrop()) return;
+  QPainter p(this);
+  p.fillRect(rect(), colourKey());
+}
+
+void DesktopShell::gesture(void (*run)(DesktopController*)) {
+  QPointer<DesktopController> controller = controller_;
+  if (guide_ && guide_->active()) guide_->finishAndPersist();
+  if (controller) run(controller);
+}
+
+BallGestures DesktopShell::ballGestures() {
+  BallGestures g;
+  g.tap = [this] {
+    gesture([](DesktopController* c) {
+      if (c->hasPending()) {
+        c->openPending();
+      } else {
+        c->openCapture();
+      }
+    });
+  };
+  g.doubleTap = [this] { gesture([](DesktopController* c) { c->startScreenDiary(); }); };
+  g.longPress = [this] { gesture([](DesktopController* c) { c->toFullMorph(); }); };
+  g.rightClick = [this] { gesture([](DesktopController* c) { c->toggleQuick(); }); };
+  g.middleClick = [this] { gesture([](DesktopController* c) { c->toFull(); }); };
+  g.dragStart = [this] { gesture([](DesktopController* c) { c->bridge()->startDrag(); }); };
+  return g;
+}
+
+}  // namespace halvo

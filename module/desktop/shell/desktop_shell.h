@@ -1,0 +1,70 @@
+// The shell the root shows once the user has agreed and signed in: one panel for the window's
+// current mode. The small modes (ball, note, quick) paint their panel in the top-left corner over
+// a backdrop of the colour key RGB 1, 2, 3, which the host window turns transparent, so only the
+// panel shows on the desktop; capture fills the window without backdrop; full shows the full
+// shell. Follows the controller, the appearance and the coach-mark guide.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include "desktop/desktop_enums.h"
+
+namespace halvo {
+
+class AppearanceService;
+class BallPlaceholder;
+class Clock;
+class DesktopContextService;
+class DesktopController;
+class DesktopGuide;
+class DesktopSettings;
+struct BallGestures;
+
+class DesktopShell : public QWidget {
+  Q_OBJECT
+public:
+  static QColor colourKey() { return QColor(1, 2, 3); }
+  static constexpr int kBallBox = 72;
+  static constexpr int kNoteWidth = 400, kNoteHeight = 560;
+  static constexpr int kQuickWidth = 320, kQuickHeight = 430;
+  static constexpr double kGuideBallScale = 0.66;
+
+  // Services come from the view tree above `parent`; `clock` drives the ball's gesture timers
+  // (the DesktopApp's clock, else the system clock).
+  explicit DesktopShell(QWidget* parent, Clock* clock = nullptr);
+
+  ShellMode shownMode() const { return shown_; }
+  QWidget* panel() const { return panel_; }
+  BallPlaceholder* ball() const;
+  bool paintsBackdrop() const;
+  // The stored ball style, or 0 when outside 0..3.
+  static int ballStyleOf(int stored);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void rebuild();
+  void refreshBall();
+  void place();
+  QWidget* buildPanel(ShellMode mode);
+  BallGestures ballGestures();
+  // Ends a running guide first (stored as done), then runs the gesture.
+  void gesture(void (*run)(DesktopController*));
+
+  Clock* clock_;
+  QPointer<DesktopController> controller_;
+  QPointer<AppearanceService> appearance_;
+  QPointer<DesktopGuide> guide_;
+  QPointer<DesktopSettings> settings_;
+  QPointer<DesktopContextService> context_;
+  ShellMode shown_ = ShellMode::Full;
+  bool built_ = false;
+  QPointer<QWidget> panel_;
+  QPointer<BallPlaceholder> ball_;
+};
+
+}  // namespace halvo

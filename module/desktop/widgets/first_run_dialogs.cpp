@@ -1,0 +1,75 @@
+#include "desktop/widgets/first_run_dialogs.h"
+
+#include <QJsonObject>
+
+#include "app/navigator.h"
+#include "app/placeholder_page.h"
+#include "app/provider.h"
+#include "core/constants/app_version.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/desktop_update_service.h"
+
+namespace halvo {
+
+namespace {
+
+// Opens the plain page standing in for a dialog that is not built yet; completes when it closes.
+Task<> openPlaceholder(QPointer<QWidget> context, QString pageName, QJsonObject arguments) {
+  Navigator* navigator = context ? Navigator::rootOf(context) : nullptr;
+  if (!navigator) co_return;
+  auto* page = new PlaceholderPage(pageName, QString(), arguments);
+  Task<QVariant> route = navigator->push(page);
+  co_await route;
+}
+
+}  // namespace
+
+Task<> showAppearancePicker(QWidget* context) {
+  return openPlaceholder(context, QStringLiteral("DesktopAppearancePicker"), {});
+}
+
+Task<> showJianxiaOnboarding(QWidget* context, bool onboarding) {
+  QJsonObject arguments;
+  arguments.insert(QStringLiteral("onboarding"), onboarding);
+  return openPlaceholder(context, QStringLiteral("JianxiaOnboarding"), arguments);
+}
+
+Task<> checkAppUpdate(QWidget* context, bool manual, std::function<void(QString)> onNoUpdate) {
+  QPointer<QWidget> view(context);
+  if (!view) co_return;
+  auto* settings = Provider::of<DesktopSettings>(view);
+  auto* service = Provider::of<DesktopUpdateService>(view);
+  if (!settings || !service) co_return;
+  QPointer<DesktopSettings> keptSettings(settings);
+  if (!manual && (!settings->autoCheckUpdate() || !settings->updateCheckDue())) co_return;
+  std::optional<UpdateInfo> found;
+  try {
+    QString skipped;
+    if (!manual) skipped = settings->skippedVersion();
+    found = co_await service->check(skipped);
+  } catch (...) {
+    if (!manual) co_return;
+  }
+  if (keptSettings) {
+    Task<> marked = keptSettings->markUpdateChecked();
+    co_await marked;
+  }
+  if (!view) co_return;
+  if (found) {
+    QJsonObject arguments;
+    arguments.insert(QString::fromUtf8("version"), found->version);
+    Task<> dialog = openPlaceholder(view, QString::fromUtf8("DesktopUpdateDialog"), arguments);
+    co_await dialog;
+    co_return;
+  }
+  if (!manual || !onNoUpdate) co_return;
+  auto* kept = Provider::of<DesktopUpdateService>(view);
+  const QString error = kept ? kept->error() : QString();
+  if (!error.isEmpty()) {
+    onNoUpdate(error);
+  } else {
+    onNoUpdate(QString::fromUtf8("已经是最新版本（v%1）").arg(appVersionNumber()));
+  }
+}
+
+}  // namespace halvo

@@ -1,0 +1,172 @@
+// The compact shell over a controller with a scripted host: one panel per mode, the colour-key
+// backdrop for the small modes only, the ball's look and its gestures with real mouse input (the
+// tap and long-press timers on a manual clock).
+#include <QImage>
+#include <QTest>
+
+#include "../desktop/controller_fixture.h"
+#include "app/placeholder_page.h"
+#include "app/provider.h"
+#include "desktop/shell/ball_placeholder.h"
+#include "desktop/shell/desktop_shell.h"
+#include "desktop/widgets/desktop_guide.h"
+#include "services/appearance_service.h"
+
+#include <gtest/gtest.h>
+
+namespace halvo::test {
+namespace {
+
+using channel::Map;
+using namespace std::chrono_literals;
+
+class DesktopShellTest : public ControllerFixture {
+protected:
+  void SetUp() override {
+    storage.initSync();
+    settings.load();
+    boot();
+    waitFor(settings.setSilentSettle(false));
+    host.resize(900, 700);
+    Provider* p = Provider::on(&host);
+    p->provide<DesktopController>(&controller);
+    p->provide<AppearanceService>(&appearance);
+    p->provide<DesktopGuide>(&guide);
+    p->provide<DesktopSettings>(&settings);
+    p->provide<DesktopContextService>(&context);
+    shell = new DesktopShell(&host, &clock);
+    shell->setGeometry(host.rect());
+    host.show();
+    drainEvents();
+  }
+  void TearDown() override {
+    delete shell;
+    drainEvents();
+  }
+
+  QString panelName() const {
+    if (shell->ball()) return QStringLiteral("FloatingBall");
+    auto* page = qobject_cast<PlaceholderPage*>(shell->panel());
+    return page ? page->pageName() : QString();
+  }
+  QColor pixel(QPoint at) const { return shell->grab().toImage().pixelColor(at); }
+  void press(Qt::MouseButton button) { QTest::mouseClick(shell->ball(), button, {}, QPoint(36, 36)); }
+  void copy(const char* text) {
+    rig.host.event("onClipboard", Map{{"text", text}});
+    drainEvents();
+  }
+
+  AppearanceService appearance{&storage};
+  DesktopGuide guide{&settings};
+  QWidget host;
+  DesktopShell* shell = nullptr;
+};
+
+TEST_F(DesktopShellTest, EachModeShowsItsPanelAndOnlySmallModesPaintTheColourKey) {
+  struct Row {
+    const char* mode;
+    const char* panel;
+    QSize size;  // empty: fills the window
+    bool backdrop;
+  };
+  const Row rows[] = {
+      {"ball", "FloatingBall", QSize(72, 72), true},
+      {"note", "QuickCapturePanel", QSize(400, 560), true},
+      {"quick", "AwarenessQuickPanel", QSize(320, 430), true},
+      {"capture", "ScreenDiaryPanel", QSize(), false},
+      {"full", "DesktopFullShell", QSize(), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    adopt(r.mode);
+    drainEvents();
+    EXPECT_EQ(panelName(), QString::fromLatin1(r.panel));
+    EXPECT_EQ(shell->panel()->geometry(), r.size.isEmpty() ? shell->rect() : QRect(QPoint(0, 0), r.size));
+    EXPECT_EQ(shell->paintsBackdrop(), r.backdrop);
+    const QColor corner = pixel(QPoint(shell->width() - 2, shell->height() - 2));
+    EXPECT_EQ(corner == DesktopShell::colourKey(), r.backdrop) << corner.name().toStdString();
+  }
+}
+
+TEST_F(DesktopShellTest, TheBallShowsItsStyleAuraAndPendingMark) {
+  adopt("ball");
+  ASSERT_TRUE(shell->ball());
+  struct Row {
+    int stored, shown;
+  };
+  for (const Row r : {Row{7, 0}, Row{-1, 0}, Row{3, 3}, Row{2, 2}})
+    EXPECT_EQ(DesktopShell::ballStyleOf(r.stored), r.shown) << r.stored;
+
+  EXPECT_FALSE(shell->ball()->look().aura);
+  waitFor(settings.setContextPace(true));  // the watch stays off
+  drainEvents();
+  EXPECT_TRUE(shell->ball()->look().aura);
+  EXPECT_EQ(shell->ball()->look().theme, appearance.settings().primary());
+
+  EXPECT_FALSE(shell->ball()->look().pending);
+  copy("一条复制下来等着记的话");
+  EXPECT_TRUE(shell->ball()->look().pending);
+
+  context.app = QStringLiteral("code.exe");
+  emit context.changed();
+  EXPECT_TRUE(shell->ball()->look().icon.has_value());
+}
+
+TEST_F(DesktopShellTest, TapOpensTheNoteWindowOrThePendingReview) {
+  adopt("ball");
+  press(Qt::LeftButton);
+  drainEvents();
+  EXPECT_EQ(controller.mode(), ShellMode::Ball);  // waits for a possible second tap
+  clock.advance(BallPlaceholder::kDoubleTapWindow);
+  EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Note; }));
+
+  adopt("ball");
+  copy("第一条等待确认的复制内容");
+  copy("第二条等待确认的复制内容");
+  ASSERT_EQ(controller.pendingItems().size(), 2);
+  press(Qt::LeftButton);
+  clock.advance(BallPlaceholder::kDoubleTapWindow);
+  EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Capture; }));
+  EXPECT_TRUE(controller.reviewPending());
+}
+
+TEST_F(DesktopShellTest, OtherGesturesReachTheController) {
+  adopt("ball");
+  press(Qt::RightButton);
+  EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Quick; }));
+
+  adopt("ball");
+  QTest::mouseRelease(shell->ball(), Qt::MiddleButton, {}, QPoint(36, 36));
+  EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Full; }));
+
+  adopt("ball");
+  rig.host.calls.clear();
+  QTest::mousePress(shell->ball(), Qt::LeftButton, {}, QPoint(36, 36));
+  QTest::mouseMove(shell->ball(), QPoint(50, 50));
+  QTest::mouseRelease(shell->ball(), Qt::LeftButton, {}, QPoint(50, 50));
+  drainEvents();
+  EXPECT_EQ(rig.host.count("startDrag"), 1);
+  clock.advance(1s);
+  drainEvents();
+  EXPECT_EQ(controller.mode(), ShellMode::Ball);  // a drag is no tap
+
+  QTest::mousePress(shell->ball(), Qt::LeftButton, {}, QPoint(36, 36));
+  clock.advance(BallPlaceholder::kLongPress);
+  EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Full; }));
+}
+
+TEST_F(DesktopShellTest, AGestureDuringTheBallCoachMarkEndsTheGuide) {
+  guide.start();
+  guide.toBallPhase();
+  adopt("ball");
+  drainEvents();
+  EXPECT_DOUBLE_EQ(shell->ball()->look().scale, DesktopShell::kGuideBallScale);
+  press(Qt::RightButton);
+  drainEvents();
+  EXPECT_FALSE(guide.active());
+  EXPECT_TRUE(settings.guideDone());
+  EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Quick; }));
+}
+
+}  // namespace
+}  // namespace halvo::test

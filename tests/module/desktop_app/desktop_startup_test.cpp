@@ -1,0 +1,421 @@
+// The desktop start-up: the crash log, the text scale and trace rules, and the whole start-up
+// over a scripted host and a loopback service: consent → gate → shell, the once-per-process
+// first-run steps on a manual clock, a 401, and a start-up that fails.
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "../desktop/desktop_fixture.h"
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/placeholder_page.h"
+#include "core/async/signal.h"
+#include "core/network/api.h"
+#include "core/network/api_client.h"
+#include "core/platform/clock.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/storage_service.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_controller.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/shell/desktop_shell.h"
+#include "desktop/startup/crash_log.h"
+#include "desktop/widgets/desktop_guide.h"
+#include "services/appearance_service.h"
+#include "services/auth_service.h"
+#include "support/loopback_http_server.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace halvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using desktop::crashEntry;
+using desktop::crashLogPathFor;
+using desktop::crashTimeText;
+
+QString readAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+int countOf(const QString& text, const QString& needle) { return static_cast<int>(text.count(needle)); }
+
+// The lines of the "root build" entries, in order.
+QStringList traceLines(const QString& log) {
+  QStringList out;
+  const QStringList lines = log.split(QLatin1Char('\n'));
+  for (int i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].endsWith(QStringLiteral("] root build"))) out << lines[i + 1];
+  return out;
+}
+
+// ---- Crash log ----
+
+TEST(CrashLogTest, PathFollowsTheVariables) {
+  struct Row {
+    std::optional<QString> local, roaming;
+    QString want;
+  };
+  const QString fb = QStringLiteral("FALLBACK");
+  const Row rows[] = {
+      {QStringLiteral("C:/L"), QStringLiteral("C:/R"), QStringLiteral("C:/L/HalvoSpace/desktop_crash.log")},
+      {std::nullopt, QStringLiteral("C:/R"), QStringLiteral("C:/R/HalvoSpace/desktop_crash.log")},
+      {std::nullopt, std::nullopt, QStringLiteral("FALLBACK/HalvoSpace/desktop_crash.log")},
+      // An empty variable counts as unset.
+      {QString(), QStringLiteral("C:/R"), QStringLiteral("C:/R/HalvoSpace/desktop_crash.log")},
+      {QString(), QString(), QStringLiteral("FALLBACK/HalvoSpace/desktop_crash.log")},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(crashLogPathFor(r.local, r.roaming, fb), r.want) << r.want.toStdString();
+  EXPECT_EQ(crashLogPathFor(std::nullopt, std::nullopt, QStringLiteral(".")),
+            QStringLiteral("./HalvoSpace/desktop_crash.log"));
+}
+
+TEST(CrashLogTest, TimeAndEntryLayout) {
+  const QDateTime t(QDate(2026, 3, 4), QTime(9, 5, 7, 250));
+  struct Row {
+    int micros;
+    const char* want;
+  };
+  for (const Row r : {Row{0, "2026-03-04T09:05:07.250"}, Row{431, "2026-03-04T09:05:07.250431"},
+                      Row{5, "2026-03-04T09:05:07.250005"}})
+    EXPECT_EQ(crashTimeText(t, r.micros), QString::fromLatin1(r.want));
+  EXPECT_EQ(crashEntry(t, 0, QStringLiteral("root build"), QStringLiteral("agreed=true"), QString()),
+            QStringLiteral("[2026-03-04T09:05:07.250] root build\nagreed=true\n\n\n"));
+  EXPECT_EQ(crashEntry(t, 0, QStringLiteral("x"), QStringLiteral("e"), QStringLiteral("s")),
+            QStringLiteral("[2026-03-04T09:05:07.250] x\ne\ns\n\n"));
+}
+
+TEST(CrashLogTest, AppendsCreatesFoldersAndNeverFails) {
+  desktop::resetCrashLogForTest();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("a/b/desktop_crash.log"));
+  desktop::logCrash(QStringLiteral("early"), QStringLiteral("nothing yet"));  // before install: nothing
+  EXPECT_FALSE(QFile::exists(path));
+
+  desktop::installCrashLog(path);
+  desktop::logCrash(QStringLiteral("one"), QStringLiteral("first"));
+  desktop::logCrash(QStringLiteral("two"), QStringLiteral("second"), QStringLiteral("stack"));
+  const QString text = readAll(path);
+  EXPECT_TRUE(text.contains(QStringLiteral("] one\nfirst\n\n\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("] two\nsecond\nstack\n\n")));
+  EXPECT_LT(text.indexOf(QStringLiteral("] one")), text.indexOf(QStringLiteral("] two")));
+
+  // A parent that is a file: nothing written, nothing thrown.
+  QFile blocker(dir.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  desktop::installCrashLog(dir.filePath(QStringLiteral("file/sub/desktop_crash.log")));
+  EXPECT_NO_THROW(desktop::logCrash(QStringLiteral("t"), QStringLiteral("e")));
+  desktop::resetCrashLogForTest();
+}
+
+TEST(CrashLogTest, ErrorsNobodyAwaitsAreLoggedAndTheProgramGoesOn) {
+  desktop::resetCrashLogForTest();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("desktop_crash.log"));
+  desktop::installCrashLog(path);
+  [](QObject* gate) -> Task<> {
+    co_await awaitSignal(gate, &QObject::objectNameChanged);
+    throw std::runtime_error("late failure");
+  }(qApp);
+  qApp->setObjectName(QStringLiteral("go"));
+  drainEvents();
+  EXPECT_TRUE(readAll(path).contains(QStringLiteral("] platform\nlate failure\n")));
+  desktop::resetCrashLogForTest();
+}
+
+// ---- Rules ----
+
+TEST(TextScaleTest, WidthFactorAndClamps) {
+  struct Row {
+    double fontScale, width, system, want;
+  };
+  const Row rows[] = {
+      {1.0, 2560, 1.0, 1.1}, {1.0, 1100, 1.0, 0.92}, {2.0, 2560, 1.0, 1.6}, {0.7, 1100, 1.0, 0.85},
+      {1.0, 1200, 1.0, 1.0}, {1.0, 2100, 1.0, 1.0},  {1.0, 1600, 1.2, 1.2}, {1.5, 1600, 1.2, 1.6},
+  };
+  for (const Row& r : rows)
+    EXPECT_NEAR(desktopTextScale(r.fontScale, r.width, r.system), r.want, 1e-9)
+        << r.fontScale << " " << r.width;
+}
+
+TEST(RootTraceTest, LineForm) {
+  EXPECT_EQ(rootTraceLine(true, false, ShellMode::Full, true),
+            QStringLiteral("agreed=true loggedIn=false mode=ShellMode.full lockToFull=true"));
+  EXPECT_EQ(rootTraceLine(false, true, ShellMode::Ball, false),
+            QStringLiteral("agreed=false loggedIn=true mode=ShellMode.ball lockToFull=false"));
+}
+
+// ---- The whole start-up ----
+
+class StartupTest : public ::testing::Test {
+protected:
+  StartupTest() : credentials(dir.path(), CredentialStore::Backend::File) {
+    desktop::resetCrashLogForTest();
+    rig.init();
+    server.setHandler([this](const RecordedRequest& r) {
+      if (r.path == "/login")
+        return CannedResponse{200, R"({"code":0,"moru_id":"42","data":{"nickname":"远方"}})"};
+      if (unauthorized && r.path == "/get_user_info") return CannedResponse{401, R"({"code":401})"};
+      return CannedResponse{200, R"({"code":0,"data":{}})"};
+    });
+    root.resize(1280, 840);
+    root.show();
+  }
+  ~StartupTest() override {
+    AppUi::attach(nullptr);
+    QList<QPointer<QObject>> children;
+    for (QObject* child : root.children()) children << child;
+    for (const QPointer<QObject>& child : children) delete child.data();
+    drainEvents();
+    desktop::resetCrashLogForTest();
+  }
+
+  void seed(const QJsonObject& prefs) {
+    QFile f(storePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(prefs).toJson());
+  }
+  QString storePath() const { return dir.filePath(QStringLiteral("prefs.json")); }
+  QString logPath() const { return dir.filePath(QStringLiteral("log/desktop_crash.log")); }
+
+  DesktopStartOptions options() {
+    DesktopStartOptions o;
+    o.root = &root;
+    o.bridge = &rig.bridge;
+    o.storagePath = storePath();
+    o.credentials = &credentials;
+    o.clock = &clock;
+    o.once = &once;
+    o.crashLogPath = logPath();
+    const std::string base = server.baseUrl();
+    o.configureClient = [base](ApiClient& client) { client.setBaseUrl(QUrl(QString::fromStdString(base))); };
+    return o;
+  }
+  DesktopApp* start() {
+    DesktopApp* started = waitFor(runDesktopApp(options()));
+    drainEvents();
+    return started;
+  }
+  DesktopRoot* rootPage(DesktopApp* app) const { return app->findChild<DesktopRoot*>(); }
+  int requestsTo(const std::string& path) const {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.path == path;
+    return n;
+  }
+  // Moves the clock in small steps, letting the loop run between them.
+  void advance(std::chrono::milliseconds by) {
+    for (auto left = by; left > 0ms; left -= 100ms) {
+      clock.advance(std::min(left, std::chrono::milliseconds(100)));
+      drainEvents(5);
+    }
+    drainEvents();
+  }
+  PlaceholderPage* topPlaceholder(DesktopApp* app) const {
+    return qobject_cast<PlaceholderPage*>(app->navigator()->currentPage());
+  }
+
+  QTemporaryDir dir;
+  BridgeRig rig;
+  LoopbackHttpServer server;
+  CredentialStore credentials;
+  ManualClock clock;
+  StartupOnce once;
+  QWidget root;
+  bool unauthorized = false;
+};
+
+TEST_F(StartupTest, FirstRunGoesFromConsentToGateToShellAndSchedulesTheFirstRunStepsOnce) {
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  const DesktopObjects& o = app->objects();
+  // The desktop's own first-run look was stored before the root ran.
+  ASSERT_TRUE(o.storage->getJson(QStringLiteral("diary_appearance")));
+  EXPECT_EQ(
+      o.storage->getJson(QStringLiteral("diary_appearance"))->value(QStringLiteral("themeColor")).toString(),
+      QStringLiteral("#D9A441"));
+  EXPECT_EQ(app->windowTitle(), QStringLiteral("禾沃笺匣"));
+
+  DesktopRoot* page = rootPage(app);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->shows(), DesktopRoot::Shows::Consent);
+  EXPECT_TRUE(o.controller->lockToFull());
+
+  waitFor(o.privacy->agree());
+  drainEvents();
+  EXPECT_EQ(page->shows(), DesktopRoot::Shows::Gate);
+  EXPECT_TRUE(o.storage->getBool(QStringLiteral("privacy_policy_agreed")));
+  EXPECT_EQ(requestsTo("/get_notification_unread_count"), 0);  // signed out: no polling
+
+  waitFor(o.auth->login(QStringLiteral("me@halvo.cn"), QStringLiteral("pw")));
+  drainEvents();
+  EXPECT_EQ(page->shows(), DesktopRoot::Shows::Shell);
+  EXPECT_TRUE(qobject_cast<DesktopShell*>(page->shownPage()));
+  EXPECT_FALSE(o.controller->lockToFull());
+
+  // One "root build" entry per change of what the root sees, in order, never the same twice running.
+  const QStringList traces = traceLines(readAll(logPath()));
+  ASSERT_GE(traces.size(), 3);
+  EXPECT_EQ(traces.first(),
+            QStringLiteral("agreed=false loggedIn=false mode=ShellMode.full lockToFull=false"));
+  EXPECT_TRUE(
+      traces.contains(QStringLiteral("agreed=true loggedIn=false mode=ShellMode.full lockToFull=true")));
+  EXPECT_TRUE(
+      traces.contains(QStringLiteral("agreed=true loggedIn=true mode=ShellMode.full lockToFull=true")));
+  for (int i = 1; i < traces.size(); ++i) EXPECT_NE(traces[i], traces[i - 1]);
+  const QString log = readAll(logPath());
+  EXPECT_EQ(countOf(log, QStringLiteral("] view\nphysicalSize=")), 1);
+
+  // 600 ms after the first shell: the appearance picker, then 700 ms after it closes the
+  // introduction, then the coach marks.
+  EXPECT_TRUE(once.pickerDecided);
+  advance(500ms);
+  EXPECT_FALSE(topPlaceholder(app));
+  advance(200ms);
+  ASSERT_TRUE(topPlaceholder(app));
+  EXPECT_EQ(topPlaceholder(app)->pageName(), QStringLiteral("DesktopAppearancePicker"));
+  app->navigator()->pop();
+  drainEvents();
+  advance(800ms);
+  ASSERT_TRUE(topPlaceholder(app));
+  EXPECT_EQ(topPlaceholder(app)->pageName(), QStringLiteral("JianxiaOnboarding"));
+  EXPECT_FALSE(o.guide->active());
+  app->navigator()->pop();
+  drainEvents();
+  EXPECT_TRUE(o.guide->active());
+  EXPECT_EQ(o.guide->phase(), GuidePhase::Full);
+
+  // 4 s after the first shell: the automatic update check asked the service and stored its time.
+  advance(3s);
+  EXPECT_TRUE(spinUntil([&] { return !o.settings->updateCheckDue(); }));
+  EXPECT_EQ(requestsTo("/desktop/latest"), 1);
+
+  // A sign-out returns to the gate and holds the window in full mode; nothing is scheduled again.
+  waitFor(o.auth->clear());
+  drainEvents();
+  EXPECT_EQ(page->shows(), DesktopRoot::Shows::Gate);
+  EXPECT_TRUE(o.controller->lockToFull());
+  waitFor(o.auth->login(QStringLiteral("me@halvo.cn"), QStringLiteral("pw")));
+  drainEvents();
+  advance(5s);
+  EXPECT_EQ(app->navigator()->depth(), 1);
+  EXPECT_EQ(requestsTo("/desktop/latest"), 1);
+}
+
+TEST_F(StartupTest, ARebuildWithTheSameStateAddsNoTrace) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "42"}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  const int before = countOf(readAll(logPath()), QStringLiteral("] root build\n"));
+  emit app->objects().auth->changed();
+  emit app->objects().privacy->changed();
+  drainEvents();
+  EXPECT_EQ(countOf(readAll(logPath()), QStringLiteral("] root build\n")), before);
+}
+
+TEST_F(StartupTest, ALaterRunStartsSignedInAndPollsWithoutThePicker) {
+  seed({{"privacy_policy_agreed", true},
+        {"moru_id", "42"},
+        {"desktop_appearance_chosen", true},
+        {"desktop_jianxia_onboarding_done", true},
+        {"diary_appearance", QStringLiteral(R"({"themeColor":"#2E6B5A"})")}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  const DesktopObjects& o = app->objects();
+  EXPECT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Shell);
+  // A stored look stays as it is.
+  EXPECT_EQ(o.appearance->settings().themeColor, QStringLiteral("#2E6B5A"));
+  ASSERT_TRUE(server.waitForRequests(1));
+  EXPECT_TRUE(spinUntil([&] { return requestsTo("/get_notification_unread_count") > 0; }));
+  // No picker, no introduction: the coach marks 700 ms after the first shell.
+  advance(600ms);
+  EXPECT_FALSE(o.guide->active());
+  advance(200ms);
+  EXPECT_TRUE(o.guide->active());
+  EXPECT_EQ(app->navigator()->depth(), 1);
+}
+
+TEST_F(StartupTest, An401SignsOutReturnsToTheGateAndForcesFullMode) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "42"}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  const DesktopObjects& o = app->objects();
+  ASSERT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Shell);
+  waitFor(o.controller->toBall());
+  ASSERT_EQ(o.controller->mode(), ShellMode::Ball);
+
+  unauthorized = true;
+  try {
+    waitFor(o.api->getUserInfo(QStringLiteral("42")));
+  } catch (...) {
+  }
+  EXPECT_TRUE(spinUntil([&] { return rootPage(app)->shows() == DesktopRoot::Shows::Gate; }));
+  EXPECT_TRUE(o.controller->lockToFull());
+  EXPECT_TRUE(spinUntil([&] { return o.controller->mode() == ShellMode::Full; }));
+  auto* toast = AppUi::currentToast();
+  auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), QStringLiteral("登录已过期，请重新登录"));
+}
+
+TEST_F(StartupTest, AFailedStartIsLoggedOnceAndReachesTheCaller) {
+  DesktopStartOptions o = options();
+  o.configureClient = [](ApiClient&) { throw std::runtime_error("no client today"); };
+  bool thrown = false;
+  try {
+    waitFor(runDesktopApp(o));
+  } catch (const std::runtime_error& e) {
+    thrown = QString::fromUtf8(e.what()) == QStringLiteral("no client today");
+  }
+  EXPECT_TRUE(thrown);
+  const QString log = readAll(logPath());
+  EXPECT_EQ(countOf(log, QString::fromUtf8(desktop::kStartupFailedTag)), 1);
+  EXPECT_TRUE(log.contains(QStringLiteral("no client today")));
+  EXPECT_FALSE(root.findChild<DesktopApp*>());
+}
+
+// ---- Consent ----
+
+TEST_F(StartupTest, ConsentWithAStoredUserStartsPolling) {
+  seed({{"moru_id", "42"}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(requestsTo("/get_user_info"), 0);  // no session start-up before consent
+  waitFor(app->objects().privacy->agree());
+  drainEvents();
+  EXPECT_TRUE(app->objects().auth->loggedIn());
+  EXPECT_TRUE(spinUntil([&] { return requestsTo("/get_notification_unread_count") > 0; }));
+  EXPECT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Shell);
+}
+
+// ---- Guide ----
+
+TEST(DesktopGuideTest, StartsOnceAndRemembersWhenDone) {
+  QTemporaryDir dir;
+  StorageService storage(dir.filePath(QStringLiteral("p.json")));
+  storage.initSync();
+  DesktopSettings settings(&storage);
+  settings.load();
+  DesktopGuide guide(&settings);
+  EXPECT_FALSE(guide.active());
+  guide.start();
+  EXPECT_TRUE(guide.active());
+  EXPECT_EQ(guide.stepCount(), DesktopGuide::kFullSteps);
+  for (int i = 0; i < DesktopGuide::kFullSteps - 1; ++i) waitFor(guide.next());
+  EXPECT_EQ(guide.step(), DesktopGuide::kFullSteps - 1);
+  waitFor(guide.next());
+  EXPECT_FALSE(guide.active());
+  EXPECT_TRUE(settings.guideDone());
+  guide.start();
+  EXPECT_FALSE(guide.active());
+}
+
+}  // namespace
+}  // namespace halvo::test
