@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -208,11 +209,14 @@ TEST(EngineFailureTest, ModuleProblemsAreReportedWithoutACrash) {
 }
 
 #if defined(HALVO_APP_DATA_DIR)
-TEST(AppModuleTest, TheShippedModuleLoadsAndShowsItsPlaceholder) {
+TEST(AppModuleTest, TheShippedModuleLoadsAndStartsTheDesktop) {
   // The host's relative "data" is taken against the program's folder (this test sits beside
   // the data folder, as halvo_desk does), not against the current folder.
   ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(HALVO_APP_DATA_DIR) / appModuleFileName()));
   QTemporaryDir elsewhere;
+  // The module keeps its preferences and logs under the user's folders: here, a private home.
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    qputenv(name, elsewhere.path().toLocal8Bit());
   const QString previous = QDir::currentPath();
   QDir::setCurrent(elsewhere.path());
   auto controller = createViewController(480, 320, projectFromDataFolder("data"));
@@ -220,15 +224,16 @@ TEST(AppModuleTest, TheShippedModuleLoadsAndShowsItsPlaceholder) {
   ASSERT_NE(controller, nullptr);
   QWidget* view = QWidget::find(static_cast<WId>(controller->view()->nativeWindow()));
   ASSERT_NE(view, nullptr);
-  auto* title = view->findChild<QLabel*>();
-  ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->text(), QStringLiteral("禾沃笺匣"));
   view->show();
-  EXPECT_FALSE(halvo::test::saveScreenshot(view, QStringLiteral("engine_app_placeholder")).isEmpty());
-  // It answers nothing yet.
-  auto reply = callAndWait(controller->engine()->messenger(), "halvo/desktop", "onTray");
-  ASSERT_TRUE(reply);
-  EXPECT_TRUE(reply->isNotImplemented());
+  // The desktop start-up runs on the event loop and ends with the root view (the consent page,
+  // since nothing is stored yet); without a host the bridge falls back and start-up goes on.
+  QElapsedTimer waited;
+  waited.start();
+  while (!view->findChild<QWidget*>(QStringLiteral("DesktopRoot")) && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_NE(view->findChild<QWidget*>(QStringLiteral("DesktopRoot")), nullptr);
+  EXPECT_FALSE(halvo::test::saveScreenshot(view, QStringLiteral("engine_app_desktop")).isEmpty());
+  controller.reset();
 }
 #endif
 

@@ -25,6 +25,12 @@ void addPointsEndpoints(Router& router, ServiceContext& ctx);
 // /life_system/tipcase/ask, answer, check, ask_status, detail, list, toggle_like,
 // followup/respond; /submit_diary_feedback; the admin path /_standin/tipcase/script
 void addTipcaseEndpoints(Router& router, ServiceContext& ctx);
+// Ending a user's session, as the service does when a sign-in expires
+void addSessionEndpoints(Router& router, ServiceContext& ctx);
+// A 401 for a request of a user whose session ended; none for every other request. A
+// successful sign-in starts a new session.
+std::optional<Reply> expiredSessionReply(ServiceContext& ctx, const Request& request);
+void noteSignIn(ServiceContext& ctx, const Request& request, const Reply& reply);
 
 inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addAccountEndpoints(router, ctx);
@@ -33,6 +39,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addNotificationEndpoints(router, ctx);
   addPointsEndpoints(router, ctx);
   addTipcaseEndpoints(router, ctx);
+  addSessionEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.

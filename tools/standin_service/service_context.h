@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace halvo::standin {
 
@@ -25,6 +26,9 @@ struct ServiceContext {
   std::function<void(const QString&)> say;
   // The seeded demo account, signed in by a QR confirmation that names no account.
   qint64 demoMoruId = 0;
+  // Users whose session the service has ended (POST /_standin/sessions/expire): their requests
+  // answer HTTP 401 until they sign in again.
+  std::set<qint64> expiredSessions;
 
   // "Sends" an e-mail code: the code goes to the request log as a mail event and to the console.
   void sendMail(const QString& to, const QString& purpose, const QString& code) const;

@@ -119,7 +119,12 @@ void StandinService::handle(const httplib::Request& in, httplib::Response& out) 
     std::lock_guard lock(mutex_);
     if (parsed) {
       try {
-        reply = router_->dispatch(request);
+        if (std::optional<Reply> expired = expiredSessionReply(*ctx_, request)) {
+          reply = *expired;
+        } else {
+          reply = router_->dispatch(request);
+          noteSignIn(*ctx_, request, reply);
+        }
       } catch (const std::exception& e) {
         reply = refuse(QStringLiteral("服务器内部错误"), 500);
         reply.status = 500;
