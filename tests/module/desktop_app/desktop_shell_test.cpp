@@ -11,6 +11,7 @@
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "services/appearance_service.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,7 @@ TEST_F(DesktopShellTest, TheBallShowsItsStyleAuraAndPendingMark) {
   context.app = QStringLiteral("code.exe");
   emit context.changed();
   EXPECT_TRUE(shell->ball()->look().icon.has_value());
+  EXPECT_FALSE(saveScreenshot(shell->ball(), QStringLiteral("desktop_shell_ball")).isEmpty());
 }
 
 TEST_F(DesktopShellTest, TapOpensTheNoteWindowOrThePendingReview) {

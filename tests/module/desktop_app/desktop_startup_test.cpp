@@ -11,8 +11,10 @@
 #include "app/navigator.h"
 #include "app/placeholder_page.h"
 #include "core/async/signal.h"
+#include "core/constants/app_version.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
+#include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
@@ -128,6 +130,25 @@ TEST(CrashLogTest, ErrorsNobodyAwaitsAreLoggedAndTheProgramGoesOn) {
   qApp->setObjectName(QStringLiteral("go"));
   drainEvents();
   EXPECT_TRUE(readAll(path).contains(QStringLiteral("] platform\nlate failure\n")));
+  desktop::resetCrashLogForTest();
+}
+
+TEST(CrashLogTest, ServiceErrorsAreLoggedByTheirMessageOnly) {
+  desktop::resetCrashLogForTest();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("desktop_crash.log"));
+  desktop::installCrashLog(path);
+  [](QObject* gate) -> Task<> {
+    co_await awaitSignal(gate, &QObject::objectNameChanged);
+    throw ApiException(QString::fromUtf8("网络异常，请检查网络连接"), 500,
+                       QString::fromUtf8("POST https://api.halvo.space/x?moru_id=42 token=abc"));
+  }(qApp);
+  qApp->setObjectName(QStringLiteral("again"));
+  drainEvents();
+  const QString text = readAll(path);
+  EXPECT_TRUE(text.contains(QStringLiteral("] platform\n网络异常，请检查网络连接\n")));
+  EXPECT_FALSE(text.contains(QStringLiteral("moru_id")));
+  EXPECT_FALSE(text.contains(QStringLiteral("token")));
   desktop::resetCrashLogForTest();
 }
 
@@ -379,6 +400,16 @@ TEST_F(StartupTest, AFailedStartIsLoggedOnceAndReachesTheCaller) {
   EXPECT_EQ(countOf(log, QString::fromUtf8(desktop::kStartupFailedTag)), 1);
   EXPECT_TRUE(log.contains(QStringLiteral("no client today")));
   EXPECT_FALSE(root.findChild<DesktopApp*>());
+}
+
+TEST_F(StartupTest, AManualCheckWithoutANewerBuildNamesTheOneVersion) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "42"}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  QString said;
+  waitFor(app->objects().controller->manualUpdateCheck([&](QString text) { said = text; }));
+  EXPECT_EQ(said, QStringLiteral("已经是最新版本（v%1）").arg(appVersionNumber()));
+  EXPECT_EQ(requestsTo("/desktop/latest"), 1);
 }
 
 // ---- Consent ----
