@@ -208,6 +208,13 @@ DesktopApp::DesktopApp(const DesktopObjects& objects, Clock* clock, StartupOnce*
 DesktopApp::~DesktopApp() {
   if (Navigator::app() == navigator_) Navigator::setApp(nullptr);
   if (AppUi::navigatorKey() == this) AppUi::attach(nullptr);
+  // The services go after this view (the store writes its last changes as it goes, and the
+  // settings notify about them): nothing of this view may hear them any more, and the views
+  // below it go first, while what they read is still there.
+  if (objects_.appearance) disconnect(objects_.appearance, nullptr, this, nullptr);
+  if (objects_.settings) disconnect(objects_.settings, nullptr, this, nullptr);
+  delete navigator_;
+  navigator_ = nullptr;
 }
 
 double DesktopApp::displayWidth() const {
@@ -233,7 +240,15 @@ void DesktopApp::applyLook() {
   design::ui::setFontScale(textScale_);
   design::ui::setFontFamily(family.value_or(QString()));
 
-  const AppTheme theme = AppTheme::build(look.copyWith({{}, {}, {}, dark}), family);
+  // Settings change for many reasons (the last mode on every switch): restyle only when the look
+  // itself changed, since a new style sheet polishes every widget again.
+  const LookKey key{look.copyWith({{}, {}, {}, dark}), family.value_or(QString()), textScale_};
+  if (lastLook_ && *lastLook_ == key) {
+    applying_ = false;
+    return;
+  }
+  lastLook_ = key;
+  const AppTheme theme = AppTheme::build(key.appearance, family);
   if (auto* scope = findChild<ThemeScope*>(QString(), Qt::FindDirectChildrenOnly)) scope->setTheme(theme);
   if (auto* dq = findChild<design::DQ*>(QString(), Qt::FindDirectChildrenOnly))
     dq->setPalette(design::DPalette(dark, look.primary()));

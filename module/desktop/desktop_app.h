@@ -15,9 +15,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "core/async/task.h"
 #include "desktop/desktop_enums.h"
+#include "services/appearance_service.h"
 
 namespace halvo {
 
@@ -143,7 +145,15 @@ protected:
 private:
   void applyLook();
 
+  struct LookKey {
+    AppearanceSettings appearance;
+    QString family;
+    double textScale = 1.0;
+    bool operator==(const LookKey&) const = default;
+  };
+
   DesktopObjects objects_;
+  std::optional<LookKey> lastLook_;
   Clock* clock_;
   StartupOnce* once_;
   Navigator* navigator_;

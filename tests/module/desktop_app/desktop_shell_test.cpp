@@ -42,6 +42,8 @@ protected:
   }
   void TearDown() override {
     delete shell;
+    // Mode switches still writing the last mode finish before the controller goes.
+    waitFor(storage.flush());
     drainEvents();
   }
 

@@ -1,0 +1,93 @@
+// What the desktop start-up benchmark runs. By default halvo_desk itself (the real engine and app
+// module, with the environment the benchmark prepared): it reports the first painted frame of the
+// sign-in gate ("gate-frame") or of the shell ("shell-frame"), and after the shell asks the app
+// for the ball window as the tray's "ball" choice does, then reports "idle" once the window is the
+// ball. With --bare, a plain Qt program showing one empty window reports "first-frame" and "idle".
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "host/core/desktop_host.h"
+#include "host/linux/linux_host_program.h"
+#include "host/register_platform_plugins.h"
+
+namespace {
+
+void say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+// Calls `then` once, after the first paint of a widget that inherits `className`, or lies inside
+// one, has been done (a view covered by its children gets no paint of its own).
+class FirstPaintOf : public QObject {
+public:
+  FirstPaintOf(const char* className, std::function<void()> then)
+      : className_(className), then_(std::move(then)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!seen_ && event->type() == QEvent::Paint && inside(watched)) {
+      seen_ = true;
+      QTimer::singleShot(0, qApp, then_);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  bool inside(const QObject* o) const {
+    for (; o; o = o->parent())
+      if (o->inherits(className_)) return true;
+    return false;
+  }
+
+  const char* className_;
+  std::function<void()> then_;
+  bool seen_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
+    QApplication app(argc, argv);
+    FirstPaintOf probe("QWidget", [] {
+      say("first-frame");
+      say("idle");
+    });
+    app.installEventFilter(&probe);
+    QWidget window;
+    window.resize(1280, 840);
+    window.show();
+    return QApplication::exec();
+  }
+  halvo::host::EngineHooks hooks;
+  hooks.projectFor = [](const std::filesystem::path& data) {
+    return halvo::engine::projectFromDataFolder(data);
+  };
+  hooks.createViewController = halvo::engine::createViewController;
+  hooks.registerPlugins = halvo::host::RegisterPlatformPlugins;
+  std::unique_ptr<FirstPaintOf> gate, shell;
+  std::unique_ptr<QTimer> poll;
+  hooks.started = [&](halvo::host::DesktopHost& host) {
+    gate = std::make_unique<FirstPaintOf>("halvo::desktop::DesktopAuthGate", [] { say("gate-frame"); });
+    shell = std::make_unique<FirstPaintOf>("halvo::DesktopShell", [&host, &poll] {
+      say("shell-frame");
+      host.SendEventWithArgs("onTray", halvo::channel::Map{{"action", "ball"}});
+      poll = std::make_unique<QTimer>();
+      QObject::connect(poll.get(), &QTimer::timeout, [&host, &poll] {
+        if (host.mode() != halvo::host::WindowMode::Ball) return;
+        poll->stop();
+        say("idle");
+      });
+      poll->start(20);
+    });
+    qApp->installEventFilter(gate.get());
+    qApp->installEventFilter(shell.get());
+  };
+  // The data folder lies beside halvo_desk, which this probe is started in place of.
+  return halvo::host::runHostProgram(argc, argv, hooks);
+}
