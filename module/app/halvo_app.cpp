@@ -9,6 +9,7 @@
 #include "app/navigator.h"
 #include "app/placeholder_page.h"
 #include "app/provider.h"
+#include "app/start_support.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/storage/credential_store.h"
@@ -248,9 +249,7 @@ Task<HalvoApp*> runMobileApp(MobileStartOptions options) {
     if (Navigator* navigator = Navigator::app())
       navigator->pushNamedAndRemoveAll(QString::fromUtf8(HalvoApp::kWelcomeRoute));
   };
-  client->onShowLoading = [](const QString& text) { AppUi::showLoading(text); };
-  client->onHideLoading = [] { AppUi::hideLoading(); };
-  client->onToast = [](const QString& text) { AppUi::toast(text); };
+  showClientFeedback(*client);
   o.notifications->onNew = [](const QJsonObject& newest) { NotificationBus::instance().publish(newest); };
 
   const bool agreed = o.storage->getBool(QString::fromUtf8("privacy_policy_agreed"));
@@ -261,12 +260,7 @@ Task<HalvoApp*> runMobileApp(MobileStartOptions options) {
   }
   auto* app = new HalvoApp(o, agreed, root);
   holder->setParent(app);
-  if (!root->layout()) {
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  root->layout()->addWidget(app);
-  app->show();
+  fillRoot(root, app);
   co_return app;
 }
 

@@ -14,6 +14,7 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "app/provider.h"
+#include "app/start_support.h"
 #include "core/async/delay.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
@@ -69,18 +70,6 @@ QWidget* mountedNavigatorContext() {
   Navigator* navigator = Navigator::app();
   if (!navigator || !navigator->currentPage()) return nullptr;
   return navigator->currentPage();
-}
-
-QString errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 }  // namespace
@@ -579,9 +568,7 @@ Task<DesktopApp*> runDesktopAppPrivate(DesktopStartOptions options) {
     if (auth) auth->clear();
     AppUi::toast(QString::fromUtf8("登录已过期，请重新登录"));
   };
-  client->onShowLoading = [](const QString& text) { AppUi::showLoading(text); };
-  client->onHideLoading = [] { AppUi::hideLoading(); };
-  client->onToast = [](const QString& text) { AppUi::toast(text); };
+  showClientFeedback(*client);
 
   // 20. Consent, and with it the session and the polling.
   const bool agreed = o.storage->getBool(QString::fromUtf8(PrivacyState::kAgreedKey));
@@ -593,12 +580,7 @@ Task<DesktopApp*> runDesktopAppPrivate(DesktopStartOptions options) {
   auto* app = new DesktopApp(o, clock, options.once, root);
   // Children go in order: the views first, then the services they read.
   holder->setParent(app);
-  if (!root->layout()) {
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  root->layout()->addWidget(app);
-  app->show();
+  fillRoot(root, app);
   co_return app;
 }
 

@@ -9,8 +9,8 @@
 #include <exception>
 
 #include "app/halvo_app.h"
+#include "app/start_support.h"
 #include "core/async/task.h"
-#include "core/network/api_exception.h"
 #include "desktop/desktop_app.h"
 #include "halvo_engine/module_api.h"
 
@@ -31,18 +31,6 @@ void showStartFailure(QWidget* root, const QString& why) {
   label->show();
 }
 
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const halvo::ApiException& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 halvo::Task<> startDesktop(QPointer<QWidget> root, halvo::channel::BinaryMessenger* messenger) {
   halvo::DesktopStartOptions options;
   options.root = root;
@@ -54,8 +42,8 @@ halvo::Task<> startDesktop(QPointer<QWidget> root, halvo::channel::BinaryMesseng
     failure = std::current_exception();
   }
   if (!failure) co_return;
-  qWarning("halvo: the desktop start-up failed: %s", qUtf8Printable(describe(failure)));
-  showStartFailure(root, describe(failure));
+  qWarning("halvo: the desktop start-up failed: %s", qUtf8Printable(halvo::errorText(failure)));
+  showStartFailure(root, halvo::errorText(failure));
 }
 
 halvo::Task<> startMobile(QPointer<QWidget> root) {
@@ -68,8 +56,8 @@ halvo::Task<> startMobile(QPointer<QWidget> root) {
     failure = std::current_exception();
   }
   if (!failure) co_return;
-  qWarning("halvo: the start-up failed: %s", qUtf8Printable(describe(failure)));
-  showStartFailure(root, describe(failure));
+  qWarning("halvo: the start-up failed: %s", qUtf8Printable(halvo::errorText(failure)));
+  showStartFailure(root, halvo::errorText(failure));
 }
 
 }  // namespace

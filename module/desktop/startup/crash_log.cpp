@@ -10,8 +10,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/start_support.h"
 #include "core/async/task.h"
-#include "core/network/api_exception.h"
 #include "core/platform/local_folders.h"
 
 namespace halvo::desktop {
@@ -28,21 +28,8 @@ std::optional<QString> envValue(const char* name) {
   return qEnvironmentVariable(name);
 }
 
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    // The message shown to users; the detail may quote a reply and stays out.
-    return e.message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 void onUnobservedError(std::exception_ptr error) {
-  logCrash(QString::fromUtf8(kPlatformTag), describe(error));
+  logCrash(QString::fromUtf8(kPlatformTag), errorText(error));
 }
 
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {

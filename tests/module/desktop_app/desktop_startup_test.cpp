@@ -118,38 +118,35 @@ TEST(CrashLogTest, AppendsCreatesFoldersAndNeverFails) {
   desktop::resetCrashLogForTest();
 }
 
-TEST(CrashLogTest, ErrorsNobodyAwaitsAreLoggedAndTheProgramGoesOn) {
+// The crash log after a task that nobody awaits ends with `error`.
+template <class Error>
+QString logAfterUnobserved(Error error) {
   desktop::resetCrashLogForTest();
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("desktop_crash.log"));
   desktop::installCrashLog(path);
-  [](QObject* gate) -> Task<> {
+  [](QObject* gate, Error thrown) -> Task<> {
     co_await awaitSignal(gate, &QObject::objectNameChanged);
-    throw std::runtime_error("late failure");
-  }(qApp);
-  qApp->setObjectName(QStringLiteral("go"));
+    throw thrown;
+  }(qApp, error);
+  qApp->setObjectName(qApp->objectName() + QStringLiteral("+"));
   drainEvents();
-  EXPECT_TRUE(readAll(path).contains(QStringLiteral("] platform\nlate failure\n")));
   desktop::resetCrashLogForTest();
+  return readAll(path);
+}
+
+TEST(CrashLogTest, ErrorsNobodyAwaitsAreLoggedAndTheProgramGoesOn) {
+  EXPECT_TRUE(logAfterUnobserved(std::runtime_error("late failure"))
+                  .contains(QStringLiteral("] platform\nlate failure\n")));
 }
 
 TEST(CrashLogTest, ServiceErrorsAreLoggedByTheirMessageOnly) {
-  desktop::resetCrashLogForTest();
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("desktop_crash.log"));
-  desktop::installCrashLog(path);
-  [](QObject* gate) -> Task<> {
-    co_await awaitSignal(gate, &QObject::objectNameChanged);
-    throw ApiException(QString::fromUtf8("网络异常，请检查网络连接"), 500,
-                       QString::fromUtf8("POST https://api.halvo.space/x?moru_id=42 token=abc"));
-  }(qApp);
-  qApp->setObjectName(QStringLiteral("again"));
-  drainEvents();
-  const QString text = readAll(path);
+  const QString text = logAfterUnobserved(
+      ApiException(QString::fromUtf8("网络异常，请检查网络连接"), 500,
+                   QString::fromUtf8("POST https://api.halvo.space/x?moru_id=42 token=abc")));
   EXPECT_TRUE(text.contains(QStringLiteral("] platform\n网络异常，请检查网络连接\n")));
   EXPECT_FALSE(text.contains(QStringLiteral("moru_id")));
   EXPECT_FALSE(text.contains(QStringLiteral("token")));
-  desktop::resetCrashLogForTest();
 }
 
 // ---- Rules ----
