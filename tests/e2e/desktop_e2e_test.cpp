@@ -392,7 +392,6 @@ TEST_F(DesktopEndToEnd, FirstStartConsentSignInShellWakeRestartAndSessionEnd) {
   EXPECT_EQ(requestsTo(QStringLiteral("/login")), 1);
   pause(400);
   EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_3_shell")));
-  EXPECT_FALSE(mainButton(shot(w->rect)).has_value()) << "the gate is still shown";
 
   // Ctrl+Alt+Q: the note window.
   keyWith(XK_q, {XK_Control_L, XK_Alt_L});

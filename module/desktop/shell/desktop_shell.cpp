@@ -12,6 +12,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/services/desktop_context_service.h"
 #include "desktop/shell/ball_placeholder.h"
+#include "desktop/shell/desktop_full_shell.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "services/appearance_service.h"
 
@@ -98,7 +99,8 @@ QWidget* DesktopShell::buildPanel(ShellMode mode) {
     case ShellMode::Full:
       break;
   }
-  return placeholderFor("DesktopFullShell", ShellMode::Full);
+  // Built anew each time the window enters full mode.
+  return new desktop::DesktopFullShell(desktop::FullShellServices::fromTree(this), nullptr, clock_);
 }
 
 void DesktopShell::refreshBall() {

@@ -8,6 +8,7 @@
 #include "app/placeholder_page.h"
 #include "app/provider.h"
 #include "desktop/shell/ball_placeholder.h"
+#include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "services/appearance_service.h"
@@ -49,6 +50,7 @@ protected:
 
   QString panelName() const {
     if (shell->ball()) return QStringLiteral("FloatingBall");
+    if (qobject_cast<desktop::DesktopFullShell*>(shell->panel())) return QStringLiteral("DesktopFullShell");
     auto* page = qobject_cast<PlaceholderPage*>(shell->panel());
     return page ? page->pageName() : QString();
   }
