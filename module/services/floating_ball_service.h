@@ -20,11 +20,11 @@ public:
   static Task<> show() { co_return; }
   static Task<> syncStyle(QString /*themeColor*/, bool /*dark*/) { co_return; }
   static Task<bool> isServiceEnabled() { co_return false; }
-  // The event stream; nothing is ever emitted on it in this build.
+  // The event stream (its `ballEvent` signal); nothing is ever emitted on it in this build.
   static FloatingBallService* events();
 
 signals:
-  void event(const QVariantMap& event);
+  void ballEvent(const QVariantMap& event);
 
 private:
   using QObject::QObject;

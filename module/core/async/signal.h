@@ -93,7 +93,9 @@ public:
     QObject::connect(
         sender_.data(), signal_, sender_.data(),
         [this, awaiting](const auto&... args) {
-          store(std::make_index_sequence<Traits::kKept>{}, std::forward_as_tuple(args...));
+          // Named through `this`: clang takes an unqualified member call in a generic lambda
+          // for no use of the capture.
+          this->store(std::make_index_sequence<Traits::kKept>{}, std::forward_as_tuple(args...));
           awaiting.resume();
         },
         Qt::SingleShotConnection);
