@@ -150,10 +150,11 @@ private:
 // so does reading it when a busy loop let Qt gather many deliveries into one. So the reply holds
 // at most kPieceBytes at a time (Qt's network thread waits for us to read before it receives
 // more), each piece is taken when it arrives, and the pieces are joined where the body is
-// decoded: on a worker thread for a large one.
+// decoded: on a worker thread for a large one. A piece stays below the size from which the
+// allocator maps fresh memory for every block (128 KB), so reading one reuses freed memory.
 class ReplyBody : public QObject {
 public:
-  static constexpr qint64 kPieceBytes = 128 * 1024;
+  static constexpr qint64 kPieceBytes = 64 * 1024;
 
   explicit ReplyBody(QNetworkReply* reply) : QObject(reply), reply_(reply) {
     reply->setReadBufferSize(kPieceBytes);
