@@ -1,13 +1,19 @@
 // A service reply body on any bytes: the client's reply readers, then the records that pages
-// build from the reply's data.
+// and the desktop services build from the reply: profile, notices, todos, advice letters and
+// their groups, a screenshot's draft, an update offer, the ledger's categories.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include "core/network/api_client.h"
+#include "desktop/services/desktop_capture_service.h"
+#include "desktop/services/desktop_update_service.h"
+#include "desktop/services/screen_draft.h"
+#include "features/tipcase/tipcase_records.h"
 #include "models/app_notification.h"
 #include "models/todo_item.h"
 #include "models/user_info.h"
@@ -26,5 +32,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)AppNotification::listFromJson(list);
   for (qsizetype i = 0; i < list.size() && i < 64; ++i)
     (void)TodoItem::fromJson(list.at(i).toObject(), int(i));
+
+  // Every letter of a list lands in exactly one group.
+  const tipcase::Fetch fetch = tipcase::fetchOf(reply);
+  const tipcase::MergedGroups merged = tipcase::mergeServerGroups(fetch, tipcase::Fetch{});
+  qsizetype grouped = 0;
+  for (const tipcase::Group& group : tipcase::groupItems(fetch.bags, merged.recordToGroup, merged.order))
+    grouped += group.bags.size();
+  if (grouped != fetch.bags.size()) std::abort();
+  (void)tipcase::pendingOf(reply);
+  (void)tipcase::detailStatusOf(reply);
+  (void)tipcase::parseQuestions(tipcase::payloadOf(reply).value(QStringLiteral("questions")));
+  for (const tipcase::TipcasePageBag& bag : fetch.bags) (void)tipcase::stampDate(bag.createdAt);
+
+  (void)ScreenDraft::fromJson(map);
+
+  // An offer is only ever newer than the running version, and the package is saved under a
+  // plain file name whatever the service calls it.
+  static const QUrl base(QStringLiteral("https://api.example.test/v1"));
+  const QString current = QStringLiteral("1.2.3");
+  if (const auto info = DesktopUpdateService::infoFrom(reply, QStringLiteral("9.9.9"), current, base)) {
+    if (!DesktopUpdateService::newer(info->version, current)) std::abort();
+    (void)DesktopUpdateService::refusalOf(*info);
+    const QString name = DesktopUpdateService::packageFileName(*info);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+      std::abort();
+  }
+
+  const QJsonArray groups = DesktopCaptureService::listAt(reply);
+  (void)DesktopCaptureService::firstNameIn(groups, QStringLiteral("expense"));
+  (void)DesktopCaptureService::firstNameIn(groups, QStringLiteral("income"));
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
@@ -55,6 +57,9 @@ constexpr const char* kLegacyTitleAllow = "desktop_context_title_allow";
 constexpr const char* kDefaultFontFamily = "yahei";
 
 QString key(const char* k) { return QString::fromLatin1(k); }
+
+// The largest side or coordinate a stored rectangle may have: the range of pixel coordinates.
+constexpr double kMaxRectSide = std::numeric_limits<int>::max();
 
 double clampFontScale(double v) {
   return std::clamp(v, DesktopSettings::kMinFontScale, DesktopSettings::kMaxFontScale);
@@ -125,10 +130,19 @@ std::optional<QRectF> DesktopSettings::parseRect(const QString& text) {
   for (qsizetype i = 0; i < parts.size(); ++i) {
     bool ok = false;
     const double v = parts[i].trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
+    // "nan", "inf" and sides beyond any screen's pixels are no rectangle either: a window cannot
+    // stand there, and they would not round back into the stored text.
+    if (!ok || !std::isfinite(v) || std::abs(v) > kMaxRectSide) return std::nullopt;
     if (i < 4) sides[i] = v;
   }
   return QRectF(sides[0], sides[1], sides[2], sides[3]);
+}
+
+double DesktopSettings::fontScaleFrom(const QString& text) {
+  bool ok = false;
+  const double scale = text.trimmed().toDouble(&ok);
+  // "nan" reads as a number but passes any clamp untouched.
+  return ok && !std::isnan(scale) ? clampFontScale(scale) : 1.0;
 }
 
 DesktopSettings::DesktopSettings(StorageService* storage, Clock* clock, QObject* parent)
@@ -148,9 +162,7 @@ void DesktopSettings::load() {
   lastUpdateCheck_ = storage_->getInt(key(kLastUpdateCheck));
   ballStyle_ = static_cast<int>(storage_->getInt(key(kBallStyle)));
 
-  bool ok = false;
-  const double scale = storage_->getString(key(kFontScale)).trimmed().toDouble(&ok);
-  fontScale_ = ok ? clampFontScale(scale) : 1.0;
+  fontScale_ = fontScaleFrom(storage_->getString(key(kFontScale)));
 
   const QString family = storage_->getString(key(kFontFamily));
   fontFamily_ = family.isEmpty() ? QString::fromLatin1(kDefaultFontFamily) : family;

@@ -35,8 +35,12 @@ public:
 
   // Rectangle text: "left,top,width,height", each rounded to a whole number.
   static QString rectText(const QRectF& rect);
-  // None for "", fewer than two parts or a part that is not a number; missing sides are 0.
+  // None for "", fewer than two parts or a part that is not a finite number within the range of
+  // pixel coordinates; missing sides are 0.
   static std::optional<QRectF> parseRect(const QString& text);
+  // The font scale a stored text gives: its number clamped to kMinFontScale..kMaxFontScale, 1.0
+  // for text that is not a number, "nan" included.
+  static double fontScaleFrom(const QString& text);
 
   explicit DesktopSettings(StorageService* storage, Clock* clock = nullptr, QObject* parent = nullptr);
 

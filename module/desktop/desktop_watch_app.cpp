@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+
 #include "models/json_read.h"
 
 namespace halvo {
@@ -29,8 +31,8 @@ std::optional<DesktopWatchApp> DesktopWatchApp::fromJson(const QJsonValue& value
   if (app.process.isEmpty()) return std::nullopt;
   const QJsonValue i = o.value(QStringLiteral("i"));
   // A fractional number is no interval at all (it would otherwise truncate into an allowed one).
-  const bool fractional =
-      i.isDouble() && i.toDouble() != static_cast<double>(static_cast<qint64>(i.toDouble()));
+  // (Compared without converting: a number beyond the 64-bit range would not convert.)
+  const bool fractional = i.isDouble() && std::trunc(i.toDouble()) != i.toDouble();
   const std::optional<qint64> interval = fractional ? std::nullopt : json::integer(i);
   app.intervalMin =
       interval && isAllowedInterval(static_cast<int>(*interval)) ? static_cast<int>(*interval) : 10;

@@ -26,12 +26,14 @@ QStringList textsOf(const QJsonValue& value) {
   return list;
 }
 
-// Epoch milliseconds: absent reads as 0; anything else that is not a number makes the element
-// unreadable.
+// Epoch milliseconds: absent reads as 0; anything else that is not a number, or a number beyond
+// the 64-bit range of times, makes the element unreadable.
 std::optional<QDateTime> timeOf(const QJsonValue& value) {
   if (value.isUndefined() || value.isNull()) return QDateTime::fromMSecsSinceEpoch(0);
-  if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value.toDouble()));
+  if (!value.isDouble()) return std::nullopt;
+  const std::optional<qint64> ms = json::integer(value);
+  if (!ms) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(*ms);
 }
 
 QJsonArray arrayOf(const QStringList& list) { return QJsonArray::fromStringList(list); }
@@ -85,12 +87,9 @@ std::optional<Topic> Topic::fromJson(const QJsonValue& value) {
   const QJsonObject o = value.toObject();
   const std::optional<QDateTime> createdAt = timeOf(o.value("createdAt"));
   if (!createdAt) return std::nullopt;
-  return Topic{json::text(o.value("id")),
-               json::text(o.value("name")),
-               json::text(o.value("goal")),
-               textsOf(o.value("keywords")),
-               textsOf(o.value("appWhitelist")),
-               *createdAt,
+  return Topic{json::text(o.value("id")),          json::text(o.value("name")),
+               json::text(o.value("goal")),        textsOf(o.value("keywords")),
+               textsOf(o.value("appWhitelist")),   *createdAt,
                o.value("done") == QJsonValue(true)};
 }
 
@@ -112,7 +111,8 @@ std::optional<TopicMaterial> TopicMaterial::fromJson(const QJsonValue& value) {
   if (!at) return std::nullopt;
   const QJsonValue source = o.value("source");
   return TopicMaterial{source.isUndefined() ? QStringLiteral("clipboard") : json::text(source),
-                       json::text(o.value("app")), json::text(o.value("text")), *at, json::text(o.value("topicId"))};
+                       json::text(o.value("app")), json::text(o.value("text")), *at,
+                       json::text(o.value("topicId"))};
 }
 
 QString TopicService::defaultMaterialsPath() {

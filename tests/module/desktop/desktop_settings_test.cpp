@@ -60,7 +60,8 @@ TEST_F(DesktopSettingsTest, StoredValuesLoadWithTheirClampsAndFallbacks) {
   struct Case {
     const char* scale;
     double loaded;
-  } scales[] = {{"3", 2.0}, {"0.1", 0.7}, {"1.25", 1.25}, {"abc", 1.0}, {"", 1.0}};
+  } scales[] = {{"3", 2.0}, {"0.1", 0.7}, {"1.25", 1.25}, {"abc", 1.0},
+                {"", 1.0},  {"nan", 1.0}, {"inf", 2.0},   {"-inf", 0.7}};
   for (const Case& c : scales) {
     put("desktop_font_scale", c.scale);
     EXPECT_EQ(loaded().fontScale(), c.loaded) << c.scale;
@@ -77,6 +78,12 @@ TEST_F(DesktopSettingsTest, StoredValuesLoadWithTheirClampsAndFallbacks) {
       {"1,2,3,4,junk", std::nullopt},
       {"1,2,3,4,5", QRectF(1, 2, 3, 4)},
       {" 1.5, 2 ,30", QRectF(1.5, 2, 30, 0)},
+      // No window stands at "nan", "inf" or beyond the pixel range, nor would it round back.
+      {"nan,1", std::nullopt},
+      {"0,inf,72,72", std::nullopt},
+      {"1e300,0,72,72", std::nullopt},
+      {"2147483648,0", std::nullopt},
+      {"-2147483647,0,72,72", QRectF(-2147483647.0, 0, 72, 72)},
   };
   for (const RectCase& c : rects) {
     put("desktop_ball_pos", c.text);
@@ -119,6 +126,8 @@ TEST_F(DesktopSettingsTest, WatchAppsDecodeAndTheLegacyListMigrates) {
       {R"({"p":"a.exe","i":"15"})", DesktopWatchApp{"a.exe", "", true, false, 15}},
       {R"({"p":"a.exe","i":3.5,"t":false,"s":"true"})", DesktopWatchApp{"a.exe", "", false, false, 10}},
       {R"({"p":"a.exe","i":30})", DesktopWatchApp{"a.exe", "", true, false, 30}},
+      {R"({"p":"a.exe","i":1e300})", DesktopWatchApp{"a.exe", "", true, false, 10}},
+      {R"({"p":"a.exe","i":-1e300})", DesktopWatchApp{"a.exe", "", true, false, 10}},
       {R"({"p":"  "})", std::nullopt},
       {R"(["a.exe"])", std::nullopt},
   };

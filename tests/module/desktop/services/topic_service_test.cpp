@@ -163,7 +163,7 @@ TEST_F(TopicServiceTest, DeletingATopicDeletesItsMaterials) {
 TEST_F(TopicServiceTest, ADamagedElementIsSkippedAndTheStoredTextKeptAside) {
   const QString topics = QStringLiteral(
       R"([{"id":"tp_1","name":"好","createdAt":1000,"done":true},"junk",{"id":"tp_2","createdAt":"x"},)"
-      R"({"id":3,"name":"旧","keywords":["a",2],"done":"true"}])");
+      R"({"id":3,"name":"旧","keywords":["a",2],"done":"true"},{"id":"tp_4","createdAt":1e300}])");
   waitFor(storage.setString(TopicService::kTopicsKey, topics));
   QDir().mkpath(dir.filePath("local"));
   QFile file(materialsPath());
