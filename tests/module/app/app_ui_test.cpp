@@ -1,5 +1,6 @@
 #include "app/app_ui.h"
 
+#include "support/app_ui_support.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <memory>
 
 using halvo::AppUi;
+using halvo::test::settleWidgets;
+using halvo::test::shownToastText;
 
 namespace {
 
@@ -37,18 +40,7 @@ protected:
   void TearDown() override {
     AppUi::dismissTransient();
     root.reset();
-    settle();
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
-  static QString toastText() {
-    auto* toast = AppUi::currentToast();
-    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
-    return label ? label->text() : QString();
+    settleWidgets();
   }
   // Runs `act` once the dialog is up, then returns what confirm() answered.
   static bool answer(std::function<void(QWidget*)> act) {
@@ -72,17 +64,17 @@ TEST_F(AppUiTest, ASecondToastReplacesTheFirst) {
   AppUi::toast(QStringLiteral("a"));
   QWidget* first = AppUi::currentToast();
   AppUi::toast(QStringLiteral("已保存到日记"));
-  settle();
+  settleWidgets();
   EXPECT_NE(AppUi::currentToast(), first);
   EXPECT_EQ(root->findChildren<QWidget*>(QStringLiteral("appUiToast")).size(), 1);
-  EXPECT_EQ(toastText(), QStringLiteral("已保存到日记"));
+  EXPECT_EQ(shownToastText(), QStringLiteral("已保存到日记"));
   EXPECT_TRUE(AppUi::currentToast()->isVisible());
   EXPECT_GT(AppUi::currentToast()->y(), root->height() / 2) << "floats near the bottom";
   halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_toast"));
 
   AppUi::success(QStringLiteral("登录成功"));
-  settle();
-  EXPECT_EQ(toastText(), QStringLiteral("登录成功"));
+  settleWidgets();
+  EXPECT_EQ(shownToastText(), QStringLiteral("登录成功"));
   halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_success"));
 }
 
@@ -103,7 +95,7 @@ TEST_F(AppUiTest, LoadingShownTwiceIsOneOverlayClosedByOneHide) {
   EXPECT_EQ(overlay->geometry(), root->rect()) << "covers the whole window";
   halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_loading"));
   AppUi::hideLoading();
-  settle();
+  settleWidgets();
   EXPECT_FALSE(AppUi::loadingShown());
   EXPECT_TRUE(root->findChildren<QWidget*>(QStringLiteral("appUiLoading")).isEmpty());
 }
@@ -121,7 +113,7 @@ TEST_F(AppUiTest, DismissTransientRemovesOverlayAndMessages) {
   AppUi::showLoading();
   AppUi::toast(QStringLiteral("x"));
   AppUi::dismissTransient();
-  settle();
+  settleWidgets();
   EXPECT_FALSE(AppUi::loadingShown());
   EXPECT_EQ(AppUi::currentToast(), nullptr);
   EXPECT_EQ(AppUi::loadingOverlay(), nullptr);
@@ -132,7 +124,7 @@ TEST_F(AppUiTest, HidingTheOverlayLeavesADialogAboveItAlone) {
   bool dialogStillUp = false;
   const bool result = answer([&](QWidget* dialog) {
     AppUi::hideLoading();
-    settle();
+    settleWidgets();
     dialogStillUp = dialog && AppUi::confirmDialog() == dialog && dialog->isVisible();
     if (dialog) dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
   });
@@ -168,7 +160,7 @@ TEST_F(AppUiTest, ConfirmAnswers) {
     SCOPED_TRACE(c.name);
     if (!root) SetUp();
     EXPECT_EQ(answer(c.act), c.expected);
-    settle();
+    settleWidgets();
   }
 }
 

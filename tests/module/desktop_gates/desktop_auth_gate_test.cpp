@@ -30,7 +30,7 @@ protected:
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(gate);
     gate->show();
-    settle();
+    settleWidgets();
   }
   // Replaces the field's text by typing, as a user would.
   void type(halvo::design::PaperField* field, const QString& text) {
@@ -50,7 +50,7 @@ protected:
   // Waits for the running call to come back.
   void waitIdle() {
     ASSERT_TRUE(spinUntil([&] { return !gate->busy(); }));
-    settle();
+    settleWidgets();
   }
 
   DesktopAuthGate* gate = nullptr;
@@ -71,7 +71,7 @@ TEST_F(AuthGateTest, SignInTrimsTheAccountKeepsThePasswordAndRemembersTheAccount
   EXPECT_EQ(bodyOf(logins[0]).value("account").toString(), QStringLiteral("me@halvo.cn"));
   EXPECT_EQ(bodyOf(logins[0]).value("password").toString(), QStringLiteral(" pass word "));
   EXPECT_TRUE(auth.loggedIn());
-  EXPECT_EQ(shownMessage(), QStringLiteral("登录成功"));
+  EXPECT_EQ(shownToastText(), QStringLiteral("登录成功"));
   spinUntil([&] { return !storage.getString(DesktopAuthGate::kLastAccountKey).isEmpty(); });
   EXPECT_EQ(storage.getString(DesktopAuthGate::kLastAccountKey), QStringLiteral("me@halvo.cn"));
   EXPECT_TRUE(gate->mainButton()->isEnabled());
@@ -109,7 +109,7 @@ TEST_F(AuthGateTest, MissingInputsAreReportedBeforeAnyCall) {
       type(gate->codeField(), c.code);
     }
     click(gate->mainButton());
-    EXPECT_EQ(shownMessage(), c.message);
+    EXPECT_EQ(shownToastText(), c.message);
     EXPECT_FALSE(gate->busy());
   }
   EXPECT_EQ(server.requestCount(), 0u);
@@ -141,7 +141,7 @@ TEST_F(AuthGateTest, FailuresShowTheServiceMessageOrTheFallbackAndKeepTheForm) {
     }
     click(gate->mainButton());
     waitIdle();
-    EXPECT_EQ(shownMessage(), c.message);
+    EXPECT_EQ(shownToastText(), c.message);
     EXPECT_FALSE(auth.loggedIn());
     EXPECT_EQ(gate->accountField()->lineEdit()->text(), QStringLiteral("me@halvo.cn"));
     EXPECT_TRUE(gate->mainButton()->isEnabled());
@@ -172,7 +172,7 @@ TEST_F(AuthGateTest, RegistrationSignsInWithTrimmedFieldsAndRemembersNothing) {
   EXPECT_EQ(body.value("nickname").toString(), QStringLiteral("小禾"));
   EXPECT_EQ(body.value("code").toString(), QStringLiteral("123456"));
   EXPECT_TRUE(auth.loggedIn());
-  EXPECT_EQ(shownMessage(), QStringLiteral("注册成功，已自动登录"));
+  EXPECT_EQ(shownToastText(), QStringLiteral("注册成功，已自动登录"));
   spinFor(50);
   EXPECT_TRUE(storage.getString(DesktopAuthGate::kLastAccountKey).isEmpty());
 }
@@ -202,7 +202,7 @@ TEST_F(AuthGateTest, ACodeNeedsAnAtSignAndThenCountsDownFromSixty) {
     AppUi::dismissTransient();
     type(gate->accountField(), text);
     click(gate->codeButton());
-    EXPECT_EQ(shownMessage(), QStringLiteral("请先填写正确的邮箱"));
+    EXPECT_EQ(shownToastText(), QStringLiteral("请先填写正确的邮箱"));
   }
   EXPECT_EQ(server.requestCount(), 0u);
 
@@ -212,7 +212,7 @@ TEST_F(AuthGateTest, ACodeNeedsAnAtSignAndThenCountsDownFromSixty) {
   const auto sent = requestsTo("/send_register_code");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(bodyOf(sent[0]).value("email").toString(), QStringLiteral("x@y"));
-  EXPECT_EQ(shownMessage(), QStringLiteral("验证码已发送到邮箱"));
+  EXPECT_EQ(shownToastText(), QStringLiteral("验证码已发送到邮箱"));
   EXPECT_EQ(gate->codeButton()->text(), QStringLiteral("60s"));
   EXPECT_FALSE(gate->codeButton()->isEnabled());
   clock.advance(1s);
@@ -232,7 +232,7 @@ TEST_F(AuthGateTest, AFailedCodeRequestStartsNoCountdown) {
   type(gate->accountField(), QStringLiteral("x@y.cn"));
   click(gate->codeButton());
   waitIdle();
-  EXPECT_EQ(shownMessage(), QStringLiteral("发太频繁了"));
+  EXPECT_EQ(shownToastText(), QStringLiteral("发太频繁了"));
   EXPECT_EQ(gate->countdown(), 0);
   EXPECT_TRUE(gate->codeButton()->isEnabled());
 }
@@ -280,7 +280,7 @@ protected:
     const int before = dialog->answeredPolls();
     clock.advance(std::chrono::milliseconds(WechatLoginDialog::kPollMs));
     spinUntil([&] { return !dialog || dialog->answeredPolls() > before; });
-    settle();
+    settleWidgets();
   }
 
   QPointer<WechatLoginDialog> dialog;
@@ -326,7 +326,7 @@ TEST_F(WechatDialogTest, AConfirmedAnswerWithoutTokenIsRefusedAndANewCodeCanBeUs
   answerPolls(200, R"({"code":0,"data":{"status":"confirmed","token":""}})");
   tick();
   EXPECT_FALSE(dialog->polling());
-  EXPECT_EQ(shownMessage(), QStringLiteral("登录凭证无效，请重新扫码"));
+  EXPECT_EQ(shownToastText(), QStringLiteral("登录凭证无效，请重新扫码"));
   EXPECT_EQ(dialog->status(), QStringLiteral("expired"));
   EXPECT_FALSE(dialog->finishing());
   EXPECT_TRUE(requestsTo("/wx_login").empty());
@@ -336,11 +336,11 @@ TEST_F(WechatDialogTest, AConfirmedAnswerWithoutTokenIsRefusedAndANewCodeCanBeUs
 TEST_F(WechatDialogTest, AConfirmedTokenSignsInOnceAndClosesTheDialog) {
   answerPolls(200, R"({"code":0,"data":{"status":"confirmed","token":" tk "}})");
   tick();
-  ASSERT_TRUE(spinUntil([&] { return shownMessage() == QStringLiteral("登录成功"); }));
-  settle();
+  ASSERT_TRUE(spinUntil([&] { return shownToastText() == QStringLiteral("登录成功"); }));
+  settleWidgets();
   EXPECT_TRUE(auth.loggedIn());
   EXPECT_TRUE(!dialog || dialog->closed());
-  EXPECT_EQ(shownMessage(), QStringLiteral("登录成功"));
+  EXPECT_EQ(shownToastText(), QStringLiteral("登录成功"));
   const auto signIns = requestsTo("/wx_login");
   ASSERT_EQ(signIns.size(), 1u);
   EXPECT_EQ(bodyOf(signIns[0]).value("code").toString(), QStringLiteral("tk"));

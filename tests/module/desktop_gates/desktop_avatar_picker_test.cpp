@@ -35,7 +35,7 @@ protected:
   // Opens the picker, lets `choose` act on the open dialog, and waits for everything to end.
   void pick(const std::function<void(QWidget* dialog)>& choose) {
     auto task = showDesktopAvatarPicker(view);
-    settle();
+    settleWidgets();
     // The newest dialog: an earlier one may still be leaving.
     const auto dialogs = root->findChildren<halvo::design::GlassDialog*>();
     ASSERT_FALSE(dialogs.isEmpty());
@@ -44,7 +44,7 @@ protected:
     choose(dialog->content());
     ASSERT_TRUE(spinUntil([&] { return task.isReady(); })) << "the picker did not finish";
     halvo::waitFor(task);
-    settle();
+    settleWidgets();
   }
   static void pressPreset(QWidget* content, int number) {
     click(content->findChild<QWidget*>(QStringLiteral("preset%1").arg(number)));
@@ -93,7 +93,7 @@ TEST_F(AvatarPickerTest, AFailedProfileUpdatePatchesNothingAndShowsNoSuccess) {
   setImagePicker([](QWidget*) { return std::optional<QByteArray>(QByteArray(10, 'x')); });
   pick([](QWidget* content) { pressUpload(content); });
   EXPECT_EQ(auth.user()->avatarUrl, QStringLiteral("/images/p1.jpg"));
-  EXPECT_NE(shownMessage(), QStringLiteral("头像换好了，手机端会同步"));
+  EXPECT_NE(shownToastText(), QStringLiteral("头像换好了，手机端会同步"));
 }
 
 TEST_F(AvatarPickerTest, UploadsChecksThePictureAndReadsTheAddressWhereverItIs) {
@@ -151,7 +151,7 @@ TEST_F(AvatarPickerTest, UploadsChecksThePictureAndReadsTheAddressWhereverItIs) 
       EXPECT_EQ(bodyOf(updates[0]).value("avatar").toString(), c.avatar);
     }
     EXPECT_EQ(auth.user()->avatarUrl, c.avatar.isEmpty() ? QStringLiteral("/images/p1.jpg") : c.avatar);
-    EXPECT_EQ(shownMessage(), c.message);
+    EXPECT_EQ(shownToastText(), c.message);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(AvatarPickerTest, AnUploadThatEndsAfterTheViewHasGoneChangesNothing) {
   });
   setImagePicker([](QWidget*) { return std::optional<QByteArray>(QByteArray("png")); });
   auto task = showDesktopAvatarPicker(view);
-  settle();
+  settleWidgets();
   auto* dialog = root->findChild<halvo::design::GlassDialog*>();
   ASSERT_TRUE(dialog);
   pressUpload(dialog->content());
@@ -171,10 +171,10 @@ TEST_F(AvatarPickerTest, AnUploadThatEndsAfterTheViewHasGoneChangesNothing) {
   delete view;  // the full window closed
   slow.release();
   halvo::waitFor(task);
-  settle();
+  settleWidgets();
   EXPECT_TRUE(requestsTo("/update_user_info").empty());
   EXPECT_EQ(auth.user()->avatarUrl, QStringLiteral("/images/p1.jpg"));
-  EXPECT_NE(shownMessage(), QStringLiteral("头像换好了，手机端会同步"));
+  EXPECT_NE(shownToastText(), QStringLiteral("头像换好了，手机端会同步"));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
         root.get());
     auto* l = new QVBoxLayout(root.get());
     l->addWidget(page);
-    settle();
+    settleWidgets();
   }
   ~ConsentPageTest() override { halvo::desktop::setUrlLauncher({}); }
 
@@ -59,7 +59,7 @@ TEST_F(ConsentPageTest, AgreeRunsOnceAndTheButtonsWaitForIt) {
   EXPECT_EQ(AppUi::confirmDialog(), nullptr);
 
   latch.setText(QStringLiteral("done"));
-  settle();
+  settleWidgets();
   EXPECT_FALSE(page->busy());
   EXPECT_TRUE(page->agreeButton()->isEnabled());
   EXPECT_EQ(page->agreeButton()->text(), QStringLiteral("同意并继续"));
@@ -76,7 +76,7 @@ TEST_F(ConsentPageTest, RefusingAsksFirstAndQuitsOnlyWhenConfirmed) {
     SCOPED_TRACE(c.button);
     quits = 0;
     click(page->refuseButton());
-    settle();
+    settleWidgets();
     QWidget* dialog = AppUi::confirmDialog();
     ASSERT_TRUE(dialog);
     const auto texts = dialog->findChildren<QLabel*>();
@@ -94,7 +94,7 @@ TEST_F(ConsentPageTest, RefusingAsksFirstAndQuitsOnlyWhenConfirmed) {
     } else {
       QTest::keyClick(dialog, Qt::Key_Escape);
     }
-    settle();
+    settleWidgets();
     EXPECT_EQ(quits, c.quits);
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(agrees, 0) << "refusing stores nothing";
@@ -115,7 +115,7 @@ TEST_F(ConsentPageTest, LinksOpenTheSitePagesAndOnlyALauncherErrorIsReported) {
   };
   for (const Case& c : cases) {
     AppUi::dismissTransient();
-    settle();
+    settleWidgets();
     QList<QUrl> asked;
     halvo::desktop::setUrlLauncher([&](const QUrl& url) -> bool {
       asked << url;
@@ -127,7 +127,7 @@ TEST_F(ConsentPageTest, LinksOpenTheSitePagesAndOnlyALauncherErrorIsReported) {
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0].toString(), QStringLiteral("https://halvo.space/privacy"));
     EXPECT_EQ(asked[1].toString(), QStringLiteral("https://halvo.space/terms"));
-    EXPECT_EQ(shownMessage(), c.message);
+    EXPECT_EQ(shownToastText(), c.message);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/platform/clock.h"
 #include "design/dq.h"
 #include "services/auth_service.h"
+#include "support/app_ui_support.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -38,21 +39,9 @@ protected:
   ~GateFixture() override {
     AppUi::attach(nullptr);
     root.reset();
-    settle();
+    settleWidgets();
   }
 
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
-  // The text of the message shown now ("" when none).
-  static QString shownMessage() {
-    QWidget* toast = AppUi::currentToast();
-    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
-    return label ? label->text() : QString();
-  }
   void routes(std::map<std::string, std::string> bodies) {
     server.setHandler([bodies](const RecordedRequest& r) {
       const auto it = bodies.find(r.path);
