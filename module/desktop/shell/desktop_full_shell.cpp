@@ -125,6 +125,11 @@ ModuleHost::ModuleHost(std::function<QWidget*()> rootPage, QString identity, QWi
   });
 }
 
+ModuleHost::~ModuleHost() {
+  // The navigator ends its routes as it goes, after this host's own part is gone.
+  disconnect(navigator_, nullptr, this, nullptr);
+}
+
 QWidget* ModuleHost::rootPage() const { return navigator_->pageAt(0); }
 
 void ModuleHost::setIdentity(const QString& identity) {
@@ -219,7 +224,12 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
   rebuild();
 }
 
-DesktopFullShell::~DesktopFullShell() = default;
+DesktopFullShell::~DesktopFullShell() {
+  // The controllers go before the widgets they drive; nothing they announce on the way may
+  // reach this half-destroyed shell.
+  disconnect(&fade_, nullptr, this, nullptr);
+  disconnect(&morph_, nullptr, this, nullptr);
+}
 
 const QList<PageSpec>& DesktopFullShell::specs() { return state_.allSpecs(services_.bus); }
 

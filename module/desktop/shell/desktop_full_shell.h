@@ -77,6 +77,7 @@ class ModuleHost : public QWidget {
   Q_OBJECT
 public:
   ModuleHost(std::function<QWidget*()> rootPage, QString identity, QWidget* parent = nullptr);
+  ~ModuleHost() override;
 
   Navigator* navigator() const { return navigator_; }
   QWidget* rootPage() const;

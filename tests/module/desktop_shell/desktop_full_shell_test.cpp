@@ -384,6 +384,11 @@ TEST_F(FullShellTest, EachModuleKeepsItsOwnStack) {
   EXPECT_EQ(ledger->navigator()->depth(), 2);
   EXPECT_EQ(ledger->navigator()->currentPage(), detail);
   EXPECT_TRUE(ledger->isVisible());
+  // Leaving full mode mid-fade, with a page open in a module, takes everything down cleanly.
+  shell->openModuleById(QStringLiteral("diary"));
+  ASSERT_EQ(shell->fadeAnimation()->state(), QAbstractAnimation::Running);
+  delete shell;
+  settle();
 }
 
 TEST_F(FullShellTest, RevisionsChangeOnlyTheHostsThatShowThem) {
