@@ -197,7 +197,7 @@ Task<> HalvoApp::bindBall() {
       self->objects_.storage->getString(QString::fromUtf8("screen_diary_mode"), QString::fromUtf8("each")));
   if (!self->ballBound_) {
     self->ballBound_ = true;
-    connect(FloatingBallService::events(), &FloatingBallService::event, self.data(),
+    connect(FloatingBallService::events(), &FloatingBallService::ballEvent, self.data(),
             [raw = self.data()](const QVariantMap& e) { raw->onBallEvent(e); });
   }
   if (self->objects_.storage->getBool(QString::fromUtf8("screen_diary_ball_enabled"), true)) {
