@@ -7,6 +7,9 @@
 #include "app/root_gate.h"
 #include "app/route_args.h"
 #include "design/appearance_page.h"
+#include "features/tipcase/tipcase_card_page.h"
+#include "features/tipcase/tipcase_detail_page.h"
+#include "features/tipcase/tipcase_page.h"
 
 namespace halvo {
 
@@ -37,6 +40,18 @@ QJsonObject mainShellArgs(const QJsonObject&) {
 
 QWidget* rootGate(const QJsonObject&) { return new RootGate; }
 QWidget* appearancePage(const QJsonObject&) { return new design::AppearancePage; }
+QWidget* tipcasePage(const QJsonObject& a) {
+  const TipcaseArgs args = TipcaseArgs::read(a);
+  return new tipcase::TipcasePage(args.requestId, args.ask);
+}
+QWidget* tipcaseDetailPage(const QJsonObject& a) {
+  const TipcaseDetailArgs args = TipcaseDetailArgs::read(a);
+  return new tipcase::TipcaseDetailPage(args.requestId, args.recordId, args.title);
+}
+QWidget* tipcaseCardPage(const QJsonObject& a) {
+  const TipcaseCardArgs args = TipcaseCardArgs::read(a);
+  return new tipcase::TipcaseCardPage(args.requestId, args.recordId, args.title, args.summary);
+}
 
 // clang-format off
 const RouteRow kRoutes[] = {
@@ -51,7 +66,7 @@ const RouteRow kRoutes[] = {
   {"/pages/diary-detail/diary-detail", "DiaryDetailPage", readAs<DiaryDetailArgs>, nullptr},
   {"/pages/todo/todo", "TodoPage", nullptr, nullptr},
   {"/pages/growth/growth", "GrowthPage", nullptr, nullptr},
-  {"/pages/tipcase/tipcase", "TipcasePage", readAs<TipcaseArgs>, nullptr},
+  {"/pages/tipcase/tipcase", "TipcasePage", readAs<TipcaseArgs>, tipcasePage},
   {"/pages/review/review", "ReviewPage", nullptr, nullptr},
   {"/pages/ask-ai/ask-ai", "AskAiPage", nullptr, nullptr},
   {"/pages/folders/folders", "FoldersPage", nullptr, nullptr},
@@ -86,8 +101,8 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/drift/drift-publish", "DriftPublishPage", nullptr, nullptr},
   {"/pkgFeature/pages/context/context-parse", "ContextParsePage", nullptr, nullptr},
   {"/pkgFeature/pages/context/context-detail", "ContextDetailPage", readAs<ContextDetailArgs>, nullptr},
-  {"/pkgFeature/pages/tipcase-detail/tipcase-detail", "TipcaseDetailPage", readAs<TipcaseDetailArgs>, nullptr},
-  {"/pkgFeature/pages/tipcase-card/tipcase-card", "TipcaseCardPage", readAs<TipcaseCardArgs>, nullptr},
+  {"/pkgFeature/pages/tipcase-detail/tipcase-detail", "TipcaseDetailPage", readAs<TipcaseDetailArgs>, tipcaseDetailPage},
+  {"/pkgFeature/pages/tipcase-card/tipcase-card", "TipcaseCardPage", readAs<TipcaseCardArgs>, tipcaseCardPage},
   {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, nullptr},
   {"/pkgFeature/pages/ball-guide/ball-guide", "BallGuidePage", nullptr, nullptr},
   {"/pages/all-features/all-features", "AllModulesPage", nullptr, nullptr},

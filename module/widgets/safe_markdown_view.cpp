@@ -23,6 +23,7 @@ SafeMarkdownView::SafeMarkdownView(QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   // Selecting and copying only: no link activation, no editing.
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setCursorWidth(0);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QTextEdit{background:transparent;}"));
@@ -37,6 +38,9 @@ void SafeMarkdownView::setMarkdownText(const QString& markdown) {
 
 void SafeMarkdownView::setStyle(const SafeMarkdownStyle& style) {
   style_ = style;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Text, style.ink);
+  setPalette(pal);
   rebuild();
 }
 
@@ -74,28 +78,38 @@ void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
     c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
     c.insertText(QString::fromUtf8(kImageWord), QTextCharFormat());
   }
+  // Ranges first: changing formats while walking the fragments would split what is walked.
+  struct Range {
+    int start;
+    int length;
+    int level;
+  };
+  QList<Range> ranges;
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     QTextCursor c(b);
     QTextBlockFormat bf = b.blockFormat();
-    const int level = bf.headingLevel();
     bf.setLineHeight(style.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
     c.setBlockFormat(bf);
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
-      QTextCursor fc(doc);
-      fc.setPosition(f.position());
-      fc.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
-      QTextCharFormat cf = f.charFormat();
-      cf.setForeground(cf.isAnchor() ? style.link : style.ink);
-      if (level == 1 || level == 2) {
-        cf.setFontPointSize(0);
-        QFont font = cf.font();
-        font.setPixelSize(qRound(level == 1 ? style.h1Size : style.h2Size));
-        font.setBold(true);
-        cf.setFont(font);
-      }
-      fc.setCharFormat(cf);
+      if (f.isValid()) ranges.append({f.position(), f.length(), bf.headingLevel()});
     }
+  }
+  for (const Range& r : ranges) {
+    QTextCursor fc(doc);
+    fc.setPosition(r.start);
+    fc.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
+    QTextCharFormat cf = fc.charFormat();
+    QTextCharFormat change;
+    change.setForeground(cf.isAnchor() ? style.link : style.ink);
+    if (r.level == 1 || r.level == 2) {
+      QFont font = cf.font();
+      font.setPixelSize(qRound(r.level == 1 ? style.h1Size : style.h2Size));
+      font.setBold(true);
+      change.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+      change.setFontWeight(QFont::Bold);
+    }
+    fc.mergeCharFormat(change);
   }
 }
 

@@ -375,6 +375,7 @@ QList<Entry> entries() {
   list << entries2();
   list << entriesDesktop();
   list << entriesShell();
+  list << entriesTipcase();
   return list;
 }
 

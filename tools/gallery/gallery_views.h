@@ -26,5 +26,7 @@ QList<Entry> entries2();
 QList<Entry> entriesDesktop();
 // The full window at a wide and a narrow size, with its quick switcher and edit mode.
 QList<Entry> entriesShell();
+// The advice-letter pages and their decorations; the home quick-module card.
+QList<Entry> entriesTipcase();
 
 }  // namespace halvo::gallery

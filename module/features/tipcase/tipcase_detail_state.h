@@ -140,6 +140,11 @@ public:
   Task<> openFollow();
   Task<> openFollowDiary(QString diaryId);
 
+  // The module's clock, found once the page is in its window; timers started later use it.
+  void setClock(Clock* clock) {
+    if (clock) clock_ = clock;
+  }
+
 signals:
   void changed();
 

@@ -131,6 +131,11 @@ public:
   bool tickerRunning() const { return bool(ticker_); }
   int pollsMade(const QString& requestId) const;
 
+  // The module's clock, found once the page is in its window; timers started later use it.
+  void setClock(Clock* clock) {
+    if (clock) clock_ = clock;
+  }
+
 signals:
   void changed();
 

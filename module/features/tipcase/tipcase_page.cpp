@@ -1,0 +1,454 @@
+#include "features/tipcase/tipcase_page.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "design/aura_background.h"
+#include "design/brand_marks.h"
+#include "design/dq.h"
+#include "design/envelope_card.h"
+#include "design/glow_button.h"
+#include "design/loaders.h"
+#include "design/page_title.h"
+#include "design/palette.h"
+#include "design/paper_field.h"
+#include "design/paper_text.h"
+#include "design/seg_switch.h"
+#include "design/ui_scale.h"
+#include "design/wax_seals.h"
+#include "features/tipcase/tipcase_detail_page.h"
+#include "features/tipcase/tipcase_views.h"
+#include "services/auth_service.h"
+
+namespace halvo::tipcase {
+
+using design::PaletteRole;
+using design::PaperText;
+using design::ts;
+using design::kit::gold;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+PaperText* text(const QString& t, const design::TextStyle& s,
+                std::optional<PaletteRole> role = PaletteRole::Ink, bool wrap = true) {
+  auto* p = new PaperText(t, s);
+  if (role) p->setRole(*role);
+  p->setWrap(wrap);
+  return p;
+}
+
+QWidget* row(const QList<QWidget*>& items, int spacing = 8) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  for (QWidget* i : items) {
+    if (i)
+      l->addWidget(i);
+    else
+      l->addStretch(1);
+  }
+  return w;
+}
+
+QWidget* column(const QList<QWidget*>& items, int spacing = 8) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  for (QWidget* i : items)
+    if (i) l->addWidget(i);
+  return w;
+}
+
+design::EnvelopeCard* envelope(QWidget* child, const QString& title, const QString& summary,
+                               const QString& kicker = QString(), const QColor& tone = gold) {
+  design::EnvelopeCardOptions o;
+  o.title = title;
+  o.summary = summary;
+  o.kicker = kicker;
+  o.tone = tone;
+  o.sealPosition = QStringLiteral("none");
+  return new design::EnvelopeCard(child, o);
+}
+
+}  // namespace
+
+TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
+    : QWidget(parent), openId_(std::move(openId)), ask_(std::move(ask)) {
+  setObjectName(QStringLiteral("TipcasePage"));
+  TipcasePageState::Hooks hooks;
+  hooks.api = [this]() -> Api* {
+    AuthService* auth = Provider::of<AuthService>(this);
+    return auth ? auth->api() : nullptr;
+  };
+  hooks.moruId = [this] {
+    AuthService* auth = Provider::of<AuthService>(this);
+    return auth ? auth->moruId() : QString();
+  };
+  hooks.toast = [](const QString& t) { AppUi::toast(t); };
+  hooks.success = [](const QString& t) { AppUi::success(t); };
+  hooks.openLetter = [this](QString requestId, QString recordId, QString title) -> Task<> {
+    Navigator* nav = Navigator::of(this);
+    if (!nav) co_return;
+    co_await nav->push(new TipcaseDetailPage(requestId, recordId, title));
+  };
+  hooks.scrollToTop = [this](int delayMs, int durationMs) {
+    QPointer<QScrollArea> area = scroll_;
+    QTimer::singleShot(delayMs, this, [area, durationMs] {
+      if (!area) return;
+      auto* anim = new QPropertyAnimation(area->verticalScrollBar(), "value", area);
+      anim->setDuration(durationMs);
+      anim->setEndValue(0);
+      anim->setEasingCurve(QEasingCurve(QEasingCurve::OutCubic));
+      anim->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+  };
+  state_ = new TipcasePageState(hooks, nullptr, this);
+
+  auto* aura = new design::AuraBackground(gold, true, this);
+  aura->setAttribute(Qt::WA_TransparentForMouseEvents);
+  aura->lower();
+  aura->setObjectName(QStringLiteral("aura"));
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(20, 12, 20, 0);
+  root->setSpacing(8);
+  header_ = new QWidget;
+  new QVBoxLayout(header_);
+  header_->layout()->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(header_);
+  scroll_ = clearScrollArea();
+  scroll_->setObjectName(QStringLiteral("body"));
+  scroll_->installEventFilter(this);
+  root->addWidget(scroll_, 1);
+  rail_ = new Panel(15, std::nullopt, this);
+  rail_->setObjectName(QStringLiteral("rail"));
+  connect(state_, &TipcasePageState::changed, this, &TipcasePage::refresh);
+  refresh();
+}
+
+QWidget* TipcasePage::rail() const { return rail_; }
+
+bool TipcasePage::event(QEvent* event) {
+  if (event->type() == design::DQ::changeEventType()) refresh();
+  return QWidget::event(event);
+}
+
+void TipcasePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  refresh();  // now in its window, with its palette
+  QPointer<TipcasePage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->state_->start(self->openId_, self->ask_);
+  });
+}
+
+bool TipcasePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeRail();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TipcasePage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), design::DQ::of(this).page);
+}
+
+void TipcasePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (auto* aura = findChild<QWidget*>(QStringLiteral("aura"), Qt::FindDirectChildrenOnly))
+    aura->setGeometry(rect());
+  placeRail();
+}
+
+void TipcasePage::refresh() {
+  // Header: title, subtitle, back, and the pill that opens or folds the ask card.
+  QLayoutItem* old;
+  while ((old = header_->layout()->takeAt(0))) {
+    if (old->widget()) {
+      old->widget()->hide();
+      old->widget()->deleteLater();
+    }
+    delete old;
+  }
+  auto* title = new design::PageTitle(u("笺匣"), u("不问，也有答案。"), true,
+                                      state_->askOpen ? u("收起") : u("问一封"), [this] {
+                                        state_->askOpen = !state_->askOpen;
+                                        refresh();
+                                      });
+  header_->layout()->addWidget(title);
+  pill_ = title->actionPill();
+
+  const int scrollValue = scroll_->verticalScrollBar()->value();
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(0, 4, 34, 0);
+  col->setSpacing(12);
+  col->addWidget(hero());
+  if (state_->askOpen) col->addWidget(askCard());
+  if (state_->pending) col->addWidget(pendingCard());
+  col->addWidget(listArea());
+  col->addSpacing(30);
+  col->addStretch(1);
+  // Keep the focus in the field being typed into across redraws.
+  QWidget* focused = QApplication::focusWidget();
+  const bool typing = focused && content_ && content_->isAncestorOf(focused);
+  // The old content goes later: the tap that changed the state may still be running inside it.
+  if (QWidget* previous = scroll_->takeWidget()) {
+    previous->hide();
+    previous->deleteLater();
+  }
+  scroll_->setWidget(content);
+  content_ = content;
+  scroll_->verticalScrollBar()->setValue(scrollValue);
+  if (typing) {
+    if (auto* field = content->findChild<design::PaperField*>()) field->editor()->setFocus();
+  }
+
+  // The seal-letter rail.
+  for (QWidget* w : rail_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    w->hide();
+    w->deleteLater();
+  }
+  delete rail_->layout();
+  const QStringList letters = state_->indexLetters();
+  rail_->setVisible(!state_->loading && letters.size() >= 2);
+  auto* rl = new QVBoxLayout(rail_);
+  rl->setContentsMargins(4, 8, 4, 8);
+  rl->setSpacing(4);
+  const design::DPalette pal = design::DQ::read(this);
+  rail_->setFill(design::withAlpha(pal.card, QStringLiteral("B3")));
+  for (const QString& letter : letters.mid(0, 8)) {
+    const bool on = letter == state_->letterFilter;
+    auto* dot = new Pill(
+        letter, on ? gold : QColor(Qt::transparent), on ? QColor(Qt::white) : pal.inkSoft,
+        [this, letter] { state_->setLetter(letter); }, 22);
+    dot->setFixedWidth(22);
+    dot->setObjectName(QStringLiteral("railLetter"));
+    rl->addWidget(dot);
+  }
+  placeRail();
+}
+
+void TipcasePage::placeRail() {
+  if (!rail_ || !scroll_) return;
+  const int n = int(std::min<qsizetype>(8, state_->indexLetters().size()));
+  const QSize hint(30, 16 + n * 22 + std::max(0, n - 1) * 4);
+  const QRect body = scroll_->geometry();
+  const int top = body.top() + 24;
+  const int bottom = body.bottom() - 80;
+  const int h = std::min(hint.height(), std::max(0, bottom - top));
+  rail_->setGeometry(width() - 30 - 4, top + std::max(0, (bottom - top - h) / 2), 30, h);
+  rail_->raise();
+}
+
+QWidget* TipcasePage::hero() {
+  auto* mark = new Tappable([this] {
+    state_->askOpen = true;
+    refresh();
+  });
+  mark->setFixedSize(84, 84);
+  auto* pouch = new design::VelinPouch(mark);
+  pouch->move((84 - int(design::VelinPouch::kWidth)) / 2, (84 - int(design::VelinPouch::kHeight)) / 2);
+  const int all = int(state_->active.size() + state_->completed.size());
+  auto count = [](int n, const QString& label, const QColor& colour, std::optional<PaletteRole> role) {
+    auto* num = text(QString::number(n), ts(colour, 14, 700), role, false);
+    return row({num, text(label, ts(QColor(), 10), PaletteRole::InkFaint, false)}, 3);
+  };
+  auto* counts =
+      row({count(all, u("在手"), QColor(), PaletteRole::InkStrong),
+           text(u("·"), ts(QColor(), 10), PaletteRole::InkFaint, false),
+           count(int(state_->active.size()), u("进行中"), gold, std::nullopt),
+           text(u("·"), ts(QColor(), 10), PaletteRole::InkFaint, false),
+           count(int(state_->completed.size()), u("已收好"), QColor(), PaletteRole::InkSoft), nullptr},
+          6);
+  auto* words = column({text(u("禾沃笺匣"), ts(QColor(), 16.5, 700, false, 2), PaletteRole::InkStrong, false),
+                        text(u("不问，也有答案。"), ts(QColor(), 10), PaletteRole::InkSoft, false), counts},
+                       4);
+  return envelope(row({mark, words}, 14), QString(), QString());
+}
+
+QWidget* TipcasePage::askCard() {
+  if (state_->askMode == QLatin1String("questions")) {
+    const int n = int(state_->askQs.size());
+    const bool inside = state_->qIndex >= 0 && state_->qIndex < n;
+    const AskQ q = inside ? state_->askQs.at(state_->qIndex) : AskQ{};
+    QList<QWidget*> items;
+    items << text(QString::number(state_->qIndex + 1) + u(" / ") + QString::number(n),
+                  ts(QColor(), 10, 400, false, 1.2), PaletteRole::InkFaint, false);
+    items << text(q.question, ts(QColor(), 14), PaletteRole::Ink);
+    if (!q.purpose.isEmpty()) items << text(u("· ") + q.purpose, ts(QColor(), 11), PaletteRole::InkFaint);
+    design::PaperFieldOptions o;
+    o.hint = u("写两句就行，不想答可以跳过");
+    o.maxLines = 4;
+    o.height = 96;
+    auto* field = new design::PaperField(state_->answerField, o);
+    field->setObjectName(QStringLiteral("answerField"));
+    items << field;
+    const design::DPalette pal = design::DQ::read(this);
+    auto* skip = new Pill(
+        u("跳过"), pal.sunken, pal.inkSoft, [this] { state_->answerNext(true); }, 44);
+    skip->setObjectName(QStringLiteral("skip"));
+    const bool last = state_->qIndex >= n - 1;
+    auto* next = new design::GlowButton(
+        last ? u("交给笺匣") : u("下一句"), gold, 44, [this] { state_->answerNext(); }, !state_->busy,
+        state_->busy);
+    next->setObjectName(QStringLiteral("next"));
+    auto* buttons = new QWidget;
+    auto* bl = new QHBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->addWidget(skip, 1);
+    bl->addWidget(next, 2);
+    items << buttons;
+    return envelope(column(items, 10), u("再问你几句"), u("答完这几句，它才写得准"));
+  }
+  design::PaperFieldOptions o;
+  o.hint = u("比如：我要怎么给这本书写一个作者简介？");
+  o.maxLines = 4;
+  o.height = 92;
+  auto* field = new design::PaperField(state_->questionField, o);
+  field->setObjectName(QStringLiteral("questionField"));
+  auto* send = new design::GlowButton(
+      state_->busy ? u("递出中…") : u("问它"), gold, 44, [this] { state_->ask(); }, !state_->busy,
+      state_->busy);
+  send->setObjectName(QStringLiteral("askButton"));
+  auto* note = text(u("它会先问你两句，答完立刻写给你 —— 不用等。"), ts(QColor(), 10), PaletteRole::InkFaint);
+  return envelope(column({field, send, note}, 10), u("问一封"), u("写下来，它替你想"));
+}
+
+QWidget* TipcasePage::pendingCard() {
+  QList<QWidget*> items;
+  if (state_->pendingSpinning()) {
+    auto* spin = new design::LoadingDots(gold, 4);
+    items << spin;
+  }
+  items << text(state_->pendingLine(), ts(QColor(), 12), PaletteRole::InkSoft, false);
+  items << nullptr;
+  if (state_->pendingSpinning()) {
+    if (state_->elapsed > 0)
+      items << text(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint,
+                    false);
+  } else {
+    const bool asking = state_->pending->status == status::asking;
+    auto* link = new Pill(
+        asking ? u("继续回答 ›") : u("拆开 ›"), Qt::transparent, gold, [this] { state_->openPending(); }, 28);
+    link->setObjectName(QStringLiteral("pendingLink"));
+    items << link;
+  }
+  auto* card = envelope(row(items, 8), state_->pendingTitle(), state_->pendingSub(), u("在路上"));
+  card->setObjectName(QStringLiteral("pendingCard"));
+  return card;
+}
+
+QWidget* TipcasePage::listArea() {
+  if (state_->loading) return new design::LoadingView(u("笺匣在路上…"), gold);
+  if (state_->loadError) {
+    auto* empty = new design::EmptyView(u("笺匣没加载出来"), u("检查一下网络，再试一次"),
+                                        QStringLiteral("default"), gold);
+    auto* retry = new design::GlowButton(
+        u("重新加载"), gold, 44, [this] { state_->load(); }, true, false, 180);
+    retry->setObjectName(QStringLiteral("reload"));
+    auto* w = column({empty}, 10);
+    static_cast<QVBoxLayout*>(w->layout())->addWidget(retry, 0, Qt::AlignHCenter);
+    return w;
+  }
+  if (state_->active.isEmpty() && state_->completed.isEmpty())
+    return new design::EmptyView(u("今天有什么想不通的小事"), u("问一句就好，笺匣替你收着"),
+                                 QStringLiteral("tipcase"), gold);
+
+  QList<QWidget*> items;
+  auto* seg = new design::SegSwitch(
+      {u("全部"), u("进行中"), u("已收好")}, state_->view, [this](int i) { state_->setView(i); }, 32);
+  seg->setObjectName(QStringLiteral("viewSwitch"));
+  items << seg;
+  if (!state_->letterFilter.isEmpty()) {
+    const QString letter = state_->letterFilter;
+    auto* chip = new Panel(10, design::withAlpha(gold, QStringLiteral("14")));
+    chip->setObjectName(QStringLiteral("filterChip"));
+    auto* cl = new QHBoxLayout(chip);
+    cl->setContentsMargins(8, 4, 8, 4);
+    cl->addWidget(new design::LetterSeal(letter, 22, -6));
+    cl->addWidget(text(state_->groupNameOfLetter(letter) + u(" · 只看这一摞"), ts(QColor(), 11),
+                       PaletteRole::InkStrong, false));
+    cl->addStretch(1);
+    const design::DPalette pal = design::DQ::read(this);
+    cl->addWidget(new Pill(
+        u("看全部 ✕"), Qt::transparent, pal.inkSoft, [this, letter] { state_->setLetter(letter); }, 24));
+    items << chip;
+  }
+  auto* headline = new design::Kicker(state_->listHeadline(), design::DQ::read(this).inkSoft);
+  headline->setObjectName(QStringLiteral("headline"));
+  items << row({headline, nullptr,
+                text(QString::number(state_->active.size()) + u(" 进行中 · ") +
+                         QString::number(state_->completed.size()) + u(" 已收好"),
+                     ts(QColor(), 10), PaletteRole::InkFaint, false)});
+  if (state_->shownGroups.isEmpty()) {
+    items << text(u("这个筛选下没有信"), ts(QColor(), 12), PaletteRole::InkSoft, false);
+    const design::DPalette pal = design::DQ::read(this);
+    auto* link = new Pill(
+        u("换个类目，或者看全部"), Qt::transparent, pal.inkFaint, [this] { state_->clearFilters(); }, 24);
+    link->setObjectName(QStringLiteral("clearFilters"));
+    items << row({link, nullptr});
+  }
+  for (const Group& g : state_->shownGroups) {
+    auto* header = row({new design::LetterSeal(g.sealLetter, 30, -6),
+                        column({text(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
+                                text(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
+                                     PaletteRole::InkFaint, false)},
+                               2),
+                        nullptr},
+                       8);
+    header->setObjectName(QStringLiteral("groupHeader"));
+    items << header;
+    for (const TipcasePageBag& bag : g.bags) items << bagCard(bag);
+  }
+  return column(items, 10);
+}
+
+QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
+  const design::DPalette pal = design::DQ::read(this);
+  const QColor tone = bag.completed ? pal.inkFaint : gold;
+  QList<QWidget*> items;
+  if (bag.followupActionable) {
+    items << new design::Kicker(u("待回填"), gold);
+  } else {
+    items << new design::Kicker(bag.completed ? u("已收好") : u("进行中"), tone);
+  }
+  const QString date = stampDate(bag.createdAt);
+  if (!date.isEmpty()) items << text(u("· ") + date, ts(QColor(), 10), PaletteRole::InkFaint, false);
+  items << nullptr;
+  auto* open = text(u("打开这封 ›"), ts(bag.completed ? QColor() : gold, 12, 500),
+                    bag.completed ? std::optional<PaletteRole>(PaletteRole::InkSoft) : std::nullopt, false);
+  items << open;
+  design::EnvelopeCardOptions o;
+  o.title = bag.title.isEmpty() ? u("笺匣") : bag.title;
+  o.summary = bag.message.isEmpty() ? u("这封信还没写完") : bag.message;
+  o.tone = tone;
+  o.holes = true;
+  o.sealed = true;
+  o.sealPosition = QStringLiteral("corner");
+  o.sealLetter = bag.sealLetter;
+  auto* card = new design::EnvelopeCard(row(items, 6), o);
+  auto* tap = new Tappable([this, bag] { state_->open(bag); });
+  tap->setObjectName(QStringLiteral("bagCard"));
+  auto* l = new QVBoxLayout(tap);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(card);
+  for (QWidget* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return tap;
+}
+
+}  // namespace halvo::tipcase

@@ -1,0 +1,58 @@
+// The advice-letter page: header, hero card, the ask card (question, clarifying questions), the
+// pending card of the request in flight, and the letter lists with their filters and the
+// seal-letter rail. Drawn from TipcasePageState, redrawn on every change.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "features/tipcase/tipcase_page_state.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace halvo::tipcase {
+
+class Panel;
+
+class TipcasePage : public QWidget {
+  Q_OBJECT
+public:
+  // `openId`: a letter to open after the first load; `ask`: a question to send at once.
+  explicit TipcasePage(QString openId = QString(), QString ask = QString(), QWidget* parent = nullptr);
+
+  TipcasePageState* state() const { return state_; }
+  void setClock(Clock* clock) { state_->setClock(clock); }
+  // Draws the state as it is now.
+  void refresh();
+  QWidget* rail() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  // Colours come from the palette of the window the page is in: redrawn when it changes.
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* hero();
+  QWidget* askCard();
+  QWidget* pendingCard();
+  QWidget* listArea();
+  QWidget* bagCard(const TipcasePageBag& bag);
+  void placeRail();
+
+  QString openId_;
+  QString ask_;
+  bool started_ = false;
+  TipcasePageState* state_;
+  QScrollArea* scroll_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  QPointer<QWidget> content_;
+  Panel* rail_ = nullptr;
+  QWidget* pill_ = nullptr;
+  QWidget* header_ = nullptr;
+};
+
+}  // namespace halvo::tipcase

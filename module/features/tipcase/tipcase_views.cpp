@@ -1,0 +1,183 @@
+#include "features/tipcase/tipcase_views.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+
+#include "design/dq.h"
+#include "design/route_host.h"
+#include "design/ui_scale.h"
+
+namespace halvo::tipcase {
+
+QScrollArea* clearScrollArea(QWidget* content) {
+  auto* area = new QScrollArea;
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setStyleSheet(QStringLiteral(
+      "QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
+  area->viewport()->setAutoFillBackground(false);
+  if (content) area->setWidget(content);
+  return area;
+}
+
+Tappable::Tappable(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+  if (onTap_) setCursor(Qt::PointingHandCursor);
+}
+
+void Tappable::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton && onTap_;
+  if (!pressed_) QWidget::mousePressEvent(event);
+}
+
+void Tappable::mouseReleaseEvent(QMouseEvent* event) {
+  const bool tap = pressed_ && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (tap && onTap_ && isEnabled()) {
+    design::lightHaptic();
+    auto run = onTap_;  // the tap may delete this widget
+    run();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+Panel::Panel(double radius, std::optional<QColor> fill, QWidget* parent)
+    : Tappable({}, parent), radius_(radius), fill_(fill) {}
+
+void Panel::setFill(std::optional<QColor> fill) {
+  fill_ = fill;
+  update();
+}
+
+void Panel::paintEvent(QPaintEvent*) {
+  const design::DPalette pal = design::DQ::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(fill_ ? Qt::NoPen : QPen(pal.hairline, 1));
+  p.setBrush(fill_.value_or(pal.card));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+}
+
+IconButton::IconButton(IconKind kind, std::function<void()> onTap, QWidget* parent)
+    : Tappable(std::move(onTap), parent), kind_(kind) {
+  setFixedSize(kSize, kSize);
+}
+
+void IconButton::setKind(IconKind kind) {
+  kind_ = kind;
+  update();
+}
+
+void IconButton::setButtonEnabled(bool enabled) {
+  setEnabled(enabled);
+  update();
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+  const design::DPalette pal = design::DQ::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor ink = pal.inkSoft;
+  if (!isEnabled()) ink.setAlphaF(0.4f);
+  p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  const QPointF c = QRectF(rect()).center();
+  switch (kind_) {
+    case IconKind::HeartOutline:
+    case IconKind::HeartFilled: {
+      QPainterPath heart(c + QPointF(0, 7));
+      heart.cubicTo(c + QPointF(-9, 1), c + QPointF(-8, -8), c + QPointF(0, -3.5));
+      heart.cubicTo(c + QPointF(8, -8), c + QPointF(9, 1), c + QPointF(0, 7));
+      if (kind_ == IconKind::HeartFilled) {
+        const QColor red(0xE5, 0x73, 0x73);
+        p.setPen(QPen(red, 1.6));
+        p.setBrush(red);
+      }
+      p.drawPath(heart);
+      break;
+    }
+    case IconKind::Bubble: {
+      QPainterPath b;
+      b.addRoundedRect(QRectF(c + QPointF(-8, -7), QSizeF(16, 12)), 4, 4);
+      p.drawPath(b);
+      p.drawLine(c + QPointF(-3, 5), c + QPointF(-5, 9));
+      break;
+    }
+    case IconKind::ListPlus:
+      for (int i = 0; i < 3; ++i)
+        p.drawLine(c + QPointF(-8, -6 + i * 5), c + QPointF(i == 2 ? -1 : 3, -6 + i * 5));
+      p.drawLine(c + QPointF(5, 1), c + QPointF(5, 9));
+      p.drawLine(c + QPointF(1, 5), c + QPointF(9, 5));
+      break;
+    case IconKind::Close:
+      p.drawLine(c + QPointF(-5, -5), c + QPointF(5, 5));
+      p.drawLine(c + QPointF(5, -5), c + QPointF(-5, 5));
+      break;
+  }
+}
+
+TabChip::TabChip(const QString& label, bool selected, std::function<void()> onTap, QWidget* parent)
+    : Tappable(std::move(onTap), parent), label_(label), selected_(selected) {
+  setMinimumHeight(36);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TabChip::paintEvent(QPaintEvent*) {
+  const design::DPalette pal = design::DQ::of(this);
+  const QColor theme = palette().color(QPalette::Highlight);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+  if (selected_) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme);
+  } else {
+    p.setPen(QPen(pal.hairline, 1));
+    p.setBrush(Qt::NoBrush);
+  }
+  p.drawRoundedRect(r, 18, 18);
+  p.setFont(design::ts(pal.ink, 12, 600).font());
+  p.setPen(selected_ ? QColor(Qt::white) : pal.inkSoft);
+  p.drawText(r, Qt::AlignCenter, label_);
+}
+
+Pill::Pill(const QString& label, const QColor& fill, const QColor& ink, std::function<void()> onTap,
+           double height, QWidget* parent)
+    : Tappable(std::move(onTap), parent), label_(label), fill_(fill), ink_(ink), height_(height) {
+  setFixedHeight(int(height));
+}
+
+void Pill::setColours(const QColor& fill, const QColor& ink) {
+  fill_ = fill;
+  ink_ = ink;
+  update();
+}
+
+QSize Pill::sizeHint() const {
+  const QFontMetricsF fm(design::ts(ink_, 13, 500).font());
+  return QSize(int(fm.horizontalAdvance(label_) + 32), int(height_));
+}
+
+void Pill::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor ink = ink_;
+  if (!isEnabled()) ink.setAlphaF(0.45f);
+  if (fill_.alpha() > 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill_);
+  } else {
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::NoBrush);
+  }
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  p.setPen(ink);
+  p.setFont(design::ts(ink, 13, 500).font());
+  p.drawText(r, Qt::AlignCenter, label_);
+}
+
+}  // namespace halvo::tipcase

@@ -1,0 +1,105 @@
+// Small views the letter pages share: a tappable area, a rounded panel in the card colour, the
+// top bar's icon buttons, the tab chip and a pill button.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+
+namespace halvo::tipcase {
+
+// A scroll area that shows what lies behind it (no frame, no background of its own).
+QScrollArea* clearScrollArea(QWidget* content = nullptr);
+
+// Runs `onTap` when a press and release land inside it.
+class Tappable : public QWidget {
+  Q_OBJECT
+public:
+  explicit Tappable(std::function<void()> onTap, QWidget* parent = nullptr);
+  void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  std::function<void()> onTap_;
+  bool pressed_ = false;
+};
+
+// A rounded panel filled with a colour (the palette's card colour when none).
+class Panel : public Tappable {
+  Q_OBJECT
+public:
+  explicit Panel(double radius = 14, std::optional<QColor> fill = {}, QWidget* parent = nullptr);
+  void setFill(std::optional<QColor> fill);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  double radius_;
+  std::optional<QColor> fill_;
+};
+
+enum class IconKind { HeartOutline, HeartFilled, Bubble, ListPlus, Close };
+
+class IconButton : public Tappable {
+  Q_OBJECT
+public:
+  static constexpr int kSize = 34;
+  IconButton(IconKind kind, std::function<void()> onTap, QWidget* parent = nullptr);
+  void setKind(IconKind kind);
+  IconKind kind() const { return kind_; }
+  void setButtonEnabled(bool enabled);
+  QSize sizeHint() const override { return QSize(kSize, kSize); }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  IconKind kind_;
+};
+
+// An equal share of a row: filled with the theme colour when selected, outlined otherwise.
+class TabChip : public Tappable {
+  Q_OBJECT
+public:
+  TabChip(const QString& label, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
+  QSize sizeHint() const override { return QSize(90, 36); }
+  bool selected() const { return selected_; }
+  QString label() const { return label_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString label_;
+  bool selected_;
+};
+
+// A rounded pill with a label; filled with `fill`, or outlined in `ink` when `fill` is clear.
+class Pill : public Tappable {
+  Q_OBJECT
+public:
+  Pill(const QString& label, const QColor& fill, const QColor& ink, std::function<void()> onTap,
+       double height = 34, QWidget* parent = nullptr);
+  void setColours(const QColor& fill, const QColor& ink);
+  QString label() const { return label_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString label_;
+  QColor fill_;
+  QColor ink_;
+  double height_;
+};
+
+}  // namespace halvo::tipcase
