@@ -3,8 +3,13 @@
 // the card page, the backdrop and the waiting view.
 #include <QJsonDocument>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
 
+#include "core/storage/storage_service.h"
 #include "design/paper_field.h"
+#include "features/home/home_quick_modules.h"
 #include "features/tipcase/tipcase_backdrop.h"
 #include "features/tipcase/tipcase_card_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
@@ -64,6 +69,29 @@ const char* kLetter = R"({"title":"关于「作者简介」的笺匣","is_liked"
   "brief":{"quote":"慢一点没关系，方向对就好。","case":"有位作者先写了一句“我写过很多失败的稿子”，读者反而记住了他。"},
   "followups":[{"followup_id":"f1","status":"answered","stage":"immediate","response":"partial","diary_id":"d1"},
                {"followup_id":"f2","status":"sent","stage":"next_day","prompt":"信里的第一步，你今天做了吗？"}]})";
+
+// The quick-module card on a page of its own, with a store that lives as long as the gallery.
+QWidget* quickCard(bool editing, bool sheet) {
+  static QTemporaryDir dir;
+  static StorageService storage(dir.filePath(QStringLiteral("quick.json")));
+  static bool ready = false;
+  if (!ready) {
+    storage.initSync();
+    ready = true;
+  }
+  auto* page = new QWidget;
+  auto* model = new home::HomeQuickModules(&storage);
+  model->loadQuick();
+  model->editingQuick = editing;
+  auto* card = new home::HomeQuickCard(model, {}, page, page);
+  QObject::connect(card, &QObject::destroyed, [model] { delete model; });
+  auto* l = new QVBoxLayout(page);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(card);
+  l->addStretch(1);
+  if (sheet) QTimer::singleShot(0, card, [card] { card->openSheet(); });
+  return page;
+}
 
 }  // namespace
 
@@ -180,6 +208,12 @@ QList<Entry> entriesTipcase() {
                   g->controller()->stop();
                   g->setValue(3.5);
                 }};
+  list << Entry{
+      QStringLiteral("home_quick-card"), QSize(480, 360), [] { return quickCard(false, false); }, {}};
+  list << Entry{
+      QStringLiteral("home_quick-editing"), QSize(480, 360), [] { return quickCard(true, false); }, {}};
+  list << Entry{
+      QStringLiteral("home_quick-add_sheet"), QSize(480, 640), [] { return quickCard(true, true); }, {}};
   return list;
 }
 

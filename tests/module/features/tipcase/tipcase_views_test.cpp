@@ -1,0 +1,239 @@
+// The letter pages as the user meets them, in offscreen Qt with real input against a loopback
+// server: asking from the letter page, opening a letter from its card, the reading page's
+// bodies and views; the safe Markdown view with hostile content; the backdrop's geometry and the
+// waiting view's loop.
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "design/dq.h"
+#include "design/glow_button.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "features/tipcase/tipcase_backdrop.h"
+#include "features/tipcase/tipcase_card_page.h"
+#include "features/tipcase/tipcase_detail_page.h"
+#include "features/tipcase/tipcase_page.h"
+#include "features/tipcase/tipcase_views.h"
+#include "services/auth_service.h"
+#include "tipcase_fixture.h"
+#include "widgets/safe_markdown_view.h"
+
+using namespace halvo;
+using namespace halvo::tipcase;
+using namespace halvo::test;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+void click(QWidget* w) {
+  ASSERT_TRUE(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+template <class T>
+T* named(QWidget* root, const char* name) {
+  for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
+    if (!w->isHidden()) return w;  // replaced views are hidden until deleted
+  return nullptr;
+}
+
+class TipcaseViewsTest : public TipcaseFixture {
+protected:
+  TipcaseViewsTest() : auth(&storage, &api, &credentials, &clock) {
+    root = std::make_unique<QWidget>();
+    root->resize(720, 900);
+    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
+    Provider::on(root.get())->provide<AuthService>(&auth);
+    AppUi::attach(root.get());
+    nav = new Navigator(root.get());
+    nav->setAnimated(false);
+    auto* l = new QVBoxLayout(root.get());
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    root->show();
+  }
+  ~TipcaseViewsTest() override {
+    AppUi::attach(nullptr);
+    root.reset();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+
+  AuthService auth;
+  std::unique_ptr<QWidget> root;
+  Navigator* nav = nullptr;
+};
+
+TEST_F(TipcaseViewsTest, AskFromTheLetterPageAndOpenALetter) {
+  answer(
+      kList,
+      R"({"code":0,"data":{"records":[{"id":"42","request_id":"r42","title":"旧信","topic_category":"work"}]}})");
+  answer(kStatus, R"({"code":0,"data":{"pending":null}})");
+  answer(kAsk, R"({"code":0,"data":{"request_id":"r1","questions":[{"question":"为什么？"}]}})");
+  auto* page = new TipcasePage;
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return !page->state()->loading && named<QWidget>(page, "bagCard"); }));
+
+  click(page->findChild<design::ActionPill*>());  // "问一封"
+  auto* field = named<design::PaperField>(page, "questionField");
+  ASSERT_TRUE(field);
+  field->editor()->setFocus();
+  // Chinese text arrives from the input method as a commit.
+  QInputMethodEvent typed;
+  typed.setCommitString(u("我要怎么写简介呢"));
+  QApplication::sendEvent(field->editor(), &typed);
+  click(named<design::GlowButton>(page, "askButton"));
+  ASSERT_TRUE(spinUntil([&] { return page->state()->askMode == u("questions"); }));
+  EXPECT_EQ(bodiesTo(kAsk).at(0).value("question").toString(), u("我要怎么写简介呢"));
+  ASSERT_TRUE(spinUntil([&] { return named<design::GlowButton>(page, "next") != nullptr; }));
+  EXPECT_EQ(named<design::GlowButton>(page, "next")->label(), u("交给笺匣"));
+
+  // Opening the letter from its card pushes the reading page with its ids.
+  answer(kDetail, R"({"code":0,"data":{"status":"done","title":"旧信","problem":"p"}})");
+  page->state()->askOpen = false;
+  page->refresh();
+  click(named<QWidget>(page, "bagCard"));
+  ASSERT_TRUE(spinUntil([&] { return nav->depth() == 2; }));
+  auto* detail = qobject_cast<TipcaseDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->state()->requestId, u("r42"));
+  EXPECT_EQ(detail->state()->recordId, u("42"));
+  EXPECT_EQ(detail->state()->title, u("旧信"));
+  ASSERT_TRUE(spinUntil([&] { return detail->bodyName() == u("letter"); }));
+  const int lists = started(kList);
+  nav->pop(QVariant());
+  ASSERT_TRUE(spinUntil([&] { return started(kList) >= lists + 2; }));  // silent reload on return
+}
+
+TEST_F(TipcaseViewsTest, ReadingPageBodiesAndViews) {
+  answer(kDetail, R"({"code":0,"data":{"status":"generating"}})");
+  auto* page = new TipcaseDetailPage(u("r1"), QString(), u("开信人"));
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->state()->generating; }));
+  EXPECT_EQ(page->bodyName(), u("waiting"));
+  answer(kDetail, R"({"code":0,"data":{"status":"done","problem":"# 标题\n正文","solve":"1. 做：一件事"}})");
+  clock.advance(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("letter"); }));
+  EXPECT_EQ(page->state()->titleLine(), u("开信人"));
+  const auto cards = page->findChildren<QWidget*>(QStringLiteral("briefCard"));
+  ASSERT_EQ(cards.size(), 2);
+  click(cards.last());  // the solve card opens the full view on its layer
+  EXPECT_FALSE(page->state()->brief);
+  EXPECT_EQ(page->state()->tab, u("solve"));
+  auto* text = named<SafeMarkdownView>(page, "layerText");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->markdownText(), u("1. 做：一件事"));
+  auto chips = page->findChildren<TabChip*>();
+  ASSERT_EQ(chips.size(), 2);
+  click(chips.first());
+  EXPECT_EQ(page->state()->tab, u("interpret"));
+
+  answer(kDetail, R"({"code":1,"message":"出错了"})");
+  page->state()->load();
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("error"); }));
+  EXPECT_EQ(page->state()->error, u("出错了"));
+}
+
+TEST_F(TipcaseViewsTest, CardPage) {
+  auto* plain = new TipcaseCardPage(QString(), QString(), u("问题"), u("回信"));
+  nav->push(plain);
+  ASSERT_TRUE(spinUntil([&] { return !plain->loading; }));
+  EXPECT_EQ(started(kDetail), 0);  // nothing fetched without a request id
+  EXPECT_EQ(plain->question, u("问题"));
+  EXPECT_EQ(plain->answer, u("回信"));
+
+  answer(kDetail, R"({"code":0,"data":{"tipcase":null,"request":{"question":"Q","answer":null,"content":"C",
+      "created_at":"2025-03-14 09:00:00"}}})");
+  auto* fetched = new TipcaseCardPage(u("r1"), QString(), QString(), QString());
+  nav->push(fetched);
+  ASSERT_TRUE(spinUntil([&] { return !fetched->loading; }));
+  EXPECT_EQ(fetched->question, u("Q"));
+  EXPECT_EQ(fetched->answer, u("C"));
+  EXPECT_EQ(TipcaseCardPage::stampDate(fetched->createdAt), u("03.14"));
+  EXPECT_EQ(TipcaseCardPage::stampDate(QString(), QDate(2026, 1, 5)), u("01.05"));
+  EXPECT_FALSE(TipcaseCardPage::letterOf(QJsonDocument::fromJson(R"({"data":{"tipcase":"text"}})").object()));
+}
+
+TEST(SafeMarkdown, LoadsNothingAndShowsNoHtml) {
+  SafeMarkdownView view;
+  view.resize(400, 600);
+  view.setMarkdownText(
+      QString::fromUtf8("# 标题\n\n本地 ![a](file:///etc/passwd) 共享 ![b](//server/share/x.png) "
+                        "![c](\\\\server\\share\\y.png)\n\n"
+                        "远程 ![d](https://example.com/x.png)\n\n<img "
+                        "src=\"file:///tmp/x.png\"><b>粗</b><script>x()</script>\n\n"
+                        "[链接](https://example.com) 和 **强调**"));
+  view.show();
+  QImage shot(view.size(), QImage::Format_ARGB32);
+  view.render(&shot);
+  const QString plain = view.toPlainText();
+  EXPECT_EQ(plain.count(QString::fromUtf8(SafeMarkdownView::kImageWord)), 4);
+  EXPECT_TRUE(plain.contains(QStringLiteral("<b>"))) << "raw HTML stays text";
+  for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+  }
+  EXPECT_FALSE(view.textInteractionFlags() & Qt::LinksAccessibleByMouse);
+  EXPECT_TRUE(view.textInteractionFlags() & Qt::TextSelectableByMouse);
+  EXPECT_TRUE(view.isReadOnly());
+}
+
+TEST(TipcaseBackdropGeometry, SparkleLeafPouchAndLayout) {
+  const QList<QPointF> star = sparklePoints(QPointF(0, 0), 10);
+  EXPECT_NEAR(star[0].x(), 0, 1e-9);
+  EXPECT_NEAR(star[0].y(), -10, 1e-9);
+  EXPECT_NEAR(star[1].x(), 2.404, 1e-3);
+  EXPECT_NEAR(star[1].y(), -2.404, 1e-3);
+
+  const QPainterPath l = leafPath(QPointF(0, 0), 10, 0);
+  ASSERT_GE(l.elementCount(), 5);  // move, then two quadratic curves (as cubic elements)
+  EXPECT_NEAR(l.boundingRect().right(), 10, 1e-6);
+  EXPECT_NEAR(l.elementAt(0).x, 0, 1e-9);
+  // Qt stores a quadratic curve as a cubic one; its tip lies at (10, 0).
+  bool tip = false;
+  for (int i = 0; i < l.elementCount(); ++i)
+    if (std::abs(l.elementAt(i).x - 10) < 1e-9 && std::abs(l.elementAt(i).y) < 1e-9) tip = true;
+  EXPECT_TRUE(tip);
+  EXPECT_NEAR(l.boundingRect().top(), -1.2, 1e-6);  // half the control offset of 2.4
+  EXPECT_NEAR(l.boundingRect().bottom(), 1.2, 1e-6);
+
+  const QPainterPath pouch = pouchPath(QRectF(0, 0, 100, 100));
+  EXPECT_EQ(pouch.elementAt(0).x, 50);
+  EXPECT_EQ(pouch.elementAt(0).y, 18);
+  EXPECT_EQ(pouch.elementAt(pouch.elementCount() - 1).x, 50);
+
+  const BackdropLayout layout = backdropLayout(QSizeF(400, 800));
+  EXPECT_EQ(layout.pouch, QRectF(303, -45, 150, 150));
+  ASSERT_EQ(layout.sparkles.size(), 3);
+  EXPECT_EQ(layout.sparkles[0].first, QPointF(56, 240));
+  EXPECT_EQ(layout.sparkles[1].first, QPointF(352, 400));
+  EXPECT_NEAR(layout.sparkles[2].first.x(), 28, 1e-9);
+  EXPECT_NEAR(layout.sparkles[2].first.y(), 464, 1e-9);
+}
+
+TEST(TipcaseGeneratingView, StepAndPulse) {
+  EXPECT_EQ(GeneratingView::currentStep(5.999), 5);
+  EXPECT_EQ(GeneratingView::currentStep(6.0), 5);
+  EXPECT_EQ(GeneratingView::currentStep(0.0), 0);
+  EXPECT_EQ(GeneratingView::currentStep(2.2), 2);
+  for (double v : {0.0, 1.0, 4.0}) EXPECT_NEAR(GeneratingView::pulse(v), 0.92, 1e-9);
+  for (double v : {0.5, 2.5, 5.5}) EXPECT_NEAR(GeneratingView::pulse(v), 1.0, 1e-9);
+  GeneratingView view;
+  EXPECT_EQ(view.controller()->duration(), 13200);
+  EXPECT_EQ(view.controller()->loopCount(), -1);
+  EXPECT_EQ(GeneratingView::stepTexts().size(), 6);
+}
+
+}  // namespace
