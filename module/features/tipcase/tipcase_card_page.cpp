@@ -28,18 +28,11 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-PaperText* text(const QString& t, const design::TextStyle& s, std::optional<PaletteRole> role) {
-  auto* p = new PaperText(t, s);
-  if (role) p->setRole(*role);
-  p->setWrap(true);
-  return p;
-}
-
 }  // namespace
 
 TipcaseCardPage::TipcaseCardPage(QString requestId, QString recordId, QString title, QString summary,
                                  QWidget* parent)
-    : QWidget(parent),
+    : LetterPage(parent),
       requestId_(std::move(requestId)),
       recordId_(std::move(recordId)),
       title_(std::move(title)),
@@ -60,21 +53,7 @@ TipcaseCardPage::TipcaseCardPage(QString requestId, QString recordId, QString ti
   refresh();
 }
 
-bool TipcaseCardPage::event(QEvent* event) {
-  if (event->type() == design::DQ::changeEventType()) refresh();
-  return QWidget::event(event);
-}
-
-void TipcaseCardPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  refresh();  // now in its window, with its palette
-  QPointer<TipcaseCardPage> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) self->load();
-  });
-}
+void TipcaseCardPage::firstShown() { load(); }
 
 QString TipcaseCardPage::stampDate(const QString& createdAt, const QDate& today) {
   if (createdAt.size() >= 10 && createdAt.at(4) == QLatin1Char('-'))
@@ -144,8 +123,8 @@ void TipcaseCardPage::refresh() {
     il->setContentsMargins(0, 0, 0, 0);
     il->setSpacing(10);
     il->addWidget(new design::Kicker(u("笺匣回信"), gold));
-    auto* words = text(answer.isEmpty() ? u("还没有回信，先等等看。") : answer,
-                       ts(QColor(), 19, 700, false, 0, 1.66), PaletteRole::InkStrong);
+    auto* words = plainText(answer.isEmpty() ? u("还没有回信，先等等看。") : answer,
+                            ts(QColor(), 19, 700, false, 0, 1.66), PaletteRole::InkStrong);
     words->setObjectName(QStringLiteral("answer"));
     il->addWidget(words);
     auto* rule = new QWidget;
@@ -156,13 +135,14 @@ void TipcaseCardPage::refresh() {
     rule->setPalette(rp);
     il->addWidget(rule);
     auto* foot = new QHBoxLayout;
-    foot->addWidget(text(u("不问，也有答案。"), ts(gold, 12, 700), std::nullopt));
+    foot->addWidget(plainText(u("不问，也有答案。"), ts(gold, 12, 700), std::nullopt));
     foot->addStretch(1);
-    auto* brand = text(u("禾沃空间"), ts(QColor(), 10), PaletteRole::InkFaint);
+    auto* brand = plainText(u("禾沃空间"), ts(QColor(), 10), PaletteRole::InkFaint);
     brand->setWrap(false);
     foot->addWidget(brand);
     il->addLayout(foot);
-    il->addWidget(text(u("记录 · 复盘 · 陪伴"), ts(QColor(), 10, 400, false, 0.8), PaletteRole::InkFaint));
+    il->addWidget(
+        plainText(u("记录 · 复盘 · 陪伴"), ts(QColor(), 10, 400, false, 0.8), PaletteRole::InkFaint));
     design::EnvelopeCardOptions o;
     o.title = question.isEmpty() ? u("（未记录问题）") : question;
     o.summary = u("来自禾沃空间");
@@ -173,7 +153,7 @@ void TipcaseCardPage::refresh() {
     auto* card = new design::EnvelopeCard(inner, o);
     card->setObjectName(QStringLiteral("card"));
     l->addWidget(card);
-    auto* hint = text(u("用系统截图保存，即可分享给别人"), ts(QColor(), 12), PaletteRole::InkSoft);
+    auto* hint = plainText(u("用系统截图保存，即可分享给别人"), ts(QColor(), 12), PaletteRole::InkSoft);
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->addWidget(hint);
   }

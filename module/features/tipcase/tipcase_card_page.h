@@ -7,11 +7,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/tipcase/tipcase_views.h"
+
 #include "core/async/task.h"
 
 namespace halvo::tipcase {
 
-class TipcaseCardPage : public QWidget {
+class TipcaseCardPage : public LetterPage {
   Q_OBJECT
 public:
   TipcaseCardPage(QString requestId, QString recordId, QString title, QString summary,
@@ -27,19 +29,16 @@ public:
   static QString stampDate(const QString& createdAt, const QDate& today = QDate::currentDate());
   // The letter map of a detail reply; none when the reply holds none.
   static std::optional<QJsonObject> letterOf(const QJsonObject& reply);
-  void refresh();
+  void refresh() override;
 
 protected:
-  void showEvent(QShowEvent* event) override;
-  // Colours come from the palette of the window the page is in: redrawn when it changes.
-  bool event(QEvent* event) override;
+  void firstShown() override;
 
 private:
   QString requestId_;
   QString recordId_;
   QString title_;
   QString summary_;
-  bool started_ = false;
   QWidget* body_ = nullptr;
   QPointer<QWidget> content_;
 };

@@ -34,41 +34,14 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-QWidget* hbox(QWidget* parent, const QList<QWidget*>& items, int spacing = 8) {
-  auto* w = new QWidget(parent);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(spacing);
-  for (QWidget* i : items) {
-    if (i)
-      l->addWidget(i);
-    else
-      l->addStretch(1);
-  }
-  return w;
-}
-
-PaperText* text(const QString& t, const design::TextStyle& s, design::PaletteRole role, bool wrap = true) {
-  auto* p = new PaperText(t, s);
-  p->setRole(role);
-  p->setWrap(wrap);
-  return p;
-}
-
 }  // namespace
 
 TipcaseDetailPage::TipcaseDetailPage(QString requestId, QString recordId, QString title, QWidget* parent)
-    : QWidget(parent) {
+    : LetterPage(parent) {
   setObjectName(QStringLiteral("TipcaseDetailPage"));
   TipcaseDetailPageState::Hooks hooks;
-  hooks.api = [this]() -> Api* {
-    AuthService* auth = Provider::of<AuthService>(this);
-    return auth ? auth->api() : nullptr;
-  };
-  hooks.moruId = [this] {
-    AuthService* auth = Provider::of<AuthService>(this);
-    return auth ? auth->moruId() : QString();
-  };
+  hooks.api = [this] { return apiOf(this); };
+  hooks.moruId = [this] { return moruIdOf(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
   hooks.success = [](const QString& t) { AppUi::success(t); };
   hooks.askFeedback = [this] { return askFeedback(); };
@@ -90,9 +63,9 @@ TipcaseDetailPage::TipcaseDetailPage(QString requestId, QString recordId, QStrin
   root->setContentsMargins(16, 12, 16, 12);
   root->setSpacing(10);
   // Top bar: title line, the fixed line, and the three actions.
-  titleText_ = text(state_->titleLine(), ts(QColor(), 17, 700), design::PaletteRole::InkStrong, false);
+  titleText_ = plainText(state_->titleLine(), ts(QColor(), 17, 700), design::PaletteRole::InkStrong, false);
   titleText_->setMaxLines(1);
-  auto* sub = text(u("不问，也有答案。"), ts(QColor(), 11), design::PaletteRole::InkSoft, false);
+  auto* sub = plainText(u("不问，也有答案。"), ts(QColor(), 11), design::PaletteRole::InkSoft, false);
   auto* titles = new QWidget;
   auto* tl = new QVBoxLayout(titles);
   tl->setContentsMargins(0, 0, 0, 0);
@@ -120,10 +93,10 @@ TipcaseDetailPage::TipcaseDetailPage(QString requestId, QString recordId, QStrin
   errorBody_ = new QWidget;
   auto* el = new QVBoxLayout(errorBody_);
   el->addStretch(1);
-  auto* mark = text(u("🎴"), ts(QColor(), 40), design::PaletteRole::Ink, false);
+  auto* mark = plainText(u("🎴"), ts(QColor(), 40), design::PaletteRole::Ink, false);
   mark->setAlignment(Qt::AlignCenter);
   el->addWidget(mark);
-  errorText_ = text(QString(), ts(QColor(), 13), design::PaletteRole::InkSoft);
+  errorText_ = plainText(QString(), ts(QColor(), 13), design::PaletteRole::InkSoft);
   errorText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   el->addWidget(errorText_);
   retry_ = new design::GlowButton(
@@ -143,22 +116,7 @@ TipcaseDetailPage::TipcaseDetailPage(QString requestId, QString recordId, QStrin
   refresh();
 }
 
-bool TipcaseDetailPage::event(QEvent* event) {
-  if (event->type() == design::DQ::changeEventType()) refresh();
-  return QWidget::event(event);
-}
-
-void TipcaseDetailPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  refresh();  // now in its window, with its palette
-  // The first request after the first frame.
-  QPointer<TipcaseDetailPage> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) self->state_->load();
-  });
-}
+void TipcaseDetailPage::firstShown() { state_->load(); }
 
 void TipcaseDetailPage::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -214,8 +172,8 @@ QWidget* TipcaseDetailPage::buildLetter() {
   seg->setObjectName(QStringLiteral("viewSwitch"));
   QWidget* hint = nullptr;
   if (state_->brief)
-    hint = text(u("点任意一层展开全文"), ts(QColor(), 11), design::PaletteRole::InkFaint, false);
-  col->addWidget(hbox(body, {seg, nullptr, hint}));
+    hint = plainText(u("点任意一层展开全文"), ts(QColor(), 11), design::PaletteRole::InkFaint, false);
+  col->addWidget(hRow({seg, nullptr, hint}));
   col->addWidget(state_->brief ? buildBrief() : buildFull(), 1);
   if (!state_->fuDone().isEmpty()) col->addWidget(buildFollowRecords());
   if (state_->hasFollowup()) col->addWidget(buildBanner());
@@ -231,7 +189,7 @@ QWidget* TipcaseDetailPage::buildBrief() {
   l->setSpacing(10);
   const QList<BriefCard> cards = state_->briefCards();
   if (cards.isEmpty()) {
-    auto* none = text(u("这封信还没写出来"), ts(QColor(), 13), design::PaletteRole::InkSoft);
+    auto* none = plainText(u("这封信还没写出来"), ts(QColor(), 13), design::PaletteRole::InkSoft);
     none->setAlignment(Qt::AlignCenter);
     l->addStretch(1);
     l->addWidget(none);
@@ -252,11 +210,11 @@ QWidget* TipcaseDetailPage::buildBrief() {
     cl->setSpacing(6);
     auto* badge = new Pill(c.number, palette().color(QPalette::Highlight), Qt::white, {}, 20);
     badge->setFixedWidth(20);
-    auto* head = text(c.heading, ts(QColor(), 14, 600), design::PaletteRole::InkStrong, false);
-    auto* count =
-        text(QString::number(c.count) + u(" 字"), ts(QColor(), 10), design::PaletteRole::InkFaint, false);
-    cl->addWidget(hbox(card, {badge, head, nullptr, count}));
-    cl->addWidget(text(c.shortText, ts(QColor(), 13, 400, false, 0, 1.6), design::PaletteRole::Ink));
+    auto* head = plainText(c.heading, ts(QColor(), 14, 600), design::PaletteRole::InkStrong, false);
+    auto* count = plainText(QString::number(c.count) + u(" 字"), ts(QColor(), 10),
+                            design::PaletteRole::InkFaint, false);
+    cl->addWidget(hRow({badge, head, nullptr, count}));
+    cl->addWidget(plainText(c.shortText, ts(QColor(), 13, 400, false, 0, 1.6), design::PaletteRole::Ink));
     l->addWidget(card);
   }
   if (!cards.isEmpty() && !state_->quote().isEmpty()) {
@@ -266,7 +224,7 @@ QWidget* TipcaseDetailPage::buildBrief() {
     auto* barW = new Panel(2, design::kit::gold);
     barW->setFixedWidth(3);
     ql->addWidget(barW);
-    ql->addWidget(text(state_->quote(), ts(QColor(), 13, 400, true), design::PaletteRole::Ink), 1);
+    ql->addWidget(plainText(state_->quote(), ts(QColor(), 13, 400, true), design::PaletteRole::Ink), 1);
     l->addWidget(q);
   }
   if (!cards.isEmpty() && !state_->caseText().isEmpty()) {
@@ -274,7 +232,8 @@ QWidget* TipcaseDetailPage::buildBrief() {
     auto* csl = new QVBoxLayout(cs);
     csl->setContentsMargins(14, 12, 14, 12);
     csl->addWidget(new design::Kicker(u("有人这样走过"), design::kit::gold));
-    csl->addWidget(text(state_->caseText(), ts(QColor(), 13, 400, false, 0, 1.6), design::PaletteRole::Ink));
+    csl->addWidget(
+        plainText(state_->caseText(), ts(QColor(), 13, 400, false, 0, 1.6), design::PaletteRole::Ink));
     l->addWidget(cs);
   }
   l->addStretch(1);
@@ -299,7 +258,7 @@ QWidget* TipcaseDetailPage::buildFull() {
         refresh();
       });
     }
-    l->addWidget(hbox(host, chips));
+    l->addWidget(hRow(chips));
   }
   auto* md = new SafeMarkdownView;
   md->setObjectName(QStringLiteral("layerText"));
@@ -319,7 +278,7 @@ QWidget* TipcaseDetailPage::buildFollowRecords() {
   card->setMaximumHeight(140);
   auto* outer = new QVBoxLayout(card);
   outer->setContentsMargins(14, 10, 14, 10);
-  outer->addWidget(text(u("回填记录"), ts(QColor(), 12, 600), design::PaletteRole::InkStrong, false));
+  outer->addWidget(plainText(u("回填记录"), ts(QColor(), 12, 600), design::PaletteRole::InkStrong, false));
   auto* scroll = clearScrollArea();
   auto* inner = new QWidget;
   auto* il = new QVBoxLayout(inner);
@@ -327,10 +286,10 @@ QWidget* TipcaseDetailPage::buildFollowRecords() {
   for (const QJsonObject& item : state_->fuDone()) {
     auto* dot = new Panel(3, design::kit::gold);
     dot->setFixedSize(6, 6);
-    auto* stage = text(TipcaseDetailPageState::fuStageLabel(item), ts(QColor(), 11),
-                       design::PaletteRole::InkSoft, false);
+    auto* stage = plainText(TipcaseDetailPageState::fuStageLabel(item), ts(QColor(), 11),
+                            design::PaletteRole::InkSoft, false);
     auto* ans =
-        text(TipcaseDetailPageState::fuAnswer(item), ts(QColor(), 12), design::PaletteRole::Ink, false);
+        plainText(TipcaseDetailPageState::fuAnswer(item), ts(QColor(), 12), design::PaletteRole::Ink, false);
     ans->setMaxLines(1);
     QWidget* link = nullptr;
     const QString diary = item.value(QStringLiteral("diary_id")).toVariant().toString().trimmed();
@@ -339,7 +298,7 @@ QWidget* TipcaseDetailPage::buildFollowRecords() {
           u("看手记 ›"), Qt::transparent, design::kit::gold,
           [this, diary] { state_->openFollowDiary(diary); }, 24);
     }
-    il->addWidget(hbox(inner, {dot, stage, ans, nullptr, link}));
+    il->addWidget(hRow({dot, stage, ans, nullptr, link}));
   }
   scroll->setWidget(inner);
   outer->addWidget(scroll);
@@ -357,8 +316,8 @@ QWidget* TipcaseDetailPage::buildBanner() {
   auto* dot = new Panel(3, palette().color(QPalette::Highlight));
   dot->setFixedSize(6, 6);
   dot->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* words = text(u("它想问你一句"), ts(QColor(), 13, 500), design::PaletteRole::InkStrong, false);
-  auto* go = text(u("答一句 ›"), ts(design::kit::gold, 12, 500), design::PaletteRole::Ink, false);
+  auto* words = plainText(u("它想问你一句"), ts(QColor(), 13, 500), design::PaletteRole::InkStrong, false);
+  auto* go = plainText(u("答一句 ›"), ts(design::kit::gold, 12, 500), design::PaletteRole::Ink, false);
   go->setRole(design::PaletteRole::Accent);
   for (QWidget* w : {static_cast<QWidget*>(words), static_cast<QWidget*>(go)})
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -500,7 +459,7 @@ Task<std::optional<FollowupAnswer>> TipcaseDetailPage::askFollowup(QString promp
         auto* close = new IconButton(IconKind::Close, [dialog] { dialog->close(); });
         auto* head = new PaperText(u("它想问你一句"), ts(QColor(), 16, 700));
         head->setRole(design::PaletteRole::InkStrong);
-        l->addWidget(hbox(w, {head, nullptr, close}));
+        l->addWidget(hRow({head, nullptr, close}));
         auto* q = new PaperText(prompt, ts(QColor(), 14));
         q->setRole(design::PaletteRole::Ink);
         q->setWrap(true);

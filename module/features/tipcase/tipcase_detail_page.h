@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/tipcase/tipcase_views.h"
+
 #include "features/tipcase/tipcase_detail_state.h"
 
 class QStackedLayout;
@@ -21,7 +23,7 @@ class GeneratingView;
 class IconButton;
 class TipcaseBackdrop;
 
-class TipcaseDetailPage : public QWidget {
+class TipcaseDetailPage : public LetterPage {
   Q_OBJECT
 public:
   TipcaseDetailPage(QString requestId, QString recordId, QString title, QWidget* parent = nullptr);
@@ -35,12 +37,10 @@ public:
   IconButton* feedbackButton() const { return feedback_; }
   IconButton* todoButton() const { return todo_; }
   // Draws the state as it is now (the page redraws itself on every change).
-  void refresh();
+  void refresh() override;
 
 protected:
-  void showEvent(QShowEvent* event) override;
-  // Colours come from the palette of the window the page is in: redrawn when it changes.
-  bool event(QEvent* event) override;
+  void firstShown() override;
   void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -54,7 +54,6 @@ private:
   Task<std::optional<FollowupAnswer>> askFollowup(QString prompt, QStringList options);
 
   TipcaseDetailPageState* state_;
-  bool started_ = false;
   design::PaperText* titleText_ = nullptr;
   IconButton* like_ = nullptr;
   IconButton* feedback_ = nullptr;

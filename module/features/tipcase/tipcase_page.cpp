@@ -39,38 +39,6 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-PaperText* text(const QString& t, const design::TextStyle& s,
-                std::optional<PaletteRole> role = PaletteRole::Ink, bool wrap = true) {
-  auto* p = new PaperText(t, s);
-  if (role) p->setRole(*role);
-  p->setWrap(wrap);
-  return p;
-}
-
-QWidget* row(const QList<QWidget*>& items, int spacing = 8) {
-  auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(spacing);
-  for (QWidget* i : items) {
-    if (i)
-      l->addWidget(i);
-    else
-      l->addStretch(1);
-  }
-  return w;
-}
-
-QWidget* column(const QList<QWidget*>& items, int spacing = 8) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(spacing);
-  for (QWidget* i : items)
-    if (i) l->addWidget(i);
-  return w;
-}
-
 design::EnvelopeCard* envelope(QWidget* child, const QString& title, const QString& summary,
                                const QString& kicker = QString(), const QColor& tone = gold) {
   design::EnvelopeCardOptions o;
@@ -85,17 +53,11 @@ design::EnvelopeCard* envelope(QWidget* child, const QString& title, const QStri
 }  // namespace
 
 TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
-    : QWidget(parent), openId_(std::move(openId)), ask_(std::move(ask)) {
+    : LetterPage(parent), openId_(std::move(openId)), ask_(std::move(ask)) {
   setObjectName(QStringLiteral("TipcasePage"));
   TipcasePageState::Hooks hooks;
-  hooks.api = [this]() -> Api* {
-    AuthService* auth = Provider::of<AuthService>(this);
-    return auth ? auth->api() : nullptr;
-  };
-  hooks.moruId = [this] {
-    AuthService* auth = Provider::of<AuthService>(this);
-    return auth ? auth->moruId() : QString();
-  };
+  hooks.api = [this] { return apiOf(this); };
+  hooks.moruId = [this] { return moruIdOf(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
   hooks.success = [](const QString& t) { AppUi::success(t); };
   hooks.openLetter = [this](QString requestId, QString recordId, QString title) -> Task<> {
@@ -140,21 +102,7 @@ TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
 
 QWidget* TipcasePage::rail() const { return rail_; }
 
-bool TipcasePage::event(QEvent* event) {
-  if (event->type() == design::DQ::changeEventType()) refresh();
-  return QWidget::event(event);
-}
-
-void TipcasePage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  refresh();  // now in its window, with its palette
-  QPointer<TipcasePage> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) self->state_->start(self->openId_, self->ask_);
-  });
-}
+void TipcasePage::firstShown() { state_->start(openId_, ask_); }
 
 bool TipcasePage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeRail();
@@ -265,20 +213,21 @@ QWidget* TipcasePage::hero() {
   pouch->move((84 - int(design::VelinPouch::kWidth)) / 2, (84 - int(design::VelinPouch::kHeight)) / 2);
   const int all = int(state_->active.size() + state_->completed.size());
   auto count = [](int n, const QString& label, const QColor& colour, std::optional<PaletteRole> role) {
-    auto* num = text(QString::number(n), ts(colour, 14, 700), role, false);
-    return row({num, text(label, ts(QColor(), 10), PaletteRole::InkFaint, false)}, 3);
+    auto* num = plainText(QString::number(n), ts(colour, 14, 700), role, false);
+    return hRow({num, plainText(label, ts(QColor(), 10), PaletteRole::InkFaint, false)}, 3);
   };
   auto* counts =
-      row({count(all, u("在手"), QColor(), PaletteRole::InkStrong),
-           text(u("·"), ts(QColor(), 10), PaletteRole::InkFaint, false),
-           count(int(state_->active.size()), u("进行中"), gold, std::nullopt),
-           text(u("·"), ts(QColor(), 10), PaletteRole::InkFaint, false),
-           count(int(state_->completed.size()), u("已收好"), QColor(), PaletteRole::InkSoft), nullptr},
-          6);
-  auto* words = column({text(u("禾沃笺匣"), ts(QColor(), 16.5, 700, false, 2), PaletteRole::InkStrong, false),
-                        text(u("不问，也有答案。"), ts(QColor(), 10), PaletteRole::InkSoft, false), counts},
-                       4);
-  return envelope(row({mark, words}, 14), QString(), QString());
+      hRow({count(all, u("在手"), QColor(), PaletteRole::InkStrong),
+            plainText(u("·"), ts(QColor(), 10), PaletteRole::InkFaint, false),
+            count(int(state_->active.size()), u("进行中"), gold, std::nullopt),
+            plainText(u("·"), ts(QColor(), 10), PaletteRole::InkFaint, false),
+            count(int(state_->completed.size()), u("已收好"), QColor(), PaletteRole::InkSoft), nullptr},
+           6);
+  auto* words =
+      vColumn({plainText(u("禾沃笺匣"), ts(QColor(), 16.5, 700, false, 2), PaletteRole::InkStrong, false),
+               plainText(u("不问，也有答案。"), ts(QColor(), 10), PaletteRole::InkSoft, false), counts},
+              4);
+  return envelope(hRow({mark, words}, 14), QString(), QString());
 }
 
 QWidget* TipcasePage::askCard() {
@@ -287,10 +236,11 @@ QWidget* TipcasePage::askCard() {
     const bool inside = state_->qIndex >= 0 && state_->qIndex < n;
     const AskQ q = inside ? state_->askQs.at(state_->qIndex) : AskQ{};
     QList<QWidget*> items;
-    items << text(QString::number(state_->qIndex + 1) + u(" / ") + QString::number(n),
-                  ts(QColor(), 10, 400, false, 1.2), PaletteRole::InkFaint, false);
-    items << text(q.question, ts(QColor(), 14), PaletteRole::Ink);
-    if (!q.purpose.isEmpty()) items << text(u("· ") + q.purpose, ts(QColor(), 11), PaletteRole::InkFaint);
+    items << plainText(QString::number(state_->qIndex + 1) + u(" / ") + QString::number(n),
+                       ts(QColor(), 10, 400, false, 1.2), PaletteRole::InkFaint, false);
+    items << plainText(q.question, ts(QColor(), 14), PaletteRole::Ink);
+    if (!q.purpose.isEmpty())
+      items << plainText(u("· ") + q.purpose, ts(QColor(), 11), PaletteRole::InkFaint);
     design::PaperFieldOptions o;
     o.hint = u("写两句就行，不想答可以跳过");
     o.maxLines = 4;
@@ -313,7 +263,7 @@ QWidget* TipcasePage::askCard() {
     bl->addWidget(skip, 1);
     bl->addWidget(next, 2);
     items << buttons;
-    return envelope(column(items, 10), u("再问你几句"), u("答完这几句，它才写得准"));
+    return envelope(vColumn(items, 10), u("再问你几句"), u("答完这几句，它才写得准"));
   }
   design::PaperFieldOptions o;
   o.hint = u("比如：我要怎么给这本书写一个作者简介？");
@@ -325,8 +275,9 @@ QWidget* TipcasePage::askCard() {
       state_->busy ? u("递出中…") : u("问它"), gold, 44, [this] { state_->ask(); }, !state_->busy,
       state_->busy);
   send->setObjectName(QStringLiteral("askButton"));
-  auto* note = text(u("它会先问你两句，答完立刻写给你 —— 不用等。"), ts(QColor(), 10), PaletteRole::InkFaint);
-  return envelope(column({field, send, note}, 10), u("问一封"), u("写下来，它替你想"));
+  auto* note =
+      plainText(u("它会先问你两句，答完立刻写给你 —— 不用等。"), ts(QColor(), 10), PaletteRole::InkFaint);
+  return envelope(vColumn({field, send, note}, 10), u("问一封"), u("写下来，它替你想"));
 }
 
 QWidget* TipcasePage::pendingCard() {
@@ -335,12 +286,12 @@ QWidget* TipcasePage::pendingCard() {
     auto* spin = new design::LoadingDots(gold, 4);
     items << spin;
   }
-  items << text(state_->pendingLine(), ts(QColor(), 12), PaletteRole::InkSoft, false);
+  items << plainText(state_->pendingLine(), ts(QColor(), 12), PaletteRole::InkSoft, false);
   items << nullptr;
   if (state_->pendingSpinning()) {
     if (state_->elapsed > 0)
-      items << text(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint,
-                    false);
+      items << plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint,
+                         false);
   } else {
     const bool asking = state_->pending->status == status::asking;
     auto* link = new Pill(
@@ -348,7 +299,7 @@ QWidget* TipcasePage::pendingCard() {
     link->setObjectName(QStringLiteral("pendingLink"));
     items << link;
   }
-  auto* card = envelope(row(items, 8), state_->pendingTitle(), state_->pendingSub(), u("在路上"));
+  auto* card = envelope(hRow(items, 8), state_->pendingTitle(), state_->pendingSub(), u("在路上"));
   card->setObjectName(QStringLiteral("pendingCard"));
   return card;
 }
@@ -361,7 +312,7 @@ QWidget* TipcasePage::listArea() {
     auto* retry = new design::GlowButton(
         u("重新加载"), gold, 44, [this] { state_->load(); }, true, false, 180);
     retry->setObjectName(QStringLiteral("reload"));
-    auto* w = column({empty}, 10);
+    auto* w = vColumn({empty}, 10);
     static_cast<QVBoxLayout*>(w->layout())->addWidget(retry, 0, Qt::AlignHCenter);
     return w;
   }
@@ -381,8 +332,8 @@ QWidget* TipcasePage::listArea() {
     auto* cl = new QHBoxLayout(chip);
     cl->setContentsMargins(8, 4, 8, 4);
     cl->addWidget(new design::LetterSeal(letter, 22, -6));
-    cl->addWidget(text(state_->groupNameOfLetter(letter) + u(" · 只看这一摞"), ts(QColor(), 11),
-                       PaletteRole::InkStrong, false));
+    cl->addWidget(plainText(state_->groupNameOfLetter(letter) + u(" · 只看这一摞"), ts(QColor(), 11),
+                            PaletteRole::InkStrong, false));
     cl->addStretch(1);
     const design::DPalette pal = design::DQ::read(this);
     cl->addWidget(new Pill(
@@ -391,31 +342,31 @@ QWidget* TipcasePage::listArea() {
   }
   auto* headline = new design::Kicker(state_->listHeadline(), design::DQ::read(this).inkSoft);
   headline->setObjectName(QStringLiteral("headline"));
-  items << row({headline, nullptr,
-                text(QString::number(state_->active.size()) + u(" 进行中 · ") +
-                         QString::number(state_->completed.size()) + u(" 已收好"),
-                     ts(QColor(), 10), PaletteRole::InkFaint, false)});
+  items << hRow({headline, nullptr,
+                 plainText(QString::number(state_->active.size()) + u(" 进行中 · ") +
+                               QString::number(state_->completed.size()) + u(" 已收好"),
+                           ts(QColor(), 10), PaletteRole::InkFaint, false)});
   if (state_->shownGroups.isEmpty()) {
-    items << text(u("这个筛选下没有信"), ts(QColor(), 12), PaletteRole::InkSoft, false);
+    items << plainText(u("这个筛选下没有信"), ts(QColor(), 12), PaletteRole::InkSoft, false);
     const design::DPalette pal = design::DQ::read(this);
     auto* link = new Pill(
         u("换个类目，或者看全部"), Qt::transparent, pal.inkFaint, [this] { state_->clearFilters(); }, 24);
     link->setObjectName(QStringLiteral("clearFilters"));
-    items << row({link, nullptr});
+    items << hRow({link, nullptr});
   }
   for (const Group& g : state_->shownGroups) {
-    auto* header = row({new design::LetterSeal(g.sealLetter, 30, -6),
-                        column({text(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
-                                text(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
-                                     PaletteRole::InkFaint, false)},
-                               2),
-                        nullptr},
-                       8);
+    auto* header = hRow({new design::LetterSeal(g.sealLetter, 30, -6),
+                         vColumn({plainText(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
+                                  plainText(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
+                                            PaletteRole::InkFaint, false)},
+                                 2),
+                         nullptr},
+                        8);
     header->setObjectName(QStringLiteral("groupHeader"));
     items << header;
     for (const TipcasePageBag& bag : g.bags) items << bagCard(bag);
   }
-  return column(items, 10);
+  return vColumn(items, 10);
 }
 
 QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
@@ -428,10 +379,11 @@ QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
     items << new design::Kicker(bag.completed ? u("已收好") : u("进行中"), tone);
   }
   const QString date = stampDate(bag.createdAt);
-  if (!date.isEmpty()) items << text(u("· ") + date, ts(QColor(), 10), PaletteRole::InkFaint, false);
+  if (!date.isEmpty()) items << plainText(u("· ") + date, ts(QColor(), 10), PaletteRole::InkFaint, false);
   items << nullptr;
-  auto* open = text(u("打开这封 ›"), ts(bag.completed ? QColor() : gold, 12, 500),
-                    bag.completed ? std::optional<PaletteRole>(PaletteRole::InkSoft) : std::nullopt, false);
+  auto* open =
+      plainText(u("打开这封 ›"), ts(bag.completed ? QColor() : gold, 12, 500),
+                bag.completed ? std::optional<PaletteRole>(PaletteRole::InkSoft) : std::nullopt, false);
   items << open;
   design::EnvelopeCardOptions o;
   o.title = bag.title.isEmpty() ? u("笺匣") : bag.title;
@@ -441,7 +393,7 @@ QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
   o.sealed = true;
   o.sealPosition = QStringLiteral("corner");
   o.sealLetter = bag.sealLetter;
-  auto* card = new design::EnvelopeCard(row(items, 6), o);
+  auto* card = new design::EnvelopeCard(hRow(items, 6), o);
   auto* tap = new Tappable([this, bag] { state_->open(bag); });
   tap->setObjectName(QStringLiteral("bagCard"));
   auto* l = new QVBoxLayout(tap);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/tipcase/tipcase_views.h"
+
 #include "features/tipcase/tipcase_page_state.h"
 
 class QScrollArea;
@@ -15,7 +17,7 @@ namespace halvo::tipcase {
 
 class Panel;
 
-class TipcasePage : public QWidget {
+class TipcasePage : public LetterPage {
   Q_OBJECT
 public:
   // `openId`: a letter to open after the first load; `ask`: a question to send at once.
@@ -24,13 +26,11 @@ public:
   TipcasePageState* state() const { return state_; }
   void setClock(Clock* clock) { state_->setClock(clock); }
   // Draws the state as it is now.
-  void refresh();
+  void refresh() override;
   QWidget* rail() const;
 
 protected:
-  void showEvent(QShowEvent* event) override;
-  // Colours come from the palette of the window the page is in: redrawn when it changes.
-  bool event(QEvent* event) override;
+  void firstShown() override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,7 +45,6 @@ private:
 
   QString openId_;
   QString ask_;
-  bool started_ = false;
   TipcasePageState* state_;
   QScrollArea* scroll_ = nullptr;
   QVBoxLayout* column_ = nullptr;

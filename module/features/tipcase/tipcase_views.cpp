@@ -1,15 +1,79 @@
 #include "features/tipcase/tipcase_views.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
+#include "app/provider.h"
 #include "design/dq.h"
+#include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/ui_scale.h"
+#include "services/auth_service.h"
 
 namespace halvo::tipcase {
+
+Api* apiOf(const QWidget* w) {
+  AuthService* auth = Provider::of<AuthService>(w);
+  return auth ? auth->api() : nullptr;
+}
+
+QString moruIdOf(const QWidget* w) {
+  AuthService* auth = Provider::of<AuthService>(w);
+  return auth ? auth->moruId() : QString();
+}
+
+design::PaperText* plainText(const QString& text, const design::TextStyle& style,
+                             std::optional<design::PaletteRole> role, bool wrap) {
+  auto* p = new design::PaperText(text, style);
+  if (role) p->setRole(*role);
+  p->setWrap(wrap);
+  return p;
+}
+
+QWidget* hRow(const QList<QWidget*>& items, int spacing) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  for (QWidget* i : items) {
+    if (i)
+      l->addWidget(i);
+    else
+      l->addStretch(1);
+  }
+  return w;
+}
+
+QWidget* vColumn(const QList<QWidget*>& items, int spacing) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(spacing);
+  for (QWidget* i : items)
+    if (i) l->addWidget(i);
+  return w;
+}
+
+bool LetterPage::event(QEvent* event) {
+  if (event->type() == design::DQ::changeEventType()) refresh();
+  return QWidget::event(event);
+}
+
+void LetterPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  refresh();
+  QPointer<LetterPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->firstShown();
+  });
+}
 
 QScrollArea* clearScrollArea(QWidget* content) {
   auto* area = new QScrollArea;

@@ -5,12 +5,52 @@
 #include <QColor>
 #include <QWidget>
 
+#include "design/palette.h"
+#include "design/ui_scale.h"
+
 #include <functional>
 #include <optional>
 
 class QScrollArea;
 
+namespace halvo {
+class Api;
+namespace design {
+class PaperText;
+}
+}  // namespace halvo
+
 namespace halvo::tipcase {
+
+// The service and the user number of the session that holds `w` (none when signed out or when
+// no session is provided).
+Api* apiOf(const QWidget* w);
+QString moruIdOf(const QWidget* w);
+
+// Plain text in a style, coloured by a palette field when one is given, wrapping by default.
+design::PaperText* plainText(const QString& text, const design::TextStyle& style,
+                             std::optional<design::PaletteRole> role = design::PaletteRole::Ink,
+                             bool wrap = true);
+// A row and a column of views without margins; a null entry in a row is a stretch.
+QWidget* hRow(const QList<QWidget*>& items, int spacing = 8);
+QWidget* vColumn(const QList<QWidget*>& items, int spacing = 8);
+
+// A letter page: built again when it first shows (in its window, with its palette) and when the
+// palette changes; firstShown() starts its work after the first frame.
+class LetterPage : public QWidget {
+  Q_OBJECT
+public:
+  using QWidget::QWidget;
+  virtual void refresh() = 0;
+
+protected:
+  virtual void firstShown() = 0;
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  bool started_ = false;
+};
 
 // A scroll area that shows what lies behind it (no frame, no background of its own).
 QScrollArea* clearScrollArea(QWidget* content = nullptr);
