@@ -215,8 +215,12 @@ void DesktopController::syncOverlayGate() {
 // ---- Mode changes -----------------------------------------------------------------------------
 
 Task<> DesktopController::switchMode(ShellMode target) {
+  // The controller may go while a switch waits on the host or the preferences (at exit).
+  QPointer<DesktopController> self(this);
   if (target != ShellMode::Ball) co_await bridge_->setVisible(true);
+  if (!self) co_return;
   co_await applyGeometry(target);
+  if (!self) co_return;
   mode_ = target;
   syncOverlayGate();
   emit changed();
@@ -224,6 +228,7 @@ Task<> DesktopController::switchMode(ShellMode target) {
                            : target == ShellMode::Quick ? ShellMode::Ball
                                                         : target;
   co_await settings_->setLastMode(stored);
+  if (!self) co_return;
   co_await bridge_->setMode(target);
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -19,18 +20,20 @@ class TipcaseFixture : public ApiFixture {
 protected:
   TipcaseFixture() {
     storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
-    server.setHandler([this](const RecordedRequest& r) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const auto it = bodies_.find(r.path);
-      return CannedResponse{200, it == bodies_.end() ? std::string(R"({"code":0,"data":{}})") : it->second};
+    // The server's threads outlive this fixture's own members (the server is the base's), so
+    // what they read is shared with them rather than owned here.
+    server.setHandler([canned = canned_](const RecordedRequest& r) {
+      std::lock_guard<std::mutex> lock(canned->mutex);
+      const auto it = canned->bodies.find(r.path);
+      return CannedResponse{200, it == canned->bodies.end() ? std::string(R"({"code":0,"data":{}})") : it->second};
     });
     QObject::connect(&client, &ApiClient::requestStarted,
                      [this](const QString&, const QString& path, int) { ++started_[path.toStdString()]; });
   }
 
   void answer(const std::string& path, const std::string& body) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bodies_[path] = body;
+    std::lock_guard<std::mutex> lock(canned_->mutex);
+    canned_->bodies[path] = body;
   }
   // Requests started for a path (counted as they leave the client, before any reply).
   int started(const std::string& path) const {
@@ -67,8 +70,11 @@ protected:
   ManualClock clock;
 
 private:
-  std::mutex mutex_;
-  std::map<std::string, std::string> bodies_;
+  struct Canned {
+    std::mutex mutex;
+    std::map<std::string, std::string> bodies;
+  };
+  std::shared_ptr<Canned> canned_ = std::make_shared<Canned>();
   std::map<std::string, int> started_;
 };
 
