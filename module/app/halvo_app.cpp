@@ -228,12 +228,8 @@ Task<HalvoApp*> runMobileApp(MobileStartOptions options) {
   } catch (...) {
     // Custom wax colours are a nicety: the start-up goes on without them.
   }
-  CredentialStore* credentials = options.credentials;
-  if (!credentials) {
-    credentials = new CredentialStore(CredentialStore::defaultFallbackDir(),
-                                      CredentialStore::Backend::Keychain, holder);
-    credentials->load();
-  }
+  // The platform's store is read in the background: a slow keychain never holds up the window.
+  CredentialStore* credentials = options.credentials ? options.credentials : platformCredentials(holder);
   auto* client = new ApiClient(o.storage, credentials, holder);
   if (options.configureClient) options.configureClient(*client);
   o.api = new Api(client, holder);

@@ -471,13 +471,8 @@ Task<DesktopApp*> runDesktopAppPrivate(DesktopStartOptions options) {
   if (!rootAlive) co_return nullptr;
 
   // 7. The service client.
-  CredentialStore* credentials = options.credentials;
-  if (!credentials) {
-    credentials = new CredentialStore(CredentialStore::defaultFallbackDir(),
-                                      CredentialStore::Backend::Keychain, holder);
-    // Read in the background: a keychain that answers slowly never holds up the window.
-    credentials->load();
-  }
+  // The platform's store is read in the background: a slow keychain never holds up the window.
+  CredentialStore* credentials = options.credentials ? options.credentials : platformCredentials(holder);
   auto* client = new ApiClient(o.storage, credentials, holder);
   if (options.configureClient) options.configureClient(*client);
   o.api = new Api(client, holder);
