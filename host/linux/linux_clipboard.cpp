@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
+#include <cstdlib>
 #include <cstring>
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
@@ -94,11 +96,46 @@ ClipboardText LinuxClipboard::read() const {
   return content;
 }
 
+bool LinuxClipboard::ownsX11Clipboard() const {
+  X11Connection x = x11Connection();
+  if (!x.connection || !x.display) return true;  // nothing to ask: trust the toolkit
+  const xcb_atom_t clipboard = static_cast<xcb_atom_t>(XInternAtom(x.display, "CLIPBOARD", False));
+  xcb_get_selection_owner_reply_t* reply =
+      xcb_get_selection_owner_reply(x.connection, xcb_get_selection_owner(x.connection, clipboard), nullptr);
+  if (!reply) return false;
+  const xcb_window_t owner = reply->owner;
+  free(reply);
+  // Every window this connection makes carries the connection's resource base.
+  const xcb_setup_t* setup = xcb_get_setup(x.connection);
+  return owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 bool LinuxClipboard::write(const std::string& text) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return false;
+  const quint64 generation = ++writeGeneration_;
   clipboard->setText(QString::fromStdString(text));
+  if (ownsX11Clipboard()) return true;
+  // The server refuses an owner whose timestamp is older than the current owner's: another program
+  // took the clipboard an instant ago and the toolkit has not read that notice yet, so its clock
+  // lags. Once the loop has read the pending notices the same write goes through.
+  retryWrite(QString::fromStdString(text), generation, 1);
   return true;
+}
+
+void LinuxClipboard::retryWrite(const QString& text, quint64 generation, int attempt) {
+  QTimer::singleShot(attempt * 20, this, [this, text, generation, attempt] {
+    if (generation != writeGeneration_) return;  // a newer write replaced this one
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    clipboard->setText(text);
+    if (ownsX11Clipboard()) return;
+    if (attempt < kWriteAttempts) {
+      retryWrite(text, generation, attempt + 1);
+    } else {
+      qWarning("clipboard: another program keeps the clipboard; the write was dropped");
+    }
+  });
 }
 
 }  // namespace halvo::host

@@ -29,6 +29,12 @@ public:
 
 private:
   void postUpdate();
+  // Whether the X server names one of our windows as the clipboard's owner (true without X11).
+  bool ownsX11Clipboard() const;
+  void retryWrite(const QString& text, quint64 generation, int attempt);
+
+  static constexpr int kWriteAttempts = 5;
+  quint64 writeGeneration_ = 0;
 
   std::function<DesktopHost*()> host_;
   QMetaObject::Connection listening_;
