@@ -376,6 +376,7 @@ QList<Entry> entries() {
   list << entriesDesktop();
   list << entriesShell();
   list << entriesTipcase();
+  list << entriesPanels();
   return list;
 }
 

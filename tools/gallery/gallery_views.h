@@ -28,5 +28,8 @@ QList<Entry> entriesDesktop();
 QList<Entry> entriesShell();
 // The advice-letter pages and their decorations; the home quick-module card.
 QList<Entry> entriesTipcase();
+// The desktop's small windows and dialogs: quick capture and its settings pane, the screen
+// diary, the awareness panels, topics, the update dialog and the display settings.
+QList<Entry> entriesPanels();
 
 }  // namespace halvo::gallery

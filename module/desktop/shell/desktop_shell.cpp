@@ -10,6 +10,7 @@
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/panels/quick_capture_panel.h"
 #include "desktop/services/desktop_context_service.h"
 #include "desktop/shell/ball_placeholder.h"
 #include "desktop/shell/desktop_full_shell.h"
@@ -91,7 +92,7 @@ QWidget* DesktopShell::buildPanel(ShellMode mode) {
       return ball;
     }
     case ShellMode::Note:
-      return placeholderFor("QuickCapturePanel", mode);
+      return new desktop::QuickCapturePanel(desktop::PanelServices::fromTree(this, clock_));
     case ShellMode::Quick:
       return placeholderFor("AwarenessQuickPanel", mode);
     case ShellMode::Capture:

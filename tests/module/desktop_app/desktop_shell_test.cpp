@@ -52,7 +52,7 @@ protected:
     if (shell->ball()) return QStringLiteral("FloatingBall");
     if (qobject_cast<desktop::DesktopFullShell*>(shell->panel())) return QStringLiteral("DesktopFullShell");
     auto* page = qobject_cast<PlaceholderPage*>(shell->panel());
-    return page ? page->pageName() : QString();
+    return page ? page->pageName() : shell->panel()->objectName();
   }
   QColor pixel(QPoint at) const { return shell->grab().toImage().pixelColor(at); }
   void press(Qt::MouseButton button) { QTest::mouseClick(shell->ball(), button, {}, QPoint(36, 36)); }

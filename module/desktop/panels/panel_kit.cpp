@@ -1,0 +1,646 @@
+#include "desktop/panels/panel_kit.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+#include "app/provider.h"
+#include "core/platform/clock.h"
+#include "design/dq.h"
+#include "design/palette.h"
+#include "design/ui_scale.h"
+#include "desktop/desktop_controller.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/desktop_bus.h"
+#include "desktop/services/desktop_capture_service.h"
+#include "desktop/services/desktop_context_service.h"
+#include "desktop/services/desktop_screen_service.h"
+#include "desktop/services/desktop_topic_service.h"
+#include "desktop/services/desktop_update_service.h"
+#include "services/appearance_service.h"
+
+namespace halvo::desktop {
+
+// ---- PanelServices ----
+
+PanelServices PanelServices::fromTree(const QWidget* widget, Clock* clock) {
+  PanelServices s;
+  s.controller = Provider::of<DesktopController>(widget);
+  s.settings = Provider::of<DesktopSettings>(widget);
+  s.appearance = Provider::of<AppearanceService>(widget);
+  s.bus = Provider::of<DesktopBus>(widget);
+  s.capture = Provider::of<DesktopCaptureService>(widget);
+  s.screen = Provider::of<DesktopScreenService>(widget);
+  s.context = Provider::of<DesktopContextService>(widget);
+  s.topic = Provider::of<DesktopTopicService>(widget);
+  s.update = Provider::of<DesktopUpdateService>(widget);
+  s.clock = clock;
+  return s;
+}
+
+Clock* PanelServices::clockOrSystem() const { return clock ? clock : Clock::system(); }
+
+bool PanelServices::dark(const QWidget* view) const {
+  if (appearance) return appearance->isDark();
+  return view && design::DQ::read(view).dark;
+}
+
+QColor PanelServices::accent(const QWidget* view) const {
+  if (appearance) return appearance->settings().primary();
+  return view ? design::DQ::read(view).accent : design::kit::hexFallback;
+}
+
+// ---- PanelLook ----
+
+PanelLook PanelLook::of(bool dark, const QColor& accent) {
+  PanelLook l;
+  l.dark = dark;
+  l.accent = accent;
+  if (dark) {
+    l.fill = QColor(0x1F, 0x25, 0x23);
+    l.border = QColor(0x39, 0x42, 0x3E);
+    l.text = Qt::white;
+    l.muted = QColor(255, 255, 255, 153);
+  } else {
+    l.fill = QColor(0xFB, 0xF9, 0xF5);
+    l.border = QColor(0xE3, 0xDE, 0xD4);
+    l.text = QColor(0x2A, 0x2A, 0x2A);
+    l.muted = QColor(0x8A, 0x85, 0x78);
+  }
+  return l;
+}
+
+// ---- Glyphs ----
+
+namespace {
+
+QPen strokePen(const QColor& colour, double w) {
+  QPen pen(colour, w);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+}  // namespace
+
+void paintPanelGlyph(QPainter& p, PanelGlyph glyph, const QRectF& box, const QColor& colour, double turns) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const double s = std::min(box.width(), box.height());
+  p.translate(box.center());
+  p.rotate(turns * 360.0);
+  p.scale(s / 24.0, s / 24.0);
+  // A 24 x 24 canvas centred on the origin.
+  const double w = std::max(1.8, 1.4 * 24.0 / s);
+  p.setPen(strokePen(colour, w));
+  p.setBrush(Qt::NoBrush);
+  auto line = [&](double x1, double y1, double x2, double y2) {
+    p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  };
+  auto poly = [&](std::initializer_list<QPointF> pts) { p.drawPolyline(QList<QPointF>(pts)); };
+  switch (glyph) {
+    case PanelGlyph::Close:
+      line(-6, -6, 6, 6);
+      line(6, -6, -6, 6);
+      break;
+    case PanelGlyph::Chevron:
+      poly({{-3, -7}, {4, 0}, {-3, 7}});
+      break;
+    case PanelGlyph::Pen:
+      poly({{-8, 8}, {-7, 3}, {5, -9}, {9, -5}, {-3, 7}, {-8, 8}});
+      line(3, -7, 7, -3);
+      break;
+    case PanelGlyph::Window:
+      p.drawRoundedRect(QRectF(-9, -7, 18, 14), 2.5, 2.5);
+      line(-9, -3, 9, -3);
+      break;
+    case PanelGlyph::Knob:
+      p.drawEllipse(QPointF(0, 0), 8, 8);
+      line(0, 0, 4, -4);
+      break;
+    case PanelGlyph::Tray:
+      poly({{-9, 1}, {-6, -7}, {6, -7}, {9, 1}});
+      p.drawRoundedRect(QRectF(-9, 1, 18, 7), 2, 2);
+      line(-3, 1, -2, 4);
+      line(3, 1, 2, 4);
+      break;
+    case PanelGlyph::Star:
+    case PanelGlyph::Sparkle: {
+      QPainterPath path;
+      path.moveTo(0, -9);
+      path.quadTo(1, -1, 9, 0);
+      path.quadTo(1, 1, 0, 9);
+      path.quadTo(-1, 1, -9, 0);
+      path.quadTo(-1, -1, 0, -9);
+      p.setBrush(colour);
+      p.drawPath(path);
+      break;
+    }
+    case PanelGlyph::Info:
+    case PanelGlyph::Error:
+      p.drawEllipse(QPointF(0, 0), 9, 9);
+      if (glyph == PanelGlyph::Info) {
+        line(0, -1, 0, 5);
+        p.drawPoint(QPointF(0, -4.5));
+      } else {
+        line(0, -5, 0, 1);
+        p.drawPoint(QPointF(0, 4.5));
+      }
+      break;
+    case PanelGlyph::Clipboard:
+      p.drawRoundedRect(QRectF(-7, -7, 14, 16), 2, 2);
+      p.drawRoundedRect(QRectF(-3.5, -9, 7, 4), 1.5, 1.5);
+      line(-3.5, 0, 3.5, 0);
+      line(-3.5, 4, 2, 4);
+      break;
+    case PanelGlyph::Frame:
+    case PanelGlyph::Crop:
+      poly({{-9, -4}, {-9, -9}, {-4, -9}});
+      poly({{4, -9}, {9, -9}, {9, -4}});
+      poly({{9, 4}, {9, 9}, {4, 9}});
+      poly({{-4, 9}, {-9, 9}, {-9, 4}});
+      break;
+    case PanelGlyph::Refresh:
+    case PanelGlyph::Update: {
+      QPainterPath arc;
+      arc.arcMoveTo(QRectF(-8, -8, 16, 16), 60);
+      arc.arcTo(QRectF(-8, -8, 16, 16), 60, 280);
+      p.drawPath(arc);
+      poly({{4, -9.5}, {4, -6.9}, {6.8, -6.9}});
+      break;
+    }
+    case PanelGlyph::Hourglass:
+      poly({{-6, -9}, {6, -9}, {-6, 9}, {6, 9}, {-6, -9}});
+      break;
+    case PanelGlyph::Lock:
+      p.drawRoundedRect(QRectF(-7, -2, 14, 11), 2, 2);
+      p.drawArc(QRectF(-4.5, -9, 9, 12), 0, 180 * 16);
+      break;
+    case PanelGlyph::Drag:
+      p.setBrush(colour);
+      p.setPen(Qt::NoPen);
+      for (int y : {-6, 0, 6})
+        for (int x : {-3, 3}) p.drawEllipse(QPointF(x, y), 1.6, 1.6);
+      break;
+    case PanelGlyph::Adjust:
+      line(-8, -5, 8, -5);
+      line(-8, 5, 8, 5);
+      p.setBrush(colour);
+      p.drawEllipse(QPointF(-3, -5), 2.2, 2.2);
+      p.drawEllipse(QPointF(3, 5), 2.2, 2.2);
+      break;
+    case PanelGlyph::Check:
+      poly({{-7, 0}, {-2, 5}, {7, -5}});
+      break;
+    case PanelGlyph::CheckCircle:
+      p.drawEllipse(QPointF(0, 0), 9, 9);
+      poly({{-4.5, 0}, {-1, 3.5}, {4.5, -3}});
+      break;
+    case PanelGlyph::ThumbDown:
+      p.drawRect(QRectF(-9, -8, 4, 10));
+      poly({{-5, -8}, {6, -8}, {8, 0}, {2, 1}, {3, 8}, {0, 8}, {-5, 2}});
+      break;
+    case PanelGlyph::Bin:
+      line(-8, -6, 8, -6);
+      line(-3, -9, 3, -9);
+      poly({{-6, -6}, {-5, 9}, {5, 9}, {6, -6}});
+      break;
+    case PanelGlyph::Image:
+    case PanelGlyph::ImageMissing:
+      p.drawRoundedRect(QRectF(-9, -8, 18, 16), 2, 2);
+      poly({{-9, 5}, {-3, -1}, {2, 4}, {5, 1}, {9, 5}});
+      if (glyph == PanelGlyph::ImageMissing) line(-9, -8, 9, 8);
+      break;
+    case PanelGlyph::Camera:
+      p.drawRoundedRect(QRectF(-9, -5, 18, 13), 2, 2);
+      poly({{-4, -5}, {-2, -8}, {2, -8}, {4, -5}});
+      p.drawEllipse(QPointF(0, 1.5), 3.5, 3.5);
+      break;
+    case PanelGlyph::Power:
+      p.drawArc(QRectF(-8, -7, 16, 16), 120 * 16, 300 * 16);
+      line(0, -9, 0, -1);
+      break;
+    case PanelGlyph::Desktop:
+      p.drawRoundedRect(QRectF(-9, -8, 18, 12), 2, 2);
+      line(0, 4, 0, 8);
+      line(-4, 8, 4, 8);
+      break;
+    case PanelGlyph::Title:
+    case PanelGlyph::Text:
+      line(-7, -7, 7, -7);
+      line(0, -7, 0, 8);
+      break;
+    case PanelGlyph::Timer:
+      p.drawEllipse(QPointF(0, 1), 8, 8);
+      line(0, 1, 0, -3);
+      line(-2, -9, 2, -9);
+      break;
+    case PanelGlyph::Merge:
+      poly({{-7, -8}, {-7, -2}, {0, 4}, {0, 9}});
+      poly({{7, -8}, {7, -2}, {0, 4}});
+      break;
+    case PanelGlyph::Focus:
+      p.drawEllipse(QPointF(0, 0), 3, 3);
+      poly({{-9, -4}, {-9, -9}, {-4, -9}});
+      poly({{4, 9}, {9, 9}, {9, 4}});
+      break;
+    case PanelGlyph::EyeOff:
+      p.drawEllipse(QRectF(-9, -5, 18, 10));
+      line(-8, 8, 8, -8);
+      break;
+    case PanelGlyph::Explore:
+      p.drawEllipse(QPointF(0, 0), 9, 9);
+      poly({{-3, 3}, {-1, -1}, {3, -3}, {1, 1}, {-3, 3}});
+      break;
+    case PanelGlyph::Search:
+      p.drawEllipse(QPointF(-2, -2), 6, 6);
+      line(2.5, 2.5, 8, 8);
+      break;
+    case PanelGlyph::Full:
+      p.drawRoundedRect(QRectF(-9, -7, 18, 14), 2, 2);
+      poly({{-5, -1}, {-5, -3}, {-3, -3}});
+      poly({{5, 1}, {5, 3}, {3, 3}});
+      break;
+    case PanelGlyph::SelectWindow:
+      p.setPen(QPen(colour, w, Qt::DashLine, Qt::RoundCap));
+      p.drawRoundedRect(QRectF(-9, -7, 18, 14), 2, 2);
+      break;
+  }
+  p.restore();
+}
+
+GlyphMark::GlyphMark(PanelGlyph glyph, double size, QColor colour, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), colour_(colour) {
+  setFixedSize(qRound(size), qRound(size));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlyphMark::set(PanelGlyph glyph, QColor colour, double turns) {
+  glyph_ = glyph;
+  colour_ = colour;
+  turns_ = turns;
+  update();
+}
+
+void GlyphMark::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintPanelGlyph(p, glyph_, rect(), colour_, turns_);
+}
+
+GlyphButton::GlyphButton(PanelGlyph glyph, double size, QColor colour, const QString& tip, QWidget* parent)
+    : QAbstractButton(parent), glyph_(glyph), colour_(colour), size_(size) {
+  setToolTip(tip);
+  setCursor(Qt::PointingHandCursor);
+  setFixedSize(sizeHint());
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void GlyphButton::setGlyph(PanelGlyph glyph, QColor colour, double turns) {
+  glyph_ = glyph;
+  colour_ = colour;
+  turns_ = turns;
+  update();
+}
+
+QSize GlyphButton::sizeHint() const { return QSize(qRound(size_ + 12), qRound(size_ + 12)); }
+
+void GlyphButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (underMouse() && isEnabled()) {
+    QColor hover = colour_;
+    hover.setAlphaF(0.12f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(hover);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+  }
+  QColor c = colour_;
+  if (!isEnabled()) c.setAlphaF(c.alphaF() * 0.45f);
+  const QRectF box((width() - size_) / 2, (height() - size_) / 2, size_, size_);
+  paintPanelGlyph(p, glyph_, box, c, turns_);
+}
+
+// ---- PanelSwitch ----
+
+PanelSwitch::PanelSwitch(QColor trackOn, QWidget* parent) : QAbstractButton(parent), trackOn_(trackOn) {
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFixedSize(sizeHint());
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelSwitch::setTrackColour(QColor colour) {
+  trackOn_ = colour;
+  update();
+}
+
+QSize PanelSwitch::sizeHint() const { return QSize(38, 22); }
+
+void PanelSwitch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
+  QColor bg = isChecked() ? trackOn_ : QColor(0xB8, 0xB4, 0xAC);
+  if (!isEnabled()) bg.setAlphaF(bg.alphaF() * 0.5f);
+  p.setPen(Qt::NoPen);
+  p.setBrush(bg);
+  p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+  const double d = track.height() - 4;
+  const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+}
+
+// ---- PanelChip ----
+
+PanelChip::PanelChip(const QString& text, Look look, QWidget* parent) : QAbstractButton(parent), look_(look) {
+  setText(text);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelChip::setLook(Look look) {
+  look_ = look;
+  updateGeometry();
+  update();
+}
+
+void PanelChip::setSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  update();
+}
+
+void PanelChip::setGlyph(std::optional<PanelGlyph> glyph) {
+  glyph_ = glyph;
+  updateGeometry();
+  update();
+}
+
+QSize PanelChip::sizeHint() const {
+  QFont f = font();
+  f.setPixelSize(qRound(look_.fontPx));
+  f.setBold(true);
+  const int textW = QFontMetrics(f).horizontalAdvance(text());
+  const int glyphW = glyph_ ? qRound(look_.fontPx) + 4 : 0;
+  return QSize(textW + glyphW + 24, qRound(look_.height));
+}
+
+void PanelChip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double bw = selected_ ? look_.selectedBorderWidth : 1.0;
+  const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+  const double radius = std::min(look_.radius, r.height() / 2);
+  p.setPen(QPen(selected_ ? look_.selectedBorder : look_.border, bw));
+  p.setBrush(selected_ ? QBrush(look_.selectedFill) : QBrush(Qt::transparent));
+  if (underMouse() && !selected_) {
+    QColor hover = look_.selectedFill;
+    hover.setAlphaF(hover.alphaF() * 0.5f);
+    p.setBrush(hover);
+  }
+  p.drawRoundedRect(r, radius, radius);
+  QFont f = font();
+  f.setPixelSize(qRound(look_.fontPx));
+  f.setBold(selected_ && look_.boldWhenSelected);
+  p.setFont(f);
+  const QColor tc = selected_ ? look_.selectedText : look_.text;
+  const int textW = QFontMetrics(f).horizontalAdvance(text());
+  const double glyphW = glyph_ ? look_.fontPx + 4 : 0;
+  double x = (width() - textW - glyphW) / 2;
+  if (glyph_) {
+    paintPanelGlyph(p, *glyph_, QRectF(x, (height() - look_.fontPx) / 2, look_.fontPx, look_.fontPx), tc);
+    x += glyphW;
+  }
+  p.setPen(tc);
+  p.drawText(QRectF(x, 0, textW + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// ---- DragBar ----
+
+DragBar::DragBar(std::function<void()> onDragStart, std::function<void()> onDragEnd, QWidget* parent)
+    : QWidget(parent), start_(std::move(onDragStart)), end_(std::move(onDragEnd)) {
+  setCursor(Qt::SizeAllCursor);
+}
+
+void DragBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && start_) start_();
+  event->accept();
+}
+
+void DragBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && end_) end_();
+  event->accept();
+}
+
+// ---- PanelButton ----
+
+PanelButton::PanelButton(const QString& text, Kind kind, QColor colour, QWidget* parent)
+    : QPushButton(text, parent), kind_(kind), colour_(colour) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelButton::setColour(QColor colour) {
+  colour_ = colour;
+  update();
+}
+
+void PanelButton::setFontPx(double px) {
+  fontPx_ = px;
+  updateGeometry();
+  update();
+}
+
+void PanelButton::setGlyph(std::optional<PanelGlyph> glyph) {
+  glyph_ = glyph;
+  updateGeometry();
+  update();
+}
+
+void PanelButton::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  if (busy) {
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+      spin_ = (spin_ + 30) % 360;
+      update();
+    });
+    timer->start(60);
+    spinTimer_ = timer;
+  } else if (spinTimer_) {
+    spinTimer_->deleteLater();
+  }
+  update();
+}
+
+QSize PanelButton::sizeHint() const {
+  QFont f = font();
+  f.setPixelSize(qRound(fontPx_));
+  f.setBold(kind_ != Kind::Text);
+  const int glyphW = glyph_ ? qRound(fontPx_) + 4 : 0;
+  const int pad = kind_ == Kind::Text ? 8 : 16;
+  return QSize(QFontMetrics(f).horizontalAdvance(text()) + glyphW + 2 * pad, kind_ == Kind::Text ? 26 : 34);
+}
+
+void PanelButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool on = isEnabled();
+  QColor c = colour_;
+  if (!on) c.setAlphaF(c.alphaF() * 0.5f);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = std::min(10.0, r.height() / 2);
+  QColor textColour = c;
+  switch (kind_) {
+    case Kind::Filled: {
+      QColor fill = c;
+      if (isDown()) fill = fill.darker(112);
+      p.setPen(Qt::NoPen);
+      p.setBrush(fill);
+      p.drawRoundedRect(r, radius, radius);
+      textColour = Qt::white;
+      break;
+    }
+    case Kind::Outlined:
+      p.setPen(QPen(c, 1.2));
+      p.setBrush(underMouse() && on ? QColor(c.red(), c.green(), c.blue(), 20) : QColor(Qt::transparent));
+      p.drawRoundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
+      break;
+    case Kind::Text:
+      if (underMouse() && on) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(c.red(), c.green(), c.blue(), 22));
+        p.drawRoundedRect(r, 6, 6);
+      }
+      break;
+  }
+  if (busy_) {
+    const double d = 14;
+    p.setPen(strokePen(textColour, 2));
+    p.drawArc(QRectF(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d), -spin_ * 16, 270 * 16);
+    return;
+  }
+  QFont f = font();
+  f.setPixelSize(qRound(fontPx_));
+  f.setBold(kind_ != Kind::Text);
+  p.setFont(f);
+  const int textW = QFontMetrics(f).horizontalAdvance(text());
+  const double glyphW = glyph_ ? fontPx_ + 4 : 0;
+  double x = (width() - textW - glyphW) / 2;
+  if (glyph_) {
+    paintPanelGlyph(p, *glyph_, QRectF(x, (height() - fontPx_) / 2, fontPx_, fontPx_), textColour);
+    x += glyphW;
+  }
+  p.setPen(textColour);
+  p.drawText(QRectF(x, 0, textW + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// ---- Spinner ----
+
+Spinner::Spinner(double size, QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+  setFixedSize(qRound(size), qRound(size));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Spinner::showEvent(QShowEvent*) {
+  if (!timer_) timer_ = startTimer(60);
+}
+
+void Spinner::hideEvent(QHideEvent*) {
+  if (timer_) killTimer(timer_);
+  timer_ = 0;
+}
+
+void Spinner::timerEvent(QTimerEvent*) {
+  angle_ = (angle_ + 30) % 360;
+  update();
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(strokePen(colour_, 2));
+  p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
+}
+
+// ---- PanelCard ----
+
+PanelCard::PanelCard(QWidget* parent) : QWidget(parent) {}
+
+void PanelCard::setLook(const PanelLook& look) {
+  look_ = look;
+  update();
+}
+
+void PanelCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  // The colour key all round: the host shows the desktop there.
+  p.fillRect(rect(), QColor(1, 2, 3));
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(rect()).adjusted(kMargin + 0.5, kMargin + 0.5, -kMargin - 0.5, -kMargin - 0.5);
+  p.setPen(QPen(look_.border, 1));
+  p.setBrush(look_.fill);
+  p.drawRoundedRect(card, kRadius, kRadius);
+}
+
+// ---- Labels and fields ----
+
+QLabel* panelLabel(const QString& text, QColor colour, double px, bool bold, int maxLines, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setWordWrap(maxLines != 1);
+  restyleLabel(label, colour, px, bold);
+  if (maxLines > 0) {
+    const QFontMetrics fm(label->font());
+    label->setMaximumHeight(fm.lineSpacing() * maxLines + 2);
+  }
+  return label;
+}
+
+void restyleLabel(QLabel* label, QColor colour, double px, bool bold) {
+  QFont f = label->font();
+  f.setPixelSize(qRound(px * design::ui::fontScale()));
+  f.setBold(bold);
+  label->setFont(f);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  label->setPalette(pal);
+}
+
+QString fieldStyle(const PanelLook& look, double radius, double fontPx) {
+  const QColor a = look.accent;
+  auto rgba = [](QColor c, double alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+  };
+  const QString text = rgba(look.text, look.text.alphaF());
+  return QStringLiteral(
+             "QLineEdit, QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: %3px; color: "
+             "%4;"
+             " padding: 6px 8px; font-size: %5px; selection-background-color: %6; }"
+             "QLineEdit:focus, QPlainTextEdit:focus { border: 1.4px solid %7; }")
+      .arg(rgba(a, look.dark ? 0.08 : 0.04), rgba(a, 0.14))
+      .arg(radius)
+      .arg(text)
+      .arg(qRound(fontPx * design::ui::fontScale()))
+      .arg(rgba(a, 0.35), rgba(a, 1.0));
+}
+
+QString agoText(const QDateTime& from, const QDateTime& now) {
+  const qint64 secs = std::max<qint64>(0, from.secsTo(now));
+  if (secs < 60) return QString::fromUtf8("刚刚");
+  const qint64 minutes = secs / 60;
+  if (minutes < 60) return QString::number(minutes) + QString::fromUtf8(" 分钟前");
+  const qint64 hours = minutes / 60;
+  if (hours > 23) return QString::number(hours / 24) + QString::fromUtf8(" 天前");
+  return QString::number(hours) + QString::fromUtf8(" 小时前");
+}
+
+}  // namespace halvo::desktop

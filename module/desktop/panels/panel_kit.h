@@ -1,0 +1,283 @@
+// What the desktop's small windows and their dialogs share: the services they read, the card
+// colours of the note and quick windows, the line glyphs they draw, and a handful of painted
+// controls (switch, chip, glyph button, drag bar, text and filled buttons).
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QDateTime;
+class QLabel;
+class QHBoxLayout;
+
+namespace halvo {
+
+class AppearanceService;
+class Clock;
+class DesktopBus;
+class DesktopCaptureService;
+class DesktopContextService;
+class DesktopController;
+class DesktopScreenService;
+class DesktopSettings;
+class DesktopTopicService;
+class DesktopUpdateService;
+
+namespace desktop {
+
+// The start-up's objects a panel reads; any may be absent and every use tolerates that.
+struct PanelServices {
+  QPointer<DesktopController> controller;
+  QPointer<DesktopSettings> settings;
+  QPointer<AppearanceService> appearance;
+  QPointer<DesktopBus> bus;
+  QPointer<DesktopCaptureService> capture;
+  QPointer<DesktopScreenService> screen;
+  QPointer<DesktopContextService> context;
+  QPointer<DesktopTopicService> topic;
+  QPointer<DesktopUpdateService> update;
+  Clock* clock = nullptr;  // the system clock when none
+
+  // Each service from the Provider above `widget`.
+  static PanelServices fromTree(const QWidget* widget, Clock* clock = nullptr);
+  Clock* clockOrSystem() const;
+  // The appearance's dark flag and theme colour; without the service, the palette above `view`.
+  bool dark(const QWidget* view = nullptr) const;
+  QColor accent(const QWidget* view = nullptr) const;
+};
+
+// The colours of the note and quick windows' card.
+struct PanelLook {
+  bool dark = false;
+  QColor accent;
+  QColor fill, border, text, muted;
+
+  static PanelLook of(bool dark, const QColor& accent);
+};
+
+inline const QColor kErrorRed{0xD9, 0x53, 0x4F};
+inline const QColor kOkGreen{0x3E, 0x9E, 0x6B};
+
+enum class PanelGlyph {
+  Close,
+  Chevron,  // points right; turned by the caller
+  Pen,
+  Window,
+  Knob,
+  Tray,
+  Star,
+  Info,
+  Clipboard,
+  Frame,
+  Refresh,
+  Hourglass,
+  Lock,
+  Drag,
+  Adjust,
+  Check,
+  Error,
+  Sparkle,
+  ThumbDown,
+  Bin,
+  Image,
+  Camera,
+  Power,
+  Desktop,
+  Title,
+  Timer,
+  Merge,
+  Focus,
+  EyeOff,
+  Explore,
+  Search,
+  Update,
+  Text,
+  Full,
+  SelectWindow,
+  Crop,
+  CheckCircle,
+  ImageMissing,
+};
+
+// Draws the glyph into `box`, turned clockwise by `turns` whole turns (0.25 = a quarter turn).
+void paintPanelGlyph(QPainter& p, PanelGlyph glyph, const QRectF& box, const QColor& colour,
+                     double turns = 0);
+
+// A glyph alone, at a fixed size.
+class GlyphMark : public QWidget {
+  Q_OBJECT
+public:
+  GlyphMark(PanelGlyph glyph, double size, QColor colour, QWidget* parent = nullptr);
+  void set(PanelGlyph glyph, QColor colour, double turns = 0);
+  PanelGlyph glyph() const { return glyph_; }
+  double turns() const { return turns_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  PanelGlyph glyph_;
+  QColor colour_;
+  double turns_ = 0;
+};
+
+// A glyph as a flat button with a tooltip.
+class GlyphButton : public QAbstractButton {
+  Q_OBJECT
+public:
+  GlyphButton(PanelGlyph glyph, double size, QColor colour, const QString& tip, QWidget* parent = nullptr);
+  void setGlyph(PanelGlyph glyph, QColor colour, double turns = 0);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  PanelGlyph glyph_;
+  QColor colour_;
+  double size_;
+  double turns_ = 0;
+};
+
+// An on/off switch: a white thumb on a track in `trackOn` while on, grey while off.
+class PanelSwitch : public QAbstractButton {
+  Q_OBJECT
+public:
+  explicit PanelSwitch(QColor trackOn, QWidget* parent = nullptr);
+  void setTrackColour(QColor colour);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QColor trackOn_;
+};
+
+// A rounded chip with a text (and an optional glyph), selected or not.
+class PanelChip : public QAbstractButton {
+  Q_OBJECT
+public:
+  struct Look {
+    QColor text, selectedText, border, selectedBorder, selectedFill;
+    double selectedBorderWidth = 1.2;
+    bool boldWhenSelected = true;
+    double fontPx = 13;
+    double height = 30;
+    double radius = 15;
+  };
+  PanelChip(const QString& text, Look look, QWidget* parent = nullptr);
+  void setLook(Look look);
+  void setSelected(bool selected);
+  bool selected() const { return selected_; }
+  void setGlyph(std::optional<PanelGlyph> glyph);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  Look look_;
+  bool selected_ = false;
+  std::optional<PanelGlyph> glyph_;
+};
+
+// The window's drag handle: a press asks the host to move the window, the release stores the
+// place. Children placed in it keep their own clicks.
+class DragBar : public QWidget {
+  Q_OBJECT
+public:
+  DragBar(std::function<void()> onDragStart, std::function<void()> onDragEnd, QWidget* parent = nullptr);
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  std::function<void()> start_, end_;
+};
+
+// A push button painted by the panel: filled in a colour (white text), outlined, or bare text.
+// Busy shows a small spinner instead of the text.
+class PanelButton : public QPushButton {
+  Q_OBJECT
+public:
+  enum class Kind { Filled, Outlined, Text };
+  PanelButton(const QString& text, Kind kind, QColor colour, QWidget* parent = nullptr);
+  void setColour(QColor colour);
+  void setBusy(bool busy);
+  bool busy() const { return busy_; }
+  void setFontPx(double px);
+  void setGlyph(std::optional<PanelGlyph> glyph);
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  Kind kind_;
+  QColor colour_;
+  bool busy_ = false;
+  double fontPx_ = 13;
+  std::optional<PanelGlyph> glyph_;
+  int spin_ = 0;
+  QPointer<QObject> spinTimer_;
+};
+
+// A small turning ring.
+class Spinner : public QWidget {
+  Q_OBJECT
+public:
+  Spinner(double size, QColor colour, QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+private:
+  QColor colour_;
+  int angle_ = 0;
+  int timer_ = 0;
+};
+
+// The card of the note and quick windows: the colour key all round, then 6 px in a rounded
+// card with a hairline border. Content goes into its layout.
+class PanelCard : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kMargin = 6;
+  static constexpr double kRadius = 16;
+  explicit PanelCard(QWidget* parent = nullptr);
+  void setLook(const PanelLook& look);
+  const PanelLook& look() const { return look_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  PanelLook look_;
+};
+
+// A plain-text label in a colour and size, optionally bold, elided to `maxLines` lines (0 = wrap
+// freely).
+QLabel* panelLabel(const QString& text, QColor colour, double px, bool bold = false, int maxLines = 0,
+                   QWidget* parent = nullptr);
+void restyleLabel(QLabel* label, QColor colour, double px, bool bold = false);
+
+// Style sheet of a plain text field in the panel's colours.
+QString fieldStyle(const PanelLook& look, double radius = 10, double fontPx = 13);
+
+// Whole seconds between `from` and `now` as "刚刚" / "N 分钟前" / "N 小时前" / "N 天前".
+QString agoText(const QDateTime& from, const QDateTime& now);
+
+}  // namespace desktop
+}  // namespace halvo
