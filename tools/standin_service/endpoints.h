@@ -25,6 +25,14 @@ void addPointsEndpoints(Router& router, ServiceContext& ctx);
 // /life_system/tipcase/ask, answer, check, ask_status, detail, list, toggle_like,
 // followup/respond; /submit_diary_feedback; the admin path /_standin/tipcase/script
 void addTipcaseEndpoints(Router& router, ServiceContext& ctx);
+// The letter category of a question, its life dimension, and writing a requested letter now.
+QString tipcaseCategoryOf(const QString& question);
+QString tipcaseDimensionOf(const QString& category);
+void writeTipcaseLetter(ServiceContext& ctx, const QString& requestId, const QString& question,
+                        const QString& answers);
+// /life_system/tipcase/trigger, /life_system/dimensions_progress; the admin path
+// /_standin/letters_home/script
+void addLettersHomeEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -39,6 +47,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addNotificationEndpoints(router, ctx);
   addPointsEndpoints(router, ctx);
   addTipcaseEndpoints(router, ctx);
+  addLettersHomeEndpoints(router, ctx);
   addSessionEndpoints(router, ctx);
 }
 

@@ -40,7 +40,9 @@ Reply refuseWith(const QString& message, const QString& error) {
   return r;
 }
 
-QString categoryOf(const QString& question) {
+}  // namespace
+
+QString tipcaseCategoryOf(const QString& question) {
   if (question.contains(u("工作")) || question.contains(u("简介")) || question.contains(u("学习")))
     return QStringLiteral("work");
   if (question.contains(u("钱")) || question.contains(u("花")) || question.contains(u("存")))
@@ -52,9 +54,17 @@ QString categoryOf(const QString& question) {
   return QStringLiteral("growth");
 }
 
+QString tipcaseDimensionOf(const QString& category) {
+  if (category == QLatin1String("work")) return QStringLiteral("career");
+  if (category == QLatin1String("finance")) return QStringLiteral("growth");
+  if (category == QLatin1String("relationship")) return QStringLiteral("relationship");
+  if (category == QLatin1String("emotion")) return QStringLiteral("emotion");
+  return QStringLiteral("self_cognition");
+}
+
 // Writes the letter of a request whose polls ran out, with its first follow-up question.
-void writeLetter(ServiceContext& ctx, const QString& requestId, const QString& question,
-                 const QString& answers) {
+void writeTipcaseLetter(ServiceContext& ctx, const QString& requestId, const QString& question,
+                        const QString& answers) {
   const QString topic = question.left(18);
   QString heard;
   for (const QJsonValue& a : arrayOf(answers)) {
@@ -79,6 +89,8 @@ void writeLetter(ServiceContext& ctx, const QString& requestId, const QString& q
       "INSERT INTO tipcase_followups (request_id, stage, prompt, created_at) VALUES (?, 'immediate', ?, ?)",
       {requestId, u("信里的第一步，你今天做了吗？"), ctx.nowText()});
 }
+
+namespace {
 
 QJsonObject followupOf(const Row& row) {
   return QJsonObject{{QStringLiteral("followup_id"), QString::number(row.integer(0))},
@@ -114,6 +126,8 @@ QJsonObject listItemOf(const Row& row) {
       {QStringLiteral("message"), message},
       {QStringLiteral("status"), opened ? QStringLiteral("read") : status},
       {QStringLiteral("topic_category"), row.text(6)},
+      {QStringLiteral("dimension"), tipcaseDimensionOf(row.text(6))},
+      {QStringLiteral("reflection_question"), row.text(1)},
       {QStringLiteral("created_at"), row.text(13)},
       {QStringLiteral("followup_actionable"), false},
   };
@@ -145,7 +159,7 @@ void addTipcaseEndpoints(Router& router, ServiceContext& ctx) {
         "category, "
         "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
         {requestId, *id, question, asks ? QStringLiteral("asking") : QStringLiteral("generating"),
-         textOf(script->questions), script->pollsUntilReady, categoryOf(question), ctx.nowText()});
+         textOf(script->questions), script->pollsUntilReady, tipcaseCategoryOf(question), ctx.nowText()});
     return ok(QJsonObject{{QStringLiteral("request_id"), requestId},
                           {QStringLiteral("questions"), script->questions}});
   });
@@ -175,7 +189,17 @@ void addTipcaseEndpoints(Router& router, ServiceContext& ctx) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
     const QString requestId = r.text("request_id");
-    if (requestId.isEmpty()) return ok();
+    if (requestId.isEmpty()) {
+      // Without an id: the newest written letter that has not been opened yet.
+      const auto waiting = ctx.db.one(
+          "SELECT request_id, question FROM tipcase_requests WHERE moru_id = ? AND status = 'generated' "
+          "AND opened = 0 ORDER BY created_at DESC, rowid DESC LIMIT 1",
+          {*id});
+      if (!waiting) return ok(QJsonObject{{QStringLiteral("pending"), QJsonValue()}});
+      return ok(QJsonObject{
+          {QStringLiteral("pending"), QJsonObject{{QStringLiteral("request_id"), waiting->text(0)},
+                                                  {QStringLiteral("question"), waiting->text(1)}}}});
+    }
     const auto row = requestOf(ctx.db, *id, requestId);
     if (!row) return refuseWith(u("找不到这封笺匣"), QStringLiteral("not_found"));
     if (row->text(2) == QLatin1String("asking"))
@@ -188,15 +212,34 @@ void addTipcaseEndpoints(Router& router, ServiceContext& ctx) {
   router.post("/life_system/tipcase/ask_status", [&ctx](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
+    // A letter asked without clarifying questions is written after as many status polls as the
+    // script's detail polls (the desktop home waits on this call, not on the detail).
+    if (const auto writing = ctx.db.one(
+            "SELECT request_id, question, answers, polls_left FROM tipcase_requests WHERE moru_id = ? AND "
+            "status = 'generating' AND questions = '[]' ORDER BY created_at DESC, rowid DESC LIMIT 1",
+            {*id})) {
+      const qint64 left = writing->integer(3) - 1;
+      ctx.db.exec("UPDATE tipcase_requests SET polls_left = ? WHERE request_id = ?",
+                  {left, writing->text(0)});
+      if (left <= 0) writeTipcaseLetter(ctx, writing->text(0), writing->text(1), writing->text(2));
+    }
     const auto row = ctx.db.one(
         "SELECT request_id, status, question FROM tipcase_requests WHERE moru_id = ? AND status IN "
         "('asking', 'ready', 'generating') ORDER BY created_at DESC, rowid DESC LIMIT 1",
         {*id});
-    if (!row) return ok(QJsonObject{{QStringLiteral("pending"), QJsonValue()}});
-    return ok(
-        QJsonObject{{QStringLiteral("pending"), QJsonObject{{QStringLiteral("request_id"), row->text(0)},
-                                                            {QStringLiteral("status"), row->text(1)},
-                                                            {QStringLiteral("question"), row->text(2)}}}});
+    QJsonObject data{{QStringLiteral("pending"), QJsonValue()}};
+    if (row)
+      data.insert(QStringLiteral("pending"), QJsonObject{{QStringLiteral("request_id"), row->text(0)},
+                                                         {QStringLiteral("status"), row->text(1)},
+                                                         {QStringLiteral("question"), row->text(2)}});
+    if (const auto latest = ctx.db.one(
+            "SELECT request_id, question FROM tipcase_requests WHERE moru_id = ? AND status = 'generated' "
+            "ORDER BY created_at DESC, rowid DESC LIMIT 1",
+            {*id}))
+      data.insert(QStringLiteral("latest_generated"),
+                  QJsonObject{{QStringLiteral("request_id"), latest->text(0)},
+                              {QStringLiteral("question"), latest->text(1)}});
+    return ok(data);
   });
 
   router.post("/life_system/tipcase/detail", [&ctx](const Request& r) {
@@ -211,7 +254,7 @@ void addTipcaseEndpoints(Router& router, ServiceContext& ctx) {
     if (status == QLatin1String("ready") || status == QLatin1String("generating")) {
       const qint64 left = row->integer(5) - 1;
       ctx.db.exec("UPDATE tipcase_requests SET polls_left = ? WHERE request_id = ?", {left, requestId});
-      if (left <= 0) writeLetter(ctx, requestId, row->text(1), row->text(4));
+      if (left <= 0) writeTipcaseLetter(ctx, requestId, row->text(1), row->text(4));
       row = requestOf(ctx.db, *id, requestId);
     }
     if (row->text(2) != QLatin1String("generated"))

@@ -8,6 +8,7 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
 #include "design/paper_field.h"
+#include "desktop/widgets/letters_home/jianxia_home_state.h"
 #include "features/tipcase/tipcase_page_state.h"
 #include "models/app_notification.h"
 #include "module/core/api_fixture.h"
@@ -370,9 +371,9 @@ TEST_F(StandinServiceTest, QrSignInFollowsTheStatesItIsToldToTake) {
 }
 
 TEST_F(StandinServiceTest, UnservedRequestsAreNamed) {
-  const Outcome unserved = outcomeOf(api.triggerTipcase(standin.demoMoruId()));
+  const Outcome unserved = outcomeOf(api.ledgerDelete(standin.demoMoruId(), QStringLiteral("1")));
   ASSERT_TRUE(unserved.error);
-  EXPECT_TRUE(unserved.message().contains(QStringLiteral("POST /life_system/tipcase/trigger")))
+  EXPECT_TRUE(unserved.message().contains(QStringLiteral("POST /ledger/delete")))
       << unserved.message().toStdString();
   EXPECT_EQ(toasts.value(0), unserved.message()) << "the user sees which path is missing";
 
@@ -525,4 +526,74 @@ TEST_F(StandinServiceTest, AdviceLetterFromQuestionToFollowUp) {
   EXPECT_TRUE(state.active.isEmpty());
   ASSERT_EQ(state.completed.size(), 1);
   EXPECT_TRUE(state.completed[0].completed);
+}
+
+// The desktop letters home against the stand-in: a question asked without clarifying questions is
+// written after a few status polls and found by its question; a trigger brings a letter at once,
+// which then waits in the list and as the pending letter; the growth rings count it.
+TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  settle();
+  ASSERT_FALSE(adminPost("/_standin/tipcase/script", QJsonObject{{QStringLiteral("polls_until_ready"), 3},
+                                                                 {QStringLiteral("questions"), QJsonArray()}})
+                   .error);
+  desktop::JianxiaHomeState::Hooks hooks;
+  hooks.api = [this] { return &api; };
+  hooks.moruId = [this] { return auth.moruId(); };
+  QStringList opened, successes, messages;
+  hooks.openLetter = [&](QString id) -> Task<> {
+    opened << id;
+    co_return;
+  };
+  hooks.success = [&](const QString& t) { successes << t; };
+  hooks.toast = [&](const QString& t) { messages << t; };
+  desktop::JianxiaHomeState state(hooks, &clock);
+  waitFor(state.load());
+  EXPECT_TRUE(state.bags.isEmpty());
+  EXPECT_TRUE(state.pendingId.isEmpty());
+
+  state.question->setText(u("我要怎么给这本书写一个作者简介？"));
+  auto asking = state.ask();
+  for (int n = 1; n <= 3 && opened.isEmpty(); ++n) {
+    ASSERT_TRUE(spinUntil([&] { return logged(QStringLiteral("/life_system/tipcase/ask")).size() == 1; }));
+    clock.advance(desktop::JianxiaHomeState::kStatusPollEvery);
+    ASSERT_TRUE(spinUntil(
+        [&] { return int(logged(QStringLiteral("/life_system/tipcase/ask_status")).size()) >= n; }));
+    spinFor(50);
+  }
+  waitFor(std::move(asking));
+  ASSERT_EQ(opened.size(), 1) << "written after the third status poll";
+  EXPECT_EQ(successes, QStringList{u("笺匣写好了")});
+  spinUntil([&] { return !state.loading; });
+  ASSERT_EQ(state.bags.size(), 1) << "written, not opened yet: it is in the list";
+  EXPECT_EQ(state.bags[0].id, opened[0]);
+  EXPECT_EQ(state.bags[0].dimension, u("career"));
+  EXPECT_EQ(state.pendingId, opened[0]) << "and waits to be opened";
+
+  waitFor(state.trigger());
+  ASSERT_FALSE(state.resultMessage.isEmpty());
+  EXPECT_EQ(state.resultAuspiciousTime, u("21:00"));
+  spinUntil([&] { return !state.loading; });
+  spinFor(50);
+  EXPECT_EQ(state.bags.size(), 2);
+
+  ASSERT_FALSE(adminPost("/_standin/letters_home/script",
+                         QJsonObject{{QStringLiteral("trigger"), QStringLiteral("wait")},
+                                     {QStringLiteral("signal"), u("你今天很专注")}})
+                   .error);
+  waitFor(state.trigger());
+  EXPECT_EQ(state.note, u("你今天很专注\n再等等，时机到了它主动来。"));
+  ASSERT_FALSE(adminPost("/_standin/letters_home/script",
+                         QJsonObject{{QStringLiteral("trigger"), QStringLiteral("ask_first")}})
+                   .error);
+  waitFor(state.trigger());
+  EXPECT_EQ(messages.last(), u("它想先问你几个问题"));
+  EXPECT_EQ(opened.size(), 2);
+
+  const Outcome rings = outcomeOf(api.getDimensionsProgress(auth.moruId()));
+  ASSERT_FALSE(rings.error) << rings.message().toStdString();
+  const desktop::GrowthProgress progress = desktop::growthProgressOf(*rings.reply);
+  ASSERT_EQ(progress.slices.size(), 7);
+  EXPECT_DOUBLE_EQ(progress.slices[3].value, 0.4) << "two career letters";
+  EXPECT_EQ(progress.roundLabel, u("第 1 圈"));
 }

@@ -1,0 +1,115 @@
+// The one state of the letters home: the letter list and the waiting letter, asking and
+// triggering a letter with the generation steps and the wait for a letter written later, the
+// letter just received, the note, and saving the day's trace as a diary entry. Plain logic with
+// no drawing: the page draws from it on changed(). Timers run on the injected clock.
+//
+// Every reply is applied only while the state is alive (the page owns it), and a list reply only
+// when it answers the newest load.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/async/task.h"
+#include "desktop/widgets/letters_home/jianxia_home_records.h"
+
+namespace halvo {
+class Api;
+class Clock;
+class PeriodicTimer;
+namespace design {
+class TextController;
+}
+}  // namespace halvo
+
+namespace halvo::desktop {
+
+class JianxiaHomeState : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kMaxBags = 8;
+  static constexpr int kMinQuestionLength = 2;
+  static constexpr std::chrono::milliseconds kGenStepEvery{2200};
+  static constexpr std::chrono::milliseconds kStatusPollEvery{2500};
+  static constexpr int kStatusPolls = 14;
+  static constexpr int kLongWaitSeconds = 15;
+
+  static const QStringList& genStepLabels();
+
+  struct Hooks {
+    std::function<Api*()> api;
+    std::function<QString()> moruId;  // read afresh before every request
+    std::function<void(const QString&)> toast;
+    std::function<void(const QString&)> success;
+    // The unfold animation, then the reading page; completes when the page is closed.
+    std::function<Task<>(QString id)> openLetter;
+    // Saving the day's trace.
+    std::function<QString()> draftText;
+    std::function<Task<std::optional<QString>>(QString draft)> editDigest;  // none: cancelled
+    // The new diary id, "ok", or "" on any failure; never throws.
+    std::function<Task<QString>(QString content, QString tags, QString title)> submitDiary;
+    // After a saved digest: the diary revision and the forced metric upload. Errors are ignored.
+    std::function<Task<>()> afterDigestSaved;
+  };
+
+  JianxiaHomeState(Hooks hooks, Clock* clock, QObject* parent = nullptr);
+  ~JianxiaHomeState() override;
+
+  // ---- State read by the page
+  int mode = 1;  // 0 ask, 1 trigger
+  design::TextController* question;
+  bool asking = false;
+  bool triggering = false;
+  QString note;
+  QString resultTitle, resultMessage, resultDimension, resultId, resultAuspiciousTime;
+  int genStep = 0;
+  std::optional<QDateTime> genStartedAt;
+  bool loading = true;
+  QList<JianxiaHomeBag> bags;
+  QString pendingId, pendingQuestion;
+  bool digesting = false;
+
+  bool requestRunning() const { return asking || triggering; }
+  bool genTimerRunning() const { return bool(genTimer_); }
+  // The line under the generation steps.
+  QString waitingLine() const;
+  // The letter on the result card.
+  WardrobeItem resultItem() const;
+
+  // ---- Actions
+  Task<> load();
+  Task<> openDetail(QString id);
+  Task<> ask();
+  // The id of the letter written for `question`, or "" when none came within the polls.
+  Task<QString> waitGenerated(Api* api, QString moruId, QString question);
+  Task<> trigger();
+  Task<> digest();
+  void setMode(int index);
+  // "收起来": hides the result card and empties the question.
+  void foldResult();
+  void startGenSteps();
+  void stopGenSteps();
+
+  int loadGeneration() const { return loadGeneration_; }
+  void setClock(Clock* clock);
+
+signals:
+  void changed();
+
+private:
+  void clearResult();
+  void failed(const std::exception& e, bool& flag);
+  void toast(const QString& text) const;
+
+  Hooks hooks_;
+  Clock* clock_;
+  std::unique_ptr<PeriodicTimer> genTimer_;
+  int loadGeneration_ = 0;
+};
+
+}  // namespace halvo::desktop
