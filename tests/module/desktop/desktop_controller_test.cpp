@@ -151,10 +151,15 @@ TEST_F(DesktopControllerTest, HostEventsDriveTheModes) {
   };
   for (const Case& c : cases) {
     adopt(c.from);
+    // A switch changes the mode before it tells the host, so wait for its last call as well:
+    // a call still on its way would be counted against the next step.
+    const int before = rig.host.count("setMode");
+    const int calls = shellModeName(c.after) == QLatin1String(c.from) ? 0 : 1;
     rig.host.event(c.event, c.args);
-    spinUntil([&] { return controller.mode() == c.after; }, 500);
+    spinUntil([&] { return controller.mode() == c.after && rig.host.count("setMode") == before + calls; });
     drainEvents();
     EXPECT_EQ(controller.mode(), c.after) << c.from << " " << c.event;
+    EXPECT_EQ(rig.host.count("setMode"), before + calls) << c.from << " " << c.event;
   }
   rig.host.calls.clear();
   adopt("ball");
