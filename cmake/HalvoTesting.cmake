@@ -7,8 +7,39 @@
 # Labels: unit (plain native), qt (Qt offscreen), x11 (under a private Xvfb), wine (mingw-built,
 # run under Wine). Natively built gtest executables are split into one CTest entry per case;
 # Xvfb and Wine runs are one entry per executable so each gets one display or one Wine start.
+#
+# HALVO_TEST_LABELS: the labels whose tests this tree builds and runs (default: all of them; a
+# sanitizer tree leaves x11 out). The test command builds each test once: build/asan the unit
+# and qt tests, build/linux the x11 ones (scripts/build.sh). A test of a label left out gets no
+# CTest entry, and its program is only declared, never built (the test folders go on setting
+# its definitions and dependencies). The developer tools' own tests and the gallery run go
+# wherever the tools are built (HALVO_BUILD_TOOLS), whatever their label.
+#
+#   halvo_test_labels_wanted(<var> <label>...)   TRUE in <var> when this tree runs any <label>
 
 include(GoogleTest)
+
+if(HALVO_SANITIZE)
+  # x11 tests never ran under the sanitizers: their displays and windows are the X server's.
+  set(halvo_default_test_labels unit qt)
+else()
+  set(halvo_default_test_labels unit qt x11 wine)
+endif()
+set(HALVO_TEST_LABELS "${halvo_default_test_labels}" CACHE STRING
+    "Labels whose tests this tree builds (unit;qt;x11;wine); tests of other labels are left out")
+
+function(halvo_test_labels_wanted var)
+  set(wanted FALSE)
+  if(HALVO_TEST_ALL_LABELS)
+    set(wanted TRUE)
+  endif()
+  foreach(label ${ARGN})
+    if(label IN_LIST HALVO_TEST_LABELS)
+      set(wanted TRUE)
+    endif()
+  endforeach()
+  set(${var} ${wanted} PARENT_SCOPE)
+endfunction()
 
 set(HALVO_SCRIPTS_DIR "${CMAKE_SOURCE_DIR}/scripts")
 set(HALVO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
@@ -53,13 +84,30 @@ function(halvo_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS})
-  if(HALVO_SANITIZE AND T_XVFB)
-    # The sanitizer tree runs the unit and qt tests only; its x11 tests are not even built.
+
+  # The label that decides which tree builds the test: how it runs (Wine, Xvfb), else its own.
+  set(labels ${T_LABELS})
+  if(NOT labels AND NOT T_XVFB AND NOT CMAKE_CROSSCOMPILING)
+    if(T_QT)
+      set(labels qt)
+    else()
+      set(labels unit)
+    endif()
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    halvo_test_labels_wanted(wanted wine)
+  elseif(T_XVFB)
+    halvo_test_labels_wanted(wanted x11)
+  else()
+    halvo_test_labels_wanted(wanted ${labels})
+  endif()
+  if(NOT wanted)
+    # Left out of this tree: declared for the calls that follow in the test folder, not built,
+    # not registered.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()
 
-  set(labels ${T_LABELS})
   if(CMAKE_CROSSCOMPILING)
     list(APPEND labels wine)
     list(REMOVE_DUPLICATES labels)
@@ -81,13 +129,6 @@ function(halvo_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   else()
-    if(NOT labels)
-      if(T_QT)
-        set(labels qt)
-      else()
-        set(labels unit)
-      endif()
-    endif()
     set(env "")
     if(T_QT)
       set(env "QT_QPA_PLATFORM=offscreen")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the trees:
-#   build/linux  the native build (Qt 6): engine, app module, Linux host, tests, benchmarks
+# Installs what is missing and builds the trees; each test is built in one of them only:
+#   build/linux  the native build (Qt 6): engine, app module, Linux host, the tools and their
+#                tests, the channel benchmark the test command runs, and the x11 tests
+#                (end-to-end runs included)
 #   build/asan   the native build again under AddressSanitizer and UBSan, for the unit and qt
 #                tests (no benchmarks, no tools)
 #   build/fuzz   the fuzz targets (fuzz/), clang with libFuzzer; built when clang is present,
@@ -16,6 +18,22 @@ cd "$root"
 bash scripts/deps.sh
 
 jobs=${HALVO_JOBS:-$(nproc)}
+
+# Each stage reports its wall and CPU time (user and system of everything it ran) on stderr:
+# docs/ci-time.md is made from these lines.
+stage() {
+  local name=$1
+  shift
+  local TIMEFORMAT="stage $name: %0R s wall, %0U s user, %0S s sys"
+  time "$@"
+}
+# build_tree <dir> <cmake options>...: configures and builds one tree (all, or $build_target).
+build_tree() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@" &&
+    cmake --build "$dir" -j "$jobs" ${build_target:+--target "$build_target"}
+}
 build_type=${HALVO_BUILD_TYPE:-RelWithDebInfo}
 # Line tables are enough for the backtraces of tests and crash reports, and cost a fraction of
 # full debug information to compile and link (HALVO_DEBUG_INFO=-g for a debugger's full view).
@@ -23,22 +41,24 @@ debug_info=${HALVO_DEBUG_INFO:--g1}
 native_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG"
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG")
 
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${native_flags[@]}"
-cmake --build build/linux -j "$jobs"
+# The unit and qt tests run under the sanitizers only, so the plain tree builds the x11 ones
+# (HALVO_TEST_LABELS). With the sanitizer tree skipped, the plain tree takes every test.
+linux_labels="x11"
+if [[ "${HALVO_SKIP_ASAN:-0}" == 1 ]]; then linux_labels="unit;qt;x11"; fi
+stage linux build_tree build/linux "${native_flags[@]}" \
+  -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL=OFF
 
 if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DHALVO_SANITIZE=ON \
-    -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
-  cmake --build build/asan -j "$jobs"
+  stage asan build_tree build/asan -DHALVO_SANITIZE=ON \
+    -DHALVO_TEST_LABELS="unit;qt" -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
 fi
 
 if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
   # deps.sh installs clang 14 with its libFuzzer runtime.
   if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
-    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${native_flags[@]}" \
+    build_target=halvo_fuzzers stage fuzz build_tree build/fuzz "${native_flags[@]}" \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DHALVO_BUILD_FUZZERS=ON \
       -DHALVO_BUILD_TESTS=OFF -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
-    cmake --build build/fuzz -j "$jobs" --target halvo_fuzzers
   elif [[ "${CI:-}" == true ]]; then
     echo "build: clang is missing, so the fuzz targets cannot be built" >&2
     exit 1
@@ -48,25 +68,21 @@ if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
 fi
 
 if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
-  cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DHALVO_WITH_QT=OFF \
-    -DHALVO_BUILD_BENCHMARKS=OFF
-  cmake --build build/win -j "$jobs"
+  stage win build_tree build/win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+    -DHALVO_WITH_QT=OFF -DHALVO_BUILD_BENCHMARKS=OFF
 
   # The whole product for Windows builds against our Windows Qt SDK: made once per machine
   # from Debian's source (minutes), then taken from its cache. A failed SDK build stops here.
   # The app module needs nothing beyond Qt Base there (its coroutines are our own, its secrets
   # go to Windows' credential store directly), so the SDK's other libraries do not matter.
-  sdk=$(bash scripts/windows-qt-sdk.sh)
+  sdk=$(stage winqt-sdk bash scripts/windows-qt-sdk.sh)
   # An older build/winqt was configured from tests/windows alone.
   if [[ -f build/winqt/CMakeCache.txt ]] &&
     ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" build/winqt/CMakeCache.txt; then
     rm -rf build/winqt
   fi
-  cmake -S . -B build/winqt -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-    -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
+  stage winqt build_tree build/winqt -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
     -DHALVO_WITH_MODULE=ON -DHALVO_BUILD_BENCHMARKS=OFF \
     -DHALVO_SETUP_PACKER="$root/build/linux/out/halvo_setup_pack"
-  cmake --build build/winqt -j "$jobs"
 fi

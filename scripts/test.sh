@@ -31,13 +31,18 @@ run_ctest() {
   shift 2
   [[ -d "$dir" ]] || return 0
   echo "==== $name tests ($dir)"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$logs/$name.log"
-  local rc=${PIPESTATUS[0]}
+  # Wall and CPU time of the stage on stderr, like the build's stages (docs/ci-time.md).
+  local TIMEFORMAT="stage $name tests: %0R s wall, %0U s user, %0S s sys" rc
+  time {
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$logs/$name.log"
+    rc=${PIPESTATUS[0]}
+  }
   ((rc == 0)) || status=1
 }
 
+# Each test is built in one tree (scripts/build.sh): the plain tree holds the x11 tests and
+# the tools' own, the sanitizer tree the unit and qt tests, where any finding fails its test.
 run_ctest native build/linux
-# Any sanitizer finding fails its test; x11 and wine tests run in the plain trees only.
 run_ctest asan build/asan -L 'unit|qt'
 # Each fuzz target runs for a short fixed time (HALVO_FUZZ_SECONDS when configured).
 run_ctest fuzz build/fuzz -L fuzz
