@@ -1,8 +1,11 @@
 # Test helpers shared by every test folder.
 #
-#   halvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [XVFB] [SERIAL] [MAIN <file>] [TIMEOUT <s>])
+#   halvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [XVFB] [SERIAL] [UNSANITIZED]
+#                  [MAIN <file>] [TIMEOUT <s>])
 #
 # SERIAL: ctest runs the test with nothing else beside it (tests that measure real time).
+# UNSANITIZED: the test cannot run under the sanitizers (it measures real time, which they
+# inflate): every plain tree builds it whatever its HALVO_TEST_LABELS, no sanitizer tree does.
 #
 # Labels: unit (plain native), qt (Qt offscreen), x11 (under a private Xvfb), wine (mingw-built,
 # run under Wine). Natively built gtest executables are split into one CTest entry per case;
@@ -67,7 +70,7 @@ else()
 endif()
 
 function(halvo_add_test name)
-  cmake_parse_arguments(T "QT;XVFB;SERIAL" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB;SERIAL;UNSANITIZED" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -94,7 +97,13 @@ function(halvo_add_test name)
       set(labels unit)
     endif()
   endif()
-  if(CMAKE_CROSSCOMPILING)
+  if(T_UNSANITIZED)
+    if(HALVO_SANITIZE)
+      set(wanted FALSE)
+    else()
+      set(wanted TRUE)
+    endif()
+  elseif(CMAKE_CROSSCOMPILING)
     halvo_test_labels_wanted(wanted wine)
   elseif(T_XVFB)
     halvo_test_labels_wanted(wanted x11)
