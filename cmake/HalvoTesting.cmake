@@ -31,6 +31,10 @@ endif()
 set(HALVO_TEST_LABELS "${halvo_default_test_labels}" CACHE STRING
     "Labels whose tests this tree builds (unit;qt;x11;wine); tests of other labels are left out")
 
+if(NOT "${HALVO_TEST_LABELS}" STREQUAL "unit;qt;x11;wine")
+  message(STATUS "Tests: this tree builds the labels ${HALVO_TEST_LABELS} only (HALVO_TEST_LABELS)")
+endif()
+
 function(halvo_test_labels_wanted var)
   set(wanted FALSE)
   if(HALVO_TEST_ALL_LABELS)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the trees; each test is built in one of them only:
+# Installs what is missing and builds the trees (with HALVO_TEST_SPLIT=1, as the test command
+# runs it, each test is built in one of them only):
 #   build/linux  the native build (Qt 6): engine, app module, Linux host, the tools and their
-#                tests, the channel benchmark the test command runs, and the x11 tests
-#                (end-to-end runs included)
+#                tests, the benchmarks and the tests; split: the channel benchmark the test
+#                command runs and the x11 tests (end-to-end runs included) only
 #   build/asan   the native build again under AddressSanitizer and UBSan, for the unit and qt
 #                tests (no benchmarks, no tools)
 #   build/fuzz   the fuzz targets (fuzz/), clang with libFuzzer; built when clang is present,
@@ -41,12 +42,18 @@ debug_info=${HALVO_DEBUG_INFO:--g1}
 native_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG"
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG")
 
-# The unit and qt tests run under the sanitizers only, so the plain tree builds the x11 ones
-# (HALVO_TEST_LABELS). With the sanitizer tree skipped, the plain tree takes every test.
-linux_labels="x11"
-if [[ "${HALVO_SKIP_ASAN:-0}" == 1 ]]; then linux_labels="unit;qt;x11"; fi
+# HALVO_TEST_SPLIT=1 (the test command): each test is built once. The unit and qt tests run
+# under the sanitizers, so the plain tree builds the x11 ones (HALVO_TEST_LABELS) and, of the
+# benchmarks, the one the test command runs. Otherwise (scripts/run.sh, by hand) the plain tree
+# keeps every test and benchmark, as a developer's own configure does.
+linux_labels="unit;qt;x11;wine"
+bench_all=ON
+if [[ "${HALVO_TEST_SPLIT:-0}" == 1 ]]; then
+  bench_all=OFF
+  [[ "${HALVO_SKIP_ASAN:-0}" == 1 ]] || linux_labels="x11"
+fi
 stage linux build_tree build/linux "${native_flags[@]}" \
-  -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL=OFF
+  -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
 
 if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
   stage asan build_tree build/asan -DHALVO_SANITIZE=ON \

@@ -5,7 +5,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/build.sh || { echo "build failed"; exit 1; }
+# Each test built once: the sanitizer tree's unit and qt tests, the plain tree's x11 tests.
+HALVO_TEST_SPLIT=1 bash scripts/build.sh || { echo "build failed"; exit 1; }
 
 # Every process the tests start inherits this mark, so the end of the run can tell what this
 # run left behind from what else runs on the machine.
