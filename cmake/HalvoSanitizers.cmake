@@ -37,15 +37,17 @@ function(halvo_sanitizer_options target)
   endif()
 endfunction()
 
+# Tests that judge by real time how long something takes or when it starts, which sanitizers
+# stretch several times over, as <test program>/<case>: they run in the plain tree only (a plain
+# tree that leaves their program's label out still runs these cases: cmake/HalvoTesting.cmake).
+set(HALVO_REAL_TIME_TESTS
+  design2_tables_test/RichHtmlParse.HostileBodiesStayCheap  # parses hostile bodies within 2 s each
+  design2_views_test/Views2Test.TabBarDriftStartsLateAndOnlyWhileShown  # the drift must not start before its delay
+)
 if(HALVO_SANITIZE)
-  # Tests that judge by real time how long something takes or when it starts, which sanitizers
-  # stretch several times over: they run in the plain tree only. ctest reads this file from the
-  # top of the build tree.
-  set(halvo_real_time_tests
-    RichHtmlParse.HostileBodiesStayCheap          # parses hostile bodies within 2 s each
-    Views2Test.TabBarDriftStartsLateAndOnlyWhileShown  # the drift must not start before its delay
-  )
-  string(REPLACE ";" " " halvo_ignored "${halvo_real_time_tests}")
+  # ctest reads this file from the top of the build tree.
+  list(TRANSFORM HALVO_REAL_TIME_TESTS REPLACE "^[^/]*/" "" OUTPUT_VARIABLE halvo_ignored)
+  string(REPLACE ";" " " halvo_ignored "${halvo_ignored}")
   file(WRITE "${CMAKE_BINARY_DIR}/CTestCustom.cmake"
        "# Written by cmake/HalvoSanitizers.cmake.\nset(CTEST_CUSTOM_TESTS_IGNORE ${halvo_ignored})\n")
 endif()

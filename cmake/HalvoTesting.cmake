@@ -16,7 +16,9 @@
 # and qt tests, build/linux the x11 ones (scripts/build.sh). A test of a label left out gets no
 # CTest entry, and its program is only declared, never built (the test folders go on setting
 # its definitions and dependencies). The developer tools' own tests and the gallery run go
-# wherever the tools are built (HALVO_BUILD_TOOLS), whatever their label.
+# wherever the tools are built (HALVO_BUILD_TOOLS), whatever their label, and the real-time
+# cases the sanitizer tree skips (HALVO_REAL_TIME_TESTS, cmake/HalvoSanitizers.cmake) in every
+# plain tree.
 #
 #   halvo_test_labels_wanted(<var> <label>...)   TRUE in <var> when this tree runs any <label>
 
@@ -115,9 +117,30 @@ function(halvo_add_test name)
     halvo_test_labels_wanted(wanted ${labels})
   endif()
   if(NOT wanted)
-    # Left out of this tree: declared for the calls that follow in the test folder, not built,
-    # not registered.
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    # The sanitizer tree skips the program's real-time cases (HALVO_REAL_TIME_TESTS): a plain
+    # tree runs them, each alone, even when it leaves the program's label out.
+    set(real_time_cases "")
+    if(NOT HALVO_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+      foreach(entry ${HALVO_REAL_TIME_TESTS})
+        if(entry MATCHES "^${name}/(.+)$")
+          list(APPEND real_time_cases "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+    endif()
+    if(NOT real_time_cases)
+      # Left out of this tree: declared for the calls that follow in the test folder, not
+      # built, not registered.
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    foreach(case ${real_time_cases})
+      add_test(NAME ${case} COMMAND ${name} --gtest_filter=${case})
+      set_tests_properties(${case} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+        RUN_SERIAL ${T_SERIAL})
+      if(T_QT)
+        set_tests_properties(${case} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      endif()
+    endforeach()
     return()
   endif()
 
