@@ -377,6 +377,7 @@ QList<Entry> entries() {
   list << entriesShell();
   list << entriesTipcase();
   list << entriesPanels();
+  list << entriesBall();
   return list;
 }
 

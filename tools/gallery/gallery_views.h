@@ -31,5 +31,8 @@ QList<Entry> entriesTipcase();
 // The desktop's small windows and dialogs: quick capture and its settings pane, the screen
 // diary, the awareness panels, topics, the update dialog and the display settings.
 QList<Entry> entriesPanels();
+// The desktop companion views: glaze glyphs, the floating ball in its styles and states, coach
+// marks, the introduction, the dock, the more and all-features pages, the appearance picker.
+QList<Entry> entriesBall();
 
 }  // namespace halvo::gallery
