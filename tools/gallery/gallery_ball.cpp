@@ -1,8 +1,18 @@
 // The desktop companion views: every glaze glyph on its plate and alone (active and not), the
 // floating ball in each style and state, the coach marks, the introduction, the dock, the more
 // and all-features pages and the first-run colour picker.
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
+
+#include "core/platform/clock.h"
+#include "core/storage/storage_service.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/widgets/ball/floating_ball.h"
+#include "desktop/widgets/ball/reduced_motion.h"
+#include "desktop/widgets/coach/ball_coach_overlay.h"
+#include "desktop/widgets/desktop_guide.h"
 
 #include "design/dq.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
@@ -53,6 +63,172 @@ QWidget* glyphLarge() {
   return sheet;
 }
 
+// One ball as the desktop shows it: rendered at `zoom`, with the host's colour key made
+// see-through, and a caption under it.
+class BallShot : public QWidget {
+public:
+  // `setUp` puts the ball into its state on the shot's own clock.
+  BallShot(const QString& caption, FloatingBallConfig config,
+           std::function<void(FloatingBall*, ManualClock&)> setUp, double zoom, DesktopGuide* guide = nullptr)
+      : caption_(caption), zoom_(zoom) {
+    ball_ = new FloatingBall(std::move(config), &clock_, this);
+    ball_->hide();  // painted through render() below, never on screen itself
+    if (setUp) setUp(ball_, clock_);
+    if (guide) {
+      coach_ = new BallCoachOverlay(guide, ball_);
+      coach_->setGeometry(ball_->rect());
+    }
+    setFixedSize(static_cast<int>(FloatingBall::kBox * zoom) + 16,
+                 static_cast<int>(FloatingBall::kBox * zoom) + 34);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QImage img(FloatingBall::kBox * 2, FloatingBall::kBox * 2, QImage::Format_ARGB32);
+    img.setDevicePixelRatio(2);
+    {
+      QPainter bp(&img);
+      ball_->render(bp);
+      if (coach_) coach_->render(&bp, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    // The host's colour key: every pixel of RGB 1, 2, 3 is see-through.
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        if ((line[x] & 0xFFFFFF) == 0x010203) line[x] = 0;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double side = FloatingBall::kBox * zoom_;
+    p.drawImage(QRectF(8, 4, side, side), img);
+    p.setPen(design::DQ::of(this).dark ? QColor(0xE8, 0xE6, 0xE0) : QColor(0x2A, 0x2A, 0x28));
+    QFont f = font();
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.drawText(QRectF(0, side + 8, width(), 20), Qt::AlignHCenter | Qt::AlignTop, caption_);
+  }
+
+private:
+  ManualClock clock_;
+  QString caption_;
+  double zoom_;
+  FloatingBall* ball_;
+  BallCoachOverlay* coach_ = nullptr;
+};
+
+FloatingBallConfig ballConfig(int style) {
+  FloatingBallConfig c;
+  c.style = style;
+  c.themeColor = QColor(0xD9, 0xA4, 0x41);
+  c.secondaryColor = QColor(0xE8, 0xC4, 0x6B);
+  return c;
+}
+
+QWidget* ballStyles() {
+  overrideReducedMotion(false);
+  auto* board = new QWidget;
+  auto* row = new QHBoxLayout(board);
+  const char* names[] = {"0 福袋", "1 圆环", "2 萌宠", "3 卷轴", "4 小木·坐", "5 小木·站"};
+  for (int style = 0; style < 6; ++style)
+    row->addWidget(new BallShot(QString::fromUtf8(names[style]), ballConfig(style), {}, 2.0));
+  return board;
+}
+
+// A guide in its ball phase, on settings in a store of its own (never written to disk).
+DesktopGuide* galleryGuide() {
+  static StorageService storage;
+  static DesktopSettings settings(&storage);
+  static DesktopGuide* guide = [] {
+    storage.initSync();
+    settings.load();
+    auto* g = new DesktopGuide(&settings);
+    g->start();
+    g->toBallPhase();
+    return g;
+  }();
+  return guide;
+}
+
+QWidget* ballStates() {
+  overrideReducedMotion(false);
+  auto* board = new QWidget;
+  auto* grid = new QGridLayout(board);
+  using namespace std::chrono_literals;
+  struct State {
+    const char* caption;
+    int style;
+    std::function<void(FloatingBallConfig&)> config;
+    std::function<void(FloatingBall*, ManualClock&)> setUp;
+  };
+  auto advance = [](std::chrono::milliseconds by) {
+    return [by](FloatingBall*, ManualClock& clock) { clock.advance(by); };
+  };
+  const State states[] = {
+      {"静止", 0, {}, {}},
+      {"光环 · 呼吸", 0, [](FloatingBallConfig& c) { c.auraOn = true; }, advance(850ms)},
+      {"光环 · 环形", 1, [](FloatingBallConfig& c) { c.auraOn = true; }, advance(1900ms)},
+      {"脉冲 300ms",
+       0,
+       {},
+       [](FloatingBall* b, ManualClock& clock) {
+         FloatingBallConfig c = b->config();
+         c.pulseCounter = 1;
+         c.categoryIcon = ContextIcon::Code;
+         b->setConfig(c);
+         clock.advance(300ms);
+       }},
+      {"脉冲 1000ms",
+       2,
+       {},
+       [](FloatingBall* b, ManualClock& clock) {
+         FloatingBallConfig c = b->config();
+         c.pulseCounter = 1;
+         b->setConfig(c);
+         clock.advance(1000ms);
+       }},
+      {"图标 · 小木",
+       4,
+       {},
+       [](FloatingBall* b, ManualClock& clock) {
+         FloatingBallConfig c = b->config();
+         c.pulseCounter = 1;
+         c.categoryIcon = ContextIcon::ChatBubble;
+         b->setConfig(c);
+         clock.advance(620ms);
+       }},
+      {"待记录", 3, [](FloatingBallConfig& c) { c.pending = true; }, advance(300ms)},
+      {"长按 · 变形中",
+       0,
+       {},
+       [](FloatingBall* b, ManualClock& clock) {
+         b->handleLongPress();
+         clock.advance(170ms);
+       }},
+      {"长按 · 变形完", 5, [](FloatingBallConfig& c) { c.pending = true; },
+       [](FloatingBall* b, ManualClock& clock) {
+         b->handleLongPress();
+         clock.advance(260ms);
+       }},
+      {"引导 · 缩小",
+       0,
+       {},
+       [](FloatingBall* b, ManualClock& clock) {
+         b->setGuideScale(0.66);
+         clock.advance(200ms);
+       }},
+  };
+  int i = 0;
+  for (const State& s : states) {
+    FloatingBallConfig c = ballConfig(s.style);
+    if (s.config) s.config(c);
+    DesktopGuide* guide = nullptr;
+    if (QString::fromUtf8(s.caption).startsWith(QStringLiteral("引导"))) guide = galleryGuide();
+    grid->addWidget(new BallShot(QString::fromUtf8(s.caption), c, s.setUp, 1.6, guide), i / 5, i % 5);
+    ++i;
+  }
+  return board;
+}
+
 // The views are built before they join the themed window: take its brightness once shown.
 void followBrightness(QWidget* view) {
   const bool dark = design::DQ::read(view).dark;
@@ -70,6 +246,8 @@ QList<Entry> entriesBall() {
   QList<Entry> list;
   list.append({QStringLiteral("glaze-glyphs-all"), QSize(1060, 560), glyphSheet, followBrightness});
   list.append({QStringLiteral("glaze-glyphs-large"), QSize(760, 520), glyphLarge, followBrightness});
+  list.append({QStringLiteral("floating-ball-styles"), QSize(1060, 260), ballStyles, {}});
+  list.append({QStringLiteral("floating-ball-states"), QSize(900, 460), ballStates, {}});
   return list;
 }
 

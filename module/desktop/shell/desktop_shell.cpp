@@ -12,8 +12,9 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/quick_capture_panel.h"
 #include "desktop/services/desktop_context_service.h"
-#include "desktop/shell/ball_placeholder.h"
 #include "desktop/shell/desktop_full_shell.h"
+#include "desktop/widgets/ball/floating_ball.h"
+#include "desktop/widgets/coach/ball_coach_overlay.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "services/appearance_service.h"
 
@@ -59,7 +60,7 @@ DesktopShell::DesktopShell(QWidget* parent, Clock* clock) : QWidget(parent) {
 
 int DesktopShell::ballStyleOf(int stored) { return stored >= 0 && stored <= 3 ? stored : 0; }
 
-BallPlaceholder* DesktopShell::ball() const { return ball_; }
+desktop::FloatingBall* DesktopShell::ball() const { return ball_; }
 
 bool DesktopShell::paintsBackdrop() const {
   return shown_ == ShellMode::Ball || shown_ == ShellMode::Note || shown_ == ShellMode::Quick;
@@ -87,8 +88,12 @@ void DesktopShell::rebuild() {
 QWidget* DesktopShell::buildPanel(ShellMode mode) {
   switch (mode) {
     case ShellMode::Ball: {
-      auto* ball = new BallPlaceholder(clock_, ballGestures());
+      // A fresh ball (and so a fresh living state) at every entry into ball mode.
+      auto* ball = new desktop::FloatingBall(ballConfig(), clock_);
+      ball->setObjectName(QStringLiteral("FloatingBall"));
       ball_ = ball;
+      ballCoach_ = new desktop::BallCoachOverlay(guide_, ball);
+      ballCoach_->setGeometry(ball->rect());
       return ball;
     }
     case ShellMode::Note:
@@ -104,22 +109,46 @@ QWidget* DesktopShell::buildPanel(ShellMode mode) {
   return new desktop::DesktopFullShell(desktop::FullShellServices::fromTree(this), nullptr, clock_);
 }
 
+desktop::FloatingBallConfig DesktopShell::ballConfig() {
+  desktop::FloatingBallConfig c;
+  c.style = settings_ ? ballStyleOf(settings_->ballStyle()) : 0;
+  if (appearance_) {
+    c.themeColor = appearance_->settings().primary();
+    c.secondaryColor = appearance_->settings().secondary();
+  }
+  c.pending = controller_ && controller_->pendingFlag();
+  c.auraOn = settings_ && (settings_->contextWatch() || settings_->contextPace());
+  if (context_) {
+    c.pulseCounter = context_->switchCount();
+    const QString category = context_->currentCategory();
+    if (!category.isEmpty()) c.categoryIcon = ContextApp::iconOf(category);
+  }
+  c.onTap = [this] {
+    gesture([](DesktopController* ctl) {
+      if (ctl->hasPending()) {
+        ctl->openPending();
+      } else {
+        ctl->openCapture();
+      }
+    });
+  };
+  c.onDoubleTap = [this] { gesture([](DesktopController* ctl) { ctl->startScreenDiary(); }); };
+  c.onLongPress = [this] { gesture([](DesktopController* ctl) { ctl->toFullMorph(); }); };
+  c.onRightClick = [this] { gesture([](DesktopController* ctl) { ctl->toggleQuick(); }); };
+  c.onMiddleClick = [this] { gesture([](DesktopController* ctl) { ctl->toFull(); }); };
+  // A drag moves the window; it does not end the coach marks.
+  c.onDragStart = [this] {
+    if (controller_) controller_->bridge()->startDrag();
+  };
+  return c;
+}
+
 void DesktopShell::refreshBall() {
   if (!ball_) return;
-  BallLook look;
-  look.style = settings_ ? ballStyleOf(settings_->ballStyle()) : 0;
-  if (appearance_) {
-    look.theme = appearance_->settings().primary();
-    look.secondary = appearance_->settings().secondary();
-  }
-  look.pending = controller_ && controller_->pendingFlag();
-  look.aura = settings_ && (settings_->contextWatch() || settings_->contextPace());
-  if (context_) {
-    look.pulse = context_->switchCount();
-    if (!context_->currentApp().isEmpty()) look.icon = ContextApp::iconOf(context_->currentCategory());
-  }
-  look.scale = guide_ && guide_->active() && guide_->phase() == GuidePhase::Ball ? kGuideBallScale : 1.0;
-  ball_->setLook(look);
+  ball_->setConfig(ballConfig());
+  const bool ballPhase = guide_ && guide_->active() && guide_->phase() == GuidePhase::Ball;
+  ball_->setGuideScale(ballPhase ? kGuideBallScale : 1.0);
+  if (ballCoach_) ballCoach_->refresh();
 }
 
 void DesktopShell::place() {
@@ -156,25 +185,6 @@ void DesktopShell::gesture(void (*run)(DesktopController*)) {
   QPointer<DesktopController> controller = controller_;
   if (guide_ && guide_->active()) guide_->finishAndPersist();
   if (controller) run(controller);
-}
-
-BallGestures DesktopShell::ballGestures() {
-  BallGestures g;
-  g.tap = [this] {
-    gesture([](DesktopController* c) {
-      if (c->hasPending()) {
-        c->openPending();
-      } else {
-        c->openCapture();
-      }
-    });
-  };
-  g.doubleTap = [this] { gesture([](DesktopController* c) { c->startScreenDiary(); }); };
-  g.longPress = [this] { gesture([](DesktopController* c) { c->toFullMorph(); }); };
-  g.rightClick = [this] { gesture([](DesktopController* c) { c->toggleQuick(); }); };
-  g.middleClick = [this] { gesture([](DesktopController* c) { c->toFull(); }); };
-  g.dragStart = [this] { gesture([](DesktopController* c) { c->bridge()->startDrag(); }); };
-  return g;
 }
 
 }  // namespace halvo

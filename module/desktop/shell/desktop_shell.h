@@ -14,13 +14,16 @@
 namespace halvo {
 
 class AppearanceService;
-class BallPlaceholder;
 class Clock;
 class DesktopContextService;
 class DesktopController;
 class DesktopGuide;
 class DesktopSettings;
-struct BallGestures;
+namespace desktop {
+class BallCoachOverlay;
+class FloatingBall;
+struct FloatingBallConfig;
+}  // namespace desktop
 
 class DesktopShell : public QWidget {
   Q_OBJECT
@@ -37,7 +40,9 @@ public:
 
   ShellMode shownMode() const { return shown_; }
   QWidget* panel() const { return panel_; }
-  BallPlaceholder* ball() const;
+  desktop::FloatingBall* ball() const;
+  // The ball's configuration from the settings, appearance, controller and context now.
+  desktop::FloatingBallConfig ballConfig();
   bool paintsBackdrop() const;
   // The stored ball style, or 0 when outside 0..3.
   static int ballStyleOf(int stored);
@@ -51,7 +56,6 @@ private:
   void refreshBall();
   void place();
   QWidget* buildPanel(ShellMode mode);
-  BallGestures ballGestures();
   // Ends a running guide first (stored as done), then runs the gesture.
   void gesture(void (*run)(DesktopController*));
 
@@ -64,7 +68,8 @@ private:
   ShellMode shown_ = ShellMode::Full;
   bool built_ = false;
   QPointer<QWidget> panel_;
-  QPointer<BallPlaceholder> ball_;
+  QPointer<desktop::FloatingBall> ball_;
+  QPointer<desktop::BallCoachOverlay> ballCoach_;
 };
 
 }  // namespace halvo

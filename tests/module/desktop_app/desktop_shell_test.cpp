@@ -7,9 +7,9 @@
 #include "../desktop/controller_fixture.h"
 #include "app/placeholder_page.h"
 #include "app/provider.h"
-#include "desktop/shell/ball_placeholder.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
+#include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "services/appearance_service.h"
 #include "support/screenshot.h"
@@ -102,19 +102,19 @@ TEST_F(DesktopShellTest, TheBallShowsItsStyleAuraAndPendingMark) {
   for (const Row r : {Row{7, 0}, Row{-1, 0}, Row{3, 3}, Row{2, 2}})
     EXPECT_EQ(DesktopShell::ballStyleOf(r.stored), r.shown) << r.stored;
 
-  EXPECT_FALSE(shell->ball()->look().aura);
+  EXPECT_FALSE(shell->ball()->config().auraOn);
   waitFor(settings.setContextPace(true));  // the watch stays off
   drainEvents();
-  EXPECT_TRUE(shell->ball()->look().aura);
-  EXPECT_EQ(shell->ball()->look().theme, appearance.settings().primary());
+  EXPECT_TRUE(shell->ball()->config().auraOn);
+  EXPECT_EQ(shell->ball()->config().themeColor, appearance.settings().primary());
 
-  EXPECT_FALSE(shell->ball()->look().pending);
+  EXPECT_FALSE(shell->ball()->config().pending);
   copy("一条复制下来等着记的话");
-  EXPECT_TRUE(shell->ball()->look().pending);
+  EXPECT_TRUE(shell->ball()->config().pending);
 
   context.app = QStringLiteral("code.exe");
   emit context.changed();
-  EXPECT_TRUE(shell->ball()->look().icon.has_value());
+  EXPECT_TRUE(shell->ball()->config().categoryIcon.has_value());
   EXPECT_FALSE(saveScreenshot(shell->ball(), QStringLiteral("desktop_shell_ball")).isEmpty());
 }
 
@@ -123,7 +123,7 @@ TEST_F(DesktopShellTest, TapOpensTheNoteWindowOrThePendingReview) {
   press(Qt::LeftButton);
   drainEvents();
   EXPECT_EQ(controller.mode(), ShellMode::Ball);  // waits for a possible second tap
-  clock.advance(BallPlaceholder::kDoubleTapWindow);
+  clock.advance(shell->ball()->doubleTapWindow());
   EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Note; }));
 
   adopt("ball");
@@ -131,7 +131,7 @@ TEST_F(DesktopShellTest, TapOpensTheNoteWindowOrThePendingReview) {
   copy("第二条等待确认的复制内容");
   ASSERT_EQ(controller.pendingItems().size(), 2);
   press(Qt::LeftButton);
-  clock.advance(BallPlaceholder::kDoubleTapWindow);
+  clock.advance(shell->ball()->doubleTapWindow());
   EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Capture; }));
   EXPECT_TRUE(controller.reviewPending());
 }
@@ -157,7 +157,9 @@ TEST_F(DesktopShellTest, OtherGesturesReachTheController) {
   EXPECT_EQ(controller.mode(), ShellMode::Ball);  // a drag is no tap
 
   QTest::mousePress(shell->ball(), Qt::LeftButton, {}, QPoint(36, 36));
-  clock.advance(BallPlaceholder::kLongPress);
+  clock.advance(shell->ball()->longPressDelay());
+  EXPECT_EQ(controller.mode(), ShellMode::Ball);  // the morph plays out first
+  clock.advance(desktop::FloatingBall::kMorph);
   EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Full; }));
 }
 
@@ -166,7 +168,10 @@ TEST_F(DesktopShellTest, AGestureDuringTheBallCoachMarkEndsTheGuide) {
   guide.toBallPhase();
   adopt("ball");
   drainEvents();
-  EXPECT_DOUBLE_EQ(shell->ball()->look().scale, DesktopShell::kGuideBallScale);
+  clock.advance(desktop::FloatingBall::kGuideScale);
+  EXPECT_DOUBLE_EQ(shell->ball()->guideScale(), DesktopShell::kGuideBallScale);
+  ASSERT_TRUE(shell->ball()->findChild<QWidget*>(QStringLiteral("BallCoachOverlay")));
+  EXPECT_TRUE(shell->ball()->findChild<QWidget*>(QStringLiteral("BallCoachOverlay"))->isVisible());
   press(Qt::RightButton);
   drainEvents();
   EXPECT_FALSE(guide.active());

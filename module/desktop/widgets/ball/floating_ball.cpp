@@ -1,0 +1,365 @@
+#include "desktop/widgets/ball/floating_ball.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleHints>
+#include <QWindow>
+
+#include "core/platform/clock.h"
+#include "core/platform/one_shot.h"
+#include "desktop/widgets/ball/reduced_motion.h"
+
+namespace halvo::desktop {
+
+void ClockAnimation::start(const QDateTime& now) { started_ = now; }
+
+void ClockAnimation::stop(double value) {
+  started_.reset();
+  held_ = value;
+}
+
+double ClockAnimation::value(const QDateTime& now) const {
+  if (!started_) return held_;
+  const double elapsed = static_cast<double>(std::max<qint64>(0, started_->msecsTo(now)));
+  const double d = static_cast<double>(duration_.count());
+  if (repeat_) return std::fmod(elapsed, d) / d;
+  return std::min(1.0, elapsed / d);
+}
+
+bool ClockAnimation::running(const QDateTime& now) const {
+  if (!started_) return false;
+  return repeat_ || started_->msecsTo(now) < duration_.count();
+}
+
+FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* parent)
+    : QWidget(parent), clock_(clock ? clock : Clock::system()), config_(std::move(config)) {
+  setObjectName(QStringLiteral("FloatingBall"));
+  setCursor(Qt::PointingHandCursor);
+  setMouseTracking(false);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the colour key fills every pixel
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  longPressDelay_ = std::chrono::milliseconds(hints->mousePressAndHoldInterval());
+  doubleTapWindow_ = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
+  dragDistance_ = hints->startDragDistance();
+  reducedMotion_ = systemReducesMotion();
+  scaleAnim_.set(1);
+  guideAnim_.set(1);
+  const QDateTime t = now();
+  if (config_.auraOn) aura_.start(t);
+  if (config_.pending) dots_.start(t);
+  avatar_ = std::make_unique<BallAvatar>(clock_, [this] { update(); });
+  avatar_->setAsset(ballAssetOf(config_.style));
+  resize(kBox, kBox);
+}
+
+FloatingBall::~FloatingBall() = default;
+
+QDateTime FloatingBall::now() const { return clock_->now(); }
+
+void FloatingBall::setConfig(FloatingBallConfig next) {
+  const QDateTime t = now();
+  reducedMotion_ = systemReducesMotion();
+  if (next.pulseCounter != config_.pulseCounter && next.pulseCounter > 0) pulse_.start(t);
+  if (next.auraOn != config_.auraOn) {
+    if (next.auraOn) {
+      aura_.start(t);
+    } else {
+      aura_.stop();
+    }
+  }
+  if (next.pending != config_.pending) {
+    if (next.pending) {
+      dots_.start(t);
+    } else {
+      dots_.stop();
+    }
+  }
+  const bool styleChanged = next.style != config_.style;
+  config_ = std::move(next);
+  if (styleChanged) avatar_->setAsset(ballAssetOf(config_.style));
+  update();
+  schedule();
+}
+
+double FloatingBall::pulseValue() const { return pulse_.value(now()); }
+double FloatingBall::morphValue() const { return morph_.value(now()); }
+double FloatingBall::dotValue() const { return dots_.value(now()); }
+bool FloatingBall::morphRunning() const { return morph_.running(now()); }
+
+bool FloatingBall::pulsing() const {
+  const double v = pulseValue();
+  return pulse_.running(now()) || (v > 0 && v < 1);
+}
+
+bool FloatingBall::auraShown() const { return config_.auraOn && !reducedMotion_; }
+double FloatingBall::auraValue() const { return auraShown() ? aura_.value(now()) : 0; }
+double FloatingBall::morphEase() const { return easeInOutCubicCurve(morphValue()); }
+double FloatingBall::squareProgress() const { return squareOf(morphEase()); }
+double FloatingBall::beat() const { return pulsing() && !reducedMotion_ ? beatOf(pulseValue()) : 1.0; }
+
+double FloatingBall::breath() const {
+  if (pulsing() || !auraShown()) return 0;
+  return easeInOutCurve(0.5 + 0.5 * std::sin(2 * 3.14159265358979323846 * auraValue()));
+}
+
+std::optional<ContextIcon> FloatingBall::faceIcon() const {
+  if (pulsing() && pulseValue() < 0.62) return config_.categoryIcon;
+  return std::nullopt;
+}
+
+double FloatingBall::targetScale() const {
+  if (pressed_) return 0.94;
+  if (hovered_) return 1.06;
+  return 1.0;
+}
+
+double FloatingBall::currentScale() const {
+  return scaleFrom_ + (scaleTo_ - scaleFrom_) * easeOutCurve(scaleAnim_.value(now()));
+}
+
+void FloatingBall::retarget() {
+  const double target = targetScale();
+  if (target == scaleTo_) return;
+  scaleFrom_ = currentScale();
+  scaleTo_ = target;
+  scaleAnim_.start(now());
+}
+
+double FloatingBall::guideScale() const {
+  return guideFrom_ + (guideTo_ - guideFrom_) * easeOutCurve(guideAnim_.value(now()));
+}
+
+void FloatingBall::setGuideScale(double scale) {
+  if (scale == guideTo_) return;
+  guideFrom_ = guideScale();
+  guideTo_ = scale;
+  guideAnim_.start(now());
+  update();
+  schedule();
+}
+
+void FloatingBall::setHovered(bool hovered) {
+  if (hovered_ == hovered) return;
+  hovered_ = hovered;
+  retarget();
+  update();
+  schedule();
+}
+
+void FloatingBall::setPressed(bool pressed) {
+  if (pressed_ == pressed) return;
+  pressed_ = pressed;
+  retarget();
+  update();
+  schedule();
+}
+
+bool FloatingBall::needsFrames() const {
+  const QDateTime t = now();
+  return pulse_.running(t) || (auraShown() && aura_.running(t)) || morph_.running(t) || dots_.running(t) ||
+         scaleAnim_.running(t) || guideAnim_.running(t);
+}
+
+bool FloatingBall::exposed() const {
+  const QWidget* w = window();
+  const QWindow* handle = w ? w->windowHandle() : nullptr;
+  return isVisible() && handle && handle->isExposed();
+}
+
+void FloatingBall::schedule() {
+  if (!isVisible() || !needsFrames()) {
+    ticker_.reset();
+    tickerInterval_ = std::chrono::milliseconds(0);
+    return;
+  }
+  const auto interval = exposed() ? kFrame : kCoveredFrame;
+  if (ticker_ && interval == tickerInterval_) return;
+  tickerInterval_ = interval;
+  ticker_ = clock_->startPeriodic(interval, [this] { frame(); });
+}
+
+void FloatingBall::frame() {
+  update();
+  schedule();
+}
+
+void FloatingBall::handleLongPress() {
+  if (morph_.running(now())) return;
+  morph_.start(now());
+  schedule();
+  morphDone_ = startOneShot(*clock_, kMorph, [this] {
+    QPointer<FloatingBall> self(this);
+    update();
+    call(config_.onLongPress);
+    if (!self) return;
+    morphReset_ = startOneShot(*clock_, kMorphHold, [this] {
+      morph_.set(0);
+      update();
+    });
+  });
+}
+
+void FloatingBall::render(QPainter& p) {
+  p.save();
+  p.fillRect(QRectF(0, 0, width(), height()), QColor(1, 2, 3));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate((width() - kBox) / 2.0, (height() - kBox) / 2.0);
+  if (const double g = guideScale(); g != 1.0) {
+    p.translate(kBox / 2.0, kBox / 2.0);
+    p.scale(g, g);
+    p.translate(-kBox / 2.0, -kBox / 2.0);
+  }
+  const QSizeF box(kBox, kBox);
+  const QSizeF art = BallSilhouette::artOf(config_.style);
+  const QColor white(255, 255, 255), black(0, 0, 0);
+  if (auraShown()) {
+    AuraPainter{auraValue(), art, mixBall(config_.themeColor, white, 0.3),
+                mixBall(config_.secondaryColor, white, 0.22),
+                mixBall(mixBall(config_.themeColor, config_.secondaryColor, 0.5), black, 0.16)}
+        .paint(p, box);
+  }
+  if (pulsing() && !reducedMotion_) {
+    PulsePainter{pulseValue(), art, mixBall(config_.themeColor, white, 0.18),
+                 mixBall(config_.secondaryColor, black, 0.1)}
+        .paint(p, box);
+  }
+  const double e = morphEase();
+  {
+    p.save();
+    const double s = currentScale() * beat() * (1 + 0.8 * e);
+    p.translate(kBox / 2.0, kBox / 2.0);
+    p.scale(s, s);
+    p.translate(-BallSilhouette::kFace / 2, -BallSilhouette::kFace / 2);
+    BallFacePainter face;
+    face.themeColor = config_.themeColor;
+    face.secondaryColor = config_.secondaryColor;
+    face.hovered = hovered_;
+    face.icon = faceIcon();
+    face.style = config_.style;
+    face.breath = breath();
+    paintBallFace(p, face, avatar_->picture());
+    p.restore();
+  }
+  const double m = squareOf(e);
+  if (m > 0.001) {
+    p.save();
+    p.translate(kBox / 2.0 - BallSilhouette::kFace / 2, kBox / 2.0 - BallSilhouette::kFace / 2);
+    BallFacePainter square;
+    square.themeColor = config_.themeColor;
+    square.secondaryColor = config_.secondaryColor;
+    square.style = config_.style;
+    square.square = true;
+    square.squareSize = kBox * m;
+    square.cornerRadius = 26 - 8 * m;
+    paintBallFace(p, square, avatar_->picture());
+    p.restore();
+  }
+  if (config_.pending) {
+    p.save();
+    const double inset = 10 + 14 * e;
+    p.translate(kBox - inset - 16, inset);
+    DotMatrixPainter{dotValue()}.paint(p, QSizeF(16, 16));
+    p.restore();
+  }
+  p.restore();
+}
+
+void FloatingBall::paintEvent(QPaintEvent*) {
+  ++paints_;
+  QPainter p(this);
+  render(p);
+}
+
+void FloatingBall::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  schedule();
+}
+
+void FloatingBall::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ticker_.reset();
+  tickerInterval_ = std::chrono::milliseconds(0);
+}
+
+void FloatingBall::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  setHovered(true);
+}
+
+void FloatingBall::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  setHovered(false);
+}
+
+void FloatingBall::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    tapTimer_.reset();
+    call(config_.onRightClick);
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  longPressed_ = false;
+  pressAt_ = event->position().toPoint();
+  setPressed(true);
+  longPressTimer_ = startOneShot(*clock_, longPressDelay_, [this] {
+    if (!pressed_ || dragging_) return;
+    longPressed_ = true;
+    tapTimer_.reset();
+    secondTap_ = false;
+    setPressed(false);
+    handleLongPress();
+  });
+}
+
+void FloatingBall::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_ || dragging_ || longPressed_) return;
+  if ((event->position().toPoint() - pressAt_).manhattanLength() < dragDistance_) return;
+  dragging_ = true;
+  tapTimer_.reset();
+  longPressTimer_.reset();
+  secondTap_ = false;
+  setPressed(false);
+  call(config_.onDragStart);
+}
+
+void FloatingBall::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    call(config_.onMiddleClick);
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  longPressTimer_.reset();
+  const bool wasPressed = pressed_;
+  setPressed(false);
+  if (!wasPressed || dragging_ || longPressed_) return;
+  if (secondTap_) {
+    secondTap_ = false;
+    tapTimer_.reset();
+    call(config_.onDoubleTap);
+    return;
+  }
+  // A tap counts once no second one follows within the double-tap window.
+  tapTimer_ = startOneShot(*clock_, doubleTapWindow_, [this] { call(config_.onTap); });
+}
+
+void FloatingBall::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  // The second press of a double click: its release is the double tap.
+  secondTap_ = true;
+  dragging_ = false;
+  longPressed_ = false;
+  pressAt_ = event->position().toPoint();
+  setPressed(true);
+  longPressTimer_ = startOneShot(*clock_, longPressDelay_, [this] {
+    if (!pressed_ || dragging_) return;
+    longPressed_ = true;
+    secondTap_ = false;
+    setPressed(false);
+    handleLongPress();
+  });
+}
+
+}  // namespace halvo::desktop

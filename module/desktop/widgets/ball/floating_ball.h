@@ -1,0 +1,187 @@
+// The floating ball: the desktop program's resting form. It shows the face of its style,
+// breathes and wears rotating aura arcs while awareness is on, pulses (and briefly shows the
+// current application category's icon) when the user switches applications, carries a badge
+// while captures wait, and turns mouse gestures into six callbacks. It knows nothing of the
+// controller: every input arrives in its configuration, every action leaves through a callback.
+//
+// Animations run on the module's clock, only while something visible moves and the ball is
+// shown; while its window is covered they wake the process at most once a second.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QPoint>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "desktop/desktop_constants.h"
+#include "desktop/widgets/ball/ball_art.h"
+
+namespace halvo {
+class Clock;
+class PeriodicTimer;
+}  // namespace halvo
+
+namespace halvo::desktop {
+
+struct FloatingBallConfig {
+  int style = 0;
+  QColor themeColor;
+  QColor secondaryColor;
+  bool pending = false;
+  bool auraOn = false;
+  std::function<void()> onTap;
+  std::function<void()> onMiddleClick;
+  std::function<void()> onRightClick;
+  std::function<void()> onLongPress;
+  std::function<void()> onDragStart;
+  std::function<void()> onDoubleTap;
+  int pulseCounter = 0;
+  std::optional<ContextIcon> categoryIcon;
+};
+
+// A 0..1 animation that advances linearly with the clock's time.
+class ClockAnimation {
+public:
+  ClockAnimation(std::chrono::milliseconds duration, bool repeat) : duration_(duration), repeat_(repeat) {}
+  void start(const QDateTime& now);
+  // Stops; the value becomes `value` (0 unless told).
+  void stop(double value = 0);
+  void set(double value) { stop(value); }
+  double value(const QDateTime& now) const;
+  bool running(const QDateTime& now) const;
+
+private:
+  std::chrono::milliseconds duration_;
+  bool repeat_;
+  std::optional<QDateTime> started_;
+  double held_ = 0;
+};
+
+class FloatingBall : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kBox = 72;
+  static constexpr std::chrono::milliseconds kPulse{1500};
+  static constexpr std::chrono::milliseconds kAura{3400};
+  static constexpr std::chrono::milliseconds kMorph{260};
+  static constexpr std::chrono::milliseconds kDots{1200};
+  static constexpr std::chrono::milliseconds kScale{120};
+  static constexpr std::chrono::milliseconds kMorphHold{520};
+  static constexpr std::chrono::milliseconds kFrame{16};
+  static constexpr std::chrono::milliseconds kCoveredFrame{1000};
+
+  FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* parent = nullptr);
+  ~FloatingBall() override;
+
+  // A new configuration: compared with the last one to start or stop the pulse, aura and badge.
+  void setConfig(FloatingBallConfig config);
+  const FloatingBallConfig& config() const { return config_; }
+
+  // The gesture timings: the platform's (Qt's style hints) unless set.
+  std::chrono::milliseconds longPressDelay() const { return longPressDelay_; }
+  std::chrono::milliseconds doubleTapWindow() const { return doubleTapWindow_; }
+  int dragDistance() const { return dragDistance_; }
+
+  // ---- Derived values, for painting and tests ----
+  bool hovered() const { return hovered_; }
+  bool pressed() const { return pressed_; }
+  double pulseValue() const;
+  double auraValue() const;  // 0 unless the aura is shown
+  double morphValue() const;
+  double dotValue() const;
+  bool pulsing() const;
+  bool auraShown() const;
+  double morphEase() const;       // e
+  double squareProgress() const;  // m
+  double beat() const;
+  double breath() const;
+  std::optional<ContextIcon> faceIcon() const;
+  double targetScale() const;
+  double currentScale() const;  // the target scale as animated
+  bool morphRunning() const;
+  bool ticking() const { return static_cast<bool>(ticker_); }
+  int paints() const { return paints_; }
+  BallAvatar& avatar() { return *avatar_; }
+
+  static double beatOf(double pulse) {
+    const double x = std::clamp(pulse / 0.4, 0.0, 1.0);
+    return 1 + 0.12 * std::sin(3.14159265358979323846 * x);
+  }
+  static double squareOf(double e) { return std::clamp((e - 0.28) / 0.72, 0.0, 1.0); }
+
+  // The whole ball's scale (0.66 while the coach marks explain the ball), moved there over
+  // 180 ms with the ease-out curve.
+  void setGuideScale(double scale);
+  double guideScale() const;
+  static constexpr std::chrono::milliseconds kGuideScale{180};
+
+  // The long-press sequence (also run by the gesture): morph, callback, hold, reset.
+  void handleLongPress();
+  // Draws the whole box, as shown, into `p` (the widget's own paint and the gallery).
+  void render(QPainter& p);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+private:
+  QDateTime now() const;
+  void setHovered(bool hovered);
+  void setPressed(bool pressed);
+  void retarget();
+  // Starts, slows or stops the frame timer for what moves now; repaints when the picture changed.
+  void schedule();
+  void frame();
+  bool needsFrames() const;
+  bool exposed() const;
+  static void call(const std::function<void()>& f) {
+    if (f) f();
+  }
+
+  Clock* clock_;
+  FloatingBallConfig config_;
+  bool reducedMotion_ = false;
+  bool hovered_ = false;
+  bool pressed_ = false;
+  ClockAnimation pulse_{kPulse, false};
+  ClockAnimation aura_{kAura, true};
+  ClockAnimation morph_{kMorph, false};
+  ClockAnimation dots_{kDots, true};
+  // The target scale's 120 ms move.
+  double scaleFrom_ = 1, scaleTo_ = 1;
+  ClockAnimation scaleAnim_{kScale, false};
+  double guideFrom_ = 1, guideTo_ = 1;
+  ClockAnimation guideAnim_{kGuideScale, false};
+  std::unique_ptr<BallAvatar> avatar_;
+  std::unique_ptr<PeriodicTimer> ticker_;
+  std::chrono::milliseconds tickerInterval_{0};
+  std::unique_ptr<PeriodicTimer> morphDone_;
+  std::unique_ptr<PeriodicTimer> morphReset_;
+  // Gestures.
+  std::chrono::milliseconds longPressDelay_;
+  std::chrono::milliseconds doubleTapWindow_;
+  int dragDistance_;
+  QPoint pressAt_;
+  bool dragging_ = false;
+  bool longPressed_ = false;
+  bool secondTap_ = false;
+  std::unique_ptr<PeriodicTimer> tapTimer_;
+  std::unique_ptr<PeriodicTimer> longPressTimer_;
+  int paints_ = 0;
+};
+
+}  // namespace halvo::desktop

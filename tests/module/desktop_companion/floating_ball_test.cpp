@@ -1,0 +1,352 @@
+// The floating ball on a hand-moved clock: pulse-counter rules, beat, breath and morph maths,
+// the badge and aura lifecycles, reduced motion, the target scale, the long-press sequence with
+// real mouse events (and after the ball is gone), the frame timer's wake-ups, and the art's
+// numbers (art sizes, aura k, pulse widths, badge radii, avatar retry times).
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include "core/platform/clock.h"
+#include "desktop/widgets/ball/ball_art.h"
+#include "desktop/widgets/ball/floating_ball.h"
+#include "desktop/widgets/ball/reduced_motion.h"
+#include "support/screenshot.h"
+
+#include <gtest/gtest.h>
+
+namespace halvo::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FloatingBallTest : public ::testing::Test {
+protected:
+  void SetUp() override { overrideReducedMotion(false); }
+  void TearDown() override {
+    delete ball;
+    overrideReducedMotion(std::nullopt);
+  }
+
+  FloatingBall* make(FloatingBallConfig c = {}) {
+    c.themeColor = c.themeColor.isValid() ? c.themeColor : QColor(0xD9, 0xA4, 0x41);
+    c.secondaryColor = c.secondaryColor.isValid() ? c.secondaryColor : QColor(0xE8, 0xC4, 0x6B);
+    c.onTap = [this] { ++taps; };
+    c.onDoubleTap = [this] { ++doubleTaps; };
+    c.onLongPress = [this] { ++longPresses; };
+    c.onRightClick = [this] { ++rightClicks; };
+    c.onMiddleClick = [this] { ++middleClicks; };
+    c.onDragStart = [this] { ++drags; };
+    ball = new FloatingBall(c, &clock);
+    ball->show();
+    QApplication::processEvents();
+    return ball;
+  }
+  FloatingBallConfig with(std::function<void(FloatingBallConfig&)> edit) {
+    FloatingBallConfig c = ball->config();
+    edit(c);
+    return c;
+  }
+
+  ManualClock clock;
+  FloatingBall* ball = nullptr;
+  int taps = 0, doubleTaps = 0, longPresses = 0, rightClicks = 0, middleClicks = 0, drags = 0;
+};
+
+TEST_F(FloatingBallTest, PulseCounterRules) {
+  struct Row {
+    int created, next;
+    bool pulses;
+  };
+  const Row rows[] = {{3, 5, true}, {0, 1, true}, {3, 3, false}, {3, 0, false}, {3, -2, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.created) + " -> " + std::to_string(r.next));
+    FloatingBallConfig c;
+    c.pulseCounter = r.created;
+    make(c);
+    EXPECT_FALSE(ball->pulsing());  // a ball shown anew never pulses for its counter
+    ball->setConfig(with([&](FloatingBallConfig& n) { n.pulseCounter = r.next; }));
+    EXPECT_EQ(ball->pulsing(), r.pulses);
+    delete ball;
+    ball = nullptr;
+  }
+}
+
+TEST_F(FloatingBallTest, AChangeDuringAPulseRestartsIt) {
+  make();
+  ball->setConfig(with([](FloatingBallConfig& c) { c.pulseCounter = 1; }));
+  clock.advance(600ms);
+  EXPECT_NEAR(ball->pulseValue(), 0.4, 1e-9);
+  ball->setConfig(with([](FloatingBallConfig& c) { c.pulseCounter = 2; }));
+  EXPECT_DOUBLE_EQ(ball->pulseValue(), 0);
+  EXPECT_TRUE(ball->pulsing());
+  clock.advance(1500ms);
+  EXPECT_FALSE(ball->pulsing());
+}
+
+TEST_F(FloatingBallTest, BeatBreathAndMorphMaths) {
+  EXPECT_DOUBLE_EQ(FloatingBall::beatOf(0), 1);
+  EXPECT_NEAR(FloatingBall::beatOf(300.0 / 1500), 1.12, 1e-12);  // swollen at 300 ms
+  EXPECT_NEAR(FloatingBall::beatOf(600.0 / 1500), 1.0, 1e-12);   // back at 600 ms
+  EXPECT_DOUBLE_EQ(FloatingBall::beatOf(0.9), 1.0);
+  EXPECT_DOUBLE_EQ(FloatingBall::squareOf(0.28), 0);
+  EXPECT_DOUBLE_EQ(FloatingBall::squareOf(0.2), 0);
+  EXPECT_NEAR(FloatingBall::squareOf(0.64), 0.5, 1e-12);
+  EXPECT_DOUBLE_EQ(FloatingBall::squareOf(1), 1);
+  EXPECT_DOUBLE_EQ(easeInOutCubicCurve(1), 1);
+  EXPECT_NEAR(easeInOutCurve(0.5), 0.5, 1e-3);
+
+  FloatingBallConfig c;
+  c.auraOn = true;
+  c.categoryIcon = ContextIcon::Code;
+  make(c);
+  clock.advance(850ms);  // a quarter turn: the swell is at its top
+  EXPECT_NEAR(ball->auraValue(), 0.25, 1e-9);
+  EXPECT_NEAR(ball->breath(), 1.0, 1e-6);
+  ball->setConfig(with([](FloatingBallConfig& n) { n.pulseCounter = 1; }));
+  EXPECT_DOUBLE_EQ(ball->breath(), 0);  // no breath while pulsing
+  clock.advance(929ms);
+  EXPECT_EQ(ball->faceIcon(), ContextIcon::Code);
+  EXPECT_GT(ball->auraValue(), 0.5);  // the aura keeps turning
+  clock.advance(2ms);
+  EXPECT_FALSE(ball->faceIcon().has_value());  // the icon shows for the first 930 ms only
+}
+
+TEST_F(FloatingBallTest, ReducedMotionHidesTheAuraAndStopsTheFrames) {
+  overrideReducedMotion(true);
+  FloatingBallConfig c;
+  c.auraOn = true;
+  make(c);
+  clock.advance(850ms);
+  EXPECT_FALSE(ball->auraShown());
+  EXPECT_DOUBLE_EQ(ball->auraValue(), 0);
+  EXPECT_DOUBLE_EQ(ball->breath(), 0);
+  EXPECT_FALSE(ball->ticking());  // nothing visible moves: no frames at all
+  // A pulse still shows the category icon, without rings or swelling.
+  ball->setConfig(with([](FloatingBallConfig& n) {
+    n.pulseCounter = 1;
+    n.categoryIcon = ContextIcon::Terminal;
+  }));
+  clock.advance(300ms);
+  EXPECT_DOUBLE_EQ(ball->beat(), 1.0);
+  EXPECT_EQ(ball->faceIcon(), ContextIcon::Terminal);
+}
+
+TEST_F(FloatingBallTest, BadgeAndAuraStartAndStopWithTheirFlags) {
+  make();
+  ball->setConfig(with([](FloatingBallConfig& c) { c.pending = true; }));
+  clock.advance(300ms);
+  EXPECT_NEAR(ball->dotValue(), 0.25, 1e-9);
+  ball->setConfig(with([](FloatingBallConfig& c) { c.pending = false; }));
+  EXPECT_DOUBLE_EQ(ball->dotValue(), 0);
+  ball->setConfig(with([](FloatingBallConfig& c) { c.pending = true; }));
+  EXPECT_DOUBLE_EQ(ball->dotValue(), 0);  // the next badge starts its dots from the beginning
+
+  ball->setConfig(with([](FloatingBallConfig& c) { c.auraOn = true; }));
+  clock.advance(1700ms);
+  EXPECT_NEAR(ball->auraValue(), 0.5, 1e-9);
+  ball->setConfig(with([](FloatingBallConfig& c) { c.auraOn = false; }));
+  EXPECT_DOUBLE_EQ(ball->auraValue(), 0);
+}
+
+TEST_F(FloatingBallTest, HoverAndPressSetTheTargetScale) {
+  make();
+  QEnterEvent enter(QPointF(36, 36), QPointF(36, 36), QPointF(36, 36));
+  QApplication::sendEvent(ball, &enter);
+  EXPECT_TRUE(ball->hovered());
+  EXPECT_DOUBLE_EQ(ball->targetScale(), 1.06);
+  clock.advance(120ms);
+  EXPECT_DOUBLE_EQ(ball->currentScale(), 1.06);
+  QTest::mousePress(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  EXPECT_DOUBLE_EQ(ball->targetScale(), 0.94);  // pressed wins over hovered
+  clock.advance(60ms);
+  EXPECT_GT(ball->currentScale(), 0.94);
+  EXPECT_LT(ball->currentScale(), 1.06);
+  QTest::mouseRelease(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  EXPECT_FALSE(ball->pressed());
+}
+
+TEST_F(FloatingBallTest, LongPressPlaysTheMorphThenCallsBackThenResets) {
+  make();
+  QTest::mousePress(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  clock.advance(ball->longPressDelay());
+  EXPECT_TRUE(ball->morphRunning());
+  EXPECT_FALSE(ball->pressed());
+  EXPECT_EQ(longPresses, 0);
+  clock.advance(100ms);
+  ball->handleLongPress();  // a second long press while the morph runs is ignored
+  EXPECT_NEAR(ball->morphValue(), 100.0 / 260, 1e-9);
+  clock.advance(FloatingBall::kMorph - 100ms);
+  EXPECT_EQ(longPresses, 1);
+  EXPECT_DOUBLE_EQ(ball->morphValue(), 1);
+  EXPECT_DOUBLE_EQ(ball->squareProgress(), 1);  // the overlay fills the box at the end
+  QTest::mouseRelease(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  EXPECT_EQ(taps, 0);  // a long press is no tap
+  clock.advance(519ms);
+  EXPECT_DOUBLE_EQ(ball->morphValue(), 1);
+  clock.advance(1ms);
+  EXPECT_DOUBLE_EQ(ball->morphValue(), 0);  // reset at once, no reverse
+  EXPECT_EQ(longPresses, 1);
+}
+
+TEST_F(FloatingBallTest, NoLongPressCallbackOnceTheBallIsGone) {
+  make();
+  QTest::mousePress(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  clock.advance(ball->longPressDelay() + 100ms);
+  delete ball;
+  ball = nullptr;
+  clock.advance(2s);
+  EXPECT_EQ(longPresses, 0);
+  EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+TEST_F(FloatingBallTest, GesturesAreToldApart) {
+  make();
+  QTest::mouseClick(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  EXPECT_EQ(taps, 0);  // waits for a second tap
+  clock.advance(ball->doubleTapWindow());
+  EXPECT_EQ(taps, 1);
+
+  QTest::mouseClick(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  QTest::mouseDClick(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  QTest::mouseRelease(ball, Qt::LeftButton, {}, QPoint(36, 36));
+  clock.advance(ball->doubleTapWindow());
+  EXPECT_EQ(doubleTaps, 1);
+  EXPECT_EQ(taps, 1);
+
+  QTest::mouseClick(ball, Qt::RightButton, {}, QPoint(36, 36));
+  EXPECT_EQ(rightClicks, 1);
+  QTest::mousePress(ball, Qt::MiddleButton, {}, QPoint(36, 36));
+  EXPECT_EQ(middleClicks, 0);  // on release
+  QTest::mouseRelease(ball, Qt::MiddleButton, {}, QPoint(36, 36));
+  EXPECT_EQ(middleClicks, 1);
+
+  QTest::mousePress(ball, Qt::LeftButton, {}, QPoint(30, 30));
+  QTest::mouseMove(ball, QPoint(30 + ball->dragDistance() + 1, 30));
+  EXPECT_EQ(drags, 1);
+  QTest::mouseRelease(ball, Qt::LeftButton, {}, QPoint(50, 30));
+  clock.advance(2s);
+  EXPECT_EQ(taps, 1);  // a drag is no tap
+  EXPECT_EQ(longPresses, 0);
+}
+
+TEST_F(FloatingBallTest, FramesRunOnlyWhileSomethingVisibleMoves) {
+  make();
+  clock.advance(200ms);           // a hover's scale change, if the pointer happened to be there, settles
+  EXPECT_FALSE(ball->ticking());  // idle: no timer at all
+  ball->setConfig(with([](FloatingBallConfig& c) { c.auraOn = true; }));
+  EXPECT_TRUE(ball->ticking());
+  const int before = ball->paints();
+  clock.advance(160ms);
+  QApplication::processEvents();
+  EXPECT_GT(ball->paints(), before);
+  ball->hide();
+  EXPECT_FALSE(ball->ticking());  // hidden: no wake-ups
+  ball->show();
+  EXPECT_TRUE(ball->ticking());
+  ball->setConfig(with([](FloatingBallConfig& c) { c.auraOn = false; }));
+  EXPECT_FALSE(ball->ticking());
+  // A pulse runs its frames and stops by itself.
+  ball->setConfig(with([](FloatingBallConfig& c) { c.pulseCounter = 9; }));
+  EXPECT_TRUE(ball->ticking());
+  clock.advance(1600ms);
+  EXPECT_FALSE(ball->ticking());
+}
+
+TEST_F(FloatingBallTest, CornersAreTheColourKeyAndEveryStyleDraws) {
+  for (int style = 0; style < 6; ++style) {
+    FloatingBallConfig c;
+    c.style = style;
+    c.pending = style == 1;
+    make(c);
+    const QImage img = ball->grab().toImage();
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(1, 2, 3)) << style;
+    EXPECT_NE(img.pixelColor(36, 36), QColor(1, 2, 3)) << style;
+    test::saveScreenshot(ball, QStringLiteral("floating_ball_style_%1").arg(style));
+    delete ball;
+    ball = nullptr;
+  }
+}
+
+TEST(BallArt, ArtSizesAuraAndPulseNumbers) {
+  struct Row {
+    int style;
+    QSizeF art;
+  };
+  const Row rows[] = {{0, {62, 64}}, {1, {64, 64}}, {2, {60, 66}}, {3, {68, 62}},
+                      {4, {62, 66}}, {5, {60, 68}}, {6, {62, 64}}, {-1, {62, 64}}};
+  for (const Row& r : rows) EXPECT_EQ(BallSilhouette::artOf(r.style), r.art) << r.style;
+  EXPECT_EQ(BallSilhouette::artRect(0, 1.05).center(), QPointF(42, 42));
+  EXPECT_DOUBLE_EQ(BallSilhouette::artRect(0, 1.05).width(), 62 * 1.05);
+
+  const QSizeF pouch = BallSilhouette::artOf(0);
+  EXPECT_NEAR(AuraPainter::kOf(pouch), 39 / 45.44, 1e-12);
+  EXPECT_NEAR(pouch.height() / 2 * 1.42 * AuraPainter::kOf(pouch), 39, 1e-9);  // the outer arc reaches 39 px
+  EXPECT_DOUBLE_EQ(AuraPainter::kOf(QSizeF(40, 40)), 1);
+  const double g = PulsePainter::growthOf(pouch);
+  EXPECT_NEAR(pouch.height() / 2 * (1 + g), 39, 1e-9);  // the rings end at 39 px
+
+  EXPECT_DOUBLE_EQ(PulsePainter::ringWidth(0, 0), 0);        // d must be above 0
+  EXPECT_NEAR(PulsePainter::ringWidth(1e-9, 0), 6, 1e-6);    // starts 6 px wide
+  EXPECT_DOUBLE_EQ(PulsePainter::ringWidth(0.34, 0.34), 0);  // the second ring starts at 0.34
+  EXPECT_GT(PulsePainter::ringWidth(0.35, 0.34), 5.9);
+  EXPECT_GT(PulsePainter::ringWidth(0.94, 0), 0.35);      // 0.36 wide
+  EXPECT_DOUBLE_EQ(PulsePainter::ringWidth(0.95, 0), 0);  // 0.3 wide: gone
+  EXPECT_GT(PulsePainter::arcWidth(0.86), 0);
+  EXPECT_DOUBLE_EQ(PulsePainter::arcWidth(0.87), 0);  // the arc vanishes past ~0.864
+
+  for (int i = 0; i < 4; ++i) {
+    double lo = 10, hi = 0;
+    for (int k = 0; k <= 400; ++k) {
+      const double r = DotMatrixPainter::dotRadius(k / 400.0, i);
+      lo = std::min(lo, r);
+      hi = std::max(hi, r);
+    }
+    EXPECT_NEAR(lo, 1.35, 1e-3);
+    EXPECT_NEAR(hi, 3.0, 1e-3);
+  }
+  // Each dot peaks a quarter cycle after the one before.
+  EXPECT_NEAR(DotMatrixPainter::dotRadius(0.25, 0), 3.0, 1e-9);
+  EXPECT_NEAR(DotMatrixPainter::dotRadius(0.5, 1), 3.0, 1e-9);
+}
+
+TEST(BallArt, PresetsOnlyForTheFourAvatarStyles) {
+  EXPECT_EQ(ballAssetOf(0), QStringLiteral("assets/images/p1.jpg"));
+  EXPECT_EQ(ballAssetOf(3), QStringLiteral("assets/images/p4.jpg"));
+  EXPECT_TRUE(ballAssetOf(4).isEmpty());
+  EXPECT_TRUE(ballAssetOf(-1).isEmpty());
+  EXPECT_FALSE(BallAvatar::loadFromAssets(ballAssetOf(2)).isNull());
+  EXPECT_EQ(QString::fromUtf8(desktopBallStyles()[0].label), QStringLiteral("头像 · 一"));
+}
+
+TEST(BallArt, AvatarRetriesThreeTimesThenStaysEmpty) {
+  ManualClock clock;
+  int loads = 0;
+  QStringList loaded;
+  BallAvatar avatar(&clock, {}, [&](const QString& asset) {
+    ++loads;
+    loaded << asset;
+    return QPixmap();
+  });
+  avatar.setAsset(QStringLiteral("assets/images/missing.jpg"));
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(avatar.armed());
+  const std::pair<std::chrono::milliseconds, int> steps[] = {
+      {699ms, 1}, {1ms, 2}, {1399ms, 2}, {1ms, 3}, {2100ms, 4}};
+  for (const auto& [by, expected] : steps) {
+    clock.advance(by);
+    EXPECT_EQ(loads, expected);
+  }
+  EXPECT_EQ(avatar.retries(), 3);
+  EXPECT_EQ(avatar.key(), QStringLiteral("assets/images/missing.jpg#3"));
+  clock.advance(10s);
+  EXPECT_EQ(loads, 4);  // the fourth failure is final
+  avatar.setAsset(QStringLiteral("assets/images/other.jpg"));
+  EXPECT_EQ(avatar.retries(), 0);
+  EXPECT_EQ(loads, 5);
+  clock.advance(700ms);
+  EXPECT_EQ(loads, 6);
+  EXPECT_EQ(loaded.last(), QStringLiteral("assets/images/other.jpg"));
+}
+
+}  // namespace
+}  // namespace halvo::desktop
