@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "core/platform/clock.h"
@@ -14,9 +15,19 @@
 #include "desktop/widgets/coach/ball_coach_overlay.h"
 #include "desktop/widgets/desktop_guide.h"
 
+#include "app/provider.h"
 #include "design/dq.h"
+#include "desktop/shell/desktop_full_shell_state.h"
+#include "desktop/widgets/coach/coach_overlay.h"
+#include "desktop/widgets/coach/guide_keys.h"
+#include "desktop/widgets/dock/desktop_dock.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
+#include "desktop/widgets/onboarding/jianxia_onboarding.h"
+#include "desktop/widgets/pages/all_features_page.h"
+#include "desktop/widgets/pages/appearance_picker.h"
+#include "desktop/widgets/pages/desktop_more_page.h"
 #include "gallery_views.h"
+#include "services/appearance_service.h"
 
 namespace halvo::gallery {
 
@@ -229,6 +240,135 @@ QWidget* ballStates() {
   return board;
 }
 
+// ---- The full window's companion views and the first-run dialogs ----
+
+QList<FeatureEntry> galleryFeatureEntries() {
+  return DesktopFullShellState::featureEntries(DesktopFullShellState::moduleSpecs());
+}
+
+QWidget* morePage() { return new DesktopMorePage; }
+
+QWidget* allFeatures() {
+  return new AllFeaturesPage(galleryFeatureEntries(), [](const QString&) {});
+}
+
+QWidget* allFeaturesSearch() {
+  auto* page = new AllFeaturesPage(galleryFeatureEntries(), [](const QString&) {});
+  page->setQuery(QStringLiteral("记"));
+  return page;
+}
+
+QWidget* allFeaturesNone() {
+  auto* page = new AllFeaturesPage(galleryFeatureEntries(), [](const QString&) {});
+  page->setQuery(QStringLiteral("没有这个"));
+  return page;
+}
+
+// The dock on a strip, sunk (pointer away) or up with a button hovered.
+QWidget* dockStrip() {
+  auto* strip = new QWidget;
+  strip->setMinimumHeight(90);
+  auto* dock = new DesktopDock({}, {}, {}, nullptr, strip);
+  dock->setObjectName(QStringLiteral("galleryDock"));
+  dock->move(20, 20);
+  return strip;
+}
+
+void dockServices(QWidget* view) {
+  auto* dock = view->findChild<DesktopDock*>(QStringLiteral("galleryDock"));
+  if (dock) dock->setServices(Provider::of<AppearanceService>(view), nullptr);
+}
+
+void dockHovered(QWidget* view) {
+  dockServices(view);
+  auto* dock = view->findChild<DesktopDock*>(QStringLiteral("galleryDock"));
+  if (!dock) return;
+  const QPoint at = dock->itemRect(DesktopDock::Capture).center().toPoint();
+  QEnterEvent enter(at, at, dock->mapToGlobal(at));
+  QApplication::sendEvent(dock, &enter);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), dock->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(dock, &move);
+}
+
+// A dialog's content on its own, centred on the stage at its preferred size.
+QWidget* centred(QWidget* content) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->addStretch();
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  content->setFixedSize(content->sizeHint());
+  row->addWidget(content);
+  row->addStretch();
+  layout->addLayout(row);
+  layout->addStretch();
+  return box;
+}
+
+void mountPicker(QWidget* view) {
+  auto* layout = static_cast<QVBoxLayout*>(view->layout());
+  layout->addWidget(centred(new AppearancePickerView(Provider::of<AppearanceService>(view), nullptr, {})));
+}
+
+void mountIntro(QWidget* view, int step) {
+  auto* intro = new JianxiaOnboarding(Provider::of<AppearanceService>(view), {});
+  for (int i = 0; i < step; ++i) intro->next();
+  static_cast<QVBoxLayout*>(view->layout())->addWidget(centred(intro));
+}
+
+void mountMiniapp(QWidget* view) {
+  auto* appearance = Provider::of<AppearanceService>(view);
+  static_cast<QVBoxLayout*>(view->layout())
+      ->addWidget(centred(
+          new MiniappBindView(appearance ? appearance->settings().primary() : QColor(0xD9, 0xA4, 0x41),
+                              appearance && appearance->isDark(), nullptr, {})));
+}
+
+QWidget* emptyBox() {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return box;
+}
+
+// A mock window with the coach marks on a target, and with no target at all.
+DesktopGuide* galleryCoachGuide() {
+  static StorageService storage;
+  static DesktopSettings settings(&storage);
+  static DesktopGuide* guide = [] {
+    storage.initSync();
+    settings.load();
+    auto* g = new DesktopGuide(&settings);
+    g->start();
+    return g;
+  }();
+  return guide;
+}
+
+QWidget* coachOn(bool withTarget) {
+  auto* window = new QWidget;
+  window->setMinimumSize(840, 520);
+  auto* input = new QLabel(QStringLiteral("  写一件事…"), window);
+  input->setGeometry(120, 260, 420, 56);
+  input->setStyleSheet(QStringLiteral("background:#fffdf6;border-radius:12px;color:#8a857c;font-size:14px;"));
+  if (withTarget)
+    setGuideTarget(guideHomeInputKey, input);
+  else
+    setGuideTarget(guideHomeInputKey, nullptr);
+  auto* coach = new CoachOverlay(galleryCoachGuide(), {}, nullptr, window);
+  coach->setObjectName(QStringLiteral("galleryCoach"));
+  return window;
+}
+
+void coachLayout(QWidget* view) {
+  if (auto* coach = view->findChild<CoachOverlay*>(QStringLiteral("galleryCoach"))) {
+    coach->setGeometry(view->rect());
+    coach->raise();
+    coach->remeasureIfNeeded();
+  }
+}
+
 // The views are built before they join the themed window: take its brightness once shown.
 void followBrightness(QWidget* view) {
   const bool dark = design::DQ::read(view).dark;
@@ -248,6 +388,24 @@ QList<Entry> entriesBall() {
   list.append({QStringLiteral("glaze-glyphs-large"), QSize(760, 520), glyphLarge, followBrightness});
   list.append({QStringLiteral("floating-ball-styles"), QSize(1060, 260), ballStyles, {}});
   list.append({QStringLiteral("floating-ball-states"), QSize(900, 460), ballStates, {}});
+  list.append({QStringLiteral("desktop-more-page-wide"), QSize(1180, 720), morePage, {}});
+  list.append({QStringLiteral("desktop-more-page-narrow"), QSize(560, 720), morePage, {}});
+  list.append({QStringLiteral("desktop-all-features-wide"), QSize(1000, 760), allFeatures, {}});
+  list.append({QStringLiteral("desktop-all-features-narrow"), QSize(520, 760), allFeatures, {}});
+  list.append({QStringLiteral("desktop-all-features-search"), QSize(760, 460), allFeaturesSearch, {}});
+  list.append({QStringLiteral("desktop-all-features-nothing"), QSize(760, 300), allFeaturesNone, {}});
+  list.append({QStringLiteral("desktop-dock-away"), QSize(520, 140), dockStrip, dockServices});
+  list.append({QStringLiteral("desktop-dock-hovered"), QSize(520, 140), dockStrip, dockHovered});
+  list.append({QStringLiteral("appearance-picker"), QSize(560, 360), emptyBox, mountPicker});
+  list.append({QStringLiteral("jianxia-onboarding-1"), QSize(560, 380), emptyBox,
+               [](QWidget* v) { mountIntro(v, 0); }});
+  list.append({QStringLiteral("jianxia-onboarding-3"), QSize(560, 380), emptyBox,
+               [](QWidget* v) { mountIntro(v, 2); }});
+  list.append({QStringLiteral("miniapp-bind-dialog"), QSize(560, 420), emptyBox, mountMiniapp});
+  list.append(
+      {QStringLiteral("coach-marks-target"), QSize(900, 600), [] { return coachOn(true); }, coachLayout});
+  list.append(
+      {QStringLiteral("coach-marks-no-target"), QSize(900, 600), [] { return coachOn(false); }, coachLayout});
   return list;
 }
 

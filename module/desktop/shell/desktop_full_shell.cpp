@@ -26,6 +26,10 @@
 #include "desktop/services/desktop_update_service.h"
 #include "desktop/shell/quick_switcher.h"
 #include "desktop/shell/side_nav.h"
+#include "desktop/widgets/coach/coach_overlay.h"
+#include "desktop/widgets/coach/guide_keys.h"
+#include "desktop/widgets/desktop_guide.h"
+#include "desktop/widgets/dock/desktop_dock.h"
 #include "services/appearance_service.h"
 #include "services/auth_service.h"
 
@@ -104,6 +108,7 @@ FullShellServices FullShellServices::fromTree(const QWidget* widget) {
   s.controller = Provider::of<DesktopController>(widget);
   s.auth = Provider::of<AuthService>(widget);
   s.update = Provider::of<DesktopUpdateService>(widget);
+  s.guide = Provider::of<DesktopGuide>(widget);
   return s;
 }
 
@@ -180,6 +185,20 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
 
   SideNavServices navServices{services_.auth, services_.settings, services_.controller, services_.update};
   sideNav_ = new SideNav(navServices, clock_, layers_);
+
+  // The dock over the bottom band of the content area, and the coach marks over everything.
+  dock_ = new DesktopDock(
+      [this] {
+        if (DesktopFullShellState::indexOf(specs(), QStringLiteral("tipcase")) >= 0)
+          openModuleById(QStringLiteral("tipcase"));
+      },
+      [this] { openQuickSwitcher(); }, [this] { pushInModule(); }, clock_, layers_);
+  dock_->setServices(services_.appearance, services_.controller);
+  if (DesktopGuide* guide = services_.guide) {
+    QPointer<DesktopFullShell> self(this);
+    coach_ = new CoachOverlay(
+        guide, [self](int index) { onCoachTarget(self, index); }, clock_, layers_);
+  }
 
   fade_.setStartValue(0.0);
   fade_.setEndValue(1.0);
@@ -271,7 +290,12 @@ void DesktopFullShell::rebuild() {
   m.onAddShortcut = [this](const QString& id) { addShortcut(id); };
   m.onReorderShortcut = [this](int from, int to) { reorderShortcut(from, to); };
   sideNav_->setModel(std::move(m));
+  // The coach marks' step 3 points at the side navigation's "全部功能" row (the newest one: the
+  // rows of the previous build go later).
+  const QList<QWidget*> allRows = sideNav_->findChildren<QWidget*>(QStringLiteral("nav_all"));
+  if (!allRows.isEmpty()) setGuideTarget(guideAllFeaturesKey, allRows.last());
   layoutLayers();
+  if (coach_) coach_->remeasureIfNeeded();
   emit rebuilt();
 }
 
@@ -318,6 +342,14 @@ void DesktopFullShell::layoutLayers() {
   const int columnWidth = std::min(contentWidth_, area.width());
   column_->setGeometry((area.width() - columnWidth) / 2, 0, columnWidth, area.height());
   for (ModuleHost* host : hosts_) host->setGeometry(column_->rect());
+  const QSize dockSize = dock_->sizeHint();
+  dock_->setGeometry(area.left() + (area.width() - dockSize.width()) / 2, h - kContentBottom + 8,
+                     dockSize.width(), dockSize.height());
+  dock_->raise();
+  if (coach_) {
+    coach_->setGeometry(0, 0, w, h);
+    coach_->raise();
+  }
 }
 
 void DesktopFullShell::select(int index) {
@@ -414,6 +446,27 @@ Task<> DesktopFullShell::openAwareness(QPointer<DesktopFullShell> self) {
     return page;
   };
   co_await design::showGlassDialog(self, builder, 480);
+}
+
+Task<> DesktopFullShell::onCoachTarget(QPointer<DesktopFullShell> self, int index) {
+  if (!self) co_return;
+  QPointer<DesktopGuide> guide = self->services_.guide;
+  if (!guide) co_return;
+  switch (index) {
+    case 1:
+      co_await openAwareness(self);
+      break;
+    case 3:
+      if (self) self->openModuleById(QStringLiteral("all"));
+      break;
+    case 4:
+      guide->toBallPhase();
+      if (self && self->services_.controller) self->services_.controller->toBall();
+      co_return;
+    default:
+      break;
+  }
+  if (guide) co_await guide->next();
 }
 
 void DesktopFullShell::onMorphRequest() {

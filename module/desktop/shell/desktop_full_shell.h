@@ -31,6 +31,7 @@ class Clock;
 class DesktopBridge;
 class DesktopBus;
 class DesktopController;
+class DesktopGuide;
 class DesktopSettings;
 class DesktopUpdateService;
 class Navigator;
@@ -54,6 +55,7 @@ struct FullShellServices {
   DesktopController* controller = nullptr;  // also gives the bridge
   AuthService* auth = nullptr;              // the side navigation's account card
   DesktopUpdateService* update = nullptr;   // the side navigation's version chip; may be none
+  DesktopGuide* guide = nullptr;            // the coach marks; may be none
   // Opens the awareness settings over the given view and completes when they close; none shows
   // our "not built yet" dialog in their place.
   std::function<Task<>(QWidget* over)> showAwarenessSettings;
@@ -100,6 +102,9 @@ private:
   bool stale_ = false;
   int rootBuilds_ = 0;
 };
+
+class CoachOverlay;
+class DesktopDock;
 
 class DesktopFullShell : public QWidget {
   Q_OBJECT
@@ -190,6 +195,8 @@ private:
   void afterNextFrame(std::function<void()> work);
   void frameStarted();
   static Task<> openAwareness(QPointer<DesktopFullShell> self);
+  // A tap on the coach marks' current target (step `index` of the full phase).
+  static Task<> onCoachTarget(QPointer<DesktopFullShell> self, int index);
 
   FullShellServices services_;
   Clock* clock_;
@@ -201,6 +208,8 @@ private:
   QWidget* layers_;
   MorphEffect* morphEffect_;
   QWidget* contentArea_;
+  desktop::DesktopDock* dock_ = nullptr;
+  desktop::CoachOverlay* coach_ = nullptr;
   design::DQ* contentPalette_;
   QGraphicsOpacityEffect* fadeEffect_;
   QWidget* column_;

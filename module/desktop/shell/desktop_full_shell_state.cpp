@@ -7,6 +7,8 @@
 #include "app/route_args.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/services/desktop_bus.h"
+#include "desktop/widgets/pages/all_features_page.h"
+#include "desktop/widgets/pages/desktop_more_page.h"
 #include "services/appearance_service.h"
 
 namespace halvo::desktop {
@@ -111,7 +113,9 @@ QList<PageSpec> DesktopFullShellState::moduleSpecs() {
         me.navGroup = u(kNavGroupLabel);
         return me;
       }(),
-      row("我", "more", "更多", "消息 / 积分 / 问 AI / 会员 …", notBuilt("DesktopMorePage"), constant, false),
+      row(
+          "我", "more", "更多", "消息 / 积分 / 问 AI / 会员 …", [] { return new DesktopMorePage; }, constant,
+          false),
       row("共建", "feedback", "反馈共创", "写一条建议或举报 · 我们逐条跟进", routed("/pkgMember/pages/m2/m2"),
           constant, false),
   };
@@ -120,8 +124,14 @@ QList<PageSpec> DesktopFullShellState::moduleSpecs() {
 QList<PageSpec> DesktopFullShellState::buildSpecs() const {
   // The letters home and the all-features page open other modules through `openModule`; until
   // their views land they show the plain "not built yet" page.
-  PageSpec all = row("导航", "all", "全部功能", "手记 / 待办 / 记账 / 洞察 / 社区 …",
-                     notBuilt("AllFeaturesPage"), constant, true);
+  const std::function<void(const QString&)>* opener = &openModule;
+  PageSpec all = row(
+      "导航", "all", "全部功能", "手记 / 待办 / 记账 / 洞察 / 社区 …",
+      [opener] {
+        std::function<void(const QString&)> open = *opener;
+        return new AllFeaturesPage(featureEntries(moduleSpecs()), open);
+      },
+      constant, true);
   all.navGroup = u(kNavGroupLabel);
   QList<PageSpec> specs{
       row("导航", "home", "笺匣首页", "想问就问，不问也在", notBuilt("JianxiaHomePage"), diaryRevision, true),

@@ -8,6 +8,8 @@
 #include "core/constants/app_version.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/services/desktop_update_service.h"
+#include "desktop/widgets/onboarding/jianxia_onboarding.h"
+#include "desktop/widgets/pages/appearance_picker.h"
 
 namespace halvo {
 
@@ -24,14 +26,10 @@ Task<> openPlaceholder(QPointer<QWidget> context, QString pageName, QJsonObject 
 
 }  // namespace
 
-Task<> showAppearancePicker(QWidget* context) {
-  return openPlaceholder(context, QStringLiteral("DesktopAppearancePicker"), {});
-}
+Task<> showAppearancePicker(QWidget* context) { return desktop::runAppearancePicker(context); }
 
 Task<> showJianxiaOnboarding(QWidget* context, bool onboarding) {
-  QJsonObject arguments;
-  arguments.insert(QStringLiteral("onboarding"), onboarding);
-  return openPlaceholder(context, QStringLiteral("JianxiaOnboarding"), arguments);
+  return desktop::runJianxiaOnboarding(context, onboarding);
 }
 
 Task<> checkAppUpdate(QWidget* context, bool manual, std::function<void(QString)> onNoUpdate) {

@@ -1,7 +1,8 @@
 // The dialogs the desktop start-up opens once per process after the shell first shows: the
-// first-run theme-colour picker, the three-step introduction, and the update dialog of the
-// automatic update check. Their views come with the companion views; until then each opens our
-// plain "not built yet" page on the root navigator and completes when that page is closed.
+// first-run theme-colour picker (widgets/pages/appearance_picker.h), the three-step introduction
+// (widgets/onboarding/jianxia_onboarding.h), and the update dialog of the automatic update
+// check, which until its view is built opens our plain "not built yet" page on the root
+// navigator and completes when that page is closed.
 #pragma once
 
 #include <QPointer>
@@ -13,7 +14,7 @@
 
 namespace halvo {
 
-// Completes when the dialog has closed; nothing when `context` has no navigator.
+// Complete when the dialog has closed.
 Task<> showAppearancePicker(QWidget* context);
 Task<> showJianxiaOnboarding(QWidget* context, bool onboarding = true);
 

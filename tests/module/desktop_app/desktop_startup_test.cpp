@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "../desktop/desktop_fixture.h"
 #include "app/app_ui.h"
@@ -24,6 +25,8 @@
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/startup/crash_log.h"
 #include "desktop/widgets/desktop_guide.h"
+#include "desktop/widgets/onboarding/jianxia_onboarding.h"
+#include "desktop/widgets/pages/appearance_picker.h"
 #include "services/appearance_service.h"
 #include "services/auth_service.h"
 #include "support/loopback_http_server.h"
@@ -297,17 +300,22 @@ TEST_F(StartupTest, FirstRunGoesFromConsentToGateToShellAndSchedulesTheFirstRunS
   advance(500ms);
   EXPECT_FALSE(topPlaceholder(app));
   advance(200ms);
-  ASSERT_TRUE(topPlaceholder(app));
-  EXPECT_EQ(topPlaceholder(app)->pageName(), QStringLiteral("DesktopAppearancePicker"));
-  app->navigator()->pop();
+  QWidget* window = app->window();
+  desktop::AppearancePickerView* picker = nullptr;
+  ASSERT_TRUE(
+      spinUntil([&] { return (picker = window->findChild<desktop::AppearancePickerView*>()) != nullptr; }));
+  waitFor(picker->finish());
+  EXPECT_TRUE(o.settings->appearanceChosen());
+  EXPECT_TRUE(spinUntil([&] { return !window->findChild<desktop::AppearancePickerView*>(); }));
   drainEvents();
   advance(800ms);
-  ASSERT_TRUE(topPlaceholder(app));
-  EXPECT_EQ(topPlaceholder(app)->pageName(), QStringLiteral("JianxiaOnboarding"));
+  desktop::JianxiaOnboarding* intro = nullptr;
+  ASSERT_TRUE(
+      spinUntil([&] { return (intro = window->findChild<desktop::JianxiaOnboarding*>()) != nullptr; }));
   EXPECT_FALSE(o.guide->active());
-  app->navigator()->pop();
-  drainEvents();
-  EXPECT_TRUE(o.guide->active());
+  QTest::mouseClick(intro, Qt::LeftButton, {}, intro->skipRect().center().toPoint());
+  EXPECT_TRUE(spinUntil([&] { return o.guide->active(); }));
+  EXPECT_TRUE(o.settings->onboardingDone());
   EXPECT_EQ(o.guide->phase(), GuidePhase::Full);
 
   // 4 s after the first shell: the automatic update check asked the service and stored its time.

@@ -169,6 +169,9 @@ double CoachOverlay::beatValue() const {
 
 void CoachOverlay::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // A measure asked for while hidden found nothing: measure again now that the overlay shows.
+  measuredOnce_ = false;
+  remeasureIfNeeded();
   if (!beatTimer_) beatTimer_ = clock_->startPeriodic(std::chrono::milliseconds(16), [this] { update(); });
 }
 
