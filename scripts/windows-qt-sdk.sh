@@ -101,52 +101,10 @@ cache_root=$(pick_cache_root)
 mkdir -p "$cache_root"
 cache_root=$(cd "$cache_root" && pwd)
 
-# Qt Base's configure options. They decide the SDK's content, so they are part of its key.
-#
-# Third-party code is Qt's bundled copy, TLS is Windows' own (Schannel). Tablet input needs
-# wintab and SQL needs sqlite: neither is in Debian's dfsg source.
-#
-# Everything the product does not use on Windows is left out: Qt Xml, FreeType (the windows
-# platform plug-in draws text with GDI or DirectWrite; FreeType only fed the offscreen plug-in,
-# which no Windows test uses), the Direct2D platform plug-in (Direct2D itself stays on: the
-# DirectWrite font database is only built with it), TUIO touch, DTLS and DNS lookups, PDF, ODF
-# and Markdown writing, the undo framework, the extra calendars, shared memory, and the
-# widgets and dialogs no page shows.
-#
-# The features the product does use are asked for by name: should one of them lose a
-# precondition to an option above, configure stops at once instead of a build failing later.
-qt_options=(
-  -xplatform win32-g++ -qt-host-path /usr -release -shared -nomake tests -nomake examples
-  -qt-zlib -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-pcre -qt-doubleconversion -no-freetype
-  -no-opengl -no-dbus -no-icu -schannel -no-openssl
-  -no-feature-sql -no-feature-testlib -no-feature-printsupport -no-feature-concurrent
-  -no-feature-tabletevent -no-feature-androiddeployqt -no-feature-vulkan
-  -no-feature-xml -no-feature-direct2d1_1 -no-feature-tuiotouch
-  -no-feature-dtls -no-feature-dnslookup
-  -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownwriter
-  -no-feature-undocommand -no-feature-undostack -no-feature-undogroup -no-feature-undoview
-  -no-feature-jalalicalendar -no-feature-islamiccivilcalendar
-  -no-feature-sharedmemory -no-feature-systemsemaphore
-  -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-colordialog
-  -no-feature-fontdialog -no-feature-fontcombobox -no-feature-inputdialog
-  -no-feature-errormessage -no-feature-wizard -no-feature-mdiarea -no-feature-dockwidget
-  -no-feature-toolbox -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
-  -no-feature-columnview -no-feature-datawidgetmapper -no-feature-keysequenceedit
-  -no-feature-commandlinkbutton -no-feature-syntaxhighlighter -no-feature-tablewidget
-  -no-feature-treewidget -no-feature-listwidget
-  -feature-filedialog -feature-systemtrayicon -feature-graphicseffect -feature-textedit
-  -feature-textmarkdownreader -feature-style-windowsvista -feature-style-stylesheet
-  -feature-desktopservices -feature-localserver -feature-networkdiskcache -feature-direct2d
-  -feature-directwrite -feature-gif -feature-jpeg -feature-ico -feature-timezone
-)
-
-# The recipe hash covers what decides the SDK's content besides the two named versions: this
-# script, the toolchain file and the configure options (spelt out, so options that ever come
-# from elsewhere still make their own SDK).
+# The recipe hash covers what decides the SDK's content besides the two named versions.
 recipe_hash() {
   {
     sha256sum "$script" "$toolchain" | awk '{print $1}'
-    printf '%s\n' "${qt_options[@]}"
   } | sha256sum | cut -c1-12
 }
 
@@ -226,10 +184,17 @@ fi
 sdk_toolchain="$sdk/share/halvo/toolchain-mingw64.cmake"
 qt_toolchain="$sdk/lib/cmake/Qt6/qt.toolchain.cmake"
 
+# Tablet input needs wintab and SQL needs sqlite: neither is in Debian's dfsg source. Direct2D
+# stays on: the windows platform plugin's DirectWrite font database is only built with it.
 qt_configure() (
   mkdir -p "$work/build/qt6-base"
   cd "$work/build/qt6-base"
-  "$(srcdir qt6-base)/configure" -prefix "$sdk" "${qt_options[@]}" \
+  "$(srcdir qt6-base)/configure" -prefix "$sdk" \
+    -xplatform win32-g++ -qt-host-path /usr -release -shared -nomake tests -nomake examples \
+    -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion \
+    -no-opengl -no-dbus -no-icu -schannel -no-openssl \
+    -no-feature-sql -no-feature-testlib -no-feature-printsupport -no-feature-concurrent \
+    -no-feature-tabletevent -no-feature-androiddeployqt -no-feature-vulkan \
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$sdk_toolchain" \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 )
