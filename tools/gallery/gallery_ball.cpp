@@ -145,19 +145,22 @@ QWidget* ballStyles() {
   return board;
 }
 
-// A guide in its ball phase, on settings in a store of its own (never written to disk).
-DesktopGuide* galleryGuide() {
+// A running guide in `phase`, on settings in a store of its own (never written to disk).
+DesktopGuide* galleryGuide(GuidePhase phase) {
   static StorageService storage;
-  static DesktopSettings settings(&storage);
-  static DesktopGuide* guide = [] {
+  static DesktopSettings* settings = [] {
     storage.initSync();
-    settings.load();
-    auto* g = new DesktopGuide(&settings);
-    g->start();
-    g->toBallPhase();
-    return g;
+    auto* s = new DesktopSettings(&storage);
+    s->load();
+    return s;
   }();
-  return guide;
+  static DesktopGuide full(settings), ball(settings);
+  DesktopGuide& guide = phase == GuidePhase::Full ? full : ball;
+  if (!guide.active()) {
+    guide.start();
+    if (phase == GuidePhase::Ball) guide.toBallPhase();
+  }
+  return &guide;
 }
 
 QWidget* ballStates() {
@@ -233,7 +236,8 @@ QWidget* ballStates() {
     FloatingBallConfig c = ballConfig(s.style);
     if (s.config) s.config(c);
     DesktopGuide* guide = nullptr;
-    if (QString::fromUtf8(s.caption).startsWith(QStringLiteral("引导"))) guide = galleryGuide();
+    if (QString::fromUtf8(s.caption).startsWith(QStringLiteral("引导")))
+      guide = galleryGuide(GuidePhase::Ball);
     grid->addWidget(new BallShot(QString::fromUtf8(s.caption), c, s.setUp, 1.6, guide), i / 5, i % 5);
     ++i;
   }
@@ -333,19 +337,6 @@ QWidget* emptyBox() {
 }
 
 // A mock window with the coach marks on a target, and with no target at all.
-DesktopGuide* galleryCoachGuide() {
-  static StorageService storage;
-  static DesktopSettings settings(&storage);
-  static DesktopGuide* guide = [] {
-    storage.initSync();
-    settings.load();
-    auto* g = new DesktopGuide(&settings);
-    g->start();
-    return g;
-  }();
-  return guide;
-}
-
 QWidget* coachOn(bool withTarget) {
   auto* window = new QWidget;
   window->setMinimumSize(840, 520);
@@ -356,7 +347,7 @@ QWidget* coachOn(bool withTarget) {
     setGuideTarget(guideHomeInputKey, input);
   else
     setGuideTarget(guideHomeInputKey, nullptr);
-  auto* coach = new CoachOverlay(galleryCoachGuide(), {}, nullptr, window);
+  auto* coach = new CoachOverlay(galleryGuide(GuidePhase::Full), {}, nullptr, window);
   coach->setObjectName(QStringLiteral("galleryCoach"));
   return window;
 }

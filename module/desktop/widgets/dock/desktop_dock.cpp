@@ -11,6 +11,7 @@
 #include "app/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
+#include "design/dq.h"
 #include "design/glass_panel.h"
 #include "design/motion.h"
 #include "design/palette.h"
@@ -209,7 +210,7 @@ void DesktopDock::activate(Item item) {
 void DesktopDock::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const bool dark = appearance_ && appearance_->isDark();
+  const bool dark = design::DQ::of(this).dark;  // the brightness of the window it is on
   const AppearanceSettings look = appearance_ ? appearance_->settings() : AppearanceSettings();
   const QColor theme = look.primary();
   const QColor secondary = look.secondary();

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/provider.h"
+#include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "design/palette.h"
@@ -141,7 +142,7 @@ void JianxiaOnboarding::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void JianxiaOnboarding::paintEvent(QPaintEvent*) {
-  const bool dark = appearance_ && appearance_->isDark();
+  const bool dark = design::DQ::of(this).dark;  // the brightness of the window it is on
   const AppearanceSettings look = appearance_ ? appearance_->settings() : AppearanceSettings();
   const QColor theme = AppearanceSettings::hex(look.themeColor);
   const QColor secondary = AppearanceSettings::hex(look.secondaryColor);
@@ -290,7 +291,7 @@ Task<> showMiniappBindDialog(QWidget* context) {
   auto* appearance = Provider::of<AppearanceService>(view);
   const QColor theme =
       appearance ? AppearanceSettings::hex(appearance->settings().themeColor) : QColor(0xD9, 0xA4, 0x41);
-  const bool dark = appearance && appearance->isDark();
+  const bool dark = design::DQ::read(view).dark;
   auto builder = [theme, dark, settings](design::GlassDialog* dialog) -> QWidget* {
     QPointer<design::GlassDialog> d(dialog);
     return new MiniappBindView(theme, dark, settings, [d] {

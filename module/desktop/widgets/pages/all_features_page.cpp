@@ -14,6 +14,7 @@
 #include "design/dq.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
+#include "desktop/widgets/pages/page_kit.h"
 
 namespace halvo::desktop {
 
@@ -57,13 +58,12 @@ private:
   GlazeMark* mark_;
 };
 
-class FeatureTile : public QWidget {
+class FeatureTile : public TapCard {
 public:
   FeatureTile(const FeatureEntry& entry, bool dark, std::function<void()> onTap, std::function<void()> onStar,
               QWidget* parent)
-      : QWidget(parent), entry_(entry), dark_(dark), onTap_(std::move(onTap)) {
+      : TapCard(std::move(onTap), parent), entry_(entry), dark_(dark) {
     setObjectName(QStringLiteral("tile_") + entry.id);
-    setCursor(Qt::PointingHandCursor);
     const GlyphSpec spec = glyphOfModule(entry.id);
     glyph_ = new GlazeGlyph(spec.glyph, spec.color, 36, true, dark, this);
     if (entry.pinnable) {
@@ -78,17 +78,6 @@ protected:
     glyph_->move(12, (height() - 36) / 2);
     if (star_) star_->move(width() - 8 - star_->width(), (height() - star_->height()) / 2);
   }
-  void enterEvent(QEnterEvent*) override {
-    hovered_ = true;
-    update();
-  }
-  void leaveEvent(QEvent*) override {
-    hovered_ = false;
-    update();
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -96,7 +85,7 @@ protected:
     card.setAlphaF(dark_ ? 0.7f : 0.8f);
     p.setBrush(card);
     QColor rim = entry_.colour.value_or(dark_ ? QColor(0x50, 0x4A, 0x44) : QColor(0xE4, 0xDD, 0xD0));
-    rim.setAlphaF(hovered_ ? 0.7f : 0.25f);
+    rim.setAlphaF(hovered() ? 0.7f : 0.25f);
     p.setPen(QPen(rim, 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     const double left = 12 + 36 + 10;
@@ -121,8 +110,6 @@ protected:
 private:
   FeatureEntry entry_;
   bool dark_;
-  bool hovered_ = false;
-  std::function<void()> onTap_;
   GlazeGlyph* glyph_;
   StarButton* star_ = nullptr;
 };
@@ -237,12 +224,8 @@ AllFeaturesPage::AllFeaturesPage(QList<FeatureEntry> entries, std::function<void
                                  QWidget* parent)
     : QScrollArea(parent), entries_(std::move(entries)), onOpen_(std::move(onOpen)) {
   setObjectName(QStringLiteral("AllFeaturesPage"));
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   content_ = new QWidget;
-  setWidget(content_);
+  setUpSeeThroughScroll(this, content_);
   titleBar_ = new TitleBar(content_);
   search_ = new QLineEdit(content_);
   search_->setObjectName(QStringLiteral("featureSearch"));
@@ -314,8 +297,13 @@ void AllFeaturesPage::toggleStar(const QString& id) {
 }
 
 void AllFeaturesPage::rebuild() {
-  dark_ = design::DQ::read(this).dark;
+  dark_ = design::DQ::of(this).dark;
   static_cast<TitleBar*>(titleBar_)->dark = dark_;
+  QPalette field = search_->palette();
+  field.setColor(QPalette::Base, dark_ ? QColor(0x2A, 0x27, 0x25) : QColor(0xFF, 0xFF, 0xFF));
+  field.setColor(QPalette::Text, inkOf(dark_));
+  field.setColor(QPalette::PlaceholderText, hintOf(dark_));
+  search_->setPalette(field);
   qDeleteAll(headingViews_);
   headingViews_.clear();
   qDeleteAll(tiles_);
@@ -349,8 +337,12 @@ void AllFeaturesPage::rebuild() {
 }
 
 bool AllFeaturesPage::event(QEvent* event) {
-  if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) attachSettings();
-  if (event->type() == design::DQ::changeEventType() && design::DQ::read(this).dark != dark_) rebuild();
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show || type == QEvent::ParentChange) attachSettings();
+  // Built before it joined the window, or the window's brightness changed: draw for the one it is on.
+  if ((type == QEvent::Show || type == QEvent::ParentChange || type == design::DQ::changeEventType()) &&
+      design::DQ::of(this).dark != dark_)
+    rebuild();
   return QScrollArea::event(event);
 }
 

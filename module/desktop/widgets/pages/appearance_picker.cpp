@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/provider.h"
+#include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "desktop/desktop_settings.h"
 #include "services/appearance_service.h"
@@ -113,7 +114,7 @@ void AppearancePickerView::mouseReleaseEvent(QMouseEvent* event) {
 void AppearancePickerView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const bool dark = appearance_ && appearance_->isDark();
+  const bool dark = design::DQ::of(this).dark;  // the brightness of the window it is on
   const QColor ink = dark ? QColor(0xF2, 0xF0, 0xEA) : QColor(0x22, 0x22, 0x20);
   const QColor faint = dark ? QColor(0xB8, 0xB3, 0xA8) : QColor(0x6E, 0x69, 0x60);
   p.setPen(Qt::NoPen);

@@ -11,6 +11,7 @@
 #include "app/navigator.h"
 #include "design/dq.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
+#include "desktop/widgets/pages/page_kit.h"
 
 namespace halvo::desktop {
 
@@ -30,12 +31,11 @@ struct Ink {
 
 // One tile: the glyph on its plate, the title over the subtitle (each cut with an ellipsis), a
 // chevron at the end; a tap opens its route.
-class MoreTileView : public QWidget {
+class MoreTileView : public TapCard {
 public:
   MoreTileView(const MoreTile& tile, bool dark, std::function<void()> onTap, QWidget* parent)
-      : QWidget(parent), tile_(tile), dark_(dark), onTap_(std::move(onTap)) {
+      : TapCard(std::move(onTap), parent), tile_(tile), dark_(dark) {
     setObjectName(u(tile.title));
-    setCursor(Qt::PointingHandCursor);
     setFixedHeight(DesktopMorePage::kTileHeight);
     glyph_ = new GlazeGlyph(tile.glyph, QColor::fromRgb(tile.rgb), 36, true, dark, this);
     glyph_->move(14, (DesktopMorePage::kTileHeight - 36) / 2);
@@ -51,24 +51,13 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent*) override { chevron_->move(width() - 14 - 16, (height() - 16) / 2); }
-  void enterEvent(QEnterEvent*) override {
-    hovered_ = true;
-    update();
-  }
-  void leaveEvent(QEvent*) override {
-    hovered_ = false;
-    update();
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
   void paintEvent(QPaintEvent*) override {
     const Ink ink = Ink::of(dark_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor card = ink.card;
     card.setAlphaF(dark_ ? 0.72f : 0.78f);
-    if (hovered_) card = card.lighter(dark_ ? 125 : 102);
+    if (hovered()) card = card.lighter(dark_ ? 125 : 102);
     p.setBrush(card);
     p.setPen(QPen(ink.hairline, 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
@@ -92,8 +81,6 @@ protected:
 private:
   MoreTile tile_;
   bool dark_;
-  bool hovered_ = false;
-  std::function<void()> onTap_;
   GlazeGlyph* glyph_;
   GlazeMark* chevron_;
 };
@@ -167,14 +154,9 @@ double DesktopMorePage::tileWidthFor(double width) {
 
 DesktopMorePage::DesktopMorePage(QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("DesktopMorePage"));
-  setFrameShape(QFrame::NoFrame);
   setWidgetResizable(false);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   content_ = new QWidget;
-  content_->setAutoFillBackground(false);
-  setWidget(content_);
+  setUpSeeThroughScroll(this, content_);
   build();
 }
 
