@@ -320,13 +320,11 @@ void BallFacePainter::paint(QPainter& p) const {
     p.translate(-c);
   }
   p.fillPath(path, fill);
-  p.save();
-  p.setClipPath(path);
+  // The gloss: filling the path itself keeps it inside the silhouette, no clip needed.
   QLinearGradient gloss(QPointF(0, b.top()), QPointF(0, b.top() + 0.66 * b.height()));
   gloss.setColorAt(0, alpha(Qt::white, hovered ? 0.28 : 0.17));
   gloss.setColorAt(1, alpha(Qt::white, 0));
   p.fillPath(path, gloss);
-  p.restore();
   const QColor outline =
       mascotColours() ? QColor(0x8F, 0x5A, 0x28) : mixBall(secondaryColor, Qt::black, 0.34);
   p.strokePath(path, QPen(outline, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -422,6 +420,41 @@ void BallFacePainter::paint(QPainter& p) const {
   p.restore();
 }
 
+namespace {
+
+// The picture scaled to cover a `side` x `side` box and cut to the circle inscribed in it, at
+// `dpr` device pixels per logical one; the last one made is kept for the next frames.
+QPixmap roundAvatar(const QPixmap& picture, double side, qreal dpr) {
+  static qint64 key = 0;
+  static double keptSide = 0;
+  static qreal keptDpr = 0;
+  static QPixmap kept;
+  if (!kept.isNull() && key == picture.cacheKey() && keptSide == side && keptDpr == dpr) return kept;
+  const int px = std::max(1, static_cast<int>(std::ceil(side * dpr)));
+  QPixmap out(px, px);
+  out.fill(Qt::transparent);
+  {
+    QPainter q(&out);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, px, px));
+    q.setClipPath(circle);
+    const QSizeF pic = picture.size();
+    const double cover = std::max(px / pic.width(), px / pic.height());
+    const QSizeF drawn = pic * cover;
+    q.drawPixmap(QRectF(QPointF((px - drawn.width()) / 2, (px - drawn.height()) / 2), drawn), picture,
+                 QRectF(picture.rect()));
+  }
+  key = picture.cacheKey();
+  keptSide = side;
+  keptDpr = dpr;
+  kept = out;
+  return kept;
+}
+
+}  // namespace
+
 void paintBallFace(QPainter& p, const BallFacePainter& face, const QPixmap& avatar) {
   BallFacePainter under = face;
   const bool hasPreset = !ballAssetOf(face.style).isEmpty();
@@ -444,7 +477,11 @@ void paintBallFace(QPainter& p, const BallFacePainter& face, const QPixmap& avat
   } else {
     clip.addEllipse(box);
   }
-  if (!avatar.isNull() && side > 0.5) {
+  if (!avatar.isNull() && side > 0.5 && !face.square) {
+    // The round picture is cut once and kept: each frame only draws it, at most 2.5 % larger.
+    const qreal dpr = (p.device() ? p.device()->devicePixelRatioF() : 1.0) * 1.25;
+    p.drawPixmap(box, roundAvatar(avatar, side, dpr), QRectF());
+  } else if (!avatar.isNull() && side > 0.5) {
     p.save();
     p.setClipPath(clip);
     const QSizeF pic = avatar.deviceIndependentSize();
