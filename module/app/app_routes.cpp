@@ -7,9 +7,13 @@
 #include "app/root_gate.h"
 #include "app/route_args.h"
 #include "design/appearance_page.h"
+#include "features/diary/diary_detail_page.h"
+#include "features/diary/diary_page.h"
+#include "features/diary/folders_page.h"
 #include "features/tipcase/tipcase_card_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_page.h"
+#include "features/todo/todo_page.h"
 
 namespace halvo {
 
@@ -53,6 +57,13 @@ QWidget* tipcaseCardPage(const QJsonObject& a) {
   return new tipcase::TipcaseCardPage(args.requestId, args.recordId, args.title, args.summary);
 }
 
+QWidget* diaryPage(const QJsonObject& a) { return new diary::DiaryPage(DiaryArgs::read(a).mode.value_or(QString())); }
+QWidget* diaryDetailPage(const QJsonObject& a) {
+  return new diary::DiaryDetailPage(DiaryDetailArgs::read(a).diaryId);
+}
+QWidget* todoPage(const QJsonObject&) { return new todo::TodoPage; }
+QWidget* foldersPage(const QJsonObject&) { return new diary::FoldersPage; }
+
 // clang-format off
 const RouteRow kRoutes[] = {
   {"/", "RootGate", nullptr, rootGate},
@@ -62,14 +73,14 @@ const RouteRow kRoutes[] = {
   {"/pkgAccount/pages/forgot-pwd/forgot-pwd", "ForgotPasswordPage", nullptr, nullptr},
   {"/pkgAccount/pages/change-pwd/change-pwd", "ChangePasswordPage", nullptr, nullptr},
   {"/pages/home/home", "MainShellPage", mainShellArgs, nullptr},
-  {"/pages/diary/diary", "DiaryPage", readAs<DiaryArgs>, nullptr},
-  {"/pages/diary-detail/diary-detail", "DiaryDetailPage", readAs<DiaryDetailArgs>, nullptr},
-  {"/pages/todo/todo", "TodoPage", nullptr, nullptr},
+  {"/pages/diary/diary", "DiaryPage", readAs<DiaryArgs>, diaryPage},
+  {"/pages/diary-detail/diary-detail", "DiaryDetailPage", readAs<DiaryDetailArgs>, diaryDetailPage},
+  {"/pages/todo/todo", "TodoPage", nullptr, todoPage},
   {"/pages/growth/growth", "GrowthPage", nullptr, nullptr},
   {"/pages/tipcase/tipcase", "TipcasePage", readAs<TipcaseArgs>, tipcasePage},
   {"/pages/review/review", "ReviewPage", nullptr, nullptr},
   {"/pages/ask-ai/ask-ai", "AskAiPage", nullptr, nullptr},
-  {"/pages/folders/folders", "FoldersPage", nullptr, nullptr},
+  {"/pages/folders/folders", "FoldersPage", nullptr, foldersPage},
   {"/pages/appearance/appearance", "AppearancePage", nullptr, appearancePage},
   {"/pages/message-center/message-center", "MessageCenterPage", nullptr, nullptr},
   {"/pkgFeature/pages/f1/f1", "HarborPage", nullptr, nullptr},

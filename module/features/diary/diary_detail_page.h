@@ -1,0 +1,66 @@
+// The diary detail page: one entry read as Markdown with its mood, picture, tags and the
+// service's reading of it; the editor for its body; and its deletion.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+
+#include "features/diary/diary_detail_state.h"
+#include "features/tipcase/tipcase_views.h"
+#include "widgets/safe_markdown_view.h"
+
+class QVBoxLayout;
+
+namespace halvo::design {
+class PaperScaffold;
+}
+
+namespace halvo::diary {
+
+// Where a diary picture may come from: https addresses and our own resources only.
+enum class PictureSource { None, Network, Resource };
+PictureSource pictureSourceOf(const QString& address);
+
+// The entry's picture: full width, 180 px high, cropped to fill, corners of 10; nothing (no
+// height) until it has loaded, and nothing when it cannot.
+class DiaryPicture : public QWidget {
+  Q_OBJECT
+public:
+  explicit DiaryPicture(const QString& address, QWidget* parent = nullptr);
+  bool loaded() const { return !image_.isNull(); }
+  void setImage(const QImage& image);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QImage image_;
+};
+
+class DiaryDetailPage : public tipcase::LetterPage {
+  Q_OBJECT
+public:
+  explicit DiaryDetailPage(QString diaryId, QWidget* parent = nullptr);
+
+  DiaryDetailPageState* state() const { return state_; }
+  design::PaperScaffold* scaffold() const { return scaffold_; }
+  SafeMarkdownView* markdown() const { return markdown_; }
+  // "loading", "missing", "reading" or "editing".
+  QString bodyName() const { return bodyName_; }
+  void refresh() override;
+
+protected:
+  void firstShown() override;
+
+private:
+  QWidget* reader();
+  QWidget* editor();
+
+  DiaryDetailPageState* state_;
+  QVBoxLayout* root_;
+  design::PaperScaffold* scaffold_ = nullptr;
+  QPointer<SafeMarkdownView> markdown_;
+  QString bodyName_;
+};
+
+}  // namespace halvo::diary

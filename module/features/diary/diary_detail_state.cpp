@@ -1,0 +1,133 @@
+#include "features/diary/diary_detail_state.h"
+
+#include <QPointer>
+
+#include "core/network/api.h"
+#include "design/paper_field.h"
+#include "features/diary/diary_records.h"
+#include "features/diary/records_support.h"
+
+namespace halvo::diary {
+
+namespace {
+QString u(const char* t) { return QString::fromUtf8(t); }
+}  // namespace
+
+DiaryDetailPageState::DiaryDetailPageState(QString diaryId, Hooks hooks, QObject* parent)
+    : QObject(parent),
+      editCtrl(new design::TextController(QString(), this)),
+      diaryId_(std::move(diaryId)),
+      hooks_(std::move(hooks)) {}
+
+void DiaryDetailPageState::toast(const QString& text) const {
+  if (hooks_.toast) hooks_.toast(text);
+}
+
+QString DiaryDetailPageState::content() const { return data ? entry::content(*data) : QString(); }
+
+QString DiaryDetailPageState::bodyMarkdown() const {
+  const QString c = content();
+  return c.isEmpty() ? u("（这篇手记没有正文）") : c;
+}
+
+QString DiaryDetailPageState::countText() const {
+  const QString c = content();
+  return c.isEmpty() ? QString() : QString::number(c.size()) + u(" 字");
+}
+
+Task<> DiaryDetailPageState::load() {
+  QPointer<DiaryDetailPageState> self(this);
+  const QString moruId = hooks_.moruId ? hooks_.moruId() : QString();
+  Api* api = hooks_.api ? hooks_.api() : nullptr;
+  if (moruId.isEmpty() || !api) {
+    // Not sent: the service can only refuse an entry asked for by no one.
+    toast(u(records::kSignedOut));
+    loading = false;
+    emit changed();
+    co_return;
+  }
+  std::optional<QJsonObject> loaded;
+  try {
+    const QJsonObject reply = co_await api->getDiaryDetail(moruId, diaryId_);
+    const QJsonValue d = reply.value(QString::fromUtf8("data"));
+    loaded = d.isObject() ? d.toObject() : reply;
+  } catch (const std::exception&) {
+  }
+  if (!self) co_return;
+  data = loaded;
+  loading = false;
+  emit changed();
+}
+
+void DiaryDetailPageState::startEdit() {
+  editCtrl->setText(content());
+  editing = true;
+  emit changed();
+}
+
+Task<> DiaryDetailPageState::save() {
+  QPointer<DiaryDetailPageState> self(this);
+  if (saving || !data) co_return;
+  const QString text = editCtrl->text().trimmed();
+  if (text.isEmpty()) {
+    toast(u("正文不能为空"));
+    co_return;
+  }
+  if (text == content().trimmed()) {
+    editing = false;
+    emit changed();
+    co_return;
+  }
+  const QString moruId = hooks_.moruId ? hooks_.moruId() : QString();
+  Api* api = hooks_.api ? hooks_.api() : nullptr;
+  if (moruId.isEmpty() || !api) {
+    toast(u(records::kSignedOut));
+    co_return;
+  }
+  saving = true;
+  emit changed();
+  const QJsonObject current = *data;
+  try {
+    // The entry's own mood, tags and picture go along, so the service keeps them.
+    co_await api->updateDiary(moruId, diaryId_, text, entry::mood(current), entry::tagsText(current),
+                              entry::imageUrl(current));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    saving = false;
+    toast(records::failureText(e));
+    emit changed();
+    co_return;
+  }
+  if (!self) co_return;
+  QJsonObject next = *data;
+  next.insert(QString::fromUtf8("content"), text);
+  data = next;
+  editing = false;
+  saving = false;
+  if (hooks_.success) hooks_.success(u("已保存修改"));
+  emit changed();
+}
+
+Task<> DiaryDetailPageState::remove() {
+  QPointer<DiaryDetailPageState> self(this);
+  if (!hooks_.confirm) co_return;
+  const bool ok = co_await hooks_.confirm(u("删除日记"), u("确定删除这篇日记吗？删除后不可恢复。"), u("删除"));
+  if (!self || !ok) co_return;
+  const QString moruId = hooks_.moruId ? hooks_.moruId() : QString();
+  Api* api = hooks_.api ? hooks_.api() : nullptr;
+  if (moruId.isEmpty() || !api) {
+    toast(u(records::kSignedOut));
+    co_return;
+  }
+  const auto success = hooks_.success;  // still shown after the page has gone
+  try {
+    co_await api->deleteDiary(moruId, diaryId_);
+  } catch (const std::exception& e) {
+    if (self) toast(records::failureText(e));
+    co_return;
+  }
+  if (success) success(u("已删除"));
+  if (self && hooks_.close) hooks_.close(true);
+}
+
+}  // namespace halvo::diary

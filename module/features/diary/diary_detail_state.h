@@ -1,0 +1,66 @@
+// The state of the diary detail page: the entry as the service sent it, reading or editing, and
+// the save and delete of the entry. Plain logic; the page draws it and redraws on changed().
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+#include "core/async/task.h"
+
+namespace halvo {
+class Api;
+namespace design {
+class TextController;
+}
+}  // namespace halvo
+
+namespace halvo::diary {
+
+class DiaryDetailPageState : public QObject {
+  Q_OBJECT
+public:
+  struct Hooks {
+    std::function<Api*()> api;
+    std::function<QString()> moruId;
+    std::function<void(const QString&)> toast;
+    std::function<void(const QString&)> success;
+    std::function<Task<bool>(QString title, QString content, QString okText)> confirm;
+    // Closes the page with a result.
+    std::function<void(bool result)> close;
+  };
+
+  DiaryDetailPageState(QString diaryId, Hooks hooks, QObject* parent = nullptr);
+
+  std::optional<QJsonObject> data;
+  bool loading = true;
+  bool editing = false;
+  bool saving = false;
+  design::TextController* editCtrl;
+
+  QString diaryId() const { return diaryId_; }
+  QString content() const;
+  // The body shown: the content, or the placeholder when there is none.
+  QString bodyMarkdown() const;
+  bool placeholderBody() const { return content().isEmpty(); }
+  // "12 字" by UTF-16 units; empty without content.
+  QString countText() const;
+
+  Task<> load();
+  void startEdit();
+  Task<> save();
+  Task<> remove();
+
+signals:
+  void changed();
+
+private:
+  void toast(const QString& text) const;
+
+  QString diaryId_;
+  Hooks hooks_;
+};
+
+}  // namespace halvo::diary

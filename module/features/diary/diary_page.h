@@ -1,0 +1,60 @@
+// The diary page ("手记"): the header with the vault action, the quick-note composer with its
+// mood chips, the screenshot entry card and the timeline of the newest entries by day.
+#pragma once
+
+#include <QPointer>
+
+#include "features/diary/diary_page_state.h"
+#include "features/tipcase/tipcase_views.h"
+
+class QVBoxLayout;
+
+namespace halvo::design {
+class GlowButton;
+class CountBadge;
+class Kicker;
+class PageTitle;
+class PaperField;
+}  // namespace halvo::design
+
+namespace halvo::diary {
+
+class DiaryPage : public tipcase::LetterPage {
+  Q_OBJECT
+public:
+  explicit DiaryPage(QString mode = QString(), QWidget* parent = nullptr);
+
+  DiaryPageState* state() const { return state_; }
+  void setClock(Clock* clock);
+  design::PaperField* noteField() const { return noteField_; }
+  design::GlowButton* saveButton() const { return save_; }
+  design::PageTitle* header() const { return header_; }
+  // "loading", "failed", "timeline" or "empty".
+  QString timelineName() const { return timelineName_; }
+  void refresh() override;
+
+protected:
+  void firstShown() override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* buildComposer();
+  QWidget* buildShotCard();
+  void fillTimeline();
+  void open(const QString& route, const QJsonObject& args = {});
+
+  DiaryPageState* state_;
+  QVBoxLayout* headerHost_ = nullptr;
+  design::PageTitle* header_ = nullptr;
+  QWidget* topRow_ = nullptr;
+  QVBoxLayout* topRowLayout_ = nullptr;
+  design::PaperField* noteField_ = nullptr;
+  QWidget* chips_ = nullptr;
+  design::GlowButton* save_ = nullptr;
+  design::CountBadge* badge_ = nullptr;
+  QVBoxLayout* timeline_ = nullptr;
+  QString timelineName_;
+};
+
+}  // namespace halvo::diary

@@ -1,0 +1,291 @@
+#include "features/diary/folders_page.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "design/dq.h"
+#include "design/envelope_card.h"
+#include "design/glow_button.h"
+#include "design/loaders.h"
+#include "design/paper_field.h"
+#include "design/paper_scaffold.h"
+#include "design/paper_text.h"
+#include "design/route_host.h"
+#include "features/diary/diary_views.h"
+
+namespace halvo::diary {
+
+using design::ts;
+using tipcase::plainText;
+
+namespace {
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+// A small rounded badge with one letter in a tone.
+class Badge : public QWidget {
+public:
+  Badge(const QString& letter, const QColor& tone) : letter_(letter), tone_(tone) { setFixedSize(26, 26); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(design::withAlpha(tone_, QStringLiteral("24")));
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+    p.setPen(tone_);
+    p.setFont(ts(QColor(), 12, 600).font());
+    p.drawText(rect(), Qt::AlignCenter, letter_);
+  }
+
+private:
+  QString letter_;
+  QColor tone_;
+};
+
+QWidget* rowsWithHairlines(const QList<QWidget*>& rows) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    if (i) l->addWidget(hairline());
+    l->addWidget(rows[i]);
+  }
+  return w;
+}
+
+}  // namespace
+
+FoldersPage::FoldersPage(QWidget* parent) : LetterPage(parent) {
+  setObjectName(QStringLiteral("FoldersPage"));
+  FoldersPageState::Hooks hooks;
+  hooks.api = [this] { return tipcase::apiOf(this); };
+  hooks.moruId = [this] { return tipcase::moruIdOf(this); };
+  hooks.toast = [](const QString& t) { AppUi::toast(t); };
+  hooks.confirm = [](QString title, QString content, QString ok) {
+    return AppUi::confirm(std::move(title), std::move(content), std::move(ok));
+  };
+  hooks.openDiary = [this](QString id) {
+    design::lightHaptic();
+    QJsonObject args;
+    args.insert(QStringLiteral("id"), id);
+    if (Navigator* nav = Navigator::of(this)) nav->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"), args);
+  };
+  state_ = new FoldersPageState(hooks, this);
+
+  auto* body = new QWidget;
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(14);
+  auto* cardsHost = new QWidget;
+  cards_ = new QVBoxLayout(cardsHost);
+  cards_->setContentsMargins(0, 0, 0, 0);
+  cards_->setSpacing(14);
+  col->addWidget(cardsHost);
+  col->addStretch(1);
+
+  // The create line stays across redraws so that typing and focus survive them.
+  createLine_ = new QWidget(this);
+  createLine_->hide();
+  design::PaperFieldOptions fo;
+  fo.hint = u("新秘库名字，比如：读书笔记");
+  fo.height = 42;
+  fo.textInputAction = design::InputAction::Done;
+  fo.onSubmitted = [this](const QString&) { state_->create(); };
+  auto* field = new design::PaperField(state_->nameController, fo);
+  createButton_ = new design::GlowButton(u("新建"), kFolderTone, 42, [this] { state_->create(); }, true, false, 88);
+  auto* cl = new QHBoxLayout(createLine_);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->setSpacing(10);
+  cl->addWidget(field, 1);
+  cl->addWidget(createButton_);
+
+  design::PaperScaffoldOptions so;
+  so.title = u("日记秘库");
+  so.subtitle = u("手记、AI 归类、自己建的库，都在这一页");
+  so.auraColour = kFolderTone;
+  auto* scaffold = new design::PaperScaffold(body, so);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(scaffold);
+  connect(state_, &FoldersPageState::changed, this, &FoldersPage::refresh);
+}
+
+void FoldersPage::firstShown() { state_->boot(); }
+
+void FoldersPage::refresh() {
+  createLine_->setParent(this);  // kept out of the clearing below
+  clearLayout(cards_);
+  cards_->addWidget(diaryCard());
+  cards_->addWidget(categoryCard());
+  cards_->addWidget(folderCard());
+  createButton_->setBusy(state_->creating);
+  createButton_->setButtonEnabled(!state_->creating);
+}
+
+QWidget* FoldersPage::diaryCard() {
+  QWidget* body = nullptr;
+  if (state_->diariesLoading) {
+    body = new design::LoadingView(u("打开手记…"), kDiaryTone);
+  } else if (!state_->diaries.isEmpty()) {
+    QList<QWidget*> rows;
+    const int n = std::min<int>(state_->shown, int(state_->diaries.size()));
+    for (int i = 0; i < n; ++i) rows << diaryRow(state_->diaries[i]);
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(rowsWithHairlines(rows));
+    if (!state_->moreLine().isEmpty()) {
+      auto* more = new tipcase::Tappable([this] {
+        design::lightHaptic();
+        state_->showMore();
+      });
+      more->setObjectName(QStringLiteral("moreLine"));
+      auto* ml = new QHBoxLayout(more);
+      ml->setContentsMargins(0, 8, 0, 4);
+      auto* t = plainText(state_->moreLine(), ts(kDiaryTone, 12.5, 500), std::nullopt, false);
+      ml->addWidget(t, 0, Qt::AlignHCenter);
+      l->addWidget(more);
+    }
+    body = w;
+  } else {
+    body = new design::EmptyView(u("还没有手记"), u("回到首页写一句，或者截一张图让它自己记"), QStringLiteral("diary"),
+                                 kDiaryTone);
+  }
+  design::EnvelopeCardOptions o;
+  o.title = u("手记");
+  o.summary = state_->diarySummary();
+  o.tone = kDiaryTone;
+  o.holes = true;
+  auto* card = new design::EnvelopeCard(body, o);
+  card->setObjectName(QStringLiteral("diaryCard"));
+  return card;
+}
+
+QWidget* FoldersPage::categoryCard() {
+  QWidget* body = nullptr;
+  if (state_->diariesLoading) {
+    body = new design::LoadingView(u("正在归类…"), kCategoryTone);
+  } else if (!state_->groups.isEmpty()) {
+    QList<QWidget*> rows;
+    for (const CatGroup& g : state_->groups) {
+      rows << catRow(g);
+      if (g.key == state_->openKey) {
+        QList<QWidget*> inner;
+        for (const DiaryRow& r : g.rows) inner << diaryRow(r, true);
+        rows << rowsWithHairlines(inner);
+      }
+    }
+    body = rowsWithHairlines(rows);
+  } else {
+    body = new design::EmptyView(u("还没归类"), u("手记写入后，AI 会给它一个生活类目"), QStringLiteral("default"),
+                                 kCategoryTone);
+  }
+  design::EnvelopeCardOptions o;
+  o.title = u("智能分类");
+  o.summary = state_->categorySummary();
+  o.tone = kCategoryTone;
+  auto* card = new design::EnvelopeCard(body, o);
+  card->setObjectName(QStringLiteral("categoryCard"));
+  return card;
+}
+
+QWidget* FoldersPage::folderCard() {
+  auto* body = new QWidget;
+  auto* l = new QVBoxLayout(body);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(12);
+  if (state_->foldersLoading) {
+    l->addWidget(new design::LoadingView(u("打开秘库…"), kFolderTone));
+  } else if (!state_->folders.isEmpty()) {
+    QList<QWidget*> rows;
+    for (const Folder& f : state_->folders) rows << folderRow(f);
+    l->addWidget(rowsWithHairlines(rows));
+  } else {
+    l->addWidget(plainText(u("还没有秘库。可以按主题建一个（比如「读书笔记」），把手记挪进去。"),
+                           ts(QColor(), 12.5, 400, false, 0, 1.6), design::PaletteRole::InkSoft));
+  }
+  l->addWidget(createLine_);
+  createLine_->show();
+  design::EnvelopeCardOptions o;
+  o.title = u("我的秘库");
+  o.summary = state_->folderSummary();
+  o.tone = kFolderTone;
+  o.holes = true;
+  auto* card = new design::EnvelopeCard(body, o);
+  card->setObjectName(QStringLiteral("folderCard"));
+  return card;
+}
+
+QWidget* FoldersPage::diaryRow(const DiaryRow& row, bool indented) {
+  const QString id = row.id;
+  auto* w = new tipcase::Tappable([this, id] { state_->openDiary(id); });
+  w->setObjectName(QStringLiteral("vaultDiaryRow"));
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(indented ? 14 : 0, 9, 0, 9);
+  l->setSpacing(10);
+  auto* date = plainText(row.date, ts(QColor(), 11), design::PaletteRole::InkFaint, false);
+  date->setFixedWidth(38);
+  l->addWidget(date);
+  auto* title = plainText(row.title, ts(QColor(), 13.5, 500), design::PaletteRole::Ink, false);
+  title->setMaxLines(1);
+  QList<QWidget*> meta;
+  if (row.aiCategory.isEmpty())
+    meta << plainText(u("未分类"), ts(QColor(), 11), design::PaletteRole::InkFaint, false);
+  else
+    meta << plainText(row.aiCategory, ts(kDiaryTone, 11), std::nullopt, false);
+  if (!row.folderId.isEmpty()) meta << plainText(u(" · 已归库"), ts(kFolderTone, 11), std::nullopt, false);
+  meta << nullptr;
+  l->addWidget(tipcase::vColumn({title, tipcase::hRow(meta, 0)}, 2), 1);
+  l->addWidget(plainText(u("›"), ts(QColor(), 16), design::PaletteRole::InkFaint, false));
+  return w;
+}
+
+QWidget* FoldersPage::catRow(const CatGroup& group) {
+  const QString key = group.key;
+  auto* w = new tipcase::Tappable([this, key] {
+    design::lightHaptic();
+    state_->tapCategory(key);
+  });
+  w->setObjectName(QStringLiteral("catRow"));
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 9, 0, 9);
+  l->setSpacing(10);
+  l->addWidget(new Badge(badgeLetter(group.name), kCategoryTone));
+  auto* name = plainText(group.name, ts(QColor(), 13.5, 500), design::PaletteRole::Ink, false);
+  name->setMaxLines(1);
+  l->addWidget(name, 1);
+  l->addWidget(plainText(QString::number(group.rows.size()) + u(" 篇"), ts(QColor(), 11.5), design::PaletteRole::InkSoft,
+                         false));
+  l->addWidget(plainText(group.key == state_->openKey ? u("▾") : u("▸"), ts(QColor(), 12), design::PaletteRole::InkSoft,
+                         false));
+  return w;
+}
+
+QWidget* FoldersPage::folderRow(const Folder& folder) {
+  auto* w = new QWidget;
+  w->setObjectName(QStringLiteral("folderRow"));
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 9, 0, 9);
+  l->setSpacing(10);
+  l->addWidget(new Badge(badgeLetter(folder.name), kFolderTone));
+  auto* name = plainText(folder.name, ts(QColor(), 13.5, 500), design::PaletteRole::Ink, false);
+  name->setMaxLines(1);
+  auto* count = plainText(u("包含 ") + QString::number(folder.count) + u(" 篇手记"), ts(QColor(), 11),
+                          design::PaletteRole::InkSoft, false);
+  l->addWidget(tipcase::vColumn({name, count}, 2), 1);
+  auto* del = new tipcase::Tappable([this, folder] { state_->remove(folder); });
+  del->setObjectName(QStringLiteral("folderDelete"));
+  auto* dl = new QHBoxLayout(del);
+  dl->setContentsMargins(6, 4, 0, 4);
+  dl->addWidget(plainText(u("删除"), ts(kDeleteRed, 12.5, 500), std::nullopt, false));
+  l->addWidget(del);
+  return w;
+}
+
+}  // namespace halvo::diary

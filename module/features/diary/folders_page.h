@@ -1,0 +1,42 @@
+// The diary vault page ("日记秘库"): the diary card with its rows, the life-category card with
+// its groups, and the folder card with its create line.
+#pragma once
+
+#include "features/diary/folders_state.h"
+#include "features/tipcase/tipcase_views.h"
+
+class QVBoxLayout;
+
+namespace halvo::design {
+class GlowButton;
+}
+
+namespace halvo::diary {
+
+class FoldersPage : public tipcase::LetterPage {
+  Q_OBJECT
+public:
+  explicit FoldersPage(QWidget* parent = nullptr);
+
+  FoldersPageState* state() const { return state_; }
+  design::GlowButton* createButton() const { return createButton_; }
+  void refresh() override;
+
+protected:
+  void firstShown() override;
+
+private:
+  QWidget* diaryCard();
+  QWidget* categoryCard();
+  QWidget* folderCard();
+  QWidget* diaryRow(const DiaryRow& row, bool indented = false);
+  QWidget* catRow(const CatGroup& group);
+  QWidget* folderRow(const Folder& folder);
+
+  FoldersPageState* state_;
+  QVBoxLayout* cards_ = nullptr;
+  QWidget* createLine_ = nullptr;
+  design::GlowButton* createButton_ = nullptr;
+};
+
+}  // namespace halvo::diary

@@ -1,0 +1,50 @@
+// The to-do list page ("待办"): status segments, group chips, the card with the progress and
+// quick add, and the rows with their local deadline, steps and focus.
+#pragma once
+
+#include "features/tipcase/tipcase_views.h"
+#include "features/todo/todo_page_state.h"
+
+class QVBoxLayout;
+
+namespace halvo::design {
+class GlowButton;
+class PaperField;
+class SegSwitch;
+}  // namespace halvo::design
+
+namespace halvo::todo {
+
+class ThinProgress;
+
+class TodoPage : public tipcase::LetterPage {
+  Q_OBJECT
+public:
+  explicit TodoPage(QWidget* parent = nullptr);
+
+  TodoPageState* state() const { return state_; }
+  design::PaperField* addField() const { return field_; }
+  design::GlowButton* addButton() const { return addButton_; }
+  // "loading", "failed", "list" or "empty".
+  QString bodyName() const { return bodyName_; }
+  void refresh() override;
+
+protected:
+  void firstShown() override;
+
+private:
+  void fillList();
+
+  TodoPageState* state_;
+  design::SegSwitch* seg_ = nullptr;
+  QWidget* chips_ = nullptr;
+  QVBoxLayout* cardHeader_ = nullptr;
+  ThinProgress* progress_ = nullptr;
+  design::PaperText* percentText_ = nullptr;
+  design::PaperField* field_ = nullptr;
+  design::GlowButton* addButton_ = nullptr;
+  QVBoxLayout* list_ = nullptr;
+  QString bodyName_;
+};
+
+}  // namespace halvo::todo
