@@ -33,6 +33,9 @@ void writeTipcaseLetter(ServiceContext& ctx, const QString& requestId, const QSt
 // /life_system/tipcase/trigger, /life_system/dimensions_progress; the admin path
 // /_standin/letters_home/script
 void addLettersHomeEndpoints(Router& router, ServiceContext& ctx);
+// /diary_v2/list, detail, submit, delete, mood_options; /diary_v2/folders (list, create, delete);
+// /life_system/diaries_by_category; /user/todo/list, add, update, update_detail, delete, groups
+void addDiaryEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -49,6 +52,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addTipcaseEndpoints(router, ctx);
   addLettersHomeEndpoints(router, ctx);
   addSessionEndpoints(router, ctx);
+  addDiaryEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.
