@@ -10,6 +10,7 @@
 #include "features/diary/diary_detail_page.h"
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
+#include "features/diary/screen_diary_page.h"
 #include "features/tipcase/tipcase_card_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_page.h"
@@ -60,6 +61,9 @@ QWidget* tipcaseCardPage(const QJsonObject& a) {
 QWidget* diaryPage(const QJsonObject& a) { return new diary::DiaryPage(DiaryArgs::read(a).mode.value_or(QString())); }
 QWidget* diaryDetailPage(const QJsonObject& a) {
   return new diary::DiaryDetailPage(DiaryDetailArgs::read(a).diaryId);
+}
+QWidget* screenDiaryPage(const QJsonObject& a) {
+  return new diary::ScreenDiaryPage(ScreenDiaryArgs::read(a).imagePath);
 }
 QWidget* todoPage(const QJsonObject&) { return new todo::TodoPage; }
 QWidget* foldersPage(const QJsonObject&) { return new diary::FoldersPage; }
@@ -114,7 +118,7 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/context/context-detail", "ContextDetailPage", readAs<ContextDetailArgs>, nullptr},
   {"/pkgFeature/pages/tipcase-detail/tipcase-detail", "TipcaseDetailPage", readAs<TipcaseDetailArgs>, tipcaseDetailPage},
   {"/pkgFeature/pages/tipcase-card/tipcase-card", "TipcaseCardPage", readAs<TipcaseCardArgs>, tipcaseCardPage},
-  {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, nullptr},
+  {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, screenDiaryPage},
   {"/pkgFeature/pages/ball-guide/ball-guide", "BallGuidePage", nullptr, nullptr},
   {"/pages/all-features/all-features", "AllModulesPage", nullptr, nullptr},
   {"/pkgFeature/pages/timer/timer", "TimerPage", readAs<TimerArgs>, nullptr},

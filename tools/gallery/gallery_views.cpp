@@ -378,6 +378,7 @@ QList<Entry> entries() {
   list << entriesTipcase();
   list << entriesPanels();
   list << entriesBall();
+  list << entriesDiary();
   return list;
 }
 

@@ -34,5 +34,7 @@ QList<Entry> entriesPanels();
 // The desktop companion views: glaze glyphs, the floating ball in its styles and states, coach
 // marks, the introduction, the dock, the more and all-features pages, the appearance picker.
 QList<Entry> entriesBall();
+// The diary, vault and to-do pages.
+QList<Entry> entriesDiary();
 
 }  // namespace halvo::gallery

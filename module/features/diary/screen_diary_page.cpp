@@ -1,0 +1,282 @@
+#include "features/diary/screen_diary_page.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "core/network/api.h"
+#include "design/dq.h"
+#include "design/envelope_card.h"
+#include "design/glow_button.h"
+#include "design/loaders.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "design/paper_scaffold.h"
+#include "design/paper_text.h"
+#include "design/route_host.h"
+#include "features/diary/diary_records.h"
+#include "features/diary/diary_views.h"
+#include "features/diary/records_support.h"
+#include "features/diary/screen_shots.h"
+#include "services/screen_diary_inbox.h"
+
+namespace halvo::diary {
+
+using design::ts;
+using tipcase::plainText;
+
+namespace {
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+// A picture of a fixed size, or a block in the sunken colour when there is none.
+class Thumb : public QWidget {
+public:
+  Thumb(const QImage& image, int size) : image_(image) { setFixedSize(size, size); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 10, 10);
+    p.setClipPath(clip);
+    if (image_.isNull())
+      p.fillRect(rect(), design::DQ::of(this).sunken);
+    else
+      p.drawImage(rect(), image_);
+  }
+
+private:
+  QImage image_;
+};
+
+}  // namespace
+
+ShotSheet::ShotSheet(QString path, bool picked, std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent),
+      path_(std::move(path)),
+      picked_(picked),
+      onDone_(std::move(onDone)),
+      body_(new design::TextController(QString(), this)) {
+  setObjectName(QStringLiteral("ShotSheet"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(24, 24, 24, 24);
+  outer->addStretch(1);
+  auto* panel = new tipcase::Panel(18);
+  panel->setMaximumWidth(440);
+  auto* l = new QVBoxLayout(panel);
+  l->setContentsMargins(18, 18, 18, 18);
+  l->setSpacing(12);
+  l->addWidget(plainText(u("记成手记"), ts(QColor(), 16, 700), design::PaletteRole::InkStrong, false));
+  l->addWidget(new Thumb(thumbnailOf(path_, QSize(160, 160)), 160), 0, Qt::AlignHCenter);
+  design::PaperFieldOptions fo;
+  fo.hint = u("写两句这张图…");
+  fo.maxLines = 4;
+  fo.height = 84;
+  l->addWidget(new design::PaperField(body_, fo));
+  l->addWidget(new design::GlowButton(u("存进手记"), kDiaryTone, 44, [this] { save(); }));
+  auto* aside = new tipcase::Pill(u("先放一边"), QColor(Qt::transparent), design::DQ::read(this).inkSoft,
+                                  [this] { putAside(); }, 34);
+  aside->setObjectName(QStringLiteral("putAside"));
+  l->addWidget(aside);
+  outer->addWidget(panel, 0, Qt::AlignHCenter);
+  outer->addStretch(1);
+}
+
+void ShotSheet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void ShotSheet::putAside() {
+  auto done = onDone_;
+  if (done) done();
+}
+
+Task<> ShotSheet::save() {
+  QPointer<ShotSheet> self(this);
+  if (saving_) co_return;
+  const QString text = body_->text().trimmed();
+  if (text.isEmpty()) {
+    AppUi::toast(u("先写点什么吧"));
+    co_return;
+  }
+  Api* api = tipcase::apiOf(this);
+  const QString moruId = tipcase::moruIdOf(this);
+  if (!api || moruId.isEmpty()) {
+    AppUi::toast(u(records::kSignedOut));
+    co_return;
+  }
+  saving_ = true;
+  const QString path = path_;
+  const bool picked = picked_;
+  try {
+    co_await api->submitDiaryV2(moruId, text, QString(), QString(), QString(), false, QString());
+  } catch (const std::exception&) {
+    if (self) {
+      saving_ = false;
+      AppUi::toast(u("保存失败"));
+    }
+    co_return;
+  }
+  // Only a picture the host captured itself is cleaned up; the user's own files stay.
+  if (!picked && isSystemCapture(path)) QFile::remove(path);
+  AppUi::toast(u("已存进手记"));
+  if (!self) co_return;
+  putAside();
+}
+
+ScreenDiaryPage::ScreenDiaryPage(QString imagePath, QWidget* parent)
+    : LetterPage(parent), imagePath_(std::move(imagePath)) {
+  setObjectName(QStringLiteral("ScreenDiaryPage"));
+  root_ = new QVBoxLayout(this);
+  root_->setContentsMargins(0, 0, 0, 0);
+}
+
+ScreenDiaryInbox* ScreenDiaryPage::inbox() const { return Provider::of<ScreenDiaryInbox>(this); }
+
+void ScreenDiaryPage::firstShown() {
+  if (!imagePath_.isEmpty()) openConfirm(imagePath_);
+}
+
+void ScreenDiaryPage::refresh() {
+  ScreenDiaryInbox* box = inbox();
+  if (box && watched_ != box) {
+    watched_ = box;
+    connect(box, &ScreenDiaryInbox::changed, this, &ScreenDiaryPage::refresh);
+  }
+  const QStringList queue = box ? box->queue() : QStringList();
+  const design::DPalette pal = design::DQ::read(this);
+
+  auto* body = new QWidget;
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  col->addWidget(plainText(u("截图和随手复制的东西都在后台认好了，你只要看一眼。点一行可以改两句；不管它，过一会儿会自动记进日记。"),
+                           ts(QColor(), 12, 400, false, 0, 1.5), design::PaletteRole::InkSoft));
+  auto* pick = new tipcase::Pill(u("从相册选一张记"), design::withAlpha(pal.accent, QStringLiteral("14")), pal.accent,
+                                 [this] { pickFromGallery(); }, 46);
+  pick->setObjectName(QStringLiteral("pickButton"));
+  col->addWidget(pick);
+  if (queue.isEmpty()) {
+    col->addWidget(new design::EmptyView(u("没有待确认的截图"), u("闪控球点一下，截图就自动在这儿了"),
+                                         QStringLiteral("default"), kDiaryTone));
+  } else {
+    col->addWidget(new design::Kicker(u("待确认 ") + QString::number(queue.size()) + u(" 张"), kDiaryTone));
+    auto* cards = new QWidget;
+    auto* cl = new QVBoxLayout(cards);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(8);
+    for (const QString& path : queue) cl->addWidget(entryCard(path));
+    col->addWidget(cards);
+  }
+  col->addWidget(plainText(u("截图会加密上传到禾沃空间服务器用于生成日记，请确认画面里没有你不想上传的内容"),
+                           ts(QColor(), 10.5, 400, false, 0, 1.5), design::PaletteRole::InkFaint));
+  if (!queue.isEmpty()) {
+    auto* clear = new tipcase::Pill(u("全不要了"), QColor(Qt::transparent), kDeleteRed, [this] { clearAll(); }, 34);
+    clear->setObjectName(QStringLiteral("dropAll"));
+    col->addWidget(clear, 0, Qt::AlignHCenter);
+  }
+  col->addStretch(1);
+
+  design::PaperScaffoldOptions o;
+  o.title = u("截屏记日记");
+  o.subtitle = u("双击闪控球截屏，认出来就收在这儿，你只看一眼");
+  o.auraColour = kDiaryTone;
+  if (!queue.isEmpty()) {
+    o.actionText = u("清空");
+    o.onAction = [this] { clearAll(); };
+  }
+  auto* next = new design::PaperScaffold(body, o);
+  if (scaffold_) {
+    root_->removeWidget(scaffold_);
+    scaffold_->hide();
+    scaffold_->deleteLater();
+  }
+  scaffold_ = next;
+  root_->addWidget(scaffold_);
+}
+
+QWidget* ScreenDiaryPage::entryCard(const QString& path) {
+  ScreenDiaryInbox* box = inbox();
+  const bool autoMode = box && box->mode() == QLatin1String("auto");
+  const design::DPalette pal = design::DQ::read(this);
+  auto* inner = new QWidget;
+  auto* l = new QVBoxLayout(inner);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(10);
+  auto* state = plainText(autoMode ? u("直接存档：认完自动入库") : u("还没认出来"), ts(QColor(), 11),
+                          design::PaletteRole::InkSoft);
+  state->setMaxLines(2);
+  auto* tag = new tipcase::Pill(u("待确认"), design::withAlpha(pal.accent, QStringLiteral("14")), pal.accent, {}, 20);
+  auto* texts = tipcase::vColumn(
+      {plainText(u("新截图"), ts(QColor(), 13, 500), design::PaletteRole::Ink, false), state}, 4);
+  l->addWidget(tipcase::hRow({new Thumb(thumbnailOf(path, QSize(56, 56)), 56), texts, tag}, 10));
+  auto* drop = new tipcase::Pill(u("不要了"), QColor(Qt::transparent), kDeleteRed, [this, path] { dropOne(path); }, 34);
+  drop->setObjectName(QStringLiteral("dropOne"));
+  auto* confirm = new tipcase::Pill(u("改两句存上"), pal.accent, Qt::white, [this, path] { openConfirm(path); }, 34);
+  confirm->setObjectName(QStringLiteral("confirmOne"));
+  auto* buttons = tipcase::hRow({drop, confirm}, 10);
+  static_cast<QHBoxLayout*>(buttons->layout())->setStretch(0, 1);
+  static_cast<QHBoxLayout*>(buttons->layout())->setStretch(1, 1);
+  l->addWidget(buttons);
+  design::EnvelopeCardOptions eo;
+  eo.tone = kDiaryTone;
+  eo.holes = true;
+  eo.topMargin = 4;
+  auto* card = new design::EnvelopeCard(inner, eo);
+  card->setObjectName(QStringLiteral("shotCard"));
+  return card;
+}
+
+void ScreenDiaryPage::openConfirm(const QString& path, bool picked) {
+  Navigator* nav = Navigator::rootOf(this);
+  if (!nav) return;
+  QPointer<ScreenDiaryInbox> box = inbox();
+  QPointer<Navigator> navRef(nav);
+  auto sheetRef = std::make_shared<QPointer<ShotSheet>>();
+  // Done: the path leaves the queue (nothing happens for a picked file) and the sheet closes.
+  auto* sheet = new ShotSheet(path, picked, [box, path, sheetRef, navRef] {
+    if (box) box->dropAt(path);
+    if (navRef && *sheetRef) navRef->removeRoute(sheetRef->data(), QVariant());
+  });
+  *sheetRef = sheet;
+  sheet_ = sheet;
+  nav->push(sheet, RouteStyle::Overlay);
+}
+
+void ScreenDiaryPage::dropOne(const QString& path) {
+  design::lightHaptic();
+  if (ScreenDiaryInbox* box = inbox()) box->dropAt(path);
+}
+
+Task<> ScreenDiaryPage::clearAll() {
+  QPointer<ScreenDiaryPage> self(this);
+  const bool ok = co_await AppUi::confirm(u("清空待确认"), u("这些截图都不存了吗？清空后不可恢复。"));
+  if (!self || !ok) co_return;
+  if (ScreenDiaryInbox* box = inbox()) box->clearAll();
+  AppUi::toast(u("已清空"));
+}
+
+Task<> ScreenDiaryPage::pickFromGallery() {
+  QPointer<ScreenDiaryPage> self(this);
+  QString path;
+  if (pickHook) {
+    path = pickHook();
+  } else {
+    path = QFileDialog::getOpenFileName(window(), u("选一张图"), QString(), imageFilter());
+  }
+  if (!self || path.isEmpty()) co_return;
+  if (!isImageFile(path)) {
+    AppUi::toast(u("选图失败，再试一次"));
+    co_return;
+  }
+  openConfirm(path, true);
+}
+
+}  // namespace halvo::diary

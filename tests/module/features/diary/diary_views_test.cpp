@@ -1,0 +1,221 @@
+// The diary pages as the user meets them, in offscreen Qt with real input against a loopback
+// server: writing from the composer, the timeline; reading and editing an entry; the screen
+// diary's cards, dropping and the picked file that survives its save; where pictures may come
+// from and which files count as captures.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "design/dq.h"
+#include "design/glow_button.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "design/paper_scaffold.h"
+#include "features/diary/diary_detail_page.h"
+#include "features/diary/diary_page.h"
+#include "features/diary/folders_page.h"
+#include "features/diary/screen_diary_page.h"
+#include "features/diary/screen_shots.h"
+#include "module/features/tipcase/tipcase_fixture.h"
+#include "services/auth_service.h"
+#include "services/screen_diary_inbox.h"
+#include "support/screenshot.h"
+
+using namespace halvo;
+using namespace halvo::diary;
+using namespace halvo::test;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+void click(QWidget* w) {
+  ASSERT_TRUE(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+template <class T>
+T* named(QWidget* root, const char* name) {
+  for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
+    if (w->isVisibleTo(root)) return w;
+  return nullptr;
+}
+
+template <class T>
+int countVisible(QWidget* root, const char* name) {
+  int n = 0;
+  for (T* w : root->findChildren<T*>(QString::fromLatin1(name))) n += w->isVisibleTo(root) ? 1 : 0;
+  return n;
+}
+
+class DiaryViewsTest : public TipcaseFixture {
+protected:
+  DiaryViewsTest() : auth(&storage, &api, &credentials, &clock) {
+    root = std::make_unique<QWidget>();
+    root->resize(520, 900);
+    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
+    Provider::on(root.get())->provide<AuthService>(&auth);
+    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
+    AppUi::attach(root.get());
+    nav = new Navigator(root.get());
+    nav->setAnimated(false);
+    auto* l = new QVBoxLayout(root.get());
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    root->show();
+  }
+  ~DiaryViewsTest() override {
+    AppUi::attach(nullptr);
+    root.reset();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+
+  ScreenDiaryInbox inbox;
+  AuthService auth;
+  std::unique_ptr<QWidget> root;
+  Navigator* nav = nullptr;
+};
+
+TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
+  answer("/diary_v2/list", R"({"code":0,"data":{"diaries":[
+      {"diary_id":"1","ai_title":"散步","content":"沿河走了一圈","mood":"开心","created_at":"2025-06-10 08:20:00"}]}})");
+  answer("/diary_v2/mood_options", R"({"code":0,"data":["开心","平静"]})");
+  answer("/diary_v2/submit", R"({"code":0})");
+  inbox.push(u("/tmp/none.png"));
+  QJsonObject args;
+  args.insert(QStringLiteral("mode"), QStringLiteral("write"));
+  nav->pushNamed(QStringLiteral("/pages/diary/diary"), args);
+  auto* page = qobject_cast<DiaryPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  page->setClock(&clock);
+  settle();
+  ASSERT_TRUE(spinUntil([&] { return page->timelineName() == QLatin1String("timeline"); }));
+  EXPECT_EQ(page->state()->moods.size(), 2);
+  EXPECT_EQ(page->state()->pendingShots, 1);
+  EXPECT_TRUE(page->noteField()->editor()->hasFocus());
+  EXPECT_EQ(countVisible<QWidget>(page, "timelineRow"), 1);
+  saveScreenshot(page, "diary_page_timeline");
+
+  QTest::keyClicks(page->noteField()->editor(), u("今天很好"));
+  click(named<QWidget>(page, "moodChip"));
+  click(page->saveButton());
+  settle();
+  ASSERT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
+  EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("content").toString(), u("今天很好"));
+  EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("mood").toString(), u("开心"));
+}
+
+TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {
+  answer("/diary_v2/detail", R"({"code":0,"data":{"content":"第一行\n第二行\n\n# 标题","created_at":"2025-06-01 09:30:15",
+      "mood":"开心","tags":"a,b","image_url":"http://img.example/a.jpg","ai_summary":"总结"}})");
+  QJsonObject args;
+  args.insert(QStringLiteral("id"), QStringLiteral("7"));
+  nav->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"), args);
+  auto* page = qobject_cast<DiaryDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("reading"); }));
+  ASSERT_TRUE(page->markdown());
+  const QString plain = page->markdown()->document()->toPlainText();
+  EXPECT_TRUE(plain.startsWith(u("第一行 第二行"))) << plain.toStdString();
+  // A picture over plain http is not loaded at all.
+  auto* picture = named<DiaryPicture>(page, "diaryPicture");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->height(), 0);
+  EXPECT_TRUE(named<QWidget>(page, "readingCard"));
+  saveScreenshot(page, "diary_detail_reading");
+
+  click(page->scaffold()->header()->actionPill());
+  EXPECT_EQ(page->bodyName(), u("editing"));
+  EXPECT_EQ(page->state()->editCtrl->text(), u("第一行\n第二行\n\n# 标题"));
+  EXPECT_FALSE(page->scaffold()->header()->backButton() && page->scaffold()->header()->backButton()->isVisible());
+}
+
+TEST(DiaryPictures, OnlyHttpsAndOurOwnResources) {
+  const std::pair<const char*, PictureSource> cases[] = {
+      {"https://img.example/a.jpg", PictureSource::Network},
+      {"http://img.example/a.jpg", PictureSource::None},
+      {"file:///etc/passwd", PictureSource::None},
+      {"\\\\server\\share\\a.jpg", PictureSource::None},
+      {":/images/a.png", PictureSource::Resource},
+      {"", PictureSource::None},
+  };
+  for (const auto& [address, source] : cases) EXPECT_EQ(pictureSourceOf(u(address)), source) << address;
+}
+
+TEST(DiaryCaptures, OnlyFilesInsideTheCapturesFolderCount) {
+  QTemporaryDir dir;
+  const QString captures = dir.filePath(QStringLiteral("captures"));
+  const QString elsewhere = dir.filePath(QStringLiteral("Pictures"));
+  QDir().mkpath(captures);
+  QDir().mkpath(elsewhere);
+  auto write = [](const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  };
+  write(captures + QStringLiteral("/cap_1.jpg"));
+  write(elsewhere + QStringLiteral("/mine.jpg"));
+  QFile::link(elsewhere + QStringLiteral("/mine.jpg"), captures + QStringLiteral("/link.jpg"));
+  QDir().mkpath(dir.filePath(QStringLiteral("captures-old")));
+  write(dir.filePath(QStringLiteral("captures-old/cap.jpg")));
+  EXPECT_TRUE(isSystemCapture(captures + QStringLiteral("/cap_1.jpg"), captures));
+  EXPECT_FALSE(isSystemCapture(elsewhere + QStringLiteral("/mine.jpg"), captures));
+  EXPECT_FALSE(isSystemCapture(captures + QStringLiteral("/../Pictures/mine.jpg"), captures));
+  EXPECT_FALSE(isSystemCapture(captures + QStringLiteral("/link.jpg"), captures));
+  EXPECT_FALSE(isSystemCapture(dir.filePath(QStringLiteral("captures-old/cap.jpg")), captures));
+  EXPECT_FALSE(isSystemCapture(captures + QStringLiteral("/gone.jpg"), captures));
+  EXPECT_FALSE(isImageFile(captures + QStringLiteral("/cap_1.jpg")));  // not an image inside
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(elsewhere + QStringLiteral("/real.png")));
+  EXPECT_TRUE(isImageFile(elsewhere + QStringLiteral("/real.png")));
+  QFile::copy(elsewhere + QStringLiteral("/real.png"), elsewhere + QStringLiteral("/real.txt"));
+  EXPECT_FALSE(isImageFile(elsewhere + QStringLiteral("/real.txt")));
+  EXPECT_EQ(thumbnailOf(elsewhere + QStringLiteral("/real.png"), QSize(56, 56)).size(), QSize(56, 56));
+  EXPECT_TRUE(thumbnailOf(elsewhere + QStringLiteral("/mine.jpg"), QSize(56, 56)).isNull());
+}
+
+TEST_F(DiaryViewsTest, ScreenDiaryCardsDropAndAPickedFileSurvivesItsSave) {
+  for (const char* p : {"/tmp/a.png", "/tmp/b.png", "/tmp/a.png"}) inbox.push(u(p));
+  nav->pushNamed(QStringLiteral("/pkgFeature/pages/screen-diary/screen-diary"));
+  auto* page = qobject_cast<ScreenDiaryPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  settle();
+  EXPECT_EQ(countVisible<QWidget>(page, "shotCard"), 3);
+  EXPECT_EQ(page->scaffold()->header()->actionPill() != nullptr, true);
+  saveScreenshot(page, "screen_diary_queue");
+  click(named<QWidget>(page, "dropOne"));
+  settle();
+  EXPECT_EQ(inbox.queue(), (QStringList{u("/tmp/b.png"), u("/tmp/a.png")}));
+  EXPECT_EQ(countVisible<QWidget>(page, "shotCard"), 2);
+
+  QTemporaryDir dir;
+  const QString picked = dir.filePath(QStringLiteral("mine.png"));
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(picked));
+  page->pickHook = [picked] { return picked; };
+  waitFor(page->pickFromGallery());
+  ASSERT_TRUE(page->openSheet());
+  EXPECT_EQ(inbox.queue().size(), 2);  // a picked picture is not queued
+  answer("/diary_v2/submit", R"({"code":0})");
+  page->openSheet()->body()->setText(u("这张图"));
+  waitFor(page->openSheet()->save());
+  settle();
+  EXPECT_TRUE(QFile::exists(picked));
+  EXPECT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
+  EXPECT_FALSE(page->openSheet());
+
+  page->pickHook = [dir = dir.path()] { return dir + QStringLiteral("/notes.txt"); };
+  waitFor(page->pickFromGallery());
+  EXPECT_FALSE(page->openSheet());
+}
+
+}  // namespace
