@@ -109,6 +109,41 @@ CREATE TABLE diary_feedback (
   created_at TEXT NOT NULL
 );
 )sql",
+    // 3: the diary (entries with the service's category reading and their folder), the user's
+    // diary folders, and to-dos.
+    R"sql(
+CREATE TABLE diary_entries (
+  diary_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  title TEXT NOT NULL DEFAULT '',
+  content TEXT NOT NULL,
+  mood TEXT NOT NULL DEFAULT '',
+  tags TEXT NOT NULL DEFAULT '',
+  image_url TEXT NOT NULL DEFAULT '',
+  ai_category TEXT NOT NULL DEFAULT '',
+  ai_category_key TEXT NOT NULL DEFAULT '',
+  folder_id TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE INDEX diary_entries_by_user ON diary_entries (moru_id, created_at);
+CREATE TABLE diary_folders (
+  folder_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  name TEXT NOT NULL,
+  color TEXT NOT NULL DEFAULT '',
+  icon TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE TABLE todos (
+  todo_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  title TEXT NOT NULL,
+  detail TEXT NOT NULL DEFAULT '',
+  group_name TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'pending',
+  created_at TEXT NOT NULL
+);
+)sql",
 };
 
 class Statement {

@@ -1,7 +1,6 @@
 // The diary, its folders and life categories, and the to-do list: the list, detail, submit
 // (new entry or rewrite), delete and mood options of the diary; the user's folders; the diaries
-// by category with the category presets; to-dos with their groups. The tables are this area's
-// own and are made on first start.
+// by category with the category presets; to-dos with their groups (tables of migration 3).
 #include "endpoints.h"
 
 #include <QJsonArray>
@@ -12,24 +11,6 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 QString s(const char* text) { return QString::fromLatin1(text); }
-
-void makeTables(Database& db) {
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS diary_entries ("
-      " diary_id INTEGER PRIMARY KEY AUTOINCREMENT, moru_id INTEGER NOT NULL, title TEXT NOT NULL DEFAULT '',"
-      " content TEXT NOT NULL, mood TEXT NOT NULL DEFAULT '', tags TEXT NOT NULL DEFAULT '',"
-      " image_url TEXT NOT NULL DEFAULT '', ai_category TEXT NOT NULL DEFAULT '',"
-      " ai_category_key TEXT NOT NULL DEFAULT '', folder_id TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)");
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS diary_folders ("
-      " folder_id INTEGER PRIMARY KEY AUTOINCREMENT, moru_id INTEGER NOT NULL, name TEXT NOT NULL,"
-      " color TEXT NOT NULL DEFAULT '', icon TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)");
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS todos ("
-      " todo_id INTEGER PRIMARY KEY AUTOINCREMENT, moru_id INTEGER NOT NULL, title TEXT NOT NULL,"
-      " detail TEXT NOT NULL DEFAULT '', group_name TEXT NOT NULL DEFAULT '',"
-      " status TEXT NOT NULL DEFAULT 'pending', created_at TEXT NOT NULL)");
-}
 
 struct Category {
   const char* key;
@@ -263,7 +244,6 @@ void addTodos(Router& router, ServiceContext& ctx) {
 }  // namespace
 
 void addDiaryEndpoints(Router& router, ServiceContext& ctx) {
-  makeTables(ctx.db);
   addDiary(router, ctx);
   addFolders(router, ctx);
   addTodos(router, ctx);

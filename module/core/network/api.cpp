@@ -224,18 +224,6 @@ Api::Reply Api::updateDiary(const QString& moruId, const QString& diaryId, const
               loading());
 }
 
-Api::Reply Api::updateDiary(const QString& moruId, const QString& diaryId, const QString& content,
-                            const QString& mood, const QString& tags, const QString& imageUrl) {
-  return post(QStringLiteral("/diary_v2/submit"),
-              O{{kUser, moruId},
-                {"diary_id", diaryId},
-                {"content", content},
-                {"mood", mood},
-                {"tags", tags},
-                {"image_url", imageUrl}},
-              loading());
-}
-
 Api::Reply Api::deleteDiary(const QString& moruId, const QString& diaryId) {
   return post(QStringLiteral("/diary_v2/delete"), O{{kUser, moruId}, {"diary_id", diaryId}}, loading());
 }

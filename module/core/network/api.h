@@ -74,10 +74,6 @@ public:
                       const QString& imageUrl = QString(), bool showLoading = true,
                       const QString& title = QString());
   Reply updateDiary(const QString& moruId, const QString& diaryId, const QString& content);
-  // The same update carrying the entry's current mood, tags and picture, so that rewriting the
-  // body never wipes them.
-  Reply updateDiary(const QString& moruId, const QString& diaryId, const QString& content, const QString& mood,
-                    const QString& tags, const QString& imageUrl);
   Reply deleteDiary(const QString& moruId, const QString& diaryId);
   Reply getDiaryList(const QString& moruId, int page, int pageSize);
   Reply getDiaryDetail(const QString& moruId, const QString& diaryId);

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/network/api_client.h"
 #include "design/paper_field.h"
 #include "features/diary/diary_records.h"
 #include "features/diary/records_support.h"
@@ -12,6 +13,18 @@ namespace halvo::diary {
 namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 }  // namespace
+
+QJsonObject DiaryDetailPageState::updateBody(const QString& moruId, const QString& text,
+                                             const QJsonObject& current) const {
+  QJsonObject body;
+  body.insert(QStringLiteral("moru_id"), moruId);
+  body.insert(QStringLiteral("diary_id"), diaryId_);
+  body.insert(QStringLiteral("content"), text);
+  body.insert(QStringLiteral("mood"), entry::mood(current));
+  body.insert(QStringLiteral("tags"), entry::tagsText(current));
+  body.insert(QStringLiteral("image_url"), entry::imageUrl(current));
+  return body;
+}
 
 DiaryDetailPageState::DiaryDetailPageState(QString diaryId, Hooks hooks, QObject* parent)
     : QObject(parent),
@@ -89,8 +102,7 @@ Task<> DiaryDetailPageState::save() {
   const QJsonObject current = *data;
   try {
     // The entry's own mood, tags and picture go along, so the service keeps them.
-    co_await api->updateDiary(moruId, diaryId_, text, entry::mood(current), entry::tagsText(current),
-                              entry::imageUrl(current));
+    co_await api->client()->post(QString::fromUtf8("/diary_v2/submit"), updateBody(moruId, text, current));
   } catch (const std::exception& e) {
     if (!self) co_return;
     saving = false;

@@ -57,6 +57,9 @@ signals:
   void changed();
 
 private:
+  // The rewrite of the body as the service takes it: the entry's own mood, tags and picture go
+  // along, since the service stores every field as sent and empty values would wipe them.
+  QJsonObject updateBody(const QString& moruId, const QString& text, const QJsonObject& current) const;
   void toast(const QString& text) const;
 
   QString diaryId_;

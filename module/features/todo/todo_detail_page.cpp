@@ -252,7 +252,7 @@ QWidget* TodoDetailPage::stepsCard() {
   auto* c = column(0);
   auto* cl = static_cast<QVBoxLayout*>(c->layout());
   if (const auto ratio = ext.stepRatio()) {
-    auto* bar = new ThinProgress(*ratio, kTodoTone, design::withAlpha(design::DQ::read(this).hairline, QStringLiteral("FF")));
+    auto* bar = new ThinProgress(*ratio, kTodoTone, QColor());
     cl->addWidget(tipcase::hRow({bar, plainText(QString::number(std::lround(*ratio * 100)) + u("%"), ts(kTodoTone, 12, 700),
                                                 std::nullopt, false)},
                                 10));

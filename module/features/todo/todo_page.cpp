@@ -61,8 +61,7 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   il->setSpacing(10);
   cardHeader_ = new QVBoxLayout;
   il->addLayout(cardHeader_);
-  const design::DPalette pal = design::DQ::read(this);
-  progress_ = new ThinProgress(0, kTodoTone, design::withAlpha(pal.inkStrong, QStringLiteral("1A")));
+  progress_ = new ThinProgress(0, kTodoTone, QColor());
   percentText_ = plainText(u("0%"), ts(kTodoTone, 11, 600), std::nullopt, false);
   il->addWidget(tipcase::hRow({progress_, percentText_}, 10));
   design::PaperFieldOptions fo;

@@ -59,7 +59,7 @@ void ThinProgress::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(track_);
+  p.setBrush(track_.isValid() ? track_ : design::withAlpha(design::DQ::of(this).inkStrong, QStringLiteral("1A")));
   p.drawRoundedRect(QRectF(rect()), 3, 3);
   const double w = width() * std::clamp(ratio_, 0.0, 1.0);
   if (w <= 0) return;

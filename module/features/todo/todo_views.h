@@ -31,7 +31,8 @@ private:
   QColor colour_;
 };
 
-// A 6 px bar filled to `ratio` (0..1) with a colour's gradient over a track.
+// A 6 px bar filled to `ratio` (0..1) with a colour's gradient over a track (an invalid track
+// colour: the palette's strong ink, faint).
 class ThinProgress : public QWidget {
   Q_OBJECT
 public:

@@ -107,6 +107,9 @@ TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
   click(named<QWidget>(page, "moodChip"));
   click(page->saveButton());
   settle();
+  clock.advance(std::chrono::milliseconds(DiaryPageState::kToastDelayMs));
+  settle();
+  EXPECT_FALSE(page->state()->submitting);
   ASSERT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("content").toString(), u("今天很好"));
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("mood").toString(), u("开心"));
