@@ -58,7 +58,9 @@ QWidget* tipcaseCardPage(const QJsonObject& a) {
   return new tipcase::TipcaseCardPage(args.requestId, args.recordId, args.title, args.summary);
 }
 
-QWidget* diaryPage(const QJsonObject& a) { return new diary::DiaryPage(DiaryArgs::read(a).mode.value_or(QString())); }
+QWidget* diaryPage(const QJsonObject& a) {
+  return new diary::DiaryPage(DiaryArgs::read(a).mode.value_or(QString()));
+}
 QWidget* diaryDetailPage(const QJsonObject& a) {
   return new diary::DiaryDetailPage(DiaryDetailArgs::read(a).diaryId);
 }

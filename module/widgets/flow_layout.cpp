@@ -6,7 +6,8 @@
 
 namespace halvo {
 
-FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing) : QLayout(parent), h_(hSpacing), v_(vSpacing) {
+FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing)
+    : QLayout(parent), h_(hSpacing), v_(vSpacing) {
   setContentsMargins(0, 0, 0, 0);
 }
 

@@ -61,9 +61,10 @@ StorageService* todoStore() {
   if (!ready) {
     storage.initSync();
     // The gallery has no session: the pages' stores read the signed-out key.
-    storage.setString(QStringLiteral("todo_ext_"),
-                      u(R"({"1":{"ddl":"2025-06-12 18:00","steps":[{"text":"列提纲","done":true},{"text":"写初稿","done":false}],"focus_minutes":50,"focus_target":25},)"
-                        R"("2":{"ddl":"","steps":[],"focus_minutes":0,"focus_target":25}})"));
+    storage.setString(
+        QStringLiteral("todo_ext_"),
+        u(R"({"1":{"ddl":"2025-06-12 18:00","steps":[{"text":"列提纲","done":true},{"text":"写初稿","done":false}],"focus_minutes":50,"focus_target":25},)"
+          R"("2":{"ddl":"","steps":[],"focus_minutes":0,"focus_target":25}})"));
     ready = true;
   }
   return &storage;
@@ -80,7 +81,8 @@ QWidget* withStore(QWidget* page) {
 
 QList<Entry> entriesDiary() {
   QList<Entry> list;
-  list << Entry{QStringLiteral("diary_page-timeline"), kPage,
+  list << Entry{QStringLiteral("diary_page-timeline"),
+                kPage,
                 [] {
                   return diaryPage([](DiaryPageState* s) {
                     s->items = itemsOf(arr(kEntries));
@@ -91,43 +93,59 @@ QList<Entry> entriesDiary() {
                   });
                 },
                 {}};
-  list << Entry{QStringLiteral("diary_page-empty"), kPage, [] { return diaryPage([](DiaryPageState*) {}); }, {}};
-  list << Entry{QStringLiteral("diary_page-failed"), kPage,
-                [] { return diaryPage([](DiaryPageState* s) { s->failed = true; }); }, {}};
-  list << Entry{QStringLiteral("diary_detail-reading"), kPage,
-                [] {
-                  return detailPage(R"({"title":"早上的散步","content":"# 河边\n\n沿着河走了一圈，风有点凉，\n但心里很松。\n\n- 看到了白鹭\n- 买了豆浆",
+  list << Entry{
+      QStringLiteral("diary_page-empty"), kPage, [] { return diaryPage([](DiaryPageState*) {}); }, {}};
+  list << Entry{QStringLiteral("diary_page-failed"),
+                kPage,
+                [] { return diaryPage([](DiaryPageState* s) { s->failed = true; }); },
+                {}};
+  list << Entry{
+      QStringLiteral("diary_detail-reading"),
+      kPage,
+      [] {
+        return detailPage(
+            R"({"title":"早上的散步","content":"# 河边\n\n沿着河走了一圈，风有点凉，\n但心里很松。\n\n- 看到了白鹭\n- 买了豆浆",
                     "created_at":"2025-06-10 08:20:00","mood":"开心","tags":"散步，早晨","keywords":["放松"],
                     "ai_summary":"一次让人放松的晨间散步。","insight":"身体动起来，心也跟着松开。","category":"生活日常"})");
-                },
+      },
+      {}};
+  list << Entry{QStringLiteral("diary_detail-empty_body"),
+                kPage,
+                [] { return detailPage(R"({"created_at":"2025-06-10 08:20:00"})"); },
                 {}};
-  list << Entry{QStringLiteral("diary_detail-empty_body"), kPage,
-                [] { return detailPage(R"({"created_at":"2025-06-10 08:20:00"})"); }, {}};
-  list << Entry{QStringLiteral("diary_detail-editing"), kPage,
-                [] { return detailPage(R"({"content":"沿着河走了一圈。"})", true); }, {}};
+  list << Entry{QStringLiteral("diary_detail-editing"),
+                kPage,
+                [] { return detailPage(R"({"content":"沿着河走了一圈。"})", true); },
+                {}};
   list << Entry{QStringLiteral("diary_detail-missing"), kPage, [] { return detailPage(nullptr); }, {}};
-  list << Entry{QStringLiteral("folders_page-vault"), kPage,
-                [] {
-                  auto* page = new FoldersPage;
-                  FoldersPageState* s = page->state();
-                  s->diariesLoading = false;
-                  s->foldersLoading = false;
-                  for (int i = 0; i < 11; ++i) {
-                    const char* cats[] = {"工作学习", "生活日常", "", "旅行"};
-                    DiaryRow r{QString::number(i), u("第 ") + QString::number(i + 1) + u(" 篇手记的标题"),
-                               QStringLiteral("06.%1").arg(10 - i % 9, 2, 10, QLatin1Char('0')), u(cats[i % 4]),
-                               QString(), i % 3 == 0 ? QStringLiteral("f1") : QString()};
-                    s->diaries << r;
-                  }
-                  s->diariesCapped = false;
-                  s->groups = buildCats(s->diaries, s->presets);
-                  s->openKey = QStringLiteral("work");
-                  s->folders = {{QStringLiteral("f1"), u("读书笔记"), 4}, {QStringLiteral("f2"), u("旅行"), 0}};
-                  page->refresh();
-                  return page;
-                },
-                {}};
-  list << Entry{QStringLiteral("folders_page-empty"), kPage,
+  list << Entry{
+      QStringLiteral("folders_page-vault"),
+      kPage,
+      [] {
+        auto* page = new FoldersPage;
+        FoldersPageState* s = page->state();
+        s->diariesLoading = false;
+        s->foldersLoading = false;
+        for (int i = 0; i < 11; ++i) {
+          const char* cats[] = {"工作学习", "生活日常", "", "旅行"};
+          DiaryRow r{QString::number(i),
+                     u("第 ") + QString::number(i + 1) + u(" 篇手记的标题"),
+                     QStringLiteral("06.%1").arg(10 - i % 9, 2, 10, QLatin1Char('0')),
+                     u(cats[i % 4]),
+                     QString(),
+                     i % 3 == 0 ? QStringLiteral("f1") : QString()};
+          s->diaries << r;
+        }
+        s->diariesCapped = false;
+        s->groups = buildCats(s->diaries, s->presets);
+        s->openKey = QStringLiteral("work");
+        s->folders = {{QStringLiteral("f1"), u("读书笔记"), 4}, {QStringLiteral("f2"), u("旅行"), 0}};
+        page->refresh();
+        return page;
+      },
+      {}};
+  list << Entry{QStringLiteral("folders_page-empty"),
+                kPage,
                 [] {
                   auto* page = new FoldersPage;
                   page->state()->diariesLoading = false;
@@ -136,20 +154,23 @@ QList<Entry> entriesDiary() {
                   return page;
                 },
                 {}};
-  list << Entry{QStringLiteral("todo_page-list"), kPage,
+  list << Entry{QStringLiteral("todo_page-list"),
+                kPage,
                 [] {
                   auto* page = new TodoPage;
                   withStore(page);
                   TodoPageState* s = page->state();
                   s->loading = false;
-                  QList<TodoItem> items{todo(R"({"id":1,"title":"写周报","group_name":"工作"})", 0),
-                                        todo(R"({"id":2,"title":"给妈妈打电话，问问家里的花开了没有","group_name":"家"})", 1),
-                                        todo(R"({"id":3,"title":"买牛奶","status":"done"})", 2)};
+                  QList<TodoItem> items{
+                      todo(R"({"id":1,"title":"写周报","group_name":"工作"})", 0),
+                      todo(R"({"id":2,"title":"给妈妈打电话，问问家里的花开了没有","group_name":"家"})", 1),
+                      todo(R"({"id":3,"title":"买牛奶","status":"done"})", 2)};
                   s->recompute(items);
                   return page;
                 },
                 {}};
-  list << Entry{QStringLiteral("todo_page-empty"), kPage,
+  list << Entry{QStringLiteral("todo_page-empty"),
+                kPage,
                 [] {
                   auto* page = new TodoPage;
                   page->state()->loading = false;
@@ -157,9 +178,11 @@ QList<Entry> entriesDiary() {
                   return page;
                 },
                 {}};
-  list << Entry{QStringLiteral("todo_detail-page"), kPage,
+  list << Entry{QStringLiteral("todo_detail-page"),
+                kPage,
                 [] {
-                  auto* page = new TodoDetailPage(todo(R"({"id":1,"title":"写周报","group_name":"工作","detail":"周五下班前发出"})", 0));
+                  auto* page = new TodoDetailPage(
+                      todo(R"({"id":1,"title":"写周报","group_name":"工作","detail":"周五下班前发出"})", 0));
                   withStore(page);
                   page->state()->groups = {u("工作"), u("家")};
                   page->state()->dirty = true;

@@ -54,13 +54,17 @@ QJsonObject entryOf(const Row& r) {
 }
 
 constexpr const char* kEntryColumns =
-    "SELECT diary_id, moru_id, title, content, mood, tags, image_url, ai_category, ai_category_key, folder_id, "
+    "SELECT diary_id, moru_id, title, content, mood, tags, image_url, ai_category, ai_category_key, "
+    "folder_id, "
     "created_at FROM diary_entries ";
 
 QJsonObject todoOf(const Row& r) {
-  return QJsonObject{{s("id"), QString::number(r.integer(0))},   {s("title"), r.text(1)},
-                     {s("detail"), r.text(2)},                   {s("group_name"), r.text(3)},
-                     {s("status"), r.text(4)},                   {s("created_at"), r.text(5)}};
+  return QJsonObject{{s("id"), QString::number(r.integer(0))},
+                     {s("title"), r.text(1)},
+                     {s("detail"), r.text(2)},
+                     {s("group_name"), r.text(3)},
+                     {s("status"), r.text(4)},
+                     {s("created_at"), r.text(5)}};
 }
 
 qint64 idOf(const Request& r, const char* a, const char* b) {
@@ -81,7 +85,8 @@ void addDiary(Router& router, ServiceContext& ctx) {
                           .c_str(),
                       {*id, size, (page - 1) * size}))
       list.append(entryOf(row));
-    const qint64 total = ctx.db.one("SELECT COUNT(*) FROM diary_entries WHERE moru_id = ?", {*id})->integer(0);
+    const qint64 total =
+        ctx.db.one("SELECT COUNT(*) FROM diary_entries WHERE moru_id = ?", {*id})->integer(0);
     return ok(QJsonObject{{s("diaries"), list}, {s("total"), total}, {s("has_more"), page * size < total}});
   });
   router.post("/diary_v2/detail", [&ctx](const Request& r) {
@@ -110,7 +115,8 @@ void addDiary(Router& router, ServiceContext& ctx) {
     }
     const auto [key, name] = categoryOf(content);
     ctx.db.exec(
-        "INSERT INTO diary_entries (moru_id, title, content, mood, tags, image_url, ai_category, ai_category_key, "
+        "INSERT INTO diary_entries (moru_id, title, content, mood, tags, image_url, ai_category, "
+        "ai_category_key, "
         "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {*id, r.text("title"), content, r.text("mood"), r.text("tags"), r.text("image_url"), name, key,
          ctx.nowText()});
@@ -134,7 +140,8 @@ void addDiary(Router& router, ServiceContext& ctx) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
     QJsonArray presets;
-    for (const Category& c : kCategories) presets.append(QJsonObject{{s("key"), s(c.key)}, {s("name"), u(c.name)}});
+    for (const Category& c : kCategories)
+      presets.append(QJsonObject{{s("key"), s(c.key)}, {s("name"), u(c.name)}});
     presets.append(QJsonObject{{s("key"), s("other")}, {s("name"), u("其他")}});
     return ok(QJsonObject{{s("presets"), presets}});
   });
@@ -145,12 +152,14 @@ void addFolders(Router& router, ServiceContext& ctx) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
     QJsonArray list;
-    for (const Row& row : ctx.db.query(
-             "SELECT f.folder_id, f.name, (SELECT COUNT(*) FROM diary_entries d WHERE d.moru_id = f.moru_id AND "
-             "d.folder_id = CAST(f.folder_id AS TEXT)) FROM diary_folders f WHERE f.moru_id = ? ORDER BY f.folder_id",
-             {*id}))
-      list.append(QJsonObject{
-          {s("folder_id"), QString::number(row.integer(0))}, {s("name"), row.text(1)}, {s("count"), row.integer(2)}});
+    for (const Row& row : ctx.db.query("SELECT f.folder_id, f.name, (SELECT COUNT(*) FROM diary_entries d "
+                                       "WHERE d.moru_id = f.moru_id AND "
+                                       "d.folder_id = CAST(f.folder_id AS TEXT)) FROM diary_folders f WHERE "
+                                       "f.moru_id = ? ORDER BY f.folder_id",
+                                       {*id}))
+      list.append(QJsonObject{{s("folder_id"), QString::number(row.integer(0))},
+                              {s("name"), row.text(1)},
+                              {s("count"), row.integer(2)}});
     return ok(QJsonObject{{s("folders"), list}});
   });
   router.post("/diary_v2/folders", [&ctx](const Request& r) {
@@ -216,15 +225,17 @@ void addTodos(Router& router, ServiceContext& ctx) {
     if (!id) return unknownUser();
     const QString title = r.text("title").trimmed();
     if (title.isEmpty()) return refuse(u("标题不能为空"));
-    if (ctx.db.exec("UPDATE todos SET title = ?, detail = ?, group_name = ? WHERE moru_id = ? AND todo_id = ?",
-                    {title, r.text("detail"), r.text("group_name").trimmed(), *id, idOf(r, "todo_id", "id")}) == 0)
+    if (ctx.db.exec(
+            "UPDATE todos SET title = ?, detail = ?, group_name = ? WHERE moru_id = ? AND todo_id = ?",
+            {title, r.text("detail"), r.text("group_name").trimmed(), *id, idOf(r, "todo_id", "id")}) == 0)
       return refuse(u("待办不存在"));
     return ok();
   });
   router.post("/user/todo/delete", [&ctx](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
-    if (ctx.db.exec("DELETE FROM todos WHERE moru_id = ? AND todo_id = ?", {*id, idOf(r, "todo_id", "id")}) == 0)
+    if (ctx.db.exec("DELETE FROM todos WHERE moru_id = ? AND todo_id = ?", {*id, idOf(r, "todo_id", "id")}) ==
+        0)
       return refuse(u("待办不存在"));
     return ok();
   });
@@ -232,10 +243,10 @@ void addTodos(Router& router, ServiceContext& ctx) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
     QJsonArray groups;
-    for (const Row& row : ctx.db.query(
-             "SELECT group_name, COUNT(*) FROM todos WHERE moru_id = ? AND group_name <> '' GROUP BY group_name "
-             "ORDER BY MIN(todo_id)",
-             {*id}))
+    for (const Row& row : ctx.db.query("SELECT group_name, COUNT(*) FROM todos WHERE moru_id = ? AND "
+                                       "group_name <> '' GROUP BY group_name "
+                                       "ORDER BY MIN(todo_id)",
+                                       {*id}))
       groups.append(QJsonObject{{s("name"), row.text(0)}, {s("total"), row.integer(1)}});
     return ok(QJsonObject{{s("groups"), groups}});
   });

@@ -35,7 +35,8 @@ QString u(const char* t) { return QString::fromUtf8(t); }
 
 PictureSource pictureSourceOf(const QString& address) {
   const QString a = address.trimmed();
-  if (a.startsWith(QLatin1String(":/")) || a.startsWith(QLatin1String("qrc:/"))) return PictureSource::Resource;
+  if (a.startsWith(QLatin1String(":/")) || a.startsWith(QLatin1String("qrc:/")))
+    return PictureSource::Resource;
   const QUrl url(a);
   if (url.isValid() && url.scheme().toLower() == QLatin1String("https") && !url.host().isEmpty())
     return PictureSource::Network;
@@ -57,7 +58,8 @@ DiaryPicture::DiaryPicture(const QString& address, QWidget* parent) : QWidget(pa
     case PictureSource::Resource:
       setImage(QImage(full.startsWith(QLatin1String("qrc")) ? full.mid(3) : full));
       break;
-    case PictureSource::None: break;
+    case PictureSource::None:
+      break;
   }
 }
 
@@ -126,8 +128,8 @@ void DiaryDetailPage::refresh() {
       if (state_->loading)
         l->addWidget(new design::LoadingView(u("正在打开这篇手记…"), kDiaryTone));
       else
-        l->addWidget(new design::EmptyView(u("这篇手记不见了"), u("可能已经删除，回去看看别的"), QStringLiteral("diary"),
-                                           kDiaryTone));
+        l->addWidget(new design::EmptyView(u("这篇手记不见了"), u("可能已经删除，回去看看别的"),
+                                           QStringLiteral("diary"), kDiaryTone));
       l->addStretch(1);
     } else {
       bodyName_ = QStringLiteral("reading");
@@ -145,7 +147,8 @@ void DiaryDetailPage::refresh() {
   scaffold_ = next;
   root_->addWidget(scaffold_);
   if (state_->editing) {
-    if (auto* field = scaffold_->findChild<design::PaperField*>()) field->editor()->setFocus(Qt::OtherFocusReason);
+    if (auto* field = scaffold_->findChild<design::PaperField*>())
+      field->editor()->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -168,7 +171,8 @@ QWidget* DiaryDetailPage::reader() {
   auto* il = new QVBoxLayout(inner);
   il->setContentsMargins(0, 0, 0, 0);
   il->setSpacing(10);
-  if (!entry::mood(d).isEmpty()) il->addWidget(new design::GlazeChip(entry::mood(d), kDiaryTone), 0, Qt::AlignLeft);
+  if (!entry::mood(d).isEmpty())
+    il->addWidget(new design::GlazeChip(entry::mood(d), kDiaryTone), 0, Qt::AlignLeft);
   if (!entry::imageUrl(d).isEmpty()) il->addWidget(new DiaryPicture(entry::imageUrl(d)));
   markdown_ = new SafeMarkdownView;
   markdown_->setObjectName(QStringLiteral("diaryBody"));
@@ -208,7 +212,8 @@ QWidget* DiaryDetailPage::reader() {
     QStringList lines;
     if (!summary.isEmpty() && summary != state_->content()) lines << summary;
     if (!insight.isEmpty()) lines << insight;
-    auto* text = plainText(lines.join(u("\n\n")), ts(QColor(), 14, 400, false, 0, 1.66), design::PaletteRole::Ink);
+    auto* text =
+        plainText(lines.join(u("\n\n")), ts(QColor(), 14, 400, false, 0, 1.66), design::PaletteRole::Ink);
     text->setObjectName(QStringLiteral("readingText"));
     design::EnvelopeCardOptions ro;
     ro.title = u("系统解读");
@@ -219,8 +224,9 @@ QWidget* DiaryDetailPage::reader() {
     col->addWidget(card);
   }
   col->addSpacing(22);
-  auto* del = new tipcase::Pill(u("删除这篇手记"), design::withAlpha(kDeleteRed, QStringLiteral("14")), kDeleteRed,
-                                [this] { state_->remove(); }, 44);
+  auto* del = new tipcase::Pill(
+      u("删除这篇手记"), design::withAlpha(kDeleteRed, QStringLiteral("14")), kDeleteRed,
+      [this] { state_->remove(); }, 44);
   del->setObjectName(QStringLiteral("deletePill"));
   col->addWidget(del);
   col->addSpacing(30);
@@ -244,7 +250,8 @@ QWidget* DiaryDetailPage::editor() {
   field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   cl->addWidget(field, 1);
   l->addWidget(card, 1);
-  if (state_->saving) l->addWidget(plainText(u("正在保存…"), ts(QColor(), 11), design::PaletteRole::InkFaint, false));
+  if (state_->saving)
+    l->addWidget(plainText(u("正在保存…"), ts(QColor(), 11), design::PaletteRole::InkFaint, false));
   return host;
 }
 

@@ -123,7 +123,8 @@ Task<> DiaryDetailPageState::save() {
 Task<> DiaryDetailPageState::remove() {
   QPointer<DiaryDetailPageState> self(this);
   if (!hooks_.confirm) co_return;
-  const bool ok = co_await hooks_.confirm(u("删除日记"), u("确定删除这篇日记吗？删除后不可恢复。"), u("删除"));
+  const bool ok =
+      co_await hooks_.confirm(u("删除日记"), u("确定删除这篇日记吗？删除后不可恢复。"), u("删除"));
   if (!self || !ok) co_return;
   const QString moruId = hooks_.moruId ? hooks_.moruId() : QString();
   Api* api = hooks_.api ? hooks_.api() : nullptr;

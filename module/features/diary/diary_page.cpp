@@ -105,7 +105,8 @@ QWidget* DiaryPage::buildComposer() {
   design::PaperFieldOptions to;
   to.hint = u("标签，用逗号分隔（选填）");
   l->addWidget(new design::PaperField(state_->tagCtrl, to));
-  save_ = new design::GlowButton(u("存进日记"), design::DQ::read(this).accent, 46, [this] { state_->submit(); });
+  save_ =
+      new design::GlowButton(u("存进日记"), design::DQ::read(this).accent, 46, [this] { state_->submit(); });
   l->addWidget(save_);
   design::EnvelopeCardOptions o;
   o.title = u("速记");
@@ -122,14 +123,15 @@ QWidget* DiaryPage::buildShotCard() {
   auto* l = new QHBoxLayout(card);
   l->setContentsMargins(16, 14, 16, 14);
   l->setSpacing(10);
-  auto* texts = tipcase::vColumn({plainText(u("截屏记手记"), ts(QColor(), 14, 600), design::PaletteRole::Ink, false),
-                                  plainText(u("截个图，认出里面的字，直接变成手记"), ts(QColor(), 12),
-                                            design::PaletteRole::InkSoft)},
-                                 3);
+  auto* texts = tipcase::vColumn(
+      {plainText(u("截屏记手记"), ts(QColor(), 14, 600), design::PaletteRole::Ink, false),
+       plainText(u("截个图，认出里面的字，直接变成手记"), ts(QColor(), 12), design::PaletteRole::InkSoft)},
+      3);
   l->addWidget(texts, 1);
   badge_ = new design::CountBadge(0);
   l->addWidget(badge_, 0, Qt::AlignVCenter);
-  l->addWidget(plainText(u("›"), ts(QColor(), 18), design::PaletteRole::InkFaint, false), 0, Qt::AlignVCenter);
+  l->addWidget(plainText(u("›"), ts(QColor(), 18), design::PaletteRole::InkFaint, false), 0,
+               Qt::AlignVCenter);
   return card;
 }
 
@@ -154,16 +156,19 @@ void DiaryPage::refresh() {
   headerHost_->addWidget(header_);
 
   clearLayout(topRowLayout_);
-  auto* review = new tipcase::Pill(u("回顾"), design::withAlpha(kDiaryTone, QStringLiteral("1F")), kDiaryTone,
-                                   [this] { open(QStringLiteral("/pages/review/review")); }, 26);
-  topRowLayout_->addWidget(tipcase::hRow({new design::Kicker(state_->kickerText(), kDiaryTone), nullptr, review}));
+  auto* review = new tipcase::Pill(
+      u("回顾"), design::withAlpha(kDiaryTone, QStringLiteral("1F")), kDiaryTone,
+      [this] { open(QStringLiteral("/pages/review/review")); }, 26);
+  topRowLayout_->addWidget(
+      tipcase::hRow({new design::Kicker(state_->kickerText(), kDiaryTone), nullptr, review}));
   if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(topRow_->graphicsEffect()))
     fade->setOpacity(state_->reveal);
 
   clearLayout(chips_->layout());
   for (const MoodOption& m : state_->moods) {
     const QString key = m.key;
-    chips_->layout()->addWidget(new MoodChip(m, m.key == state_->mood, [this, key] { state_->tapMood(key); }));
+    chips_->layout()->addWidget(
+        new MoodChip(m, m.key == state_->mood, [this, key] { state_->tapMood(key); }));
   }
   chips_->updateGeometry();
   save_->setBusy(state_->submitting);
@@ -182,8 +187,8 @@ void DiaryPage::fillTimeline() {
   }
   if (state_->failed) {
     timelineName_ = QStringLiteral("failed");
-    timeline_->addWidget(new design::EmptyView(u("手记没加载出来"), u("检查一下网络，再试一次"), QStringLiteral("default"),
-                                               kDiaryTone));
+    timeline_->addWidget(new design::EmptyView(u("手记没加载出来"), u("检查一下网络，再试一次"),
+                                               QStringLiteral("default"), kDiaryTone));
     timeline_->addWidget(new design::GlowButton(u("重新加载"), kDiaryTone, 44, [this] { state_->retry(); }));
     return;
   }

@@ -29,7 +29,9 @@ QJsonArray firstList(const QJsonObject& m, const QStringList& keys) {
 
 // ---- Timeline
 
-QString DiaryGroup::headerTitle() const { return label + u(" · ") + QString::number(items.size()) + u(" 篇"); }
+QString DiaryGroup::headerTitle() const {
+  return label + u(" · ") + QString::number(items.size()) + u(" 篇");
+}
 
 DiaryItem toItem(const QJsonObject& map) {
   DiaryItem item;
@@ -90,7 +92,8 @@ QList<DiaryItem> itemsOf(const QJsonArray& entries) {
 QString two(int n) { return n < 10 ? u("0") + QString::number(n) : QString::number(n); }
 
 QString todayStr(const QDate& day) {
-  return QString::number(day.year()) + QLatin1Char('-') + two(day.month()) + QLatin1Char('-') + two(day.day());
+  return QString::number(day.year()) + QLatin1Char('-') + two(day.month()) + QLatin1Char('-') +
+         two(day.day());
 }
 
 QList<DiaryGroup> groupItems(const QList<DiaryItem>& items, const QDate& today) {
@@ -111,7 +114,8 @@ QList<DiaryGroup> groupItems(const QList<DiaryItem>& items, const QDate& today) 
     g.items.append(item);
     groups.append(std::move(g));
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const DiaryGroup& a, const DiaryGroup& b) { return a.key > b.key; });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const DiaryGroup& a, const DiaryGroup& b) { return a.key > b.key; });
   return groups;
 }
 
@@ -244,7 +248,7 @@ DiaryRow diaryRowOf(const QJsonObject& map) {
 }
 
 QList<CatPreset> defaultPresets() {
-  return {{s("work"), u("工作学习")},   {s("emotion"), u("情绪心情")}, {s("relationship"), u("关系家庭")},
+  return {{s("work"), u("工作学习")},    {s("emotion"), u("情绪心情")}, {s("relationship"), u("关系家庭")},
           {s("finance"), u("金钱理财")}, {s("growth"), u("成长思考")},  {s("life"), u("生活日常")},
           {s("other"), u("其他")}};
 }

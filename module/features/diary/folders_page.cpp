@@ -74,7 +74,8 @@ FoldersPage::FoldersPage(QWidget* parent) : LetterPage(parent) {
     design::lightHaptic();
     QJsonObject args;
     args.insert(QStringLiteral("id"), id);
-    if (Navigator* nav = Navigator::of(this)) nav->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"), args);
+    if (Navigator* nav = Navigator::of(this))
+      nav->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"), args);
   };
   state_ = new FoldersPageState(hooks, this);
 
@@ -98,7 +99,8 @@ FoldersPage::FoldersPage(QWidget* parent) : LetterPage(parent) {
   fo.textInputAction = design::InputAction::Done;
   fo.onSubmitted = [this](const QString&) { state_->create(); };
   auto* field = new design::PaperField(state_->nameController, fo);
-  createButton_ = new design::GlowButton(u("新建"), kFolderTone, 42, [this] { state_->create(); }, true, false, 88);
+  createButton_ = new design::GlowButton(
+      u("新建"), kFolderTone, 42, [this] { state_->create(); }, true, false, 88);
   auto* cl = new QHBoxLayout(createLine_);
   cl->setContentsMargins(0, 0, 0, 0);
   cl->setSpacing(10);
@@ -154,8 +156,8 @@ QWidget* FoldersPage::diaryCard() {
     }
     body = w;
   } else {
-    body = new design::EmptyView(u("还没有手记"), u("回到首页写一句，或者截一张图让它自己记"), QStringLiteral("diary"),
-                                 kDiaryTone);
+    body = new design::EmptyView(u("还没有手记"), u("回到首页写一句，或者截一张图让它自己记"),
+                                 QStringLiteral("diary"), kDiaryTone);
   }
   design::EnvelopeCardOptions o;
   o.title = u("手记");
@@ -183,8 +185,8 @@ QWidget* FoldersPage::categoryCard() {
     }
     body = rowsWithHairlines(rows);
   } else {
-    body = new design::EmptyView(u("还没归类"), u("手记写入后，AI 会给它一个生活类目"), QStringLiteral("default"),
-                                 kCategoryTone);
+    body = new design::EmptyView(u("还没归类"), u("手记写入后，AI 会给它一个生活类目"),
+                                 QStringLiteral("default"), kCategoryTone);
   }
   design::EnvelopeCardOptions o;
   o.title = u("智能分类");
@@ -260,10 +262,10 @@ QWidget* FoldersPage::catRow(const CatGroup& group) {
   auto* name = plainText(group.name, ts(QColor(), 13.5, 500), design::PaletteRole::Ink, false);
   name->setMaxLines(1);
   l->addWidget(name, 1);
-  l->addWidget(plainText(QString::number(group.rows.size()) + u(" 篇"), ts(QColor(), 11.5), design::PaletteRole::InkSoft,
-                         false));
-  l->addWidget(plainText(group.key == state_->openKey ? u("▾") : u("▸"), ts(QColor(), 12), design::PaletteRole::InkSoft,
-                         false));
+  l->addWidget(plainText(QString::number(group.rows.size()) + u(" 篇"), ts(QColor(), 11.5),
+                         design::PaletteRole::InkSoft, false));
+  l->addWidget(plainText(group.key == state_->openKey ? u("▾") : u("▸"), ts(QColor(), 12),
+                         design::PaletteRole::InkSoft, false));
   return w;
 }
 

@@ -11,11 +11,15 @@ namespace halvo::diary {
 
 namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
-QStringList entryKeys() { return {QStringLiteral("diaries"), QStringLiteral("list"), QStringLiteral("records")}; }
+QStringList entryKeys() {
+  return {QStringLiteral("diaries"), QStringLiteral("list"), QStringLiteral("records")};
+}
 }  // namespace
 
 FoldersPageState::FoldersPageState(Hooks hooks, QObject* parent)
-    : QObject(parent), nameController(new design::TextController(QString(), this)), hooks_(std::move(hooks)) {}
+    : QObject(parent),
+      nameController(new design::TextController(QString(), this)),
+      hooks_(std::move(hooks)) {}
 
 void FoldersPageState::toast(const QString& text) const {
   if (hooks_.toast) hooks_.toast(text);

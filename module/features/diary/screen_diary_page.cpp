@@ -80,8 +80,8 @@ ShotSheet::ShotSheet(QString path, bool picked, std::function<void()> onDone, QW
   fo.height = 84;
   l->addWidget(new design::PaperField(body_, fo));
   l->addWidget(new design::GlowButton(u("存进手记"), kDiaryTone, 44, [this] { save(); }));
-  auto* aside = new tipcase::Pill(u("先放一边"), QColor(Qt::transparent), design::DQ::read(this).inkSoft,
-                                  [this] { putAside(); }, 34);
+  auto* aside = new tipcase::Pill(
+      u("先放一边"), QColor(Qt::transparent), design::DQ::read(this).inkSoft, [this] { putAside(); }, 34);
   aside->setObjectName(QStringLiteral("putAside"));
   l->addWidget(aside);
   outer->addWidget(panel, 0, Qt::AlignHCenter);
@@ -157,10 +157,12 @@ void ScreenDiaryPage::refresh() {
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
-  col->addWidget(plainText(u("截图和随手复制的东西都在后台认好了，你只要看一眼。点一行可以改两句；不管它，过一会儿会自动记进日记。"),
+  col->addWidget(plainText(u("截图和随手复制的东西都在后台认好了，你只要看一眼。点一行可以改两句；不管它，过"
+                             "一会儿会自动记进日记。"),
                            ts(QColor(), 12, 400, false, 0, 1.5), design::PaletteRole::InkSoft));
-  auto* pick = new tipcase::Pill(u("从相册选一张记"), design::withAlpha(pal.accent, QStringLiteral("14")), pal.accent,
-                                 [this] { pickFromGallery(); }, 46);
+  auto* pick = new tipcase::Pill(
+      u("从相册选一张记"), design::withAlpha(pal.accent, QStringLiteral("14")), pal.accent,
+      [this] { pickFromGallery(); }, 46);
   pick->setObjectName(QStringLiteral("pickButton"));
   col->addWidget(pick);
   if (queue.isEmpty()) {
@@ -178,7 +180,8 @@ void ScreenDiaryPage::refresh() {
   col->addWidget(plainText(u("截图会加密上传到禾沃空间服务器用于生成日记，请确认画面里没有你不想上传的内容"),
                            ts(QColor(), 10.5, 400, false, 0, 1.5), design::PaletteRole::InkFaint));
   if (!queue.isEmpty()) {
-    auto* clear = new tipcase::Pill(u("全不要了"), QColor(Qt::transparent), kDeleteRed, [this] { clearAll(); }, 34);
+    auto* clear = new tipcase::Pill(
+        u("全不要了"), QColor(Qt::transparent), kDeleteRed, [this] { clearAll(); }, 34);
     clear->setObjectName(QStringLiteral("dropAll"));
     col->addWidget(clear, 0, Qt::AlignHCenter);
   }
@@ -213,13 +216,16 @@ QWidget* ScreenDiaryPage::entryCard(const QString& path) {
   auto* state = plainText(autoMode ? u("直接存档：认完自动入库") : u("还没认出来"), ts(QColor(), 11),
                           design::PaletteRole::InkSoft);
   state->setMaxLines(2);
-  auto* tag = new tipcase::Pill(u("待确认"), design::withAlpha(pal.accent, QStringLiteral("14")), pal.accent, {}, 20);
+  auto* tag =
+      new tipcase::Pill(u("待确认"), design::withAlpha(pal.accent, QStringLiteral("14")), pal.accent, {}, 20);
   auto* texts = tipcase::vColumn(
       {plainText(u("新截图"), ts(QColor(), 13, 500), design::PaletteRole::Ink, false), state}, 4);
   l->addWidget(tipcase::hRow({new Thumb(thumbnailOf(path, QSize(56, 56)), 56), texts, tag}, 10));
-  auto* drop = new tipcase::Pill(u("不要了"), QColor(Qt::transparent), kDeleteRed, [this, path] { dropOne(path); }, 34);
+  auto* drop = new tipcase::Pill(
+      u("不要了"), QColor(Qt::transparent), kDeleteRed, [this, path] { dropOne(path); }, 34);
   drop->setObjectName(QStringLiteral("dropOne"));
-  auto* confirm = new tipcase::Pill(u("改两句存上"), pal.accent, Qt::white, [this, path] { openConfirm(path); }, 34);
+  auto* confirm = new tipcase::Pill(
+      u("改两句存上"), pal.accent, Qt::white, [this, path] { openConfirm(path); }, 34);
   confirm->setObjectName(QStringLiteral("confirmOne"));
   auto* buttons = tipcase::hRow({drop, confirm}, 10);
   static_cast<QHBoxLayout*>(buttons->layout())->setStretch(0, 1);

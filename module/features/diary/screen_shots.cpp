@@ -9,9 +9,9 @@
 namespace halvo::diary {
 
 QStringList imageSuffixes() {
-  return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("bmp"),
-          QStringLiteral("webp"), QStringLiteral("gif"), QStringLiteral("tif"), QStringLiteral("tiff"),
-          QStringLiteral("apng")};
+  return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+          QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("gif"),
+          QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("apng")};
 }
 
 QString imageFilter() {
@@ -46,11 +46,13 @@ QImage thumbnailOf(const QString& path, const QSize& size) {
   reader.setAllocationLimit(kThumbnailAllocationMb);
   reader.setAutoTransform(true);
   const QSize full = reader.size();
-  if (full.isValid() && !full.isEmpty()) reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatioByExpanding));
+  if (full.isValid() && !full.isEmpty())
+    reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatioByExpanding));
   QImage img = reader.read();
   if (img.isNull()) return img;
   const QSize s = img.size();
-  return img.copy((s.width() - size.width()) / 2, (s.height() - size.height()) / 2, size.width(), size.height());
+  return img.copy((s.width() - size.width()) / 2, (s.height() - size.height()) / 2, size.width(),
+                  size.height());
 }
 
 }  // namespace halvo::diary

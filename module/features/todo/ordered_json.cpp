@@ -136,21 +136,38 @@ private:
       if (i_ >= s_.size()) return false;
       const QChar e = s_[i_++];
       switch (e.unicode()) {
-        case u'"': out.append(u'"'); break;
-        case u'\\': out.append(u'\\'); break;
-        case u'/': out.append(u'/'); break;
-        case u'b': out.append(u'\b'); break;
-        case u'f': out.append(u'\f'); break;
-        case u'n': out.append(u'\n'); break;
-        case u'r': out.append(u'\r'); break;
-        case u't': out.append(u'\t'); break;
+        case u'"':
+          out.append(u'"');
+          break;
+        case u'\\':
+          out.append(u'\\');
+          break;
+        case u'/':
+          out.append(u'/');
+          break;
+        case u'b':
+          out.append(u'\b');
+          break;
+        case u'f':
+          out.append(u'\f');
+          break;
+        case u'n':
+          out.append(u'\n');
+          break;
+        case u'r':
+          out.append(u'\r');
+          break;
+        case u't':
+          out.append(u'\t');
+          break;
         case u'u': {
           char16_t unit = 0;
           if (!hex4(unit)) return false;
           out.append(QChar(unit));
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     return false;
@@ -196,9 +213,12 @@ const OrderedJson* OrderedJson::member(const QString& name) const {
 
 QString OrderedJson::text() const {
   switch (kind) {
-    case Kind::Null: return QString();
-    case Kind::Bool: return boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case Kind::String: return string;
+    case Kind::Null:
+      return QString();
+    case Kind::Bool:
+      return boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case Kind::String:
+      return string;
     case Kind::Number: {
       const bool plain = !raw.contains(u'.') && !raw.contains(u'e') && !raw.contains(u'E');
       if (plain) return raw;
@@ -207,17 +227,22 @@ QString OrderedJson::text() const {
       return t;
     }
     case Kind::Array:
-    case Kind::Object: return dump();
+    case Kind::Object:
+      return dump();
   }
   return QString();
 }
 
 QString OrderedJson::dump() const {
   switch (kind) {
-    case Kind::Null: return QStringLiteral("null");
-    case Kind::Bool: return text();
-    case Kind::Number: return raw.isEmpty() ? json::numberText(number) : raw;
-    case Kind::String: return jsonQuoted(string);
+    case Kind::Null:
+      return QStringLiteral("null");
+    case Kind::Bool:
+      return text();
+    case Kind::Number:
+      return raw.isEmpty() ? json::numberText(number) : raw;
+    case Kind::String:
+      return jsonQuoted(string);
     case Kind::Array: {
       QString out = QStringLiteral("[");
       for (qsizetype k = 0; k < items.size(); ++k) {
@@ -268,13 +293,27 @@ QString jsonQuoted(const QString& s) {
   out += u'"';
   for (const QChar c : s) {
     switch (c.unicode()) {
-      case u'"': out += QStringLiteral("\\\""); break;
-      case u'\\': out += QStringLiteral("\\\\"); break;
-      case u'\n': out += QStringLiteral("\\n"); break;
-      case u'\r': out += QStringLiteral("\\r"); break;
-      case u'\t': out += QStringLiteral("\\t"); break;
-      case u'\b': out += QStringLiteral("\\b"); break;
-      case u'\f': out += QStringLiteral("\\f"); break;
+      case u'"':
+        out += QStringLiteral("\\\"");
+        break;
+      case u'\\':
+        out += QStringLiteral("\\\\");
+        break;
+      case u'\n':
+        out += QStringLiteral("\\n");
+        break;
+      case u'\r':
+        out += QStringLiteral("\\r");
+        break;
+      case u'\t':
+        out += QStringLiteral("\\t");
+        break;
+      case u'\b':
+        out += QStringLiteral("\\b");
+        break;
+      case u'\f':
+        out += QStringLiteral("\\f");
+        break;
       default:
         if (c.unicode() < 0x20)
           out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));

@@ -83,12 +83,16 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
   auto* back = new design::BackButton;
   connect(back, &design::HeaderTapTarget::tapped, this, [this] { state_->requestBack(); });
   title_ = plainText(state_->pageTitle(), ts(QColor(), 17, 700), design::PaletteRole::InkStrong, false);
-  saveAction_ = new tipcase::Pill(u("保存"), QColor(Qt::transparent), kTodoTone, [this] {
-    if (!state_->saving) state_->saveToServer();
-  }, 30);
+  saveAction_ = new tipcase::Pill(
+      u("保存"), QColor(Qt::transparent), kTodoTone,
+      [this] {
+        if (!state_->saving) state_->saveToServer();
+      },
+      30);
   saveAction_->setToolTip(u("保存"));
   saveAction_->setObjectName(QStringLiteral("saveAction"));
-  auto* del = new tipcase::Pill(u("删除"), QColor(Qt::transparent), kRedAccent, [this] { state_->deleteTodo(); }, 30);
+  auto* del = new tipcase::Pill(
+      u("删除"), QColor(Qt::transparent), kRedAccent, [this] { state_->deleteTodo(); }, 30);
   del->setToolTip(u("删除"));
   del->setObjectName(QStringLiteral("deleteAction"));
   auto* bar = tipcase::hRow({back, title_, nullptr, saveAction_, del}, 8);
@@ -128,16 +132,20 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
   dynamic_->setContentsMargins(0, 0, 0, 0);
   dynamic_->setSpacing(14);
   col->addWidget(dyn);
-  auto* note = plainText(u("说明：标题 / 说明 / 分组保存在服务端；截止时间、步骤清单、专注时长保存在本机（后端暂无对应字段）。"),
-                         ts(QColor(), 11, 400, false, 0, 1.6), design::PaletteRole::InkFaint);
+  auto* note = plainText(
+      u("说明：标题 / 说明 / 分组保存在服务端；截止时间、步骤清单、专注时长保存在本机（后端暂无对应字段）。"),
+      ts(QColor(), 11, 400, false, 0, 1.6), design::PaletteRole::InkFaint);
   col->addWidget(note);
   col->addStretch(1);
   scroll_ = tipcase::clearScrollArea(content);
   root->addWidget(scroll_, 1);
 
-  floating_ = new design::GlowButton(u("✓ 保存修改"), kTodoTone, 44, [this] {
-    if (!state_->saving) state_->saveToServer();
-  }, true, false, 132);
+  floating_ = new design::GlowButton(
+      u("✓ 保存修改"), kTodoTone, 44,
+      [this] {
+        if (!state_->saving) state_->saveToServer();
+      },
+      true, false, 132);
   floating_->setParent(this);
   floating_->setObjectName(QStringLiteral("floatingSave"));
   floating_->hide();
@@ -158,7 +166,8 @@ void TodoDetailPage::resizeEvent(QResizeEvent* event) {
 
 void TodoDetailPage::placeFloating() {
   const QSize hint = floating_->sizeHint();
-  floating_->setGeometry(width() - hint.width() - 20, height() - hint.height() - 20, hint.width(), hint.height());
+  floating_->setGeometry(width() - hint.width() - 20, height() - hint.height() - 20, hint.width(),
+                         hint.height());
   floating_->raise();
 }
 
@@ -171,7 +180,8 @@ bool TodoDetailPage::eventFilter(QObject* watched, QEvent* event) {
 
 void TodoDetailPage::refresh() {
   title_->setText(state_->pageTitle());
-  saveAction_->setColours(QColor(Qt::transparent), state_->dirty ? kTodoTone : design::DQ::read(this).inkFaint);
+  saveAction_->setColours(QColor(Qt::transparent),
+                          state_->dirty ? kTodoTone : design::DQ::read(this).inkFaint);
   saveAction_->setEnabled(!state_->saving);
   floating_->setVisible(state_->dirty);
   floating_->setBusy(state_->saving);
@@ -189,13 +199,14 @@ void TodoDetailPage::refresh() {
   dynamic_->addWidget(ddlCard());
   QWidget* stepsCount = nullptr;
   if (!state_->ext.steps.isEmpty())
-    stepsCount = plainText(QString::number(state_->ext.doneSteps()) + u("/") + QString::number(state_->ext.steps.size()),
-                           ts(kTodoTone, 12), std::nullopt, false);
+    stepsCount = plainText(
+        QString::number(state_->ext.doneSteps()) + u("/") + QString::number(state_->ext.steps.size()),
+        ts(kTodoTone, 12), std::nullopt, false);
   dynamic_->addWidget(new AppSectionTitle(u("步骤"), stepsCount));
   dynamic_->addWidget(stepsCard());
   dynamic_->addWidget(new AppSectionTitle(
-      u("专注"), plainText(u("已累计 ") + QString::number(state_->ext.focusMinutes) + u(" 分钟"), ts(kTodoTone, 12),
-                         std::nullopt, false)));
+      u("专注"), plainText(u("已累计 ") + QString::number(state_->ext.focusMinutes) + u(" 分钟"),
+                           ts(kTodoTone, 12), std::nullopt, false)));
   dynamic_->addWidget(focusCard());
   scroll_->verticalScrollBar()->setValue(scrollValue);
 }
@@ -220,16 +231,17 @@ QWidget* TodoDetailPage::ddlCard() {
   const bool overdue = ext.overdue();
   const QColor tone = overdue ? kRedAccent : kTodoTone;
   auto* texts = column(2);
-  texts->layout()->addWidget(plainText(ext.ddl.trimmed().isEmpty() ? u("未设截止") : ext.ddl, ts(QColor(), 14, 500),
-                                       design::PaletteRole::Ink, false));
+  texts->layout()->addWidget(plainText(ext.ddl.trimmed().isEmpty() ? u("未设截止") : ext.ddl,
+                                       ts(QColor(), 14, 500), design::PaletteRole::Ink, false));
   if (!ext.ddl.trimmed().isEmpty())
     texts->layout()->addWidget(
         plainText(ext.ddlText(), overdue ? ts(kRedAccent, 11.5) : ts(QColor(), 11.5),
                   overdue ? std::nullopt : std::optional(design::PaletteRole::InkFaint), false));
   QWidget* trailing = nullptr;
   if (ext.hasDdl()) {
-    auto* clear = new tipcase::Pill(u("清除"), QColor(Qt::transparent), design::DQ::read(this).inkSoft,
-                                    [this] { state_->clearDdl(); }, 26);
+    auto* clear = new tipcase::Pill(
+        u("清除"), QColor(Qt::transparent), design::DQ::read(this).inkSoft, [this] { state_->clearDdl(); },
+        26);
     clear->setToolTip(u("清除"));
     clear->setObjectName(QStringLiteral("clearDdl"));
     trailing = clear;
@@ -253,8 +265,8 @@ QWidget* TodoDetailPage::stepsCard() {
   auto* cl = static_cast<QVBoxLayout*>(c->layout());
   if (const auto ratio = ext.stepRatio()) {
     auto* bar = new ThinProgress(*ratio, kTodoTone, QColor());
-    cl->addWidget(tipcase::hRow({bar, plainText(QString::number(std::lround(*ratio * 100)) + u("%"), ts(kTodoTone, 12, 700),
-                                                std::nullopt, false)},
+    cl->addWidget(tipcase::hRow({bar, plainText(QString::number(std::lround(*ratio * 100)) + u("%"),
+                                                ts(kTodoTone, 12, 700), std::nullopt, false)},
                                 10));
     cl->addSpacing(10);
   }
@@ -262,13 +274,15 @@ QWidget* TodoDetailPage::stepsCard() {
     const TodoStep& step = ext.steps[i];
     auto* text = new StruckText(step.text, ts(QColor(), 14), step.done);
     text->setRole(step.done ? design::PaletteRole::InkFaint : design::PaletteRole::Ink);
-    auto* remove = new tipcase::Pill(u("✕"), QColor(Qt::transparent), design::DQ::read(this).inkFaint,
-                                     [this, i] { state_->removeStep(i); }, 24);
+    auto* remove = new tipcase::Pill(
+        u("✕"), QColor(Qt::transparent), design::DQ::read(this).inkFaint,
+        [this, i] { state_->removeStep(i); }, 24);
     remove->setObjectName(QStringLiteral("removeStep"));
     const bool done = step.done;
-    auto* row = tipcase::hRow({new CheckMark(done, true, kTodoTone, [this, i, done] { state_->toggleStep(i, !done); }),
-                               text, remove},
-                              10);
+    auto* row = tipcase::hRow(
+        {new CheckMark(done, true, kTodoTone, [this, i, done] { state_->toggleStep(i, !done); }), text,
+         remove},
+        10);
     row->setObjectName(QStringLiteral("stepRow"));
     row->layout()->setContentsMargins(0, 6, 0, 6);
     static_cast<QHBoxLayout*>(row->layout())->setStretch(1, 1);
@@ -280,7 +294,8 @@ QWidget* TodoDetailPage::stepsCard() {
   so.onSubmitted = [this](const QString&) { state_->addStep(); };
   auto* field = new design::PaperField(state_->stepCtrl, so);
   field->setObjectName(QStringLiteral("stepField"));
-  auto* add = new tipcase::Pill(u("＋"), QColor(Qt::transparent), kTodoTone, [this] { state_->addStep(); }, 32);
+  auto* add = new tipcase::Pill(
+      u("＋"), QColor(Qt::transparent), kTodoTone, [this] { state_->addStep(); }, 32);
   add->setObjectName(QStringLiteral("addStep"));
   cl->addSpacing(4);
   cl->addWidget(tipcase::hRow({field, add}, 8));
@@ -295,8 +310,9 @@ QWidget* TodoDetailPage::focusCard() {
   auto* cl = static_cast<QVBoxLayout*>(c->layout());
   QList<QWidget*> top;
   if (rounded > 100) top << new design::OverflowMark(percent);
-  top << plainText(QString::number(ext.focusMinutes) + u(" / ") + QString::number(ext.focusTarget) + u(" 分钟"),
-                   ts(QColor(), 13, 600), design::PaletteRole::Ink, false);
+  top << plainText(
+      QString::number(ext.focusMinutes) + u(" / ") + QString::number(ext.focusTarget) + u(" 分钟"),
+      ts(QColor(), 13, 600), design::PaletteRole::Ink, false);
   top << nullptr;
   top << plainText(QString::number(rounded) + u("%"), ts(kTodoTone, 13, 800), std::nullopt, false);
   cl->addWidget(tipcase::hRow(top, 4));
@@ -310,9 +326,11 @@ QWidget* TodoDetailPage::focusCard() {
                                  [this, minutes] { state_->setFocusTarget(minutes); }));
   cl->addWidget(targets);
   cl->addSpacing(12);
-  auto* plus = new tipcase::Pill(u("＋5 分钟"), QColor(Qt::transparent), kTodoTone, [this] { state_->addFocus(); }, 40);
+  auto* plus = new tipcase::Pill(
+      u("＋5 分钟"), QColor(Qt::transparent), kTodoTone, [this] { state_->addFocus(); }, 40);
   plus->setObjectName(QStringLiteral("addFocus"));
-  auto* go = new PrimaryButton(u("开始专注"), [this] { state_->startFocus(); }, QIcon(), true, 40);
+  auto* go = new PrimaryButton(
+      u("开始专注"), [this] { state_->startFocus(); }, QIcon(), true, 40);
   auto* row = tipcase::hRow({plus, go}, 10);
   static_cast<QHBoxLayout*>(row->layout())->setStretch(0, 1);
   static_cast<QHBoxLayout*>(row->layout())->setStretch(1, 2);
@@ -320,7 +338,8 @@ QWidget* TodoDetailPage::focusCard() {
   return card(c);
 }
 
-Task<std::optional<QDateTime>> TodoDetailPage::pickDateTime(QDateTime initial, QDateTime first, QDateTime last) {
+Task<std::optional<QDateTime>> TodoDetailPage::pickDateTime(QDateTime initial, QDateTime first,
+                                                            QDateTime last) {
   const QDateTime start = std::clamp(initial, first, last);
   const auto result = co_await design::showGlassDialog(
       this,
@@ -341,7 +360,8 @@ Task<std::optional<QDateTime>> TodoDetailPage::pickDateTime(QDateTime initial, Q
         time->setDisplayFormat(QStringLiteral("HH:mm"));
         l->addWidget(time);
         l->addWidget(new design::GlowButton(u("确定"), kTodoTone, 44, [dialog, calendar, time] {
-          dialog->close(QVariant(QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute()))));
+          dialog->close(QVariant(
+              QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute()))));
         }));
         return w;
       },

@@ -4,9 +4,9 @@
 
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
-#include "features/todo/todo_records.h"
 #include "design/paper_field.h"
 #include "features/diary/records_support.h"
+#include "features/todo/todo_records.h"
 
 namespace halvo::todo {
 
@@ -32,7 +32,9 @@ void TodoDetailPageState::toast(const QString& text) const {
 
 QString TodoDetailPageState::moruId() const { return hooks_.moruId ? hooks_.moruId() : QString(); }
 
-QDateTime TodoDetailPageState::now() const { return hooks_.now ? hooks_.now() : QDateTime::currentDateTime(); }
+QDateTime TodoDetailPageState::now() const {
+  return hooks_.now ? hooks_.now() : QDateTime::currentDateTime();
+}
 
 double TodoDetailPageState::focusPercent() const {
   return ext.focusTarget > 0 ? double(ext.focusMinutes) / double(ext.focusTarget) * 100.0 : 0.0;
@@ -139,7 +141,8 @@ Task<> TodoDetailPageState::toggleDone(bool value) {
   Api* api = hooks_.api ? hooks_.api() : nullptr;
   try {
     if (id.isEmpty() || !api) throw ApiException(u(records::kSignedOut));
-    co_await api->updateTodoStatus(id, todo_, value ? u("done") : u("undone"));
+    const QString status = u(value ? "done" : "undone");
+    co_await api->updateTodoStatus(id, todo_, status);
   } catch (const std::exception& e) {
     if (!self) co_return;
     done = !value;

@@ -39,7 +39,8 @@ public:
     std::function<void(const QString&)> success;
     std::function<Task<bool>(QString title, QString content, QString okText)> confirm;
     // Asks for a date and time in [first, last]; none when cancelled.
-    std::function<Task<std::optional<QDateTime>>(QDateTime initial, QDateTime first, QDateTime last)> pickDateTime;
+    std::function<Task<std::optional<QDateTime>>(QDateTime initial, QDateTime first, QDateTime last)>
+        pickDateTime;
     // Opens the focus timer and completes when it closes.
     std::function<Task<>(QJsonObject args)> openTimer;
     std::function<void(std::optional<bool> result)> close;

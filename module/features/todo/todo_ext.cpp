@@ -52,7 +52,8 @@ std::optional<TodoExt> TodoExt::fromJson(const OrderedJson& object) {
   if (!minutes || !target) return std::nullopt;
   ext.focusMinutes = *minutes;
   ext.focusTarget = *target;
-  if (const OrderedJson* p = object.member(QString::fromUtf8("priority")); p && !p->isNull()) ext.priority = p->text();
+  if (const OrderedJson* p = object.member(QString::fromUtf8("priority")); p && !p->isNull())
+    ext.priority = p->text();
   return ext;
 }
 

@@ -55,8 +55,8 @@ struct TodoExt {
   QString ddlText(const QDateTime& now = QDateTime::currentDateTime()) const;
 
   bool operator==(const TodoExt& o) const {
-    return ddl == o.ddl && steps == o.steps && focusMinutes == o.focusMinutes && focusTarget == o.focusTarget &&
-           priority == o.priority;
+    return ddl == o.ddl && steps == o.steps && focusMinutes == o.focusMinutes &&
+           focusTarget == o.focusTarget && priority == o.priority;
   }
 };
 

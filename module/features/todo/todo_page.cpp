@@ -37,7 +37,9 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   hooks.moruId = [this] { return tipcase::moruIdOf(this); };
   hooks.storage = [this] { return Provider::of<StorageService>(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
-  hooks.confirm = [](QString title, QString content) { return AppUi::confirm(std::move(title), std::move(content)); };
+  hooks.confirm = [](QString title, QString content) {
+    return AppUi::confirm(std::move(title), std::move(content));
+  };
   hooks.openDetail = [this](TodoItem item) -> Task<> {
     Navigator* nav = Navigator::of(this);
     if (!nav) co_return;
@@ -49,7 +51,8 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
-  seg_ = new design::SegSwitch({u("全部"), u("进行中"), u("已完成")}, 0, [this](int i) { state_->onSeg(i); }, 32);
+  seg_ = new design::SegSwitch(
+      {u("全部"), u("进行中"), u("已完成")}, 0, [this](int i) { state_->onSeg(i); }, 32);
   col->addWidget(seg_, 0, Qt::AlignLeft);
   chips_ = new QWidget;
   new FlowLayout(chips_, 8, 8);
@@ -70,7 +73,8 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   fo.textInputAction = design::InputAction::Done;
   fo.onSubmitted = [this](const QString&) { state_->add(); };
   field_ = new design::PaperField(state_->input, fo);
-  addButton_ = new design::GlowButton(u("记下"), kTodoTone, 46, [this] { state_->add(); }, true, false, 88);
+  addButton_ = new design::GlowButton(
+      u("记下"), kTodoTone, 46, [this] { state_->add(); }, true, false, 88);
   il->addWidget(tipcase::hRow({field_, addButton_}, 10));
   il->addWidget(diary::hairline());
   auto* listHost = new QWidget;
@@ -111,13 +115,14 @@ void TodoPage::refresh() {
   };
   chip(u("所有空间"), QString::fromLatin1(kAllGroups));
   chip(u("未分组"), QString::fromLatin1(kUngrouped));
-  for (const GroupChipData& g : state_->groups) chip(g.name + QLatin1Char(' ') + QString::number(g.total), g.name);
+  for (const GroupChipData& g : state_->groups)
+    chip(g.name + QLatin1Char(' ') + QString::number(g.total), g.name);
   chips_->updateGeometry();
 
   diary::clearLayout(cardHeader_);
-  cardHeader_->addWidget(tipcase::hRow({new design::Kicker(state_->statusLabel(), kTodoTone), nullptr,
-                                        plainText(state_->countLine(), ts(QColor(), 10), design::PaletteRole::InkFaint,
-                                                  false)}));
+  cardHeader_->addWidget(tipcase::hRow(
+      {new design::Kicker(state_->statusLabel(), kTodoTone), nullptr,
+       plainText(state_->countLine(), ts(QColor(), 10), design::PaletteRole::InkFaint, false)}));
   progress_->setRatio(state_->percent() / 100.0);
   percentText_->setText(QString::number(state_->percent()) + u("%"));
   addButton_->setBusy(state_->adding);
@@ -134,15 +139,15 @@ void TodoPage::fillList() {
   }
   if (state_->loadFailed) {
     bodyName_ = QStringLiteral("failed");
-    list_->addWidget(
-        new design::EmptyView(u("待办没加载出来"), u("检查一下网络，再试一次"), QStringLiteral("default"), kTodoTone));
+    list_->addWidget(new design::EmptyView(u("待办没加载出来"), u("检查一下网络，再试一次"),
+                                           QStringLiteral("default"), kTodoTone));
     list_->addWidget(new design::GlowButton(u("重新加载"), kTodoTone, 44, [this] { state_->retry(); }));
     return;
   }
   if (state_->visible.isEmpty()) {
     bodyName_ = QStringLiteral("empty");
-    list_->addWidget(
-        new design::EmptyView(u("今天没有待办，去做自己"), state_->emptyHint(), QStringLiteral("todo"), kTodoTone));
+    list_->addWidget(new design::EmptyView(u("今天没有待办，去做自己"), state_->emptyHint(),
+                                           QStringLiteral("todo"), kTodoTone));
     return;
   }
   bodyName_ = QStringLiteral("list");
@@ -179,8 +184,8 @@ void TodoPage::fillList() {
     hl->addWidget(plainText(u("已完成 ") + QString::number(doneRows.size()), ts(QColor(), 12, 500),
                             design::PaletteRole::InkSoft, false));
     hl->addStretch(1);
-    hl->addWidget(plainText(state_->doneCollapsed ? u("▸") : u("▾"), ts(QColor(), 12), design::PaletteRole::InkSoft,
-                            false));
+    hl->addWidget(plainText(state_->doneCollapsed ? u("▸") : u("▾"), ts(QColor(), 12),
+                            design::PaletteRole::InkSoft, false));
     list_->addWidget(header);
     if (state_->doneCollapsed) return;
     list_->addWidget(diary::hairline());

@@ -119,8 +119,10 @@ Task<> TodoPageState::add() {
   adding = true;
   emit changed();
   const bool noGroup = groupKey == QLatin1String(kAllGroups) || groupKey == QLatin1String(kUngrouped);
+  QString group;
+  if (!noGroup) group = groupKey;
   try {
-    co_await api->addTodo(id, title, noGroup ? QString() : groupKey, QString());
+    co_await api->addTodo(id, title, group, QString());
     if (!self) co_return;
     input->setText(QString());
     toast(u("已添加"));
@@ -147,7 +149,8 @@ Task<> TodoPageState::toggle(TodoItem item) {
   recompute(flipped);
   bool ok = true;
   try {
-    co_await api->updateTodoStatus(id, item, wasDone ? u("pending") : u("done"));
+    const QString status = u(wasDone ? "pending" : "done");
+    co_await api->updateTodoStatus(id, item, status);
   } catch (const std::exception&) {
     ok = false;
   }

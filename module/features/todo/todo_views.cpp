@@ -18,7 +18,8 @@ namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 }  // namespace
 
-CheckMark::CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap, QWidget* parent)
+CheckMark::CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap,
+                     QWidget* parent)
     : Tappable(std::move(onTap), parent), checked_(checked), round_(round), colour_(colour) {
   setFixedSize(22, 22);
   setObjectName(QStringLiteral("checkMark"));
@@ -59,7 +60,8 @@ void ThinProgress::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(track_.isValid() ? track_ : design::withAlpha(design::DQ::of(this).inkStrong, QStringLiteral("1A")));
+  p.setBrush(track_.isValid() ? track_
+                              : design::withAlpha(design::DQ::of(this).inkStrong, QStringLiteral("1A")));
   p.drawRoundedRect(QRectF(rect()), 3, 3);
   const double w = width() * std::clamp(ratio_, 0.0, 1.0);
   if (w <= 0) return;
@@ -159,7 +161,8 @@ QWidget* todoRow(const TodoItem& item, const TodoExt& ext, std::function<void()>
   if (!parts.isEmpty()) {
     QList<QWidget*> infos;
     int i = 0;
-    if (!ext.ddl.isEmpty()) infos << tipcase::plainText(parts[i++], ts(kTodoTone, 10, 500), std::nullopt, false);
+    if (!ext.ddl.isEmpty())
+      infos << tipcase::plainText(parts[i++], ts(kTodoTone, 10, 500), std::nullopt, false);
     if (!item.group.isEmpty())
       infos << tipcase::plainText(parts[i++], ts(groupColour(item.group), 10), std::nullopt, false);
     for (; i < parts.size(); ++i)

@@ -18,7 +18,8 @@ namespace halvo::todo {
 class CheckMark : public tipcase::Tappable {
   Q_OBJECT
 public:
-  CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap, QWidget* parent = nullptr);
+  CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap,
+            QWidget* parent = nullptr);
   bool checked() const { return checked_; }
   QSize sizeHint() const override { return QSize(22, 22); }
 

@@ -31,8 +31,8 @@ TEST(DiaryRecords, ToItemFallbacks) {
     int words;
   };
   const Case cases[] = {
-      {R"({"diary_id":7,"id":"x","ai_title":"  T  ","content":" hi ","created_at":"2025-06-01 09:30:15"})", "7", "T",
-       "hi", "09:30", 0},
+      {R"({"diary_id":7,"id":"x","ai_title":"  T  ","content":" hi ","created_at":"2025-06-01 09:30:15"})",
+       "7", "T", "hi", "09:30", 0},
       {R"({"id":"x","content":"","ai_analysis":{"summary":" sum "}})", "x", "", "sum", "", 0},
       // An empty ai_summary is not passed over for diary_content.
       {R"({"content":"","ai_summary":"","diary_content":"dc","word_count":12})", "", "", "", "", 12},
@@ -125,17 +125,24 @@ TEST(DiaryRecords, YesterdayIsTheCalendarDayBeforeAcrossMonthsAndYears) {
 }
 
 TEST(DiaryRecords, DateLabel) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"2025-06-01", "6月1日"}, {"2025-12-31", "12月31日"}, {"2025-xx-01", "0月1日"}, {"2025-06", "2025-06"}, {"", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"2025-06-01", "6月1日"},
+                                                       {"2025-12-31", "12月31日"},
+                                                       {"2025-xx-01", "0月1日"},
+                                                       {"2025-06", "2025-06"},
+                                                       {"", ""}};
   for (const auto& [in, out] : cases) EXPECT_EQ(dateLabel(u(in)), u(out)) << in;
 }
 
 TEST(DiaryRecords, MoodTint) {
   const std::pair<const char*, QColor> cases[] = {
-      {"开心", QColor(0xC9, 0xA0, 0x63)},      {"有点愉快", QColor(0xC9, 0xA0, 0x63)},
-      {"平静", kDiaryTone},                   {"放松", kDiaryTone},
-      {"好累啊", QColor(0x7C, 0x93, 0xA8)},    {"烦", QColor(0xC4, 0x6B, 0x84)},
-      {"开心又焦虑", QColor(0xC9, 0xA0, 0x63)}, {"低落", kDiaryTone},
+      {"开心", QColor(0xC9, 0xA0, 0x63)},
+      {"有点愉快", QColor(0xC9, 0xA0, 0x63)},
+      {"平静", kDiaryTone},
+      {"放松", kDiaryTone},
+      {"好累啊", QColor(0x7C, 0x93, 0xA8)},
+      {"烦", QColor(0xC4, 0x6B, 0x84)},
+      {"开心又焦虑", QColor(0xC9, 0xA0, 0x63)},
+      {"低落", kDiaryTone},
       {"", kDiaryTone},
   };
   for (const auto& [mood, tint] : cases) EXPECT_EQ(moodTint(u(mood)), tint) << mood;
@@ -169,7 +176,8 @@ TEST(DiaryRecords, MoodReplies) {
 }
 
 TEST(DiaryEntry, ValuesAndStampDate) {
-  const QJsonObject d = obj(R"({"content":null,"ai_summary":"总结","ai_insight":"洞见","dimension_name":"成长",
+  const QJsonObject d =
+      obj(R"({"content":null,"ai_summary":"总结","ai_insight":"洞见","dimension_name":"成长",
                                "created_at":"2025-06-01 09:30:15","tags":"工作,学习，生活  旅行",
                                "keywords":["a"," ",3]})");
   EXPECT_EQ(entry::content(d), u("总结"));
@@ -192,8 +200,8 @@ TEST(DiaryVault, RowTitleAndDate) {
     const char* date;
   };
   const Case cases[] = {
-      {R"({"diary_id":1,"ai_title":"   ","ai_summary":"  第一行\n第二行","created_at":"2026-03-09 10:00"})", "第一行",
-       "03.09"},
+      {R"({"diary_id":1,"ai_title":"   ","ai_summary":"  第一行\n第二行","created_at":"2026-03-09 10:00"})",
+       "第一行", "03.09"},
       {R"({"id":"x","ai_title":"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"})",
        "一二三四五六七八九十一二三四五六七八九十一二三四五六…", ""},
       {R"({"id":"y","created_at":"2026-03"})", "（无标题）", ""},
@@ -203,7 +211,8 @@ TEST(DiaryVault, RowTitleAndDate) {
     EXPECT_EQ(row.title, u(c.title)) << c.map;
     EXPECT_EQ(row.date, u(c.date)) << c.map;
   }
-  const DiaryRow r = diaryRowOf(obj(R"({"id":5,"ai_category":" 旅行 ","ai_category_key":null,"folder_id":3})"));
+  const DiaryRow r =
+      diaryRowOf(obj(R"({"id":5,"ai_category":" 旅行 ","ai_category_key":null,"folder_id":3})"));
   EXPECT_EQ(r.id, u("5"));
   EXPECT_EQ(r.aiCategory, u("旅行"));
   EXPECT_EQ(r.aiCategoryKey, QString());

@@ -16,10 +16,10 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-constexpr const char* kList = "/diary_v2/list";
+constexpr const char* kListPath = "/diary_v2/list";
 constexpr const char* kMoods = "/diary_v2/mood_options";
 constexpr const char* kSubmit = "/diary_v2/submit";
-constexpr const char* kDetail = "/diary_v2/detail";
+constexpr const char* kDetailPath = "/diary_v2/detail";
 constexpr const char* kDelete = "/diary_v2/delete";
 constexpr const char* kRefused = R"({"code":500,"message":"服务开小差了"})";
 
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(DiaryStateTest, ListLoadGroupsCountsTodayAndKeepsOldItemsOnFailure) {
-  answer(kList, R"({"code":0,"data":{"diaries":[
+  answer(kListPath, R"({"code":0,"data":{"diaries":[
       {"diary_id":"1","created_at":"2025-06-10 00:10","content":"a"},
       {"diary_id":"2","created_at":"2025-06-09 23:50","content":"b"}]}})");
   auto s = page();
@@ -74,20 +74,20 @@ TEST_F(DiaryStateTest, ListLoadGroupsCountsTodayAndKeepsOldItemsOnFailure) {
   EXPECT_EQ(s->todayCount, 1);
   EXPECT_EQ(s->headerTitle(), u("今天记了 1 笔"));
   EXPECT_EQ(s->headerSubtitle(), u("共 2 篇手记，随手就能翻"));
-  const QJsonObject sent = bodiesTo(kList).at(0);
+  const QJsonObject sent = bodiesTo(kListPath).at(0);
   EXPECT_EQ(sent.value("page").toInt(), 1);
   EXPECT_EQ(sent.value("page_size").toInt(), 30);
 
-  answer(kList, kRefused);
+  answer(kListPath, kRefused);
   waitFor(s->loadList());
   EXPECT_TRUE(s->failed);
   EXPECT_FALSE(s->loading);
   EXPECT_EQ(pageToasts.last(), u("加载失败"));
   EXPECT_EQ(s->items.size(), 2);
 
-  answer(kList, R"({"code":0,"data":[]})");
+  answer(kListPath, R"({"code":0,"data":[]})");
   s->retry();
-  settle();
+  ASSERT_TRUE(spinUntil([&] { return !s->loading && s->groups.isEmpty(); }));
   EXPECT_FALSE(s->failed);
   EXPECT_TRUE(s->groups.isEmpty());
 }
@@ -101,7 +101,7 @@ TEST_F(DiaryStateTest, SignedOutLoadsNothing) {
 }
 
 TEST_F(DiaryStateTest, StartRevealsReadsTheBadgeAndFocusesOnlyAfterTheListForWrite) {
-  answer(kList, R"({"code":0,"data":[{"diary_id":"1","created_at":"2025-06-10 08:00"}]})");
+  answer(kListPath, R"({"code":0,"data":[{"diary_id":"1","created_at":"2025-06-10 08:00"}]})");
   answer(kMoods, R"({"code":0,"data":["晴"]})");
   pendingShots = true;
   auto s = page("write");
@@ -158,7 +158,7 @@ TEST_F(DiaryStateTest, SaveSendsTheComposerClearsItAndToastsAfterTheDelay) {
   waitFor(std::move(saving));
   EXPECT_TRUE(pageToasts.contains(u("已记下")));
   EXPECT_FALSE(s->submitting);
-  EXPECT_EQ(started(kList), 1);
+  EXPECT_EQ(started(kListPath), 1);
   const QJsonObject sent = bodiesTo(kSubmit).at(0);
   EXPECT_EQ(sent.value("content").toString(), u("今天晴"));
   EXPECT_EQ(sent.value("mood").toString(), u("开心"));
@@ -186,30 +186,31 @@ TEST_F(DiaryStateTest, FailedOrSignedOutSaveKeepsTheComposer) {
 }
 
 TEST_F(DiaryStateTest, DetailLoadTakesDataOrTheWholeReply) {
-  answer(kDetail, R"({"code":0,"data":{"content":null,"ai_summary":"总结","created_at":"2025-06-01 09:30"}})");
+  answer(kDetailPath,
+         R"({"code":0,"data":{"content":null,"ai_summary":"总结","created_at":"2025-06-01 09:30"}})");
   auto d = detail("7");
   waitFor(d->load());
   ASSERT_TRUE(d->data);
   EXPECT_EQ(d->bodyMarkdown(), u("总结"));
   EXPECT_EQ(d->countText(), u("2 字"));
-  EXPECT_EQ(bodiesTo(kDetail).at(0).value("diary_id").toString(), u("7"));
+  EXPECT_EQ(bodiesTo(kDetailPath).at(0).value("diary_id").toString(), u("7"));
 
-  answer(kDetail, R"({"code":0,"data":"x","content":"顶层"})");
+  answer(kDetailPath, R"({"code":0,"data":"x","content":"顶层"})");
   auto top = detail("8");
   waitFor(top->load());
   ASSERT_TRUE(top->data);
   EXPECT_EQ(top->content(), u("顶层"));
 
-  answer(kDetail, kRefused);
+  answer(kDetailPath, kRefused);
   auto missing = detail("");
   waitFor(missing->load());
   EXPECT_FALSE(missing->loading);
   EXPECT_FALSE(missing->data);
-  EXPECT_EQ(bodiesTo(kDetail).back().value("diary_id").toString(), QString());
+  EXPECT_EQ(bodiesTo(kDetailPath).back().value("diary_id").toString(), QString());
 }
 
 TEST_F(DiaryStateTest, DetailSaveRules) {
-  answer(kDetail, R"({"code":0,"data":{"content":"正文","mood":"开心","tags":["工作","学习"],
+  answer(kDetailPath, R"({"code":0,"data":{"content":"正文","mood":"开心","tags":["工作","学习"],
                       "image_url":"https://img.example/a.jpg"}})");
   auto d = detail("7");
   waitFor(d->load());
@@ -251,7 +252,7 @@ TEST_F(DiaryStateTest, DetailSaveRules) {
 }
 
 TEST_F(DiaryStateTest, DetailDeleteAsksFirstAndClosesWithTrue) {
-  answer(kDetail, R"({"code":0,"data":{"content":"x"}})");
+  answer(kDetailPath, R"({"code":0,"data":{"content":"x"}})");
   auto d = detail("7");
   waitFor(d->load());
   confirmAnswer = false;

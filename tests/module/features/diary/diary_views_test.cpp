@@ -4,6 +4,7 @@
 // from and which files count as captures.
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -32,6 +33,13 @@ using namespace halvo::test;
 namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
+
+// Types text the way an input method commits it (the test keyboard knows only ASCII).
+void typeText(QWidget* w, const QString& text) {
+  QInputMethodEvent e;
+  e.setCommitString(text);
+  QCoreApplication::sendEvent(w, &e);
+}
 
 void click(QWidget* w) {
   ASSERT_TRUE(w);
@@ -100,10 +108,10 @@ TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
   EXPECT_EQ(page->state()->moods.size(), 2);
   EXPECT_EQ(page->state()->pendingShots, 1);
   EXPECT_TRUE(page->noteField()->editor()->hasFocus());
-  EXPECT_EQ(countVisible<QWidget>(page, "timelineRow"), 1);
+  EXPECT_TRUE(spinUntil([&] { return countVisible<QWidget>(page, "timelineRow") == 1; }));
   saveScreenshot(page, "diary_page_timeline");
 
-  QTest::keyClicks(page->noteField()->editor(), u("今天很好"));
+  typeText(page->noteField()->editor(), u("今天很好"));
   click(named<QWidget>(page, "moodChip"));
   click(page->saveButton());
   settle();
@@ -116,7 +124,8 @@ TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
 }
 
 TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {
-  answer("/diary_v2/detail", R"({"code":0,"data":{"content":"第一行\n第二行\n\n# 标题","created_at":"2025-06-01 09:30:15",
+  answer("/diary_v2/detail",
+         R"({"code":0,"data":{"content":"第一行\n第二行\n\n# 标题","created_at":"2025-06-01 09:30:15",
       "mood":"开心","tags":"a,b","image_url":"http://img.example/a.jpg","ai_summary":"总结"}})");
   QJsonObject args;
   args.insert(QStringLiteral("id"), QStringLiteral("7"));
@@ -137,7 +146,8 @@ TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {
   click(page->scaffold()->header()->actionPill());
   EXPECT_EQ(page->bodyName(), u("editing"));
   EXPECT_EQ(page->state()->editCtrl->text(), u("第一行\n第二行\n\n# 标题"));
-  EXPECT_FALSE(page->scaffold()->header()->backButton() && page->scaffold()->header()->backButton()->isVisible());
+  EXPECT_FALSE(page->scaffold()->header()->backButton() &&
+               page->scaffold()->header()->backButton()->isVisible());
 }
 
 TEST(DiaryPictures, OnlyHttpsAndOurOwnResources) {
@@ -191,13 +201,13 @@ TEST_F(DiaryViewsTest, ScreenDiaryCardsDropAndAPickedFileSurvivesItsSave) {
   auto* page = qobject_cast<ScreenDiaryPage*>(nav->currentPage());
   ASSERT_TRUE(page);
   settle();
-  EXPECT_EQ(countVisible<QWidget>(page, "shotCard"), 3);
+  EXPECT_TRUE(spinUntil([&] { return countVisible<QWidget>(page, "shotCard") == 3; }));
   EXPECT_EQ(page->scaffold()->header()->actionPill() != nullptr, true);
   saveScreenshot(page, "screen_diary_queue");
   click(named<QWidget>(page, "dropOne"));
   settle();
   EXPECT_EQ(inbox.queue(), (QStringList{u("/tmp/b.png"), u("/tmp/a.png")}));
-  EXPECT_EQ(countVisible<QWidget>(page, "shotCard"), 2);
+  EXPECT_TRUE(spinUntil([&] { return countVisible<QWidget>(page, "shotCard") == 2; }));
 
   QTemporaryDir dir;
   const QString picked = dir.filePath(QStringLiteral("mine.png"));

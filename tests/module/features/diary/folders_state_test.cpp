@@ -16,7 +16,7 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-constexpr const char* kList = "/diary_v2/list";
+constexpr const char* kListPath = "/diary_v2/list";
 constexpr const char* kFolders = "/diary_v2/folders/list";
 constexpr const char* kCreate = "/diary_v2/folders";
 constexpr const char* kDelete = "/diary_v2/folders/delete";
@@ -36,7 +36,7 @@ class FoldersStateTest : public TipcaseFixture {
 protected:
   FoldersStateTest() {
     server.setHandler([canned = canned_, pages = pages_](const RecordedRequest& r) {
-      if (r.path == kList) {
+      if (r.path == kListPath) {
         const int page = jsonOf(r.body).value("page").toInt();
         if (page == pages->failOn) return CannedResponse{200, kRefused};
         QJsonArray list;
@@ -47,11 +47,13 @@ protected:
         }
         const std::string more = page < pages->pages ? pages->hasMore : "false";
         const std::string data = QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString();
-        return CannedResponse{200, R"({"code":0,"data":{"diaries":)" + data + R"(,"has_more":)" + more + "}}"};
+        return CannedResponse{200,
+                              R"({"code":0,"data":{"diaries":)" + data + R"(,"has_more":)" + more + "}}"};
       }
       std::lock_guard<std::mutex> lock(canned->mutex);
       const auto it = canned->bodies.find(r.path);
-      return CannedResponse{200, it == canned->bodies.end() ? std::string(R"({"code":0,"data":{}})") : it->second};
+      return CannedResponse{200,
+                            it == canned->bodies.end() ? std::string(R"({"code":0,"data":{}})") : it->second};
     });
   }
   void set(const std::string& path, const std::string& body) {
@@ -72,7 +74,7 @@ protected:
   }
   int listRequests() const {
     int n = 0;
-    for (const auto& r : server.requests()) n += r.path == kList ? 1 : 0;
+    for (const auto& r : server.requests()) n += r.path == kListPath ? 1 : 0;
     return n;
   }
 
@@ -106,24 +108,19 @@ TEST_F(FoldersStateTest, PagingFollowsHasMoreAndKeepsIdsUnique) {
     const char* count;
   };
   const Case cases[] = {
-      {1, "\"true\"", 1, 100, "100"},
-      {2, "\"true\"", 2, 200, "200"},
-      {2, "null", 1, 100, "100"},
-      {2, "true", 2, 200, "200"},
-      {4, "true", 3, 300, "300+"},
+      {1, "\"true\"", 1, 100, "100"}, {2, "\"true\"", 2, 200, "200"}, {2, "null", 1, 100, "100"},
+      {2, "true", 2, 200, "200"},     {4, "true", 3, 300, "300+"},
   };
   for (const Case& c : cases) {
     *pages_ = Pages{c.pages, 100, c.hasMore, 0};
     server.clearRequests();
     auto s = make();
     waitFor(s->boot());
-    settle();
     EXPECT_EQ(listRequests(), c.requests) << c.pages << c.hasMore;
     EXPECT_EQ(s->diaries.size(), c.rows) << c.pages << c.hasMore;
     EXPECT_EQ(s->diaryCountText(), u(c.count)) << c.pages << c.hasMore;
-    const QJsonObject sent = jsonOf(server.requests().back().body);
-    EXPECT_EQ(jsonOf(server.requests().front().body).value("page_size").toInt(), 100);
-    Q_UNUSED(sent);
+    EXPECT_EQ(bodiesTo(kListPath).front().value("page_size").toInt(), 100);
+    EXPECT_EQ(bodiesTo(kListPath).back().value("page").toInt(), c.requests);
   }
 }
 

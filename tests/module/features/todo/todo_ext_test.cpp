@@ -31,7 +31,8 @@ TEST(TodoExt, ReadingRules) {
   EXPECT_EQ(defaults->focusTarget, 25);
   EXPECT_EQ(defaults->priority, u("normal"));
 
-  const auto r = read(R"({"ddl":20250308,"steps":[{"text":"a","done":true},{"text":"b","done":"true"},"c",{"done":true}],
+  const auto r =
+      read(R"({"ddl":20250308,"steps":[{"text":"a","done":true},{"text":"b","done":"true"},"c",{"done":true}],
                          "focus_minutes":12.7,"focus_target":null,"priority":1.0,"extra":1})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->ddl, u("20250308"));
@@ -178,7 +179,8 @@ TEST_F(TodoExtStoreTest, UnreadableValueReadsAsNoRecordsAndIsKeptAsideWhenReplac
     waitFor(s.prune({}));
     EXPECT_EQ(stored(), u(bad)) << "remove and prune leave it untouched";
     waitFor(s.save(u("n"), TodoExt{}));
-    EXPECT_EQ(stored(), u(R"({"n":{"ddl":"","steps":[],"focus_minutes":0,"focus_target":25,"priority":"normal"}})"));
+    EXPECT_EQ(stored(),
+              u(R"({"n":{"ddl":"","steps":[],"focus_minutes":0,"focus_target":25,"priority":"normal"}})"));
     EXPECT_EQ(storage.getString(QStringLiteral("todo_ext_42_damaged")), u(bad));
   }
 }

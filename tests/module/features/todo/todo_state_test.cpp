@@ -16,11 +16,11 @@ namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 QJsonObject obj(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
-constexpr const char* kList = "/user/todo/list";
+constexpr const char* kListPath = "/user/todo/list";
 constexpr const char* kGroups = "/user/todo/groups";
 constexpr const char* kAdd = "/user/todo/add";
 constexpr const char* kUpdate = "/user/todo/update";
-constexpr const char* kDetail = "/user/todo/update_detail";
+constexpr const char* kDetailPath = "/user/todo/update_detail";
 constexpr const char* kDelete = "/user/todo/delete";
 constexpr const char* kRefused = R"({"code":500,"message":"服务开小差了"})";
 
@@ -64,13 +64,14 @@ TEST(TodoRecords, ReplyShapesChipsFiltersAndPercent) {
   EXPECT_EQ(filterTodos(all, u(kAllGroups), u("pending")).size(), 1);
   EXPECT_TRUE(filterTodos(all, u("gone"), u("all")).isEmpty());
 
-  const std::pair<std::pair<int, int>, int> percents[] = {{{1, 3}, 33}, {{2, 3}, 67}, {{1, 8}, 13}, {{0, 0}, 0}};
+  const std::pair<std::pair<int, int>, int> percents[] = {
+      {{1, 3}, 33}, {{2, 3}, 67}, {{1, 8}, 13}, {{0, 0}, 0}};
   for (const auto& [doneOfAll, percent] : percents) {
     QList<TodoItem> list;
     for (int i = 0; i < doneOfAll.second; ++i) list << todo("x", "", i < doneOfAll.first);
     EXPECT_EQ(donePercent(list), percent);
   }
-  EXPECT_EQ(groupColour(u("a")), QColor(0x45, 0xB5, 0xA3));  // 97 % 6 == 1
+  EXPECT_EQ(groupColour(u("a")), QColor(0x45, 0xB5, 0xA3));   // 97 % 6 == 1
   EXPECT_EQ(groupColour(u("ab")), QColor(0x7C, 0x93, 0xA8));  // 195 % 6 == 3
 }
 
@@ -103,7 +104,8 @@ protected:
       confirmTexts << title + u("|") + content;
       co_return confirmAnswer;
     };
-    h.pickDateTime = [this](QDateTime initial, QDateTime first, QDateTime last) -> Task<std::optional<QDateTime>> {
+    h.pickDateTime = [this](QDateTime initial, QDateTime first,
+                            QDateTime last) -> Task<std::optional<QDateTime>> {
       pickerRange = {initial, first, last};
       co_return picked;
     };
@@ -135,7 +137,8 @@ protected:
 
 TEST_F(TodoStateTest, LoadPrunesByTheListButNotOnAnUnknownShape) {
   waitFor(storage.setString(QStringLiteral("todo_ext_10001"), u(R"({"1":{"focus_minutes":5},"9":{}})")));
-  answer(kList, R"({"code":0,"data":{"todos":[{"id":1,"title":"a","group_name":"工作"},{"id":2,"title":"b"}]}})");
+  answer(kListPath,
+         R"({"code":0,"data":{"todos":[{"id":1,"title":"a","group_name":"工作"},{"id":2,"title":"b"}]}})");
   answer(kGroups, R"({"code":0,"data":["工作"]})");
   TodoPageState s(pageHooks());
   waitFor(s.start());
@@ -146,19 +149,19 @@ TEST_F(TodoStateTest, LoadPrunesByTheListButNotOnAnUnknownShape) {
   EXPECT_EQ(s.extStore()->ids(), QStringList{u("1")});
   EXPECT_EQ(s.extOf(u("1")).focusMinutes, 5);
 
-  answer(kList, R"({"code":0,"data":{"items":[]}})");
+  answer(kListPath, R"({"code":0,"data":{"count":0}})");
   waitFor(s.loadAll());
   settle();
   EXPECT_TRUE(s.todos.isEmpty());
   EXPECT_EQ(s.emptyHint(), u("写下第一件要做的事"));
   EXPECT_EQ(s.extStore()->ids(), QStringList{u("1")});
 
-  answer(kList, R"({"code":0,"data":[]})");
+  answer(kListPath, R"({"code":0,"data":[]})");
   waitFor(s.loadAll());
   settle();
   EXPECT_EQ(stored(), u("{}"));
 
-  answer(kList, kRefused);
+  answer(kListPath, kRefused);
   waitFor(s.loadAll());
   EXPECT_TRUE(s.loadFailed);
   EXPECT_EQ(pageToasts.last(), u("加载失败"));
@@ -178,7 +181,9 @@ TEST_F(TodoStateTest, SignedOutSendsNothing) {
 }
 
 TEST_F(TodoStateTest, ServiceChipsFiltersAndAddUnderAGroup) {
-  answer(kList, R"({"code":0,"data":[{"id":1,"title":"a","group_name":"工作"},{"id":2,"title":"b","status":"done"}]})");
+  answer(
+      kListPath,
+      R"({"code":0,"data":[{"id":1,"title":"a","group_name":"工作"},{"id":2,"title":"b","status":"done"}]})");
   answer(kGroups, R"({"code":0,"data":{"groups":[{"name":"工作","total":7}]}})");
   TodoPageState s(pageHooks());
   waitFor(s.start());
@@ -217,7 +222,7 @@ TEST_F(TodoStateTest, ServiceChipsFiltersAndAddUnderAGroup) {
 }
 
 TEST_F(TodoStateTest, ToggleMovesAtOnceAndReloadsWhenRefused) {
-  answer(kList, R"({"code":0,"data":[{"id":1,"title":"a"},{"id":2,"title":"b","status":"done"}]})");
+  answer(kListPath, R"({"code":0,"data":[{"id":1,"title":"a"},{"id":2,"title":"b","status":"done"}]})");
   TodoPageState s(pageHooks());
   waitFor(s.start());
   settle();
@@ -232,17 +237,19 @@ TEST_F(TodoStateTest, ToggleMovesAtOnceAndReloadsWhenRefused) {
   EXPECT_EQ(sent[1].value("status").toString(), u("pending"));
 
   answer(kUpdate, kRefused);
-  const int loads = started(kList);
+  const int loads = started(kListPath);
   waitFor(s.toggle(s.todos[0]));
   settle();
   EXPECT_EQ(pageToasts.last(), u("操作失败"));
-  EXPECT_EQ(started(kList), loads + 1);
+  EXPECT_EQ(started(kListPath), loads + 1);
   EXPECT_FALSE(s.todos[0].done);  // the service's state again
 }
 
 TEST_F(TodoStateTest, RemoveAsksDeletesTheRecordAndKeepsChipTotals) {
   waitFor(storage.setString(QStringLiteral("todo_ext_10001"), u(R"({"1":{"focus_minutes":5}})")));
-  answer(kList, R"({"code":0,"data":[{"id":1,"title":"a","group_name":"g"},{"id":2,"title":"b","group_name":"g"}]})");
+  answer(
+      kListPath,
+      R"({"code":0,"data":[{"id":1,"title":"a","group_name":"g"},{"id":2,"title":"b","group_name":"g"}]})");
   TodoPageState s(pageHooks());
   waitFor(s.start());
   settle();
@@ -280,28 +287,28 @@ TEST_F(TodoStateTest, DetailSavesAutomaticallyOnDemandAndOnLeaving) {
 
   d.titleCtrl->setText(u("读完一本书"));
   d.markDirty();
-  answer(kDetail, R"({"code":0})");
+  answer(kDetailPath, R"({"code":0})");
   d.autoSave();
-  settle();
+  ASSERT_TRUE(spinUntil([&] { return !d.saving; }));
   EXPECT_FALSE(d.dirty);
   EXPECT_TRUE(successes.isEmpty());
-  EXPECT_EQ(bodiesTo(kDetail).back().value("group_name").toString(), u("旅行"));
+  EXPECT_EQ(bodiesTo(kDetailPath).back().value("group_name").toString(), u("旅行"));
 
   d.chooseGroup(QString());
   EXPECT_TRUE(d.dirty);
   EXPECT_TRUE(waitFor(d.saveToServer()));
   EXPECT_EQ(successes, QStringList{u("已保存")});
-  EXPECT_EQ(bodiesTo(kDetail).back().value("group_name").toString(), QString());
+  EXPECT_EQ(bodiesTo(kDetailPath).back().value("group_name").toString(), QString());
 
   // Leaving with unsaved changes saves first and closes with true; a refusal keeps the page.
   d.detailCtrl->setText(u("新的说明"));
   d.markDirty();
-  answer(kDetail, kRefused);
+  answer(kDetailPath, kRefused);
   waitFor(d.requestBack());
   EXPECT_FALSE(closed);
   EXPECT_TRUE(d.dirty);
   EXPECT_EQ(pageToasts.last(), u("服务开小差了"));
-  answer(kDetail, R"({"code":0})");
+  answer(kDetailPath, R"({"code":0})");
   waitFor(d.requestBack());
   EXPECT_TRUE(closed);
   EXPECT_EQ(closedWith, std::optional<bool>(true));
@@ -320,7 +327,7 @@ TEST_F(TodoStateTest, LeavingWithAnEmptyTitleStaysWithTheReason) {
   EXPECT_EQ(pageToasts.last(), u("标题不能为空"));
   EXPECT_TRUE(d.dirty);
   EXPECT_FALSE(waitFor(d.saveToServer()));
-  EXPECT_EQ(started(kDetail), 0);
+  EXPECT_EQ(started(kDetailPath), 0);
 }
 
 TEST_F(TodoStateTest, DoneBoxSendsUndoneAndReturnsWhenRefused) {
@@ -357,8 +364,9 @@ TEST_F(TodoStateTest, LocalChangesAreStoredAsTheyHappen) {
   EXPECT_EQ(std::get<0>(pickerRange), QDateTime(QDate(2025, 3, 2), QTime(10, 0)));
   EXPECT_EQ(std::get<1>(pickerRange), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
   EXPECT_EQ(std::get<2>(pickerRange), QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
-  EXPECT_EQ(stored(), u(R"({"5":{"ddl":"2025-03-08 08:05","steps":[{"text":"二","done":true},)"
-                        R"({"text":"三","done":false}],"focus_minutes":15,"focus_target":45,"priority":"normal"}})"));
+  EXPECT_EQ(stored(),
+            u(R"({"5":{"ddl":"2025-03-08 08:05","steps":[{"text":"二","done":true},)"
+              R"({"text":"三","done":false}],"focus_minutes":15,"focus_target":45,"priority":"normal"}})"));
   EXPECT_FALSE(d.dirty);
   EXPECT_DOUBLE_EQ(d.focusPercent(), 15.0 / 45.0 * 100.0);
   waitFor(d.clearDdl());
@@ -379,7 +387,8 @@ TEST_F(TodoStateTest, DeleteQuotesTheTypedTitleAndRemovesTheRecord) {
   waitFor(d.deleteTodo());
   EXPECT_EQ(confirmTexts.last(), u("删除待办|确定删除「 读书 」吗？"));
   EXPECT_EQ(closedWith, std::optional<bool>(true));
-  EXPECT_EQ(stored(), u(R"({"6":{"ddl":"","steps":[],"focus_minutes":0,"focus_target":25,"priority":"normal"}})"));
+  EXPECT_EQ(stored(),
+            u(R"({"6":{"ddl":"","steps":[],"focus_minutes":0,"focus_target":25,"priority":"normal"}})"));
 }
 
 TEST_F(TodoStateTest, AToDoWithoutItsOwnIdIsNotChanged) {
@@ -388,7 +397,7 @@ TEST_F(TodoStateTest, AToDoWithoutItsOwnIdIsNotChanged) {
   d.markDirty();
   EXPECT_FALSE(waitFor(d.saveToServer()));
   EXPECT_EQ(pageToasts.last(), u("这条待办还没有编号，请刷新后再试"));
-  EXPECT_EQ(started(kDetail), 0);
+  EXPECT_EQ(started(kDetailPath), 0);
 }
 
 }  // namespace

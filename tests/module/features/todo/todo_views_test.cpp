@@ -1,0 +1,165 @@
+// The to-do pages as the user meets them, in offscreen Qt with real input against a loopback
+// server: quick add, opening a to-do, two steps with one ticked, back to the list whose row shows
+// them, and the page opened again with its steps; the rows' info line.
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "design/dq.h"
+#include "design/glow_button.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "features/todo/todo_detail_page.h"
+#include "features/todo/todo_page.h"
+#include "features/todo/todo_views.h"
+#include "module/features/tipcase/tipcase_fixture.h"
+#include "services/auth_service.h"
+#include "support/screenshot.h"
+
+using namespace halvo;
+using namespace halvo::todo;
+using namespace halvo::test;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+// Types text the way an input method commits it (the test keyboard knows only ASCII).
+void typeText(QWidget* w, const QString& text) {
+  QInputMethodEvent e;
+  e.setCommitString(text);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+void click(QWidget* w) {
+  ASSERT_TRUE(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+template <class T>
+QList<T*> visibleNamed(QWidget* root, const char* name) {
+  QList<T*> out;
+  for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
+    if (w->isVisibleTo(root)) out << w;
+  return out;
+}
+
+class TodoViewsTest : public TipcaseFixture {
+protected:
+  TodoViewsTest() : auth(&storage, &api, &credentials, &clock) {
+    root = std::make_unique<QWidget>();
+    root->resize(520, 900);
+    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
+    Provider::on(root.get())->provide<AuthService>(&auth);
+    Provider::on(root.get())->provide<StorageService>(&storage);
+    AppUi::attach(root.get());
+    nav = new Navigator(root.get());
+    nav->setAnimated(false);
+    auto* l = new QVBoxLayout(root.get());
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    root->show();
+  }
+  ~TodoViewsTest() override {
+    AppUi::attach(nullptr);
+    root.reset();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+
+  AuthService auth;
+  std::unique_ptr<QWidget> root;
+  Navigator* nav = nullptr;
+};
+
+TEST(TodoRows, InfoLine) {
+  TodoItem t;
+  t.group = u("工作");
+  TodoExt e;
+  EXPECT_EQ(rowInfoParts(t, e), QStringList{u("工作")});
+  e.ddl = u("2025-03-08 08:05");
+  e.steps = {{u("a"), true}, {u("b"), false}};
+  e.focusMinutes = 26;
+  EXPECT_EQ(rowInfoParts(t, e), (QStringList{u("2025-03-08 08:05"), u("工作"), u("步骤 1/2"), u("专注 2")}));
+  t.group.clear();
+  e = TodoExt{};
+  EXPECT_TRUE(rowInfoParts(t, e).isEmpty());
+}
+
+TEST_F(TodoViewsTest, AddATodoGiveItTwoStepsTickOneAndOpenItAgain) {
+  answer("/user/todo/list", R"({"code":0,"data":{"todos":[]}})");
+  answer("/user/todo/add", R"({"code":0})");
+  nav->pushNamed(QStringLiteral("/pages/todo/todo"));
+  auto* page = qobject_cast<TodoPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("empty"); }));
+
+  answer("/user/todo/list", R"({"code":0,"data":{"todos":[{"id":41,"title":"写周报"}]}})");
+  typeText(page->addField()->editor(), u("写周报"));
+  QTest::keyClick(page->addField()->editor(), Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("list"); }));
+  EXPECT_EQ(bodiesTo("/user/todo/add").size(), 1u);
+  ASSERT_TRUE(spinUntil([&] { return visibleNamed<QWidget>(page, "todoRow").size() == 1; }));
+  saveScreenshot(page, "todo_page_list");
+
+  // Open it, add two steps and tick the first.
+  click(visibleNamed<QWidget>(page, "todoTitle").value(0));
+  auto* detail = qobject_cast<TodoDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(detail);
+  settle();
+  for (const char* step : {"列提纲", "写初稿"}) {
+    ASSERT_TRUE(spinUntil([&] { return !visibleNamed<design::PaperField>(detail, "stepField").isEmpty(); }));
+    auto* field = visibleNamed<design::PaperField>(detail, "stepField").value(0);
+    typeText(field->editor(), u(step));
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    settle();
+  }
+  ASSERT_TRUE(spinUntil([&] { return visibleNamed<QWidget>(detail, "stepRow").size() == 2; }));
+  click(visibleNamed<QWidget>(visibleNamed<QWidget>(detail, "stepRow")[0], "checkMark").value(0));
+  settle();
+  EXPECT_EQ(detail->state()->ext.doneSteps(), 1);
+  saveScreenshot(detail, "todo_detail_steps");
+
+  // Back to the list (nothing unsaved: it closes at once) and the row shows the steps.
+  click(detail->findChild<design::BackButton*>());
+  settle();
+  ASSERT_EQ(nav->currentPage(), page);
+  ASSERT_TRUE(spinUntil([&] {
+    const auto infos = visibleNamed<QWidget>(page, "todoInfo");
+    if (infos.isEmpty()) return false;
+    for (auto* t : infos.first()->findChildren<design::PaperText*>())
+      if (t->text() == u("步骤 1/2")) return true;
+    return false;
+  }));
+
+  ASSERT_TRUE(spinUntil([&] { return !visibleNamed<QWidget>(page, "todoTitle").isEmpty(); }));
+  click(visibleNamed<QWidget>(page, "todoTitle").value(0));
+  auto* again = qobject_cast<TodoDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(again);
+  settle();
+  EXPECT_TRUE(spinUntil([&] { return visibleNamed<QWidget>(again, "stepRow").size() == 2; }));
+  EXPECT_EQ(again->state()->ext.doneSteps(), 1);
+}
+
+TEST_F(TodoViewsTest, LeavingWithUnsavedChangesSavesFirst) {
+  answer("/user/todo/update_detail", R"({"code":0})");
+  nav->push(new QWidget);  // the page below it
+  auto* detail = new TodoDetailPage(TodoItem::fromJson(QJsonDocument::fromJson(R"({"id":5,"title":"读书"})").object(), 0));
+  nav->push(detail);
+  settle();
+  typeText(detail->titleField()->editor(), u("完"));
+  EXPECT_TRUE(detail->state()->dirty);
+  EXPECT_TRUE(detail->floatingSave()->isVisible());
+  QPointer<TodoDetailPage> watched(detail);
+  click(detail->findChild<design::BackButton*>());
+  EXPECT_TRUE(spinUntil([&] { return nav->currentPage() != watched.data(); }));
+  ASSERT_EQ(bodiesTo("/user/todo/update_detail").size(), 1u);
+  EXPECT_EQ(bodiesTo("/user/todo/update_detail")[0].value("title").toString(), u("读书完"));
+}
+
+}  // namespace
