@@ -4,14 +4,8 @@
 // from and which files count as captures.
 #include <QDir>
 #include <QFile>
-#include <QInputMethodEvent>
-#include <QTest>
-#include <QVBoxLayout>
 
-#include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
-#include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
@@ -21,9 +15,8 @@
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
 #include "features/diary/screen_shots.h"
-#include "module/features/tipcase/tipcase_fixture.h"
-#include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
+#include "records_views_fixture.h"
 #include "support/screenshot.h"
 
 using namespace halvo;
@@ -34,18 +27,6 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-// Types text the way an input method commits it (the test keyboard knows only ASCII).
-void typeText(QWidget* w, const QString& text) {
-  QInputMethodEvent e;
-  e.setCommitString(text);
-  QCoreApplication::sendEvent(w, &e);
-}
-
-void click(QWidget* w) {
-  ASSERT_TRUE(w);
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 template <class T>
 T* named(QWidget* root, const char* name) {
   for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
@@ -53,43 +34,9 @@ T* named(QWidget* root, const char* name) {
   return nullptr;
 }
 
-template <class T>
-int countVisible(QWidget* root, const char* name) {
-  int n = 0;
-  for (T* w : root->findChildren<T*>(QString::fromLatin1(name))) n += w->isVisibleTo(root) ? 1 : 0;
-  return n;
-}
+int countVisible(QWidget* root, const char* name) { return int(visibleNamed<QWidget>(root, name).size()); }
 
-class DiaryViewsTest : public TipcaseFixture {
-protected:
-  DiaryViewsTest() : auth(&storage, &api, &credentials, &clock) {
-    root = std::make_unique<QWidget>();
-    root->resize(520, 900);
-    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
-    Provider::on(root.get())->provide<AuthService>(&auth);
-    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
-  }
-  ~DiaryViewsTest() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
-
-  ScreenDiaryInbox inbox;
-  AuthService auth;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
-};
+class DiaryViewsTest : public RecordsViewsFixture {};
 
 TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
   answer("/diary_v2/list", R"({"code":0,"data":{"diaries":[
@@ -108,7 +55,7 @@ TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
   EXPECT_EQ(page->state()->moods.size(), 2);
   EXPECT_EQ(page->state()->pendingShots, 1);
   EXPECT_TRUE(page->noteField()->editor()->hasFocus());
-  EXPECT_TRUE(spinUntil([&] { return countVisible<QWidget>(page, "timelineRow") == 1; }));
+  EXPECT_TRUE(spinUntil([&] { return countVisible(page, "timelineRow") == 1; }));
   saveScreenshot(page, "diary_page_timeline");
 
   typeText(page->noteField()->editor(), u("今天很好"));
@@ -201,13 +148,13 @@ TEST_F(DiaryViewsTest, ScreenDiaryCardsDropAndAPickedFileSurvivesItsSave) {
   auto* page = qobject_cast<ScreenDiaryPage*>(nav->currentPage());
   ASSERT_TRUE(page);
   settle();
-  EXPECT_TRUE(spinUntil([&] { return countVisible<QWidget>(page, "shotCard") == 3; }));
+  EXPECT_TRUE(spinUntil([&] { return countVisible(page, "shotCard") == 3; }));
   EXPECT_EQ(page->scaffold()->header()->actionPill() != nullptr, true);
   saveScreenshot(page, "screen_diary_queue");
   click(named<QWidget>(page, "dropOne"));
   settle();
   EXPECT_EQ(inbox.queue(), (QStringList{u("/tmp/b.png"), u("/tmp/a.png")}));
-  EXPECT_TRUE(spinUntil([&] { return countVisible<QWidget>(page, "shotCard") == 2; }));
+  EXPECT_TRUE(spinUntil([&] { return countVisible(page, "shotCard") == 2; }));
 
   QTemporaryDir dir;
   const QString picked = dir.filePath(QStringLiteral("mine.png"));

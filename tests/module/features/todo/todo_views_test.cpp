@@ -1,22 +1,15 @@
 // The to-do pages as the user meets them, in offscreen Qt with real input against a loopback
 // server: quick add, opening a to-do, two steps with one ticked, back to the list whose row shows
 // them, and the page opened again with its steps; the rows' info line.
-#include <QInputMethodEvent>
-#include <QTest>
-#include <QVBoxLayout>
 
-#include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
-#include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "features/todo/todo_detail_page.h"
 #include "features/todo/todo_page.h"
 #include "features/todo/todo_views.h"
-#include "module/features/tipcase/tipcase_fixture.h"
-#include "services/auth_service.h"
+#include "module/features/diary/records_views_fixture.h"
 #include "support/screenshot.h"
 
 using namespace halvo;
@@ -27,55 +20,7 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-// Types text the way an input method commits it (the test keyboard knows only ASCII).
-void typeText(QWidget* w, const QString& text) {
-  QInputMethodEvent e;
-  e.setCommitString(text);
-  QCoreApplication::sendEvent(w, &e);
-}
-
-void click(QWidget* w) {
-  ASSERT_TRUE(w);
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-template <class T>
-QList<T*> visibleNamed(QWidget* root, const char* name) {
-  QList<T*> out;
-  for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
-    if (w->isVisibleTo(root)) out << w;
-  return out;
-}
-
-class TodoViewsTest : public TipcaseFixture {
-protected:
-  TodoViewsTest() : auth(&storage, &api, &credentials, &clock) {
-    root = std::make_unique<QWidget>();
-    root->resize(520, 900);
-    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
-    Provider::on(root.get())->provide<AuthService>(&auth);
-    Provider::on(root.get())->provide<StorageService>(&storage);
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
-  }
-  ~TodoViewsTest() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
-
-  AuthService auth;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
-};
+class TodoViewsTest : public RecordsViewsFixture {};
 
 TEST(TodoRows, InfoLine) {
   TodoItem t;

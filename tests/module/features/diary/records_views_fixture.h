@@ -1,0 +1,74 @@
+// The records pages' world for view tests: a window with the palette, the session, the
+// preferences store and the screenshot inbox provided, a navigator without transitions, the
+// loopback server of the letter tests; and small input helpers.
+#pragma once
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "design/dq.h"
+#include "module/features/tipcase/tipcase_fixture.h"
+#include "services/auth_service.h"
+#include "services/screen_diary_inbox.h"
+
+namespace halvo::test {
+
+inline void click(QWidget* w) {
+  ASSERT_TRUE(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Types text the way an input method commits it (the test keyboard knows only ASCII).
+inline void typeText(QWidget* w, const QString& text) {
+  QInputMethodEvent e;
+  e.setCommitString(text);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+// The views of a type and name that would show with `root`.
+template <class T>
+QList<T*> visibleNamed(QWidget* root, const char* name) {
+  QList<T*> out;
+  for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
+    if (w->isVisibleTo(root)) out << w;
+  return out;
+}
+
+class RecordsViewsFixture : public TipcaseFixture {
+protected:
+  RecordsViewsFixture() : auth(&storage, &api, &credentials, &clock) {
+    root = std::make_unique<QWidget>();
+    root->resize(520, 900);
+    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
+    Provider::on(root.get())->provide<AuthService>(&auth);
+    Provider::on(root.get())->provide<StorageService>(&storage);
+    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
+    AppUi::attach(root.get());
+    nav = new Navigator(root.get());
+    nav->setAnimated(false);
+    auto* l = new QVBoxLayout(root.get());
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    root->show();
+  }
+  ~RecordsViewsFixture() override {
+    AppUi::attach(nullptr);
+    root.reset();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+
+  ScreenDiaryInbox inbox;
+  AuthService auth;
+  std::unique_ptr<QWidget> root;
+  Navigator* nav = nullptr;
+};
+
+}  // namespace halvo::test
