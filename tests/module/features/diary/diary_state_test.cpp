@@ -106,7 +106,7 @@ TEST_F(DiaryStateTest, StartRevealsReadsTheBadgeAndFocusesOnlyAfterTheListForWri
   pendingShots = true;
   auto s = page("write");
   waitFor(s->start());
-  settle();
+  EXPECT_TRUE(spinUntil([&] { return s->moods.size() == 1; }));
   EXPECT_EQ(s->reveal, 1);
   EXPECT_EQ(s->pendingShots, 1);
   ASSERT_TRUE(focusedAfterLoads);
@@ -148,7 +148,7 @@ TEST_F(DiaryStateTest, SaveSendsTheComposerClearsItAndToastsAfterTheDelay) {
   s->tagCtrl->setText(u(" 散步,晚饭 "));
   s->tapMood(u("开心"));
   Task<> saving = s->submit();
-  settle();
+  ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() > 0; }));  // saved, waiting to say so
   EXPECT_TRUE(s->submitting);
   EXPECT_EQ(s->noteCtrl->text(), QString());
   EXPECT_EQ(s->tagCtrl->text(), QString());

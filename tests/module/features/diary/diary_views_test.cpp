@@ -61,10 +61,9 @@ TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
   typeText(page->noteField()->editor(), u("今天很好"));
   click(named<QWidget>(page, "moodChip"));
   click(page->saveButton());
-  settle();
+  ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() > 0; }));  // saved, waiting to say so
   clock.advance(std::chrono::milliseconds(DiaryPageState::kToastDelayMs));
-  settle();
-  EXPECT_FALSE(page->state()->submitting);
+  EXPECT_TRUE(spinUntil([&] { return !page->state()->submitting; }));
   ASSERT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("content").toString(), u("今天很好"));
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("mood").toString(), u("开心"));
@@ -84,8 +83,8 @@ TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {
   const QString plain = page->markdown()->document()->toPlainText();
   EXPECT_TRUE(plain.startsWith(u("第一行 第二行"))) << plain.toStdString();
   // A picture over plain http is not loaded at all.
+  ASSERT_TRUE(spinUntil([&] { return named<DiaryPicture>(page, "diaryPicture") != nullptr; }));
   auto* picture = named<DiaryPicture>(page, "diaryPicture");
-  ASSERT_TRUE(picture);
   EXPECT_EQ(picture->height(), 0);
   EXPECT_TRUE(named<QWidget>(page, "readingCard"));
   saveScreenshot(page, "diary_detail_reading");
@@ -168,10 +167,9 @@ TEST_F(DiaryViewsTest, ScreenDiaryCardsDropAndAPickedFileSurvivesItsSave) {
   answer("/diary_v2/submit", R"({"code":0})");
   page->openSheet()->body()->setText(u("这张图"));
   waitFor(page->openSheet()->save());
-  settle();
+  EXPECT_TRUE(spinUntil([&] { return !page->openSheet(); }));
   EXPECT_TRUE(QFile::exists(picked));
   EXPECT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
-  EXPECT_FALSE(page->openSheet());
 
   page->pickHook = [dir = dir.path()] { return dir + QStringLiteral("/notes.txt"); };
   waitFor(page->pickFromGallery());

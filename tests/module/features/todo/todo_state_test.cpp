@@ -276,7 +276,7 @@ TEST_F(TodoStateTest, DetailSavesAutomaticallyOnDemandAndOnLeaving) {
   answer(kGroups, R"({"code":0,"data":["工作","家"]})");
   TodoDetailPageState d(item(R"({"id":5,"title":"读书","group_name":"旅行","detail":"d"})"), detailHooks());
   d.start();
-  settle();
+  ASSERT_TRUE(spinUntil([&] { return d.groups.size() == 2; }));
   EXPECT_EQ(d.groups, (QStringList{u("工作"), u("家")}));
   EXPECT_EQ(d.ext, TodoExt{});
 
