@@ -220,7 +220,11 @@ QWidget* ScreenDiaryPage::entryCard(const QString& path) {
       new tipcase::Pill(u("待确认"), design::withAlpha(pal.accent, QStringLiteral("14")), pal.accent, {}, 20);
   auto* texts = tipcase::vColumn(
       {plainText(u("新截图"), ts(QColor(), 13, 500), design::PaletteRole::Ink, false), state}, 4);
-  l->addWidget(tipcase::hRow({new Thumb(thumbnailOf(path, QSize(56, 56)), 56), texts, tag}, 10));
+  tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  auto* top = tipcase::hRow({new Thumb(thumbnailOf(path, QSize(56, 56)), 56), texts, tag}, 10);
+  static_cast<QHBoxLayout*>(top->layout())->setStretch(1, 1);
+  static_cast<QHBoxLayout*>(top->layout())->setAlignment(tag, Qt::AlignTop);
+  l->addWidget(top);
   auto* drop = new tipcase::Pill(
       u("不要了"), QColor(Qt::transparent), kDeleteRed, [this, path] { dropOne(path); }, 34);
   drop->setObjectName(QStringLiteral("dropOne"));
