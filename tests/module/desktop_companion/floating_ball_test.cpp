@@ -49,6 +49,7 @@ protected:
 
   ManualClock clock;
   FloatingBall* ball = nullptr;
+  QImage image;
   int taps = 0, doubleTaps = 0, longPresses = 0, rightClicks = 0, middleClicks = 0, drags = 0;
 };
 
@@ -265,6 +266,32 @@ TEST_F(FloatingBallTest, CornersAreTheColourKeyAndEveryStyleDraws) {
     delete ball;
     ball = nullptr;
   }
+}
+
+TEST_F(FloatingBallTest, TheCategoryIconShowsOverTheAvatar) {
+  // Styles with an avatar cover most of the art with the picture: the icon is drawn over it, so
+  // a pulse with an icon differs from one without in the middle of the ball.
+  auto centreOf = [this](std::optional<ContextIcon> icon) {
+    FloatingBallConfig c;
+    c.style = 0;
+    make(c);
+    ASSERT_FALSE(ball->avatar().picture().isNull());
+    ball->setConfig(with([&](FloatingBallConfig& n) {
+      n.pulseCounter = 1;
+      n.categoryIcon = icon;
+    }));
+    clock.advance(600ms);  // the beat is back at 1
+    image = ball->grab().toImage().copy(21, 21, 30, 30);
+    delete ball;
+    ball = nullptr;
+  };
+  centreOf(ContextIcon::Terminal);
+  const QImage withIcon = image;
+  centreOf(std::nullopt);
+  int differing = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) differing += withIcon.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(differing, 60);
 }
 
 TEST(BallArt, ArtSizesAuraAndPulseNumbers) {
