@@ -4,31 +4,98 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "channel/messenger_pair.h"
+#include "channel/method_channel.h"
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
+#include "desktop/channel_read.h"
+#include "desktop/desktop_bridge.h"
+#include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/quick_capture_panel.h"
+#include "desktop/panels/screen_diary_panel.h"
 #include "desktop/panels/settings_pane.h"
+#include "desktop/services/desktop_screen_service.h"
 #include "gallery_views.h"
 
 namespace halvo::gallery {
 
 using desktop::PanelServices;
 using desktop::QuickCapturePanel;
+using desktop::ScreenDiaryPanel;
 
 namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// Settings over a private store that lives as long as the gallery.
+// Recognises every picture as the same afternoon.
+class GalleryScreen : public DesktopScreenService {
+public:
+  Task<std::optional<ScreenDraft>> createDraft(QString, QString, QString) override {
+    co_return ScreenDraft{QStringLiteral("g1"),
+                          QStringLiteral("done"),
+                          u("午后读书"),
+                          u("下午在窗边读完了《夜航西飞》的最后两章，阳光很好，茶凉了也没注意。"),
+                          u("😌"),
+                          u("读书,周末"),
+                          {},
+                          u("夜航西飞 第十九章 …")};
+  }
+  Task<std::optional<ScreenDraft>> pollDraft(QString) override { co_return std::nullopt; }
+  Task<QString> confirm(QString, QString, QString, QString, QString, QString) override {
+    co_return QString();
+  }
+  Task<> feedback(QString, QString, QString, QString) override { co_return; }
+  Task<QString> submitDirect(QString, QString, QString, QString, QString) override { co_return QString(); }
+};
+
+// Settings over a private store, and a controller over a host end that answers every call and
+// hands out one painted screenshot; all live as long as the gallery.
 struct PanelWorld {
   QTemporaryDir dir;
   StorageService storage{dir.filePath(QStringLiteral("prefs.json"))};
-  ManualClock clock;
+  ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(15, 0))};
   DesktopSettings settings{&storage, &clock};
+  channel::MessengerPair pair;
+  channel::MethodChannel host{pair.first(), "halvo/desktop"};
+  DesktopBridge bridge{&pair.second()};
+  DesktopController controller{&bridge, &settings, &clock};
+  GalleryScreen screen;
+  QString shot;
   PanelWorld() {
     storage.initSync();
     settings.load();
+    shot = dir.filePath(QStringLiteral("cap_gallery.jpg"));
+    QImage img(960, 600, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 960, 600);
+    g.setColorAt(0, QColor(0x3B, 0x6E, 0x8F));
+    g.setColorAt(1, QColor(0xE8, 0xC4, 0x6B));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(80, 70, 800, 460), QColor(250, 248, 240));
+    p.setPen(QColor(60, 60, 60));
+    for (int y = 120; y < 500; y += 34) p.drawLine(120, y, 120 + (y * 7) % 600 + 100, y);
+    p.end();
+    img.save(shot, "JPG");
+    host.setMethodCallHandler(
+        [this](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult> r) {
+          if (call.method == "captureScreen") {
+            r->success(channel::Map{{"path", toChannel(shot)}, {"app_name", "chrome.exe"}});
+          } else {
+            r->success();
+          }
+        });
+    controller.setScreen(&screen);
+    controller.currentUser = [] { return QStringLiteral("g"); };
+    waitFor(controller.bootstrap());
+  }
+  void copy(const char* text) {
+    host.invokeMethod("onClipboard", channel::Map{{"text", toChannel(u(text))}});
   }
 };
 
@@ -40,6 +107,8 @@ PanelWorld& world() {
 PanelServices services() {
   PanelServices s;
   s.settings = &world().settings;
+  s.controller = &world().controller;
+  s.screen = &world().screen;
   s.clock = &world().clock;
   return s;
 }
@@ -52,6 +121,20 @@ Entry quick(const QString& state, std::function<void(QuickCapturePanel*)> prepar
                  return panel;
                },
                [prepare](QWidget* view) { prepare(static_cast<QuickCapturePanel*>(view)); }};
+}
+
+Entry diary(const QString& state, std::function<void()> setUp,
+            std::function<void(ScreenDiaryPanel*)> prepare = {}) {
+  return Entry{QStringLiteral("screen-diary-") + state, QSize(640, 720),
+               [setUp] {
+                 setUp();
+                 auto* panel = new ScreenDiaryPanel(services());
+                 panel->setMinimumSize(592, 672);
+                 return panel;
+               },
+               [prepare](QWidget* view) {
+                 if (prepare) prepare(static_cast<ScreenDiaryPanel*>(view));
+               }};
 }
 
 }  // namespace
@@ -71,6 +154,28 @@ QList<Entry> entriesPanels() {
     p->noteField()->setPlainText(u("稿费"));
   });
   list << quick(QStringLiteral("settings"), [](QuickCapturePanel* p) { p->openSettings(); });
+  list << diary(
+      QStringLiteral("fresh-shot"), [] { waitFor(world().controller.startScreenDiary()); },
+      [](ScreenDiaryPanel* p) { p->tagField()->setFocus(); });
+  list << diary(
+      QStringLiteral("fresh-shot-large"), [] { waitFor(world().controller.startScreenDiary()); },
+      [](ScreenDiaryPanel* p) {
+        p->toggleShot();
+        p->toggleOcr();
+      });
+  list << diary(QStringLiteral("queue"), [] {
+    PanelWorld& w = world();
+    if (!w.controller.hasPending()) {
+      w.copy("明天上午十点和设计组过一遍新版首页的动效，记得带上上周的录屏");
+      w.copy("短句");
+      w.clock.advance(std::chrono::minutes(75));
+      QCoreApplication::processEvents();
+    }
+    waitFor(w.controller.openPending());
+  });
+  list << diary(
+      QStringLiteral("open-text-item"), [] { waitFor(world().controller.openPending()); },
+      [](ScreenDiaryPanel* p) { p->open(world().controller.pendingItems().first()); });
   return list;
 }
 

@@ -11,6 +11,7 @@
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/quick_capture_panel.h"
+#include "desktop/panels/screen_diary_panel.h"
 #include "desktop/services/desktop_context_service.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/widgets/ball/floating_ball.h"
@@ -101,7 +102,7 @@ QWidget* DesktopShell::buildPanel(ShellMode mode) {
     case ShellMode::Quick:
       return placeholderFor("AwarenessQuickPanel", mode);
     case ShellMode::Capture:
-      return placeholderFor("ScreenDiaryPanel", mode);
+      return new desktop::ScreenDiaryPanel(desktop::PanelServices::fromTree(this, clock_));
     case ShellMode::Full:
       break;
   }
