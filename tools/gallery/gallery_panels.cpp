@@ -13,21 +13,33 @@
 #include "channel/method_channel.h"
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
+#include "design/glass_dialog.h"
 #include "desktop/channel_read.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/panels/awareness_quick_panel.h"
+#include "desktop/panels/awareness_settings.h"
+#include "desktop/panels/display_settings.h"
 #include "desktop/panels/quick_capture_panel.h"
 #include "desktop/panels/screen_diary_panel.h"
 #include "desktop/panels/settings_pane.h"
+#include "desktop/panels/topic_panel.h"
+#include "desktop/panels/update_dialog.h"
 #include "desktop/services/desktop_screen_service.h"
+#include "desktop/services/topic_service.h"
 #include "gallery_views.h"
 
 namespace halvo::gallery {
 
+using desktop::AwarenessQuickPanel;
 using desktop::PanelServices;
 using desktop::QuickCapturePanel;
 using desktop::ScreenDiaryPanel;
+using desktop::showAwarenessSettings;
+using desktop::showDesktopDisplaySettings;
+using desktop::TopicPanel;
+using desktop::UpdateDialog;
 
 namespace {
 
@@ -66,6 +78,7 @@ struct PanelWorld {
   DesktopBridge bridge{&pair.second()};
   DesktopController controller{&bridge, &settings, &clock};
   GalleryScreen screen;
+  TopicService topics{&storage, dir.filePath(QStringLiteral("materials.json")), &clock};
   QString shot;
   PanelWorld() {
     storage.initSync();
@@ -109,6 +122,7 @@ PanelServices services() {
   s.settings = &world().settings;
   s.controller = &world().controller;
   s.screen = &world().screen;
+  s.topic = &world().topics;
   s.clock = &world().clock;
   return s;
 }
@@ -135,6 +149,21 @@ Entry diary(const QString& state, std::function<void()> setUp,
                [prepare](QWidget* view) {
                  if (prepare) prepare(static_cast<ScreenDiaryPanel*>(view));
                }};
+}
+
+// A page for a dialog to open over: the dialog opens once the page is on screen.
+Entry overlay(const QString& name, QSize size, std::function<void(QWidget*)> open) {
+  return Entry{name, size, [] { return new QWidget; }, [open](QWidget* view) { open(view->window()); }};
+}
+
+UpdateInfo sampleUpdate(bool mandatory) {
+  UpdateInfo i;
+  i.version = QStringLiteral("1.9.0");
+  i.url = QStringLiteral("https://halvo.space/download/HalvoSetup-1.9.0.exe");
+  i.mandatory = mandatory;
+  i.size = 48 * 1048576 + 314572;
+  i.notes = u("· 截屏记日记支持自由框选\n· 速记面板回车直接存待办\n· 修复托盘菜单偶尔不响应");
+  return i;
 }
 
 }  // namespace
@@ -176,6 +205,46 @@ QList<Entry> entriesPanels() {
   list << diary(
       QStringLiteral("open-text-item"), [] { waitFor(world().controller.openPending()); },
       [](ScreenDiaryPanel* p) { p->open(world().controller.pendingItems().first()); });
+  list << Entry{QStringLiteral("awareness-quick-collapsed"),
+                QSize(368, 478),
+                [] {
+                  auto* p = new AwarenessQuickPanel(services());
+                  p->setFixedSize(320, 430);
+                  return p;
+                },
+                {}};
+  list << Entry{QStringLiteral("awareness-quick-expanded"), QSize(368, 478),
+                [] {
+                  waitFor(world().settings.setContextWatch(true));
+                  waitFor(world().settings.setContextPace(true));
+                  auto* p = new AwarenessQuickPanel(services());
+                  p->setFixedSize(320, 430);
+                  return p;
+                },
+                [](QWidget* v) { static_cast<AwarenessQuickPanel*>(v)->toggleExpanded(); }};
+  list << overlay(QStringLiteral("awareness-settings"), QSize(720, 720),
+                  [](QWidget* w) { showAwarenessSettings(w, services()); });
+  list << overlay(QStringLiteral("display-settings"), QSize(680, 720),
+                  [](QWidget* w) { showDesktopDisplaySettings(w, services()); });
+  list << overlay(QStringLiteral("update-dialog-optional"), QSize(620, 600),
+                  [](QWidget* w) { UpdateDialog::show(w, sampleUpdate(false), services()); });
+  list << overlay(QStringLiteral("update-dialog-mandatory"), QSize(620, 600),
+                  [](QWidget* w) { UpdateDialog::show(w, sampleUpdate(true), services()); });
+  list << overlay(QStringLiteral("topic-form"), QSize(720, 760),
+                  [](QWidget* w) { TopicPanel::showOver(w, services()); });
+  list << overlay(QStringLiteral("topic-active"), QSize(720, 760), [](QWidget* w) {
+    PanelWorld& world_ = world();
+    if (!world_.topics.activeTopic()) {
+      waitFor(world_.topics.createTopic(u("提示词返工"), u("统计提示词返工次数、找出反复改的用词"),
+                                        {u("提示词"), u("prompt"), u("返工")}, {QStringLiteral("code.exe")}));
+      for (const char* t :
+           {"把 prompt 第三段重写成更短的版本", "返工：提示词里的语气还是太硬", "提示词 v4 定稿"}) {
+        world_.clock.advance(std::chrono::minutes(7));
+        world_.topics.ingest(QStringLiteral("code.exe"), u(t));
+      }
+    }
+    TopicPanel::showOver(w, services());
+  });
   return list;
 }
 

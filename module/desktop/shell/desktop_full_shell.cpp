@@ -22,6 +22,7 @@
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/panels/awareness_settings.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_update_service.h"
 #include "desktop/shell/quick_switcher.h"
@@ -109,6 +110,7 @@ FullShellServices FullShellServices::fromTree(const QWidget* widget) {
   s.auth = Provider::of<AuthService>(widget);
   s.update = Provider::of<DesktopUpdateService>(widget);
   s.guide = Provider::of<DesktopGuide>(widget);
+  s.showAwarenessSettings = [](QWidget* over) { return desktop::showAwarenessSettings(over); };
   return s;
 }
 

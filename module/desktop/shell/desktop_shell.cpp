@@ -3,13 +3,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/placeholder_page.h"
 #include "app/provider.h"
 #include "core/platform/clock.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/panels/awareness_quick_panel.h"
 #include "desktop/panels/quick_capture_panel.h"
 #include "desktop/panels/screen_diary_panel.h"
 #include "desktop/services/desktop_context_service.h"
@@ -28,15 +28,6 @@ Clock* clockAbove(const QWidget* w) {
     if (const auto* app = qobject_cast<const DesktopApp*>(p)) return app->clock();
   }
   return nullptr;
-}
-
-// The plain page of a panel whose view is not built yet.
-QWidget* placeholderFor(const char* pageName, ShellMode mode) {
-  QJsonObject arguments;
-  arguments.insert(QStringLiteral("mode"), shellModeName(mode));
-  auto* page = new PlaceholderPage(QString::fromLatin1(pageName), QString(), arguments);
-  page->setAutoFillBackground(true);
-  return page;
 }
 
 }  // namespace
@@ -100,7 +91,7 @@ QWidget* DesktopShell::buildPanel(ShellMode mode) {
     case ShellMode::Note:
       return new desktop::QuickCapturePanel(desktop::PanelServices::fromTree(this, clock_));
     case ShellMode::Quick:
-      return placeholderFor("AwarenessQuickPanel", mode);
+      return new desktop::AwarenessQuickPanel(desktop::PanelServices::fromTree(this, clock_));
     case ShellMode::Capture:
       return new desktop::ScreenDiaryPanel(desktop::PanelServices::fromTree(this, clock_));
     case ShellMode::Full:

@@ -7,6 +7,7 @@
 #include "app/provider.h"
 #include "core/constants/app_version.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/panels/update_dialog.h"
 #include "desktop/services/desktop_update_service.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "desktop/widgets/pages/appearance_picker.h"
@@ -54,9 +55,7 @@ Task<> checkAppUpdate(QWidget* context, bool manual, std::function<void(QString)
   }
   if (!view) co_return;
   if (found) {
-    QJsonObject arguments;
-    arguments.insert(QString::fromUtf8("version"), found->version);
-    Task<> dialog = openPlaceholder(view, QString::fromUtf8("DesktopUpdateDialog"), arguments);
+    Task<> dialog = desktop::UpdateDialog::show(view, *found, desktop::PanelServices::fromTree(view));
     co_await dialog;
     co_return;
   }

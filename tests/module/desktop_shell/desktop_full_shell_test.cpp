@@ -304,7 +304,7 @@ TEST_F(FullShellTest, ServicesComeFromTheViewTree) {
   EXPECT_EQ(s.controller, &controller);
   EXPECT_EQ(s.auth, &auth);
   EXPECT_EQ(s.update, nullptr);
-  EXPECT_FALSE(s.showAwarenessSettings);
+  EXPECT_TRUE(s.showAwarenessSettings);  // the awareness settings dialog
 }
 
 // ---- Keys ----

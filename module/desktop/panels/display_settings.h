@@ -1,0 +1,48 @@
+// The full window's "桌面设置" dialog: start with Windows, whether the ball stays on the desktop,
+// the text size, the font and the width of the content column. Every control writes through at
+// once; "完成" only closes.
+#pragma once
+
+#include <QList>
+
+#include "core/async/task.h"
+#include "desktop/panels/panel_kit.h"
+
+namespace halvo::design {
+class GlassDialog;
+}
+
+namespace halvo::desktop {
+
+class DisplaySettings : public QWidget {
+  Q_OBJECT
+public:
+  static const QList<double>& scales();
+  // "85%" for 0.85: the value x 100 to the nearest integer.
+  static QString percentText(double scale);
+  // Whether a size chip shows as chosen for the stored scale (closer than 0.001).
+  static bool scaleChosen(double chip, double stored);
+
+  DisplaySettings(PanelServices services, design::GlassDialog* host, QWidget* parent = nullptr);
+  void refresh();
+
+private:
+  PanelServices s_;
+  PanelLook look_;
+  QList<PanelChip*> sizeChips_;
+  QList<PanelChip*> fontChips_;
+  PanelSwitch* autoStart_ = nullptr;
+  PanelSwitch* showBall_ = nullptr;
+  PanelSwitch* compact_ = nullptr;
+  QLabel* autoStartHint_ = nullptr;
+  QLabel* showBallHint_ = nullptr;
+  QLabel* compactHint_ = nullptr;
+  QLabel* current_ = nullptr;
+  QLabel* preview_ = nullptr;
+};
+
+// Opens the dialog over the window of `context`; completes when it closes.
+Task<> showDesktopDisplaySettings(QWidget* context);
+Task<> showDesktopDisplaySettings(QWidget* context, PanelServices services);
+
+}  // namespace halvo::desktop
