@@ -1,9 +1,5 @@
 #include "desktop/widgets/first_run_dialogs.h"
 
-#include <QJsonObject>
-
-#include "app/navigator.h"
-#include "app/placeholder_page.h"
 #include "app/provider.h"
 #include "core/constants/app_version.h"
 #include "desktop/desktop_settings.h"
@@ -13,19 +9,6 @@
 #include "desktop/widgets/pages/appearance_picker.h"
 
 namespace halvo {
-
-namespace {
-
-// Opens the plain page standing in for a dialog that is not built yet; completes when it closes.
-Task<> openPlaceholder(QPointer<QWidget> context, QString pageName, QJsonObject arguments) {
-  Navigator* navigator = context ? Navigator::rootOf(context) : nullptr;
-  if (!navigator) co_return;
-  auto* page = new PlaceholderPage(pageName, QString(), arguments);
-  Task<QVariant> route = navigator->push(page);
-  co_await route;
-}
-
-}  // namespace
 
 Task<> showAppearancePicker(QWidget* context) { return desktop::runAppearancePicker(context); }
 
