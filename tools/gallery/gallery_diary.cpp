@@ -10,9 +10,11 @@
 #include "features/diary/diary_detail_page.h"
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
+#include "features/diary/screen_diary_page.h"
 #include "features/todo/todo_detail_page.h"
 #include "features/todo/todo_page.h"
 #include "gallery_views.h"
+#include "services/screen_diary_inbox.h"
 
 namespace halvo::gallery {
 
@@ -118,6 +120,19 @@ QList<Entry> entriesDiary() {
                 [] { return detailPage(R"({"content":"沿着河走了一圈。"})", true); },
                 {}};
   list << Entry{QStringLiteral("diary_detail-missing"), kPage, [] { return detailPage(nullptr); }, {}};
+  list << Entry{QStringLiteral("screen_diary_page-queue"),
+                kPage,
+                [] {
+                  static ScreenDiaryInbox inbox;
+                  inbox.clearAll();
+                  inbox.push(QStringLiteral("/nonexistent/cap_1.jpg"));
+                  inbox.push(QStringLiteral("/nonexistent/cap_2.jpg"));
+                  auto* page = new ScreenDiaryPage;
+                  Provider::on(page)->provide(&inbox);
+                  return page;
+                },
+                {}};
+  list << Entry{QStringLiteral("screen_diary_page-empty"), kPage, [] { return new ScreenDiaryPage; }, {}};
   list << Entry{
       QStringLiteral("folders_page-vault"),
       kPage,
