@@ -26,6 +26,7 @@
 #include "desktop/panels/settings_pane.h"
 #include "desktop/panels/topic_panel.h"
 #include "desktop/panels/update_dialog.h"
+#include "desktop/panels/watch_apps_dialog.h"
 #include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/topic_service.h"
 #include "gallery_views.h"
@@ -224,6 +225,13 @@ QList<Entry> entriesPanels() {
                 [](QWidget* v) { static_cast<AwarenessQuickPanel*>(v)->toggleExpanded(); }};
   list << overlay(QStringLiteral("awareness-settings"), QSize(720, 720),
                   [](QWidget* w) { showAwarenessSettings(w, services()); });
+  list << overlay(QStringLiteral("watch-apps"), QSize(720, 760), [](QWidget* w) {
+    DesktopWatchApps apps;
+    apps.insert(QStringLiteral("code.exe"),
+                DesktopWatchApp{QStringLiteral("code.exe"), u("VS Code"), true, true, 15});
+    waitFor(world().settings.setWatchApps(apps));
+    desktop::showWatchAppsPicker(w, services());
+  });
   list << overlay(QStringLiteral("display-settings"), QSize(680, 720),
                   [](QWidget* w) { showDesktopDisplaySettings(w, services()); });
   list << overlay(QStringLiteral("update-dialog-optional"), QSize(620, 600),

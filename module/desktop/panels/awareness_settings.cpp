@@ -15,6 +15,7 @@
 #include "design/glass_panel.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/panels/watch_apps_dialog.h"
 #include "desktop/services/context_sampling_service.h"
 
 namespace halvo::desktop {
@@ -147,6 +148,8 @@ AwarenessPanel::AwarenessPanel(PanelServices services, design::GlassDialog* host
   sampling_ = qobject_cast<ContextSamplingService*>(s_.context.data());
   look_ = PanelLook::of(s_.dark(host), s_.accent(host));
   askBlocklist = [](QWidget* over, QString text) { return showBlocklistEditor(over, std::move(text)); };
+  PanelServices forApps = s_;
+  openWatchApps = [forApps](QWidget* over) { return showWatchAppsPicker(over, forApps); };
   setMaximumHeight(560);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(22, 18, 22, 14);
