@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QHash>
 
+#include "app/main_shell_page.h"
 #include "app/placeholder_page.h"
 #include "app/root_gate.h"
 #include "app/route_args.h"
@@ -11,6 +12,11 @@
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
+#include "features/reflection/context_pages.h"
+#include "features/reflection/growth_page.h"
+#include "features/reflection/review_page.h"
+#include "features/reflection/story_page.h"
+#include "features/reflection/tag_guide_page.h"
 #include "features/tipcase/tipcase_card_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_page.h"
@@ -53,6 +59,16 @@ QWidget* tipcaseDetailPage(const QJsonObject& a) {
   const TipcaseDetailArgs args = TipcaseDetailArgs::read(a);
   return new tipcase::TipcaseDetailPage(args.requestId, args.recordId, args.title);
 }
+QWidget* mainShellPage(const QJsonObject&) { return new MainShellPage(kMainShellInitialTab); }
+QWidget* growthPage(const QJsonObject&) { return new reflection::GrowthPage; }
+QWidget* reviewPage(const QJsonObject&) { return new reflection::ReviewPage; }
+QWidget* storyPage(const QJsonObject&) { return new reflection::StoryPage; }
+QWidget* tagGuidePage(const QJsonObject&) { return new reflection::TagGuidePage; }
+QWidget* askAiPage(const QJsonObject&) { return reflection::buildAskAiPage(); }
+QWidget* contextParsePage(const QJsonObject&) { return new reflection::ContextParsePage; }
+QWidget* contextDetailPage(const QJsonObject& a) {
+  return new reflection::ContextDetailPage(ContextDetailArgs::read(a).contextId);
+}
 QWidget* tipcaseCardPage(const QJsonObject& a) {
   const TipcaseCardArgs args = TipcaseCardArgs::read(a);
   return new tipcase::TipcaseCardPage(args.requestId, args.recordId, args.title, args.summary);
@@ -78,14 +94,14 @@ const RouteRow kRoutes[] = {
   {"/pkgAccount/pages/register/register", "RegisterPage", nullptr, nullptr},
   {"/pkgAccount/pages/forgot-pwd/forgot-pwd", "ForgotPasswordPage", nullptr, nullptr},
   {"/pkgAccount/pages/change-pwd/change-pwd", "ChangePasswordPage", nullptr, nullptr},
-  {"/pages/home/home", "MainShellPage", mainShellArgs, nullptr},
+  {"/pages/home/home", "MainShellPage", mainShellArgs, mainShellPage},
   {"/pages/diary/diary", "DiaryPage", readAs<DiaryArgs>, diaryPage},
   {"/pages/diary-detail/diary-detail", "DiaryDetailPage", readAs<DiaryDetailArgs>, diaryDetailPage},
   {"/pages/todo/todo", "TodoPage", nullptr, todoPage},
-  {"/pages/growth/growth", "GrowthPage", nullptr, nullptr},
+  {"/pages/growth/growth", "GrowthPage", nullptr, growthPage},
   {"/pages/tipcase/tipcase", "TipcasePage", readAs<TipcaseArgs>, tipcasePage},
-  {"/pages/review/review", "ReviewPage", nullptr, nullptr},
-  {"/pages/ask-ai/ask-ai", "AskAiPage", nullptr, nullptr},
+  {"/pages/review/review", "ReviewPage", nullptr, reviewPage},
+  {"/pages/ask-ai/ask-ai", "AskAiPage", nullptr, askAiPage},
   {"/pages/folders/folders", "FoldersPage", nullptr, foldersPage},
   {"/pages/appearance/appearance", "AppearancePage", nullptr, appearancePage},
   {"/pages/message-center/message-center", "MessageCenterPage", nullptr, nullptr},
@@ -106,8 +122,8 @@ const RouteRow kRoutes[] = {
   {"/pkgMember/pages/m3/m3", "ReportPage", nullptr, nullptr},
   {"/pkgMember/pages/m4/m4", "ProfileEditPage", nullptr, nullptr},
   {"/pkgMember/pages/m5/m5", "ContactPage", nullptr, nullptr},
-  {"/pkgQuestion/pages/tag_guide/tag_guide", "TagGuidePage", nullptr, nullptr},
-  {"/pages/story/story", "StoryPage", nullptr, nullptr},
+  {"/pkgQuestion/pages/tag_guide/tag_guide", "TagGuidePage", nullptr, tagGuidePage},
+  {"/pages/story/story", "StoryPage", nullptr, storyPage},
   {"/pkgFeature/pages/ledger/ledger-home", "LedgerHomePage", nullptr, nullptr},
   {"/pkgFeature/pages/ledger/ledger-add", "LedgerAddPage", readAs<LedgerRecordArgs>, nullptr},
   {"/pkgFeature/pages/ledger/ledger-list", "LedgerListPage", nullptr, nullptr},
@@ -116,8 +132,8 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/drift/drift-home", "DriftHomePage", nullptr, nullptr},
   {"/pkgFeature/pages/drift/drift-detail", "DriftDetailPage", readAs<DriftDetailArgs>, nullptr},
   {"/pkgFeature/pages/drift/drift-publish", "DriftPublishPage", nullptr, nullptr},
-  {"/pkgFeature/pages/context/context-parse", "ContextParsePage", nullptr, nullptr},
-  {"/pkgFeature/pages/context/context-detail", "ContextDetailPage", readAs<ContextDetailArgs>, nullptr},
+  {"/pkgFeature/pages/context/context-parse", "ContextParsePage", nullptr, contextParsePage},
+  {"/pkgFeature/pages/context/context-detail", "ContextDetailPage", readAs<ContextDetailArgs>, contextDetailPage},
   {"/pkgFeature/pages/tipcase-detail/tipcase-detail", "TipcaseDetailPage", readAs<TipcaseDetailArgs>, tipcaseDetailPage},
   {"/pkgFeature/pages/tipcase-card/tipcase-card", "TipcaseCardPage", readAs<TipcaseCardArgs>, tipcaseCardPage},
   {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, screenDiaryPage},

@@ -379,6 +379,7 @@ QList<Entry> entries() {
   list << entriesPanels();
   list << entriesBall();
   list << entriesDiary();
+  list << entriesReflection();
   return list;
 }
 

@@ -36,5 +36,7 @@ QList<Entry> entriesPanels();
 QList<Entry> entriesBall();
 // The diary, vault and to-do pages.
 QList<Entry> entriesDiary();
+// The review, growth, context, story, tag-guide and ask-AI pages, the mobile home and main shell.
+QList<Entry> entriesReflection();
 
 }  // namespace halvo::gallery

@@ -36,6 +36,9 @@ void addLettersHomeEndpoints(Router& router, ServiceContext& ctx);
 // /diary_v2/list, detail, submit, delete, mood_options; /diary_v2/folders (list, create, delete);
 // /life_system/diaries_by_category; /user/todo/list, add, update, update_detail, delete, groups
 void addDiaryEndpoints(Router& router, ServiceContext& ctx);
+// /life_system/status, dimensions_progress, review_stats, summary, summary_history, advice,
+// daily_quote, profile, guidance/generate; /context/parse, list, detail, chat, sediment
+void addReflectionEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -51,6 +54,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addPointsEndpoints(router, ctx);
   addTipcaseEndpoints(router, ctx);
   addLettersHomeEndpoints(router, ctx);
+  addReflectionEndpoints(router, ctx);
   addSessionEndpoints(router, ctx);
   addDiaryEndpoints(router, ctx);
 }

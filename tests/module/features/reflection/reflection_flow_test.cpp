@@ -1,0 +1,113 @@
+// The review flow against the real stand-in service (in this process, on loopback): the full
+// window opens the growth module, its header pill opens the review page inside the module, the
+// page shows the current review, and "再写一封回顾" has the service write the next one, which the
+// page then shows in place with the longer history.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "design/glow_button.h"
+#include "design/page_title.h"
+#include "features/reflection/growth_page.h"
+#include "features/reflection/review_page.h"
+#include "module/core/api_fixture.h"
+#include "standin_service.h"
+#include "support/shell_world.h"
+
+using namespace halvo;
+using namespace halvo::reflection;
+using halvo::test::spinUntil;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+class StandinThread {
+public:
+  explicit StandinThread(const QString& folder) : service_(makeOptions(folder), [](const QString&) {}) {
+    service_.bind();
+    thread_ = std::thread([this] { service_.run(); });
+  }
+  ~StandinThread() {
+    service_.stop();
+    thread_.join();
+  }
+  standin::StandinService& service() { return service_; }
+
+private:
+  static standin::StandinOptions makeOptions(const QString& folder) {
+    standin::StandinOptions o;
+    o.port = 0;
+    o.dataFile = folder + QStringLiteral("/standin.sqlite");
+    o.logFile = folder + QStringLiteral("/requests.jsonl");
+    return o;
+  }
+  standin::StandinService service_;
+  std::thread thread_;
+};
+
+TEST(ReviewFlowTest, FromTheFullShellToANewReviewAgainstTheStandIn) {
+  QTemporaryDir dir;
+  StandinThread standin(dir.path());
+  test::ShellWorld world;
+  world.client.setBaseUrl(QUrl(standin.service().baseUrl()));
+  world.storage.setString(QStringLiteral("moru_id"), QString::number(standin.service().demoMoruId()));
+
+  QWidget root;
+  root.resize(1280, 840);
+  Provider::on(&root)->provide<AuthService>(&world.auth);
+  AppUi::attach(&root);
+  auto* shell = new desktop::DesktopFullShell(world.services(), &root, &world.clock);
+  shell->resize(root.size());
+  root.show();
+  shell->openModuleById(QStringLiteral("growth"));
+  Navigator* nav = shell->navKeyFor(shell->state().selected());
+  ASSERT_TRUE(nav);
+
+  GrowthPage* growth = nullptr;
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        growth = qobject_cast<GrowthPage*>(nav->currentPage());
+        return growth && !growth->state()->loading && !growth->state()->dims.isEmpty();
+      },
+      15000));
+  EXPECT_EQ(growth->state()->stageName, u("显影期"));
+  EXPECT_EQ(growth->state()->dims.size(), 4);
+
+  // The header pill "周期回顾" opens the review inside the module.
+  design::ActionPill* pill = growth->scaffold()->header()->actionPill();
+  ASSERT_TRUE(pill);
+  QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+  ReviewPage* review = nullptr;
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        review = qobject_cast<ReviewPage*>(nav->currentPage());
+        return review && review->state()->reportLoaded && !review->state()->history.isEmpty();
+      },
+      15000));
+  EXPECT_EQ(review->state()->report.period, u("本月 · 第 1 封"));
+  EXPECT_EQ(review->state()->history.size(), 1);
+  EXPECT_EQ(review->state()->stats.size(), 4);
+
+  ASSERT_TRUE(
+      spinUntil([&] { return review->findChild<design::GlowButton*>(QStringLiteral("generate")); }, 5000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* button = review->findChild<design::GlowButton*>(QStringLiteral("generate"));
+  ASSERT_TRUE(button);
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  ASSERT_TRUE(
+      spinUntil([&] { return review->state()->history.size() == 2 && !review->state()->generating; }, 15000));
+  EXPECT_EQ(review->state()->report.period, u("本月 · 第 2 封"));
+  EXPECT_EQ(review->state()->report.diaryCount, 14);
+  EXPECT_TRUE(review->findChild<QWidget*>(QStringLiteral("reportCard")));
+  AppUi::attach(nullptr);
+}
+
+}  // namespace
