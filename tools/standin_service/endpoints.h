@@ -36,7 +36,7 @@ void addLettersHomeEndpoints(Router& router, ServiceContext& ctx);
 // /diary_v2/list, detail, submit, delete, mood_options; /diary_v2/folders (list, create, delete);
 // /life_system/diaries_by_category; /user/todo/list, add, update, update_detail, delete, groups
 void addDiaryEndpoints(Router& router, ServiceContext& ctx);
-// /life_system/status, dimensions_progress, review_stats, summary, summary_history, advice,
+// /life_system/status, review_stats, summary, summary_history, advice,
 // daily_quote, profile, guidance/generate; /context/parse, list, detail, chat, sediment
 void addReflectionEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires

@@ -1,4 +1,4 @@
-// Review, growth and context: the user's life-system status and dimensions, the writing counts,
+// Review, growth and context: the user's life-system status, the writing counts,
 // the period review with its history and the stage advice, the daily quote and the profile's
 // keywords; and context analyses of pasted links or texts with a conversation about each and
 // settling them into the knowledge base. The state lives in memory for as long as the stand-in
@@ -102,22 +102,6 @@ void addReflectionEndpoints(Router& router, ServiceContext& ctx) {
                           {QStringLiteral("current_stage_desc"), u("记录开始成形，你的节奏正在被看见。")},
                           {QStringLiteral("available_points"), 120},
                           {QStringLiteral("total_diaries"), 18}});
-  });
-
-  router.get("/life_system/dimensions_progress", [&ctx](const Request& r) {
-    if (!users::ofRequest(ctx.db, r)) return unknownUser();
-    const auto dim = [](const char* name, double progress, int cycle, int count) {
-      return QJsonObject{{QStringLiteral("name"), u(name)},
-                         {QStringLiteral("progress"), progress},
-                         {QStringLiteral("cycle"), cycle},
-                         {QStringLiteral("diary_count"), count}};
-    };
-    return ok(QJsonObject{
-        {QStringLiteral("dimensions"), QJsonArray{dim("成长", 0.62, 0, 7), dim("健康", 1.35, 1, 5),
-                                                  dim("关系", 0.3, 0, 3), dim("事业", 0.08, 0, 3)}},
-        {QStringLiteral("hub_progress"), QJsonObject{{QStringLiteral("total"), 0.57}}},
-        {QStringLiteral("overall"), 0.5},
-        {QStringLiteral("total_diaries"), 18}});
   });
 
   router.get("/life_system/review_stats", [&ctx, userOf](const Request& r) {

@@ -75,11 +75,12 @@ TEST(ReviewFlowTest, FromTheFullShellToANewReviewAgainstTheStandIn) {
   ASSERT_TRUE(spinUntil(
       [&] {
         growth = qobject_cast<GrowthPage*>(nav->currentPage());
-        return growth && !growth->state()->loading && !growth->state()->dims.isEmpty();
+        return growth && !growth->state()->loading && !growth->state()->keywords.isEmpty();
       },
       15000));
   EXPECT_EQ(growth->state()->stageName, u("显影期"));
-  EXPECT_EQ(growth->state()->dims.size(), 4);
+  EXPECT_EQ(growth->state()->points, 120);
+  EXPECT_EQ(growth->state()->keywords.mid(0, 3), (QStringList{u("早起"), u("读书"), u("跑步")}));
 
   // The header pill "周期回顾" opens the review inside the module.
   design::ActionPill* pill = growth->scaffold()->header()->actionPill();
