@@ -86,8 +86,11 @@ TEST_F(ReflectionStateTest, ReviewLoadReadsCountsReportHistoryAndAdvice) {
   EXPECT_EQ(summary[0].value("period").toString(), u("month"));
   EXPECT_EQ(summary[0].value("force").toBool(true), false);
   // The GETs carry the user number in their query.
-  for (const auto& r : server.requests())
-    if (r.path == kStats) EXPECT_NE(r.query.find("moru_id=10001"), std::string::npos);
+  for (const auto& r : server.requests()) {
+    if (r.path == kStats) {
+      EXPECT_NE(r.query.find("moru_id=10001"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(ReflectionStateTest, ReviewFailuresOnTheFirstLoadShowTheEmptyStates) {
@@ -162,7 +165,8 @@ TEST_F(ReflectionStateTest, GrowthLoadWithItsFallbacks) {
   answer(kProfile, R"({"code":0,"data":{},"profile":{}})");
   GrowthState s(hooks(), QDate(2025, 3, 7));
   waitFor(s.load());
-  settle();
+  // The advice, quote and keywords arrive later, without being awaited.
+  ASSERT_TRUE(spinUntil([&] { return !s.keywords.isEmpty(); }));
   EXPECT_FALSE(s.failed);
   EXPECT_EQ(s.stageName, u("显影期"));
   EXPECT_EQ(s.stageDesc, u("继续记录，系统会慢慢显影。"));
@@ -184,8 +188,8 @@ TEST_F(ReflectionStateTest, GrowthKeywordsAreCutAtTwelve) {
       R"({"code":0,"profile":{"keywords":["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15"]}})");
   GrowthState s(hooks(), QDate(2025, 3, 7));
   waitFor(s.load());
-  settle();
-  EXPECT_EQ(s.keywords.size(), 12);
+  ASSERT_TRUE(spinUntil([&] { return !s.keywords.isEmpty(); }));
+  ASSERT_EQ(s.keywords.size(), 12);
   EXPECT_EQ(s.keywords.last(), u("12"));
 }
 
