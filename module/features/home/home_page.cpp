@@ -22,6 +22,7 @@
 #include "design/route_host.h"
 #include "design/seg_switch.h"
 #include "design/wax_seals.h"
+#include "features/reflection/reflection_views.h"
 
 namespace halvo::home {
 
@@ -36,17 +37,6 @@ namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 const QColor kGold{0xC9, 0xA0, 0x63};
 const QColor kViolet{0x8B, 0x7B, 0xC4};
-
-design::EnvelopeCard* card(QWidget* child, const QColor& tone, const QString& title = QString(),
-                           const QString& summary = QString(), bool holes = false) {
-  design::EnvelopeCardOptions o;
-  o.title = title;
-  o.summary = summary;
-  o.tone = tone;
-  o.holes = holes;
-  o.sealPosition = QStringLiteral("none");
-  return new design::EnvelopeCard(child, o);
-}
 
 // Overlapping wax seals, each 18 px right of the one before, the first drawn on top.
 class SealStack : public QWidget {
@@ -72,25 +62,6 @@ protected:
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(design::DQ::of(this).inkFaint, 1.4));
     p.drawRoundedRect(QRectF(1, 1, 14, 14), 4, 4);
-  }
-};
-
-// A tinted rounded bar.
-class TintBar : public QWidget {
-public:
-  explicit TintBar(QWidget* child) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(14, 10, 14, 10);
-    l->addWidget(child);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(design::withAlpha(design::DQ::of(this).accent, QStringLiteral("1F")));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
   }
 };
 
@@ -146,8 +117,9 @@ QWidget* HomePage::signInBar() {
   auto* ll = new QHBoxLayout(link);
   ll->setContentsMargins(0, 0, 0, 0);
   ll->addWidget(plainText(u("去登录"), ts(QColor(), 13, 700), PaletteRole::Accent, false));
-  auto* bar = new TintBar(
-      hRow({plainText(u("还没登录，这里先给你看看长什么样"), ts(QColor(), 13), PaletteRole::Ink), link}));
+  auto* bar = new reflection::RoundedBox(
+      hRow({plainText(u("还没登录，这里先给你看看长什么样"), ts(QColor(), 13), PaletteRole::Ink), link}),
+      design::withAlpha(design::DQ::read(this).accent, QStringLiteral("1F")), 12, QMargins(14, 10, 14, 10));
   bar->setObjectName(QStringLiteral("signInBar"));
   return bar;
 }
@@ -225,7 +197,7 @@ QWidget* HomePage::libraryStrip() {
   l->addWidget(vColumn({plainText(u("笺匣库"), ts(QColor(), 15, 700), PaletteRole::Ink, false), count}, 2),
                1);
   l->addWidget(plainText(u("全部 ›"), ts(QColor(), 13, 600), PaletteRole::InkSoft, false));
-  return card(strip, kGold);
+  return reflection::toneCard(strip, kGold);
 }
 
 QWidget* HomePage::growthStrip() {
@@ -245,7 +217,7 @@ QWidget* HomePage::growthStrip() {
   l->setSpacing(10);
   l->addWidget(hRow({lap, nullptr, pct}));
   l->addWidget(bar);
-  return card(strip, design::DQ::read(this).accent);
+  return reflection::toneCard(strip, design::DQ::read(this).accent);
 }
 
 QWidget* HomePage::askCard() {
@@ -282,7 +254,7 @@ QWidget* HomePage::askCard() {
     go->setObjectName(QStringLiteral("letterNow"));
     items << line << go;
   }
-  return card(vColumn(items, 12), pal.accent);
+  return reflection::toneCard(vColumn(items, 12), pal.accent);
 }
 
 QWidget* HomePage::todoCard() {
@@ -312,10 +284,11 @@ QWidget* HomePage::todoCard() {
     ml->addWidget(plainText(u("去待办 ›"), ts(kViolet, 13, 600), std::nullopt, false));
     items << more;
   }
-  auto* c = card(vColumn(items, 8), kViolet, u("待办"),
-                 state_->todoCount < 1 ? u("今天清空了，挺好")
-                                       : u("还有 ") + QString::number(state_->todoCount) + u(" 件没做完"),
-                 true);
+  auto* c = reflection::toneCard(vColumn(items, 8), kViolet, u("待办"),
+                                 state_->todoCount < 1
+                                     ? u("今天清空了，挺好")
+                                     : u("还有 ") + QString::number(state_->todoCount) + u(" 件没做完"),
+                                 true);
   c->setObjectName(QStringLiteral("todoCard"));
   return c;
 }

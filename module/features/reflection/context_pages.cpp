@@ -30,35 +30,6 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-// A rounded fill behind a view: a colour, or the palette's card with a 1 px border.
-class Bubble : public QWidget {
-public:
-  Bubble(QWidget* child, std::optional<QColor> fill, double radius, QMargins pad = {14, 10, 14, 10})
-      : fill_(fill), radius_(radius) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(pad);
-    l->addWidget(child);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    const design::DPalette pal = design::DQ::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-    p.fillPath(path, fill_.value_or(pal.card));
-    if (!fill_) {
-      p.setPen(QPen(pal.border, 1));
-      p.drawPath(path);
-    }
-  }
-
-private:
-  std::optional<QColor> fill_;
-  double radius_;
-};
-
 }  // namespace
 
 // ---- Parse page
@@ -171,7 +142,8 @@ QWidget* ContextDetailPage::bubble(const ChatMsg& message) {
   const bool mine = message.role == QLatin1String("user");
   auto* text = plainText(message.content, ts(mine ? QColor(Qt::white) : QColor(), 14, 400, false, 0, 1.6),
                          mine ? std::nullopt : std::optional<PaletteRole>(PaletteRole::Ink));
-  auto* b = new Bubble(text, mine ? std::optional<QColor>(kContextTeal) : std::nullopt, 18);
+  auto* b = new RoundedBox(text, mine ? std::optional<QColor>(kContextTeal) : std::nullopt, 18,
+                           QMargins(14, 10, 14, 10));
   b->setObjectName(mine ? QStringLiteral("userBubble") : QStringLiteral("answerBubble"));
   const int maxWidth = int((window() ? window()->width() : width()) * 0.78);
   b->setMaximumWidth(std::max(160, maxWidth));

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "design/dq.h"
 #include "design/ui_scale.h"
 
 namespace halvo::reflection {
@@ -35,6 +37,27 @@ void Badge::paintEvent(QPaintEvent*) {
   p.setPen(colour_);
   p.setFont(markStyle(colour_, width()).font());
   p.drawText(rect(), Qt::AlignCenter, mark_);
+}
+
+RoundedBox::RoundedBox(QWidget* child, std::optional<QColor> fill, double radius, QMargins padding,
+                       QWidget* parent)
+    : QWidget(parent), fill_(fill), radius_(radius) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(padding);
+  l->addWidget(child);
+}
+
+void RoundedBox::paintEvent(QPaintEvent*) {
+  const design::DPalette pal = design::DQ::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+  p.fillPath(path, fill_.value_or(pal.card));
+  if (!fill_) {
+    p.setPen(QPen(pal.border, 1));
+    p.drawPath(path);
+  }
 }
 
 Chip::Chip(const QString& text, const QColor& colour, QWidget* parent)

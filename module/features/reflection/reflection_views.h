@@ -1,8 +1,12 @@
-// Small views of the reflection pages: a mark badge, a pill chip and a row of chips that wraps.
+// Small views of the reflection pages: a mark badge, a rounded box, a pill chip and a row of chips
+// that wraps.
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QWidget>
+
+#include <optional>
 
 namespace halvo::reflection {
 
@@ -20,6 +24,22 @@ protected:
 private:
   QString mark_;
   QColor colour_;
+};
+
+// A rounded box around one view: filled with `fill`, or with the palette's card colour and a
+// 1 px border in the palette's border colour when there is no fill.
+class RoundedBox : public QWidget {
+  Q_OBJECT
+public:
+  RoundedBox(QWidget* child, std::optional<QColor> fill, double radius, QMargins padding,
+             QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  std::optional<QColor> fill_;
+  double radius_;
 };
 
 // A pill of text in `colour` on the colour at 10 %.

@@ -10,6 +10,7 @@
 #include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
+#include "features/reflection/reflection_views.h"
 
 namespace halvo::reflection {
 
@@ -21,28 +22,6 @@ using tipcase::plainText;
 namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
-
-// A rounded box tinted with a colour.
-class TintBox : public QWidget {
-public:
-  TintBox(QWidget* child, QColor fill) : fill_(fill) {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(12, 10, 12, 10);
-    l->addWidget(child);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 12, 12);
-    p.fillPath(path, fill_);
-  }
-
-private:
-  QColor fill_;
-};
 
 // A small dot before a bullet line.
 class Dot : public QWidget {
