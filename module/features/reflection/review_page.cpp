@@ -103,11 +103,11 @@ QWidget* ReviewPage::reportCard() {
   for (const auto& [label, list] : sections)
     if (!list->isEmpty()) items << bullets(u(label), *list);
   if (!r.nextFocus.isEmpty()) {
-    auto* box =
-        new TintBox(column({new design::Kicker(u("下阶段关注"), accent),
-                            plainText(r.nextFocus, ts(QColor(), 14, 400, false, 0, 1.6), PaletteRole::Ink)},
-                           6),
-                    design::withAlpha(accent, QStringLiteral("1A")));
+    auto* box = new RoundedBox(
+        column({new design::Kicker(u("下阶段关注"), accent),
+                plainText(r.nextFocus, ts(QColor(), 14, 400, false, 0, 1.6), PaletteRole::Ink)},
+               6),
+        design::withAlpha(accent, QStringLiteral("1A")), 12, QMargins(12, 10, 12, 10));
     box->setObjectName(QStringLiteral("nextFocus"));
     items << box;
   }
