@@ -49,14 +49,6 @@ private:
   std::function<void()> tap_;
 };
 
-design::GlassPanel* strongPanel(QWidget* body) {
-  design::GlassPanelOptions options;
-  options.radius = 24;
-  options.blur = 32;
-  options.strong = true;
-  return new design::GlassPanel(body, options);
-}
-
 }  // namespace
 
 QString AwarenessPanel::appsSummary(const DesktopWatchApps& apps) {
@@ -134,7 +126,7 @@ Task<std::optional<QString>> showBlocklistEditor(QWidget* context, QString text)
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     col->addLayout(buttons);
-    return strongPanel(body);
+    return strongGlass(body);
   };
   Task<std::optional<QVariant>> shown = design::showGlassDialog(view, builder, 520);
   const std::optional<QVariant> result = co_await shown;
@@ -435,7 +427,7 @@ Task<> showAwarenessSettings(QWidget* context, PanelServices services) {
   design::GlassDialog::Builder builder = [services](design::GlassDialog* dialog) -> QWidget* {
     auto* body = new AwarenessPanel(services, dialog);
     body->setMinimumHeight(520);
-    return strongPanel(body);
+    return strongGlass(body);
   };
   Task<std::optional<QVariant>> shown = design::showGlassDialog(view, builder, 560);
   co_await shown;

@@ -223,11 +223,7 @@ Task<> showDesktopDisplaySettings(QWidget* context, PanelServices services) {
   design::GlassDialog::Builder builder = [services](design::GlassDialog* dialog) -> QWidget* {
     auto* body = new DisplaySettings(services, dialog);
     body->setMaximumHeight(600);
-    design::GlassPanelOptions options;
-    options.radius = 24;
-    options.blur = 32;
-    options.strong = true;
-    return new design::GlassPanel(body, options);
+    return strongGlass(body);
   };
   Task<std::optional<QVariant>> shown = design::showGlassDialog(view, builder, 520);
   co_await shown;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 #include "app/provider.h"
 #include "core/platform/clock.h"
 #include "design/dq.h"
+#include "design/glass_panel.h"
 #include "design/palette.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
@@ -613,6 +615,26 @@ void restyleLabel(QLabel* label, QColor colour, double px, bool bold) {
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour);
   label->setPalette(pal);
+}
+
+void clearPanelLayout(QLayout* layout) {
+  while (QLayoutItem* it = layout->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    } else if (QLayout* inner = it->layout()) {
+      clearPanelLayout(inner);
+    }
+    delete it;
+  }
+}
+
+QWidget* strongGlass(QWidget* body) {
+  design::GlassPanelOptions options;
+  options.radius = 24;
+  options.blur = 32;
+  options.strong = true;
+  return new design::GlassPanel(body, options);
 }
 
 QString fieldStyle(const PanelLook& look, double radius, double fontPx) {

@@ -15,6 +15,7 @@
 
 class QDateTime;
 class QLabel;
+class QLayout;
 class QHBoxLayout;
 
 namespace halvo {
@@ -272,6 +273,11 @@ private:
 QLabel* panelLabel(const QString& text, QColor colour, double px, bool bold = false, int maxLines = 0,
                    QWidget* parent = nullptr);
 void restyleLabel(QLabel* label, QColor colour, double px, bool bold = false);
+
+// Takes every item out of the layout; widgets are hidden and deleted later.
+void clearPanelLayout(QLayout* layout);
+// The strong frosted panel (radius 24, blur 32) the panels' dialogs sit on.
+QWidget* strongGlass(QWidget* body);
 
 // Style sheet of a plain text field in the panel's colours.
 QString fieldStyle(const PanelLook& look, double radius = 10, double fontPx = 13);

@@ -267,11 +267,7 @@ Task<std::optional<QString>> ScreenDiaryPanel::askBadParseReason(QWidget* over) 
     buttons->addWidget(submit);
     col->addLayout(buttons);
     QTimer::singleShot(0, input, [input] { input->setFocus(); });
-    design::GlassPanelOptions options;
-    options.radius = 24;
-    options.blur = 32;
-    options.strong = true;
-    return new design::GlassPanel(body, options);
+    return strongGlass(body);
   };
   Task<std::optional<QVariant>> shown = design::showGlassDialog(context, builder, 480);
   const std::optional<QVariant> result = co_await shown;

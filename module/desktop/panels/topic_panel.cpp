@@ -60,18 +60,6 @@ QLabel* tagLabel(const QString& text, const QColor& accent) {
   return l;
 }
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* it = layout->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    } else if (QLayout* inner = it->layout()) {
-      clearLayout(inner);
-    }
-    delete it;
-  }
-}
-
 }  // namespace
 
 QStringList TopicPanel::splitKeywords(const QString& text) {
@@ -215,7 +203,7 @@ void TopicPanel::rebuild() {
     return;
   }
   stack_->setCurrentWidget(active_);
-  clearLayout(activeCol_);
+  clearPanelLayout(activeCol_);
   auto* head = new QHBoxLayout;
   head->addWidget(panelLabel(topic->name, look_.text, 20, true, 1), 1);
   auto* finishBtn = new GlyphButton(PanelGlyph::CheckCircle, 18, look_.accent, u("完成专题（停止打标）"));

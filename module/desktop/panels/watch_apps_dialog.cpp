@@ -23,18 +23,6 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* it = layout->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    } else if (QLayout* inner = it->layout()) {
-      clearLayout(inner);
-    }
-    delete it;
-  }
-}
-
 }  // namespace
 
 WatchAppsDialog::WatchAppsDialog(PanelServices services, design::GlassDialog* host, QWidget* parent)
@@ -355,7 +343,7 @@ void WatchAppsDialog::render() {
   scanIdle_->setVisible(!scanning_);
   scanBusy_->setVisible(scanning_);
   scanText_->setText(u("切到那个应用用一下，再切回来 · ") + QString::number(scanLeft_) + u(" 秒"));
-  clearLayout(list_);
+  clearPanelLayout(list_);
   if (loading_) {
     auto* row = new QHBoxLayout;
     row->addWidget(new Spinner(14, look_.accent));
@@ -388,11 +376,7 @@ Task<> showWatchAppsPicker(QWidget* context, PanelServices services) {
   if (!view) co_return;
   design::GlassDialog::Builder builder = [services](design::GlassDialog* dialog) -> QWidget* {
     auto* body = new WatchAppsDialog(services, dialog);
-    design::GlassPanelOptions options;
-    options.radius = 24;
-    options.blur = 32;
-    options.strong = true;
-    return new design::GlassPanel(body, options);
+    return strongGlass(body);
   };
   Task<std::optional<QVariant>> shown = design::showGlassDialog(view, builder, 560);
   co_await shown;

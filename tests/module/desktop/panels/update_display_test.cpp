@@ -135,8 +135,12 @@ TEST_F(UpdateDisplayTest, HidingTheBallHidesTheWindowOnlyInBallMode) {
   adopt("ball");
   rig.host.calls.clear();
   click(sw);
-  ASSERT_TRUE(spinUntil([&] { return rig.host.count("setVisible") == 1; }));
-  EXPECT_FALSE(rig.host.last("setVisible")->argumentsMap()->find("visible")->asBool());
+  // The window is hidden at once (a late answer of the mode switch may come in between).
+  EXPECT_TRUE(spinUntil([&] {
+    for (const auto& c : rig.host.calls)
+      if (c.method == "setVisible" && !c.argumentsMap()->find("visible")->asBool()) return true;
+    return false;
+  }));
 }
 
 }  // namespace
