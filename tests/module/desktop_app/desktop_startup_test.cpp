@@ -32,6 +32,8 @@
 #include "support/loopback_http_server.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -389,6 +391,58 @@ TEST_F(StartupTest, An401SignsOutReturnsToTheGateAndForcesFullMode) {
   auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text(), QStringLiteral("登录已过期，请重新登录"));
+}
+
+TEST_F(StartupTest, SigningOutFromTheSideNavigationAsksFirstThenReturnsToTheGate) {
+  seed({{"privacy_policy_agreed", true},
+        {"moru_id", "42"},
+        {"desktop_appearance_chosen", true},
+        {"desktop_jianxia_onboarding_done", true}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  const DesktopObjects& o = app->objects();
+  ASSERT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Shell);
+  auto logoutButton = [&]() -> QWidget* {
+    QWidget* w = app->findChild<QWidget*>(QStringLiteral("logout"));
+    return w && w->isVisible() ? w : nullptr;
+  };
+  auto pressLogout = [&] {
+    ASSERT_TRUE(spinUntil([&] { return logoutButton() != nullptr; }));
+    EXPECT_EQ(logoutButton()->toolTip(), QStringLiteral("退出登录"));
+    QTest::mouseClick(logoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([] { return AppUi::confirmDialog() != nullptr; }));
+  };
+  auto answer = [](const char* button) {
+    QWidget* dialog = AppUi::confirmDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("退出登录"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text(), QStringLiteral("退出"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([] { return AppUi::confirmDialog() == nullptr; }));
+  };
+
+  // Cancelled: still signed in, nothing forgotten.
+  pressLogout();
+  answer("cancel");
+  drainEvents();
+  EXPECT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Shell);
+  EXPECT_EQ(o.storage->getString(QStringLiteral("moru_id")), QStringLiteral("42"));
+
+  // Confirmed: the account is forgotten and the window is back at the gate, held in full mode.
+  pressLogout();
+  answer("ok");
+  EXPECT_TRUE(spinUntil([&] { return rootPage(app)->shows() == DesktopRoot::Shows::Gate; }));
+  EXPECT_FALSE(o.auth->loggedIn());
+  EXPECT_TRUE(o.storage->getString(QStringLiteral("moru_id")).isEmpty());
+  EXPECT_TRUE(o.controller->lockToFull());
+  EXPECT_TRUE(spinUntil([] {
+    auto* toast = AppUi::currentToast();
+    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
+    return label && label->text() == QStringLiteral("已退出登录");
+  }));
+  EXPECT_TRUE(traceLines(readAll(logPath())).last().startsWith(QStringLiteral("agreed=true loggedIn=false")));
 }
 
 TEST_F(StartupTest, AFailedStartIsLoggedOnceAndReachesTheCaller) {

@@ -2,6 +2,8 @@
 
 #include "app/placeholder_page.h"
 #include "design/appearance_page.h"
+#include "design/paper_text.h"
+#include "support/screenshot.h"
 
 using namespace halvo;
 using namespace halvo::test;
@@ -389,6 +391,40 @@ TEST_F(FullShellTest, EachModuleKeepsItsOwnStack) {
   ASSERT_EQ(shell->fadeAnimation()->state(), QAbstractAnimation::Running);
   delete shell;
   settle();
+}
+
+TEST_F(FullShellTest, AModuleNotBuiltYetSaysSoUnderItsOwnName) {
+  makeShell();
+  int placeholders = 0;
+  for (int i = 0; i < static_cast<int>(std::size(kCatalogue)); ++i) {
+    const CatalogueRow& row = kCatalogue[i];
+    shell->openModuleById(QString::fromLatin1(row.id));
+    ModuleHost* host = shell->hostAt(i);
+    ASSERT_NE(host, nullptr) << row.id;
+    auto* page = qobject_cast<PlaceholderPage*>(host->rootPage());
+    if (!page) continue;  // its real page is built
+    ++placeholders;
+    QStringList shown;
+    for (const design::PaperText* text : page->findChildren<design::PaperText*>()) shown << text->text();
+    EXPECT_TRUE(shown.contains(u(row.title))) << row.id << shown.join(u(" | ")).toStdString();
+    EXPECT_TRUE(shown.contains(u(PlaceholderPage::kNotBuiltText))) << row.id;
+    EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(u("「") + u(row.title) + u("」还在细细打磨")))
+        << row.id;
+    // The page's own name is for us, not for the user.
+    for (const QString& text : shown)
+      EXPECT_FALSE(text.contains(page->pageName())) << row.id << text.toStdString();
+  }
+  EXPECT_GT(placeholders, 0);
+  shell->openModuleById(QStringLiteral("growth"));
+  spinUntil([&] { return shell->fadeAnimation()->state() != QAbstractAnimation::Running; });
+  saveScreenshot(root.get(), QStringLiteral("full_shell_not_built_yet"));
+  // A page outside the catalogue goes under the product's name.
+  PlaceholderPage outside(QStringLiteral("PointsPage"), QStringLiteral("/pkgFeature/pages/f4/f4"), {});
+  QStringList shown;
+  for (const design::PaperText* text : outside.findChildren<design::PaperText*>()) shown << text->text();
+  EXPECT_TRUE(shown.contains(u("禾沃笺匣")));
+  EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(u("这一页还在细细打磨")));
+  EXPECT_FALSE(shown.join(QLatin1Char('\n')).contains(QStringLiteral("PointsPage")));
 }
 
 TEST_F(FullShellTest, RevisionsChangeOnlyTheHostsThatShowThem) {

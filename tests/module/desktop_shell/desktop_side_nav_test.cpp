@@ -5,6 +5,8 @@
 #include "core/constants/app_version.h"
 #include "design/liquid_hover.h"
 #include "models/user_info.h"
+#include "support/loopback_http_server.h"
+#include "support/screenshot.h"
 #include "widgets/bottom_sheet.h"
 
 using namespace halvo;
@@ -192,6 +194,53 @@ TEST_F(SideNavTest, TheVersionChipIsAGapWhenCollapsedWithoutANewerBuild) {
   makeShell(QSize(1200, 720));
   EXPECT_EQ(SideNav::versionText(), QStringLiteral("v") + appVersionNumber());
   EXPECT_TRUE(nav()->versionChip()->toolTip().contains(SideNav::versionText()));
+}
+
+// How much of the chip is drawn in the new-release red.
+int redPixels(QWidget* chip) {
+  const QImage image = chip->grab().toImage();
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      n += c.red() > 220 && c.green() < 130 && c.blue() < 130;
+    }
+  return n;
+}
+
+TEST_F(SideNavTest, ANewerBuildShowsTheRedBadgeWideAndNarrow) {
+  makeShell(QSize(1200, 720));
+  EXPECT_EQ(redPixels(nav()->versionChip()), 0);
+  delete shell;
+
+  // The service offers a newer build.
+  LoopbackHttpServer server;
+  server.setHandler([](const RecordedRequest& r) {
+    if (r.path == "/desktop/latest")
+      return CannedResponse{
+          200,
+          R"({"code":0,"data":{"latest":{"version":"99.0","url":"/pkg/x.exe","sha256":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","file_name":"x.exe"}}})"};
+    return CannedResponse{200, R"({"code":0,"data":{}})"};
+  });
+  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+  QTemporaryDir packages;
+  DesktopUpdateService service(&api, &rig.bridge, &clock, packages.path());
+  ASSERT_TRUE(waitFor(service.check(QString())));
+  update = &service;
+
+  makeShell(QSize(1200, 720));
+  QWidget* chip = nav()->versionChip();
+  EXPECT_EQ(chip->toolTip(), u("发现新版本 v99.0，点击更新"));
+  EXPECT_GT(redPixels(chip), 20) << "the badge and its words";
+  saveScreenshot(shell, QStringLiteral("side_nav_new_version"));
+  delete shell;
+  // Collapsed, the badge alone stays where the gap was.
+  makeShell(QSize(999, 720));
+  EXPECT_EQ(nav()->versionChip()->height(), 20);
+  EXPECT_GT(redPixels(nav()->versionChip()), 4);
+  delete shell;
+  shell = nullptr;
+  service.waitForFiles();
 }
 
 }  // namespace

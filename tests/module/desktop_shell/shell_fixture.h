@@ -24,6 +24,7 @@
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/services/desktop_bus.h"
+#include "desktop/services/desktop_update_service.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/quick_switcher.h"
 #include "desktop/shell/side_nav.h"
@@ -64,6 +65,7 @@ protected:
     s.settings = &settings;
     s.controller = &controller;
     s.auth = &auth;
+    s.update = update;
     s.showAwarenessSettings = [this](QWidget*) -> Task<> {
       ++awarenessOpened;
       co_return;
@@ -137,6 +139,7 @@ protected:
   AuthService auth{&storage, &api, &credentials, &clock};
   std::unique_ptr<QWidget> root;
   DesktopFullShell* shell = nullptr;
+  DesktopUpdateService* update = nullptr;  // none unless a test gives one
   int awarenessOpened = 0;
 };
 

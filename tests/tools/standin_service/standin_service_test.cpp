@@ -9,6 +9,7 @@
 #include "core/storage/storage_service.h"
 #include "design/paper_field.h"
 #include "desktop/widgets/letters_home/jianxia_home_state.h"
+#include "features/tipcase/tipcase_detail_state.h"
 #include "features/tipcase/tipcase_page_state.h"
 #include "models/app_notification.h"
 #include "module/core/api_fixture.h"
@@ -597,3 +598,61 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   EXPECT_DOUBLE_EQ(progress.slices[3].value, 0.4) << "two career letters";
   EXPECT_EQ(progress.roundLabel, u("第 1 圈"));
 }
+namespace {
+
+TEST_F(StandinServiceTest, LetterStepsBecomeToDos) {
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  settle();
+  ASSERT_FALSE(adminPost("/_standin/tipcase/script", QJsonObject{{QStringLiteral("polls_until_ready"), 1},
+                                                                 {QStringLiteral("questions"), QJsonArray()}})
+                   .error);
+  const Outcome asked = outcomeOf(api.askTipcase(auth.moruId(), u("周末总是睡过头，怎么调整作息？")));
+  ASSERT_FALSE(asked.error) << asked.message().toStdString();
+  const QString id =
+      asked.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("request_id")).toString();
+  ASSERT_FALSE(id.isEmpty());
+  ASSERT_FALSE(outcomeOf(api.checkTipcase(auth.moruId(), id)).error);
+
+  QStringList successes, messages;
+  tipcase::TipcaseDetailPageState::Hooks hooks;
+  hooks.api = [this] { return &api; };
+  hooks.moruId = [this] { return auth.moruId(); };
+  hooks.success = [&](const QString& t) { successes << t; };
+  hooks.toast = [&](const QString& t) { messages << t; };
+  int offered = 0;
+  hooks.pickSteps = [&](QList<tipcase::SolveStep> steps) -> Task<std::optional<QList<int>>> {
+    offered = int(steps.size());
+    QList<int> all;
+    for (int i = 0; i < steps.size(); ++i) all << i;
+    co_return all;
+  };
+  tipcase::TipcaseDetailPageState letter(id, QString(), QString(), hooks, &clock);
+  waitFor(letter.load());
+  for (int i = 0; i < 3 && letter.generating; ++i) {
+    clock.advance(tipcase::TipcaseDetailPageState::kRetryDelay);
+    spinUntil([&] { return !letter.loading; });
+  }
+  ASSERT_FALSE(letter.generating);
+  ASSERT_FALSE(letter.layerText("solve").isEmpty());
+
+  waitFor(letter.addToTodo());
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(successes, QStringList{u("已同步 3 项到待办")}) << messages.join(u(" / ")).toStdString();
+  const auto added = logged(QStringLiteral("/user/todo/add"));
+  ASSERT_EQ(added.size(), 3u);
+  for (const QJsonObject& line : added) {
+    EXPECT_EQ(line.value(QStringLiteral("code")).toInt(-1), 0);
+    const QJsonObject fields = line.value(QStringLiteral("fields")).toObject();
+    EXPECT_TRUE(fields.value(QStringLiteral("title")).toString().startsWith(u("【笺匣】")));
+    EXPECT_EQ(fields.value(QStringLiteral("moru_id")).toString(), auth.moruId());
+  }
+
+  // What the stand-in refuses: no title, nobody it knows.
+  const Outcome untitled = outcomeOf(api.addTodo(auth.moruId(), u("  "), u("笺匣"), QString()));
+  ASSERT_TRUE(untitled.error);
+  EXPECT_EQ(untitled.message(), u("标题不能为空"));
+  const Outcome stranger = outcomeOf(api.addTodo(QStringLiteral("999999"), u("好"), u("笺匣"), QString()));
+  EXPECT_TRUE(stranger.error);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The Windows program as a user meets it, under Wine on the prefix's display, against the local
+# stand-in of the service on 127.0.0.1: first start → consent page → agree → sign-in gate →
+# the stand-in's demo account typed in → the signed-in shell. Real input (xdotool, XTest); what
+# the window's root shows is read from the start-up trace in the program's crash log; each step
+# is kept as a screenshot and checked for drawn content.
+#
+#   desk-e2e.sh <program folder> <stand-in program> <screenshot folder> <wine-run.sh>
+#
+# The program's preferences and crash log go to a fresh folder of this run (APPDATA and
+# LOCALAPPDATA), so every run is a first start whatever the shared prefix holds.
+set -u
+folder=$1 standin=$2 shots=$3 wine_run=$4
+source "$(dirname "$0")/window-check.sh"
+
+work=$(mktemp -d /tmp/halvo-desk-e2e.XXXXXX)
+mkdir -p "$work/roaming" "$work/local" "$shots"
+desk="" server=""
+
+cleanup() {
+  [[ -n "$desk" ]] && kill "$desk" 2>/dev/null && wait "$desk" 2>/dev/null
+  [[ -n "$server" ]] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "desk-e2e: FAILED: $*"
+  echo "--- start-up traces"
+  traces
+  echo "--- stand-in requests"
+  cut -c1-200 "$work/requests.jsonl" 2>/dev/null | grep -v '"event"' | tail -20
+  exit 1
+}
+
+[[ -x "$standin" ]] || fail "no stand-in program at $standin (build the Linux tree first)"
+[[ -f "$folder/halvo_desk.exe" && -f "$folder/data/app.dll" ]] || fail "no program folder at $folder"
+
+# ---- The stand-in ----
+
+"$standin" --port 0 --data "$work/standin.sqlite" --log "$work/requests.jsonl" >"$work/standin.out" 2>&1 &
+server=$!
+for ((i = 0; i < 100; i++)); do
+  grep -q '^standin: demo account' "$work/standin.out" && break
+  kill -0 "$server" 2>/dev/null || fail "the stand-in did not start: $(cat "$work/standin.out")"
+  sleep 0.1
+done
+address=$(sed -n 's/^standin: listening on \(http[^ ]*\).*/\1/p' "$work/standin.out" | head -n1)
+read -r email password < <(sed -n 's/^standin: demo account \([^ ]*\) \/ \([^ ]*\) .*/\1 \2/p' "$work/standin.out")
+[[ -n "$address" && -n "$email" && -n "$password" ]] || fail "the stand-in gave no address or account"
+
+# ---- Reading the program ----
+
+crash_log="$work/local/HalvoSpace/desktop_crash.log"
+# The root's trace lines, one per change of what it shows.
+traces() { grep -a -A1 '] root build' "$crash_log" 2>/dev/null | grep -a '^agreed=' | tr -d '\r'; }
+wait_trace() {
+  local prefix=$1 seconds=$2 i
+  for ((i = 0; i < seconds * 10; i++)); do
+    traces | tail -n1 | grep -q "^$prefix" && return 0
+    kill -0 "$desk" 2>/dev/null || fail "the program ended (waiting for \"$prefix\")"
+    sleep 0.1
+  done
+  return 1
+}
+requests_to() { grep -c "\"path\":\"$1\"" "$work/requests.jsonl" 2>/dev/null; }
+
+# Window geometry and grabs.
+window_box() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+grab() { import -window "$window" "$1" 2>/dev/null; }
+# Many colours, not one flat fill.
+drawn() { (($(convert "$1" -format '%k' info: 2>/dev/null || echo 0) >= 24)); }
+# "x y" of the centre of the widest band of rows that are mostly the theme colour: the page's
+# filled main button.
+main_button() {
+  local shot=$1 width height band top rows x
+  width=$(identify -format '%w' "$shot") height=$(identify -format '%h' "$shot")
+  band=$(convert "$shot" -fuzz 4% -fill black +opaque '#D9A441' -fill white -opaque '#D9A441' \
+    -colorspace Gray -scale "1x${height}!" -depth 8 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' -v width="$width" '
+      BEGIN { top = -1; best = 0 }
+      /^[0-9]/ {
+        y = $2; v = $3 + 0
+        if (v * width / 255 >= 120) { if (top < 0) top = y; last = y }
+        else if (top >= 0) { if (last - top + 1 > best) { best = last - top + 1; bestTop = top } top = -1 }
+      }
+      END {
+        if (top >= 0 && last - top + 1 > best) { best = last - top + 1; bestTop = top }
+        if (best >= 12) print bestTop, best
+      }')
+  [[ -n "$band" ]] || return 1
+  read -r top rows <<<"$band"
+  # The band's centre of gold along x.
+  x=$(convert "$shot" -crop "${width}x${rows}+0+${top}" +repage -fuzz 4% -fill black +opaque '#D9A441' \
+    -fill white -opaque '#D9A441' -colorspace Gray -scale "${width}x1!" -depth 8 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' '/^[0-9]/ { s += $1 * $3; n += $3 } END { if (n > 0) printf "%d", s / n }')
+  [[ -n "$x" ]] || return 1
+  echo "$x $((top + rows / 2))"
+}
+# "y" of the centres of the two fields above the button at (x, y), nearest first: runs of rows in
+# the fields' fill (242, 239, 231) along the column 60 px right of the button's centre.
+fields_above() {
+  local shot=$1 x=$2 y=$3
+  convert "$shot" -crop "1x${y}+$((x + 60))+0" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' '
+      function near(a, b) { return a - b <= 6 && b - a <= 6 }
+      /^[0-9]/ { inside[$2] = near($3, 242) && near($4, 239) && near($5, 231); if ($2 > maxY) maxY = $2 }
+      END {
+        bottom = -1; found = 0
+        for (yy = maxY; yy >= 0 && found < 2; --yy) {
+          if (inside[yy] && bottom < 0) bottom = yy
+          if (!inside[yy] && bottom >= 0) {
+            if (bottom - yy >= 20) { printf "%d ", int((bottom + yy) / 2); ++found }
+            bottom = -1
+          }
+        }
+      }'
+}
+click_at() {
+  xdotool mousemove "$((X + $1))" "$((Y + $2))"
+  sleep 0.1
+  xdotool click 1
+  sleep 0.2
+}
+
+if [[ -z "${DISPLAY:-}" && -f "$WINEPREFIX.display" ]]; then
+  read -r display _ <"$WINEPREFIX.display" && export DISPLAY=$display
+fi
+[[ -n "${DISPLAY:-}" ]] || fail "no display to look at the program's window"
+
+# ---- First start: the consent page ----
+
+to_windows() { echo "Z:${1//\//\\}"; }
+HALVO_API_BASE=$address APPDATA=$(to_windows "$work/roaming") LOCALAPPDATA=$(to_windows "$work/local") \
+  "$wine_run" "$folder/halvo_desk.exe" &
+desk=$!
+window=""
+for ((i = 0; i < 900; i++)); do
+  kill -0 "$desk" 2>/dev/null || fail "the program ended before it showed a window"
+  window=$(xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "the program showed no window within 90 s"
+wait_trace "agreed=false loggedIn=false" 60 || fail "no consent page (no trace in $crash_log)"
+
+shot="$shots/win_e2e_1_consent.png"
+agree=""
+for ((i = 0; i < 60; i++)); do
+  grab "$shot" && agree=$(main_button "$shot") && [[ -n "$agree" ]] && break
+  sleep 0.5
+done
+[[ -n "$agree" ]] || fail "the consent page shows no agree button ($shot)"
+drawn "$shot" || fail "the consent page is not drawn ($shot)"
+echo "desk-e2e: consent page shown ($shot)"
+
+# ---- Agree: the sign-in gate ----
+
+window_box
+click_at $agree
+wait_trace "agreed=true loggedIn=false" 30 || fail "agreeing did not lead to the sign-in gate"
+shot="$shots/win_e2e_2_gate.png"
+fields=()
+for ((i = 0; i < 60; i++)); do
+  if grab "$shot" && button=$(main_button "$shot") && [[ -n "$button" ]]; then
+    read -r -a fields <<<"$(fields_above "$shot" $button)"
+    ((${#fields[@]} == 2)) && break
+  fi
+  sleep 0.5
+done
+((${#fields[@]} == 2)) || fail "the gate shows no account and password fields ($shot)"
+echo "desk-e2e: sign-in gate shown ($shot)"
+
+# ---- Sign in with the stand-in's account ----
+
+read -r bx _ <<<"$button"
+window_box
+click_at "$bx" "${fields[1]}"
+xdotool type --delay 40 "$email"
+click_at "$bx" "${fields[0]}"
+xdotool type --delay 40 "$password"
+xdotool key Return
+wait_trace "agreed=true loggedIn=true" 60 || fail "signing in did not lead to the shell"
+(($(requests_to /login) == 1)) || fail "expected one /login, the stand-in saw $(requests_to /login)"
+sleep 1
+shot="$shots/win_e2e_3_shell.png"
+grab "$shot" && drawn "$shot" || fail "the shell is not drawn ($shot)"
+echo "desk-e2e: signed in, the shell shows ($shot)"
+echo "desk-e2e: OK"
