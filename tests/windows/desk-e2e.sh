@@ -7,19 +7,26 @@
 #
 #   desk-e2e.sh <program folder> <stand-in program> <screenshot folder> <wine-run.sh>
 #
-# The program's preferences and crash log go to a fresh folder of this run (APPDATA and
-# LOCALAPPDATA), so every run is a first start whatever the shared prefix holds.
+# Wine gives the program the prefix's own profile folders whatever the environment says, so the
+# program's folders there (preferences, crash log) are removed before the run, for a first start,
+# and after it, so the prefix's other tests meet a first start too.
 set -u
 folder=$1 standin=$2 shots=$3 wine_run=$4
 source "$(dirname "$0")/window-check.sh"
+if [[ -z "${WINEPREFIX:-}" || ! -d "$WINEPREFIX/drive_c" ]]; then
+  echo "desk-e2e: FAILED: WINEPREFIX names no prefix"
+  exit 1
+fi
 
 work=$(mktemp -d /tmp/halvo-desk-e2e.XXXXXX)
-mkdir -p "$work/roaming" "$work/local" "$shots"
+mkdir -p "$shots"
 desk="" server=""
+forget_program() { rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/{Roaming,Local}/HalvoSpace; }
 
 cleanup() {
   [[ -n "$desk" ]] && kill "$desk" 2>/dev/null && wait "$desk" 2>/dev/null
   [[ -n "$server" ]] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  forget_program
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,9 +58,11 @@ read -r email password < <(sed -n 's/^standin: demo account \([^ ]*\) \/ \([^ ]*
 
 # ---- Reading the program ----
 
-crash_log="$work/local/HalvoSpace/desktop_crash.log"
 # The root's trace lines, one per change of what it shows.
-traces() { grep -a -A1 '] root build' "$crash_log" 2>/dev/null | grep -a '^agreed=' | tr -d '\r'; }
+traces() {
+  cat "$WINEPREFIX"/drive_c/users/*/AppData/Local/HalvoSpace/desktop_crash.log 2>/dev/null |
+    tr -d '\r' | grep -a -A1 '] root build' | grep -a '^agreed='
+}
 wait_trace() {
   local prefix=$1 seconds=$2 i
   for ((i = 0; i < seconds * 10; i++)); do
@@ -130,9 +139,8 @@ fi
 
 # ---- First start: the consent page ----
 
-to_windows() { echo "Z:${1//\//\\}"; }
-HALVO_API_BASE=$address APPDATA=$(to_windows "$work/roaming") LOCALAPPDATA=$(to_windows "$work/local") \
-  "$wine_run" "$folder/halvo_desk.exe" &
+forget_program
+HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" &
 desk=$!
 window=""
 for ((i = 0; i < 900; i++)); do
@@ -142,7 +150,7 @@ for ((i = 0; i < 900; i++)); do
   sleep 0.1
 done
 [[ -n "$window" ]] || fail "the program showed no window within 90 s"
-wait_trace "agreed=false loggedIn=false" 60 || fail "no consent page (no trace in $crash_log)"
+wait_trace "agreed=false loggedIn=false" 60 || fail "no consent page (no start-up trace)"
 
 shot="$shots/win_e2e_1_consent.png"
 agree=""
