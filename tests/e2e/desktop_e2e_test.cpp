@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -87,6 +88,7 @@ void typeText(const QString& text) {
   for (const QChar c : text) {
     const KeySym sym = c == QLatin1Char('@')   ? XK_at
                        : c == QLatin1Char('.') ? XK_period
+                       : c == QLatin1Char(' ') ? XK_space
                                                : XStringToKeysym(QString(c).toLatin1().constData());
     ASSERT_NE(sym, static_cast<KeySym>(NoSymbol)) << QString(c).toStdString();
     const KeyCode code = XKeysymToKeycode(display(), sym);
@@ -172,10 +174,9 @@ bool near(QRgb p, QRgb want, int tolerance = 10) {
          std::abs(qBlue(p) - qBlue(want)) <= tolerance;
 }
 
-// The centre of the widest band of rows that are mostly the theme colour: the page's filled
-// main button (the only large filled area in the theme colour on the consent page and the gate).
-std::optional<QPoint> mainButton(const QImage& image) {
-  const QRgb gold = qRgb(0xD9, 0xA4, 0x41);
+// The centre of the widest band of rows that are mostly in colours `in` takes (at least 120
+// such pixels a row, at least 12 rows).
+std::optional<QPoint> widestBand(const QImage& image, const std::function<bool(QRgb)>& in) {
   int bestTop = -1, bestRows = 0, top = -1;
   long sumX = 0, countX = 0, bestSumX = 0, bestCountX = 0;
   for (int y = 0; y <= image.height(); ++y) {
@@ -183,7 +184,7 @@ std::optional<QPoint> mainButton(const QImage& image) {
     long sx = 0;
     if (y < image.height()) {
       for (int x = 0; x < image.width(); ++x)
-        if (near(image.pixel(x, y), gold)) {
+        if (in(image.pixel(x, y))) {
           ++n;
           sx += x;
         }
@@ -199,6 +200,48 @@ std::optional<QPoint> mainButton(const QImage& image) {
   }
   if (bestRows < 12) return std::nullopt;
   return QPoint(static_cast<int>(bestSumX / bestCountX), bestTop + bestRows / 2);
+}
+
+// The page's filled main button: the only large filled area in the theme colour on the consent
+// page and the gate.
+std::optional<QPoint> mainButton(const QImage& image) {
+  return widestBand(image, [](QRgb p) { return near(p, qRgb(0xD9, 0xA4, 0x41)); });
+}
+
+// A glowing button of the letter pages: a gradient of the letters' gold.
+std::optional<QPoint> glowButton(const QImage& image) {
+  return widestBand(image, [](QRgb p) {
+    const QColor c = QColor::fromRgb(p);
+    return c.hsvHue() >= 25 && c.hsvHue() <= 45 && c.hsvSaturation() >= 90 && c.value() >= 120 &&
+           c.value() <= 215;
+  });
+}
+
+// The centres of the white cards crossing the column `x`, top to bottom (runs of at least 40 rows).
+std::vector<QPoint> whiteCards(const QImage& image, int x) {
+  std::vector<QPoint> out;
+  int top = -1;
+  for (int y = 0; y <= image.height(); ++y) {
+    const bool white = y < image.height() && image.pixel(x, y) == qRgb(255, 255, 255);
+    if (white && top < 0) top = y;
+    if (!white && top >= 0) {
+      if (y - top >= 40) out.push_back(QPoint(x, (top + y) / 2));
+      top = -1;
+    }
+  }
+  return out;
+}
+
+// The centre of the reddish pixels: the letter page's pouch and its wax seal.
+std::optional<QPoint> redSeal(const QImage& image) {
+  long sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90) sx += x, sy += y, ++n;
+    }
+  if (n < 20) return std::nullopt;
+  return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
 }
 
 // The fields above the gate's main button, nearest first: runs of rows in the fields' fill.
@@ -346,6 +389,33 @@ protected:
     reply->deleteLater();
   }
 
+  // A user who agreed, signed in and saw the first-run steps before: the next start shows the
+  // shell at once.
+  void seedSignedIn() {
+    const QString folder = home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile f(QDir(folder).filePath(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("privacy_policy_agreed"), true},
+                                      {QStringLiteral("moru_id"), moruId},
+                                      {QStringLiteral("desktop_appearance_chosen"), true},
+                                      {QStringLiteral("desktop_jianxia_onboarding_done"), true},
+                                      {QStringLiteral("desktop_guide_done"), true},
+                                      {QStringLiteral("desktop_auto_check_update"), false}})
+                .toJson());
+  }
+  QJsonObject standinPost(const QString& path, const QJsonObject& body) {
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(baseUrl + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << path.toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return out;
+  }
+
   QTemporaryDir home;
   std::unique_ptr<QProcess> standin, desk, second;
   QString baseUrl, email, password, moruId;
@@ -444,6 +514,87 @@ TEST_F(DesktopEndToEnd, FirstStartConsentSignInShellWakeRestartAndSessionEnd) {
   // (The first-run appearance picker that the shell scheduled may lie over the gate by now.)
   pause(400);
   EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_7_gate_again")));
+}
+
+TEST_F(DesktopEndToEnd, AskForALetterWithCtrlAltJ) {
+  seedSignedIn();
+  desk = launch();
+  std::optional<Shown> w = waitShown(desk.get(), kFull);
+  ASSERT_TRUE(w) << "no window";
+  ASSERT_TRUE(waitUntil([&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true")); }, 15000));
+  // The stand-in asks one clarifying question and keeps the letter unwritten until told.
+  standinPost(
+      QStringLiteral("/_standin/tipcase/script"),
+      QJsonObject{{QStringLiteral("polls_until_ready"), 1000},
+                  {QStringLiteral("questions"),
+                   QJsonArray{QJsonObject{{QStringLiteral("question"), QStringLiteral("Since when?")}}}}});
+  pause(600);
+
+  // Ctrl+Alt+J: the letter page in the window's content (right of the side navigation).
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  const QRect content = w->rect.adjusted(220, 0, 0, 0);
+  std::optional<QPoint> pouch;
+  ASSERT_TRUE(waitUntil([&] { return (pouch = redSeal(shot(content))).has_value(); }, 15000))
+      << "no letter page";
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
+  keep(shot(w->rect), "e2e_letter_1_page");
+
+  // The pouch opens the ask card; the question goes into its field, above its button.
+  click(content.topLeft() + *pouch);
+  std::optional<QPoint> button;
+  std::vector<QPoint> field;
+  auto findCard = [&] {
+    const QImage image = shot(content);
+    button = glowButton(image);
+    if (button) field = fieldsAbove(image, *button);
+    return button && !field.empty();
+  };
+  ASSERT_TRUE(waitUntil(findCard, 10000)) << "no ask card";
+  click(content.topLeft() + field[0]);
+  typeText(QStringLiteral("How do I stop putting things off"));
+  keep(shot(w->rect), "e2e_letter_2_ask");
+  click(content.topLeft() + *button);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask")) == 1; }, 10000));
+
+  // Its clarifying question: an answer, then "交给笺匣".
+  const QPoint askButton = *button;
+  ASSERT_TRUE(waitUntil([&] { return findCard() && *button != askButton; }, 10000)) << "no question card";
+  click(content.topLeft() + field[0]);
+  typeText(QStringLiteral("Since the spring"));
+  keep(shot(w->rect), "e2e_letter_3_question");
+  click(content.topLeft() + *button);
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/answer")) == 1; }, 10000));
+
+  // The waiting view while the letter is written: the page polls its detail.
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/detail")) >= 1; }, 15000));
+  EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_letter_4_waiting")));
+
+  // The stand-in writes it at the next poll; the page lists it and opens it from its card.
+  standinPost(QStringLiteral("/_standin/tipcase/advance"), {});
+  const int lists = requestsTo(QStringLiteral("/life_system/tipcase/list"));
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > lists; }, 15000))
+      << "the written letter was not listed";
+  std::vector<QPoint> cards;
+  // The hero, the note that it is written, and the letter's own card below them.
+  ASSERT_TRUE(waitUntil([&] { return (cards = whiteCards(shot(content), 460)).size() >= 3; }, 10000));
+  keep(shot(w->rect), "e2e_letter_5_written");
+  click(content.topLeft() + cards.back());
+
+  // The reading page: it reads the letter, which the stand-in then counts as opened.
+  auto opened = [&] {
+    const QJsonObject reply =
+        standinPost(QStringLiteral("/life_system/tipcase/list"),
+                    QJsonObject{{QStringLiteral("moru_id"), moruId},
+                                {QStringLiteral("status"), QStringLiteral("completed")}});
+    return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("records")).toArray().size() ==
+           1;
+  };
+  ASSERT_TRUE(waitUntil(opened, 15000)) << "the letter was not read";
+  pause(800);
+  EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_letter_6_reading")));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ for d in "$own"/drive_c/users/*/*; do
     mkdir -p "$d"
   fi
 done
+# Nothing of the program that an earlier test left in the shared prefix's profile.
+rm -rf "$own"/drive_c/users/*/AppData/{Roaming,Local}/HalvoSpace
 test -f "$own/system.reg"
 # The window asks for "Microsoft YaHei UI", which only Windows has: draw it with the CJK font
 # the shared prefix links, so a look at the window under Wine shows Chinese text.

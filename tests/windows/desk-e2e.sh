@@ -32,7 +32,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "desk-e2e: FAILED: $*"
+  echo "desk-e2e: FAILED [${SECONDS}s]: $*"
   echo "--- start-up traces"
   traces
   echo "--- stand-in requests"
@@ -75,8 +75,9 @@ wait_trace() {
 requests_to() { grep -c "\"path\":\"$1\"" "$work/requests.jsonl" 2>/dev/null; }
 
 # Window geometry and grabs.
-window_box() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
-grab() { import -window "$window" "$1" 2>/dev/null; }
+# Every X tool call is bounded: a stuck one fails the step instead of the whole test's time.
+window_box() { eval "$(timeout 20 xdotool getwindowgeometry --shell "$window")"; }
+grab() { timeout 30 import -window "$window" "$1" 2>/dev/null; }
 # Many colours, not one flat fill.
 drawn() { (($(convert "$1" -format '%k' info: 2>/dev/null || echo 0) >= 24)); }
 # "x y" of the centre of the widest band of rows that are mostly the theme colour: the page's
@@ -126,11 +127,12 @@ fields_above() {
       }'
 }
 click_at() {
-  xdotool mousemove "$((X + $1))" "$((Y + $2))"
+  timeout 20 xdotool mousemove "$((X + $1))" "$((Y + $2))"
   sleep 0.1
-  xdotool click 1
+  timeout 20 xdotool click 1
   sleep 0.2
 }
+say() { echo "desk-e2e: [${SECONDS}s] $*"; }
 
 if [[ -z "${DISPLAY:-}" && -f "$WINEPREFIX.display" ]]; then
   read -r display _ <"$WINEPREFIX.display" && export DISPLAY=$display
@@ -145,7 +147,7 @@ desk=$!
 window=""
 for ((i = 0; i < 900; i++)); do
   kill -0 "$desk" 2>/dev/null || fail "the program ended before it showed a window"
-  window=$(xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
+  window=$(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
   [[ -n "$window" ]] && break
   sleep 0.1
 done
@@ -160,7 +162,7 @@ for ((i = 0; i < 60; i++)); do
 done
 [[ -n "$agree" ]] || fail "the consent page shows no agree button ($shot)"
 drawn "$shot" || fail "the consent page is not drawn ($shot)"
-echo "desk-e2e: consent page shown ($shot)"
+say "consent page shown ($shot)"
 
 # ---- Agree: the sign-in gate ----
 
@@ -177,21 +179,22 @@ for ((i = 0; i < 60; i++)); do
   sleep 0.5
 done
 ((${#fields[@]} == 2)) || fail "the gate shows no account and password fields ($shot)"
-echo "desk-e2e: sign-in gate shown ($shot)"
+say "sign-in gate shown ($shot)"
 
 # ---- Sign in with the stand-in's account ----
 
 read -r bx _ <<<"$button"
 window_box
 click_at "$bx" "${fields[1]}"
-xdotool type --delay 40 "$email"
+say "typing the account into the fields at y ${fields[1]} and ${fields[0]}"
+timeout 60 xdotool type --delay 40 "$email"
 click_at "$bx" "${fields[0]}"
-xdotool type --delay 40 "$password"
-xdotool key Return
+timeout 60 xdotool type --delay 40 "$password"
+timeout 20 xdotool key Return
 wait_trace "agreed=true loggedIn=true" 60 || fail "signing in did not lead to the shell"
 (($(requests_to /login) == 1)) || fail "expected one /login, the stand-in saw $(requests_to /login)"
 sleep 1
 shot="$shots/win_e2e_3_shell.png"
 grab "$shot" && drawn "$shot" || fail "the shell is not drawn ($shot)"
-echo "desk-e2e: signed in, the shell shows ($shot)"
+say "signed in, the shell shows ($shot)"
 echo "desk-e2e: OK"

@@ -62,6 +62,8 @@ first=""
 
 if [[ -n "$real_folder" ]]; then
   rm -f "$real_shot"
+  # A first start: whatever an earlier run left in the prefix's profile folders goes first.
+  rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/{Roaming,Local}/HalvoSpace
   # The window is found and grabbed on the display the prefix draws on (see wine-run.sh).
   if [[ -z "${DISPLAY:-}" && -f "$WINEPREFIX.display" ]]; then
     read -r display _ <"$WINEPREFIX.display" && export DISPLAY=$display

@@ -147,6 +147,24 @@ void addTipcaseEndpoints(Router& router, ServiceContext& ctx) {
                           {QStringLiteral("questions"), script->questions}});
   });
 
+  // The letter of `request_id` (without one, the newest being written) is written at its next
+  // detail poll, whatever its count of polls said.
+  router.post(std::string(kAdminPrefix) + "/tipcase/advance", [&ctx](const Request& r) {
+    const QString requestId = r.text("request_id");
+    const qint64 changed =
+        requestId.isEmpty()
+            ? ctx.db.exec(
+                  "UPDATE tipcase_requests SET polls_left = 1 WHERE request_id = (SELECT request_id "
+                  "FROM tipcase_requests WHERE status IN ('ready', 'generating') ORDER BY created_at "
+                  "DESC, rowid DESC LIMIT 1)")
+            : ctx.db.exec(
+                  "UPDATE tipcase_requests SET polls_left = 1 WHERE request_id = ? AND status IN "
+                  "('ready', 'generating')",
+                  {requestId});
+    if (changed == 0) return refuse(u("没有正在写的笺匣"));
+    return ok();
+  });
+
   router.post("/life_system/tipcase/ask", [&ctx, script](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
