@@ -176,6 +176,21 @@ TEST(RootTraceTest, LineForm) {
             QStringLiteral("agreed=false loggedIn=true mode=ShellMode.ball lockToFull=false"));
 }
 
+// Hands every event that reaches `target` to `seen`, for as long as it lives.
+class EventWatch : public QObject {
+public:
+  EventWatch(QObject* target, std::function<void(QObject*, QEvent*)> seen) : seen_(std::move(seen)) {
+    target->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    seen_(watched, event);
+    return false;
+  }
+
+private:
+  std::function<void(QObject*, QEvent*)> seen_;
+};
+
 // ---- The whole start-up ----
 
 class StartupTest : public ::testing::Test {
@@ -412,15 +427,23 @@ TEST_F(StartupTest, SigningOutFromTheSideNavigationAsksFirstThenReturnsToTheGate
     QTest::mouseClick(logoutButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([] { return AppUi::confirmDialog() != nullptr; }));
   };
+  // Every message the window shows, as it comes up (a message goes again after a while).
+  QStringList messages;
+  EventWatch watch(app, [&](QObject*, QEvent* e) {
+    if (e->type() != QEvent::ChildPolished) return;
+    auto* child = static_cast<QChildEvent*>(e)->child();
+    if (child->objectName() != QStringLiteral("appUiToast")) return;
+    if (auto* label = child->findChild<QLabel*>(QStringLiteral("text"))) messages << label->text();
+  });
   auto answer = [](const char* button) {
-    QWidget* dialog = AppUi::confirmDialog();
+    QPointer<QWidget> dialog = AppUi::confirmDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("退出登录"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->text(), QStringLiteral("退出"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([] { return AppUi::confirmDialog() == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
   };
 
   // Cancelled: still signed in, nothing forgotten.
@@ -437,11 +460,8 @@ TEST_F(StartupTest, SigningOutFromTheSideNavigationAsksFirstThenReturnsToTheGate
   EXPECT_FALSE(o.auth->loggedIn());
   EXPECT_TRUE(o.storage->getString(QStringLiteral("moru_id")).isEmpty());
   EXPECT_TRUE(o.controller->lockToFull());
-  EXPECT_TRUE(spinUntil([] {
-    auto* toast = AppUi::currentToast();
-    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
-    return label && label->text() == QStringLiteral("已退出登录");
-  }));
+  EXPECT_TRUE(spinUntil([&] { return messages.contains(QStringLiteral("已退出登录")); }))
+      << messages.join(u' ').toStdString();
   EXPECT_TRUE(traceLines(readAll(logPath())).last().startsWith(QStringLiteral("agreed=true loggedIn=false")));
 }
 
