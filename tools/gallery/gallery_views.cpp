@@ -380,6 +380,7 @@ QList<Entry> entries() {
   list << entriesBall();
   list << entriesDiary();
   list << entriesReflection();
+  list << entriesLettersHome();
   return list;
 }
 

@@ -38,5 +38,7 @@ QList<Entry> entriesBall();
 QList<Entry> entriesDiary();
 // The review, growth, context, story, tag-guide and ask-AI pages, the mobile home and main shell.
 QList<Entry> entriesReflection();
+// The desktop's letters home, its letter cards, growth rings, trace card and digest editor.
+QList<Entry> entriesLettersHome();
 
 }  // namespace halvo::gallery

@@ -9,6 +9,7 @@
 #include "desktop/services/desktop_bus.h"
 #include "desktop/widgets/pages/all_features_page.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
+#include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "services/appearance_service.h"
 
 namespace halvo::desktop {
@@ -29,6 +30,15 @@ std::function<QWidget*()> routed(const char* route, QJsonObject arguments = {}) 
   return [route, arguments]() -> QWidget* {
     Route r = onGenerateRoute(RouteSettings{QString::fromLatin1(route), arguments});
     return r.page.release();
+  };
+}
+
+// The letters home, which opens other modules through the shell's opener of the moment.
+std::function<QWidget*()> lettersHome(const DesktopFullShellState* shell) {
+  return [shell]() -> QWidget* {
+    return new JianxiaHomePage([shell](const QString& id) {
+      if (shell->openModule) shell->openModule(id);
+    });
   };
 }
 
@@ -134,7 +144,7 @@ QList<PageSpec> DesktopFullShellState::buildSpecs() const {
       constant, true);
   all.navGroup = u(kNavGroupLabel);
   QList<PageSpec> specs{
-      row("导航", "home", "笺匣首页", "想问就问，不问也在", notBuilt("JianxiaHomePage"), diaryRevision, true),
+      row("导航", "home", "笺匣首页", "想问就问，不问也在", lettersHome(this), diaryRevision, true),
       all,
   };
   specs.append(moduleSpecs());

@@ -442,7 +442,7 @@ TEST_F(FullShellTest, RevisionsChangeOnlyTheHostsThatShowThem) {
   bus.bumpDiary();
   settle();
   EXPECT_EQ(home->identity(), QStringLiteral("home-1"));
-  EXPECT_EQ(home->rootBuilds(), 2);  // only its root page was on the stack: built anew
+  EXPECT_EQ(home->rootBuilds(), 1);  // the letters home reloads its lists in place
   EXPECT_EQ(growth->identity(), QStringLiteral("growth-0"));
   EXPECT_EQ(growth->rootPage(), growthRoot);
   EXPECT_EQ(shell->hostAt(4)->identity(), QStringLiteral("todo-1"));

@@ -1,0 +1,99 @@
+// The growth ring card of the letters home: one progress ring per life dimension, one inside the
+// other, with the overall percentage, the round's name and a legend. It loads the progress on its
+// own after its first frame. ConcentricRingProgress (with RingsPainter) is the reusable ring view.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/async/task.h"
+#include "desktop/widgets/letters_home/jianxia_home_records.h"
+
+namespace halvo {
+class Api;
+}
+
+namespace halvo::desktop {
+
+struct RingsPainter {
+  QList<RingSlice> slices;
+  double strokeWidth = 6;
+  double gap = 4;
+  QColor coreColor;
+
+  void paint(QPainter& p, const QSizeF& size) const;
+  bool shouldRepaint(const RingsPainter& old) const;
+};
+
+class ConcentricRingProgress : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kEntranceMs = 900;
+  static constexpr double kStartTurn = -0.35;  // radians
+  static constexpr double kStartOpacity = 0.35;
+
+  ConcentricRingProgress(QList<RingSlice> slices, double size, double strokeWidth, double gap,
+                         const QColor& coreColor, QWidget* parent = nullptr);
+
+  // Later slices repaint without replaying the entrance.
+  void setSlices(QList<RingSlice> slices);
+  const RingsPainter& painter() const { return painter_; }
+  QVariantAnimation* entrance() { return &entrance_; }
+  // The entrance's eased value (1 when animations are off or it ended).
+  double t() const;
+
+  // Whether the platform asks for animations to be turned off; tests may decide it.
+  static bool animationsOff();
+  static void setAnimationsOffForTesting(std::optional<bool> off);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  RingsPainter painter_;
+  double size_;
+  QVariantAnimation entrance_;
+  bool animate_;
+};
+
+class GrowthRingCard : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr double kRingSize = 158;
+  static constexpr double kSideBySideFrom = 420;
+
+  explicit GrowthRingCard(const QColor& accent, QWidget* parent = nullptr);
+
+  // Where the card asks (by default the session's service and user number above it).
+  void setSource(std::function<Api*()> api, std::function<QString()> moruId);
+
+  // ---- State
+  QList<RingSlice> slices;
+  double overall = 0;
+  QString roundLabel;
+  bool loading = true;
+
+  // Reads the progress once; scheduled after the first frame.
+  Task<> load();
+  bool sideBySide() const;
+  QWidget* body() const { return body_; }
+
+protected:
+  bool event(QEvent* event) override;
+
+private:
+  void rebuild();
+
+  QColor accent_;
+  std::function<Api*()> api_;
+  std::function<QString()> moruId_;
+  QWidget* body_ = nullptr;
+  bool scheduled_ = false;
+};
+
+}  // namespace halvo::desktop

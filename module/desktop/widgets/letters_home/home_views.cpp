@@ -1,0 +1,174 @@
+#include "desktop/widgets/letters_home/home_views.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+#include "design/dq.h"
+#include "design/paper_text.h"
+
+namespace halvo::desktop {
+
+ProgressLine::ProgressLine(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+  setFixedHeight(2);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  anim_.setStartValue(0.0);
+  anim_.setEndValue(1.0);
+  anim_.setDuration(1400);
+  anim_.setLoopCount(-1);
+  connect(&anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  anim_.start();
+}
+
+void ProgressLine::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QColor track = colour_;
+  track.setAlphaF(0.18f);
+  p.fillRect(rect(), track);
+  const double t = anim_.currentValue().toDouble();
+  const double w = width();
+  const double segment = w * 0.35;
+  const double x = -segment + t * (w + segment);
+  p.fillRect(QRectF(x, 0, segment, height()), colour_);
+}
+
+SpinRing::SpinRing(const QColor& colour, double size, double stroke, QWidget* parent)
+    : QWidget(parent), colour_(colour), stroke_(stroke) {
+  setFixedSize(int(size), int(size));
+  anim_.setStartValue(0.0);
+  anim_.setEndValue(360.0);
+  anim_.setDuration(1000);
+  anim_.setLoopCount(-1);
+  connect(&anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  anim_.start();
+}
+
+void SpinRing::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour_, stroke_, Qt::SolidLine, Qt::RoundCap));
+  const QRectF r = QRectF(rect()).adjusted(stroke_, stroke_, -stroke_, -stroke_);
+  p.drawArc(r, int(-anim_.currentValue().toDouble() * 16), 270 * 16);
+}
+
+ValueBar::ValueBar(double value, const QColor& colour, QWidget* parent)
+    : QWidget(parent), value_(std::clamp(value, 0.0, 1.0)), colour_(colour) {
+  setFixedHeight(6);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ValueBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const double h = height();
+  QColor track = design::DQ::of(this).ink;
+  track.setAlphaF(0.07f);
+  p.setBrush(track);
+  p.drawRoundedRect(QRectF(rect()), h / 2, h / 2);
+  p.setBrush(colour_);
+  p.drawRoundedRect(QRectF(0, 0, std::max(h, width() * value_), h), h / 2, h / 2);
+}
+
+HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+                       QWidget* leading, QWidget* parent)
+    : QWidget(parent), kind_(kind), label_(label), colour_(colour), onTap_(std::move(onTap)) {
+  setObjectName(QStringLiteral("HomeButton"));
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(kind == Kind::Text ? 6 : 14, 6, kind == Kind::Text ? 6 : 14, 6);
+  row->setSpacing(6);
+  row->addStretch(1);
+  if (leading) row->addWidget(leading, 0, Qt::AlignVCenter);
+  const QColor ink = kind == Kind::Filled ? QColor(Qt::white) : colour;
+  auto* text = new design::PaperText(label, design::ts(ink, 13, kind == Kind::Text ? 500 : 600));
+  text->setObjectName(QStringLiteral("label"));
+  row->addWidget(text, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void HomeButton::setMinimum(QSize size, double radius) {
+  setMinimumSize(size);
+  radius_ = radius;
+}
+
+void HomeButton::setButtonEnabled(bool enabled) {
+  enabled_ = enabled;
+  setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (enabled) {
+    setGraphicsEffect(nullptr);
+  } else {
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0.5);
+    setGraphicsEffect(effect);
+  }
+  update();
+}
+
+void HomeButton::click() {
+  if (enabled_ && onTap_) onTap_();
+}
+
+void HomeButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor fill = Qt::transparent;
+  QPen pen = Qt::NoPen;
+  switch (kind_) {
+    case Kind::Filled:
+      fill = pressed_ ? colour_.darker(112) : hovered_ ? colour_.lighter(106) : colour_;
+      break;
+    case Kind::Outlined: {
+      QColor border = colour_;
+      border.setAlphaF(0.45f);
+      pen = QPen(border, 1);
+      fill = colour_;
+      fill.setAlphaF(pressed_ ? 0.14f : hovered_ ? 0.08f : 0.0f);
+      break;
+    }
+    case Kind::Text:
+      fill = colour_;
+      fill.setAlphaF(pressed_ ? 0.14f : hovered_ ? 0.08f : 0.0f);
+      break;
+  }
+  p.setPen(pen);
+  p.setBrush(fill);
+  p.drawRoundedRect(r, radius_, radius_);
+}
+
+void HomeButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !enabled_) return;
+  pressed_ = true;
+  update();
+}
+
+void HomeButton::mouseReleaseEvent(QMouseEvent* event) {
+  const bool was = pressed_;
+  pressed_ = false;
+  update();
+  if (was && rect().contains(event->position().toPoint())) {
+    // The tap may rebuild the view that holds this button.
+    QPointer<HomeButton> self(this);
+    click();
+    if (self) self->update();
+  }
+}
+
+void HomeButton::enterEvent(QEnterEvent*) {
+  hovered_ = true;
+  update();
+}
+
+void HomeButton::leaveEvent(QEvent*) {
+  hovered_ = false;
+  update();
+}
+
+}  // namespace halvo::desktop

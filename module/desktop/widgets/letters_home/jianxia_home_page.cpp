@@ -1,0 +1,958 @@
+#include "desktop/widgets/letters_home/jianxia_home_page.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/placeholder_page.h"
+#include "app/provider.h"
+#include "design/box_shadow.h"
+#include "design/dq.h"
+#include "design/glass_panel.h"
+#include "design/paper_field.h"
+#include "design/paper_text.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/context_sampling_service.h"
+#include "desktop/services/desktop_bus.h"
+#include "desktop/services/desktop_context_digest.h"
+#include "desktop/services/desktop_screen_service.h"
+#include "desktop/widgets/first_run_dialogs.h"
+#include "desktop/widgets/letters_home/growth_ring_card.h"
+#include "desktop/widgets/letters_home/home_marks.h"
+#include "desktop/widgets/letters_home/home_views.h"
+#include "desktop/widgets/letters_home/jianxia_home_state.h"
+#include "desktop/widgets/letters_home/jianxia_wardrobe_card.h"
+#include "desktop/widgets/letters_home/trace_awareness_card.h"
+#include "desktop/widgets/letters_home/unfold_transition.h"
+#include "features/tipcase/tipcase_detail_page.h"
+#include "features/tipcase/tipcase_views.h"
+#include "services/appearance_service.h"
+#include "widgets/common_views.h"
+
+namespace halvo::desktop {
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+const QColor kRefreshBlue(0x5B, 0x9B, 0xD5);
+const QColor kBottleGold(0xC9, 0xA0, 0x63);
+const QColor kRedDot(0xE0, 0x5D, 0x4A);
+
+QColor alpha(QColor c, double a) {
+  c.setAlphaF(float(a));
+  return c;
+}
+
+design::PaperText* text(const QString& t, double size, int weight = 400,
+                        design::PaletteRole role = design::PaletteRole::Ink) {
+  auto* w = new design::PaperText(t, design::ts(QColor(), size, weight));
+  w->setRole(role);
+  return w;
+}
+
+design::PaperText* elided(design::PaperText* t) {
+  t->setMaxLines(1);
+  t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return t;
+}
+
+QWidget* emptySlot() {
+  auto* slot = new QWidget;
+  auto* l = new QVBoxLayout(slot);
+  l->setContentsMargins(0, 0, 0, 0);
+  slot->hide();
+  return slot;
+}
+
+void setSlot(QWidget* slot, QWidget* child) {
+  if (!slot) return;
+  Q_ASSERT(slot->parentWidget());
+  while (QLayoutItem* item = slot->layout()->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  if (child) slot->layout()->addWidget(child);
+  slot->setVisible(child != nullptr);
+}
+
+QWidget* childOf(const QWidget* slot) {
+  if (!slot || !slot->layout() || slot->layout()->count() == 0) return nullptr;
+  return slot->layout()->itemAt(0)->widget();
+}
+
+// A rail: the column scrolls with its own thin scroll bar (always shown with `bar`).
+QScrollArea* rail(QWidget* column, bool bar) {
+  QScrollArea* area = tipcase::clearScrollArea(column);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+  area->verticalScrollBar()->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical{width:6px;background:transparent;margin:0;}"
+                     "QScrollBar::handle:vertical{background:rgba(120,120,120,0.35);border-radius:3px;"
+                     "min-height:24px;}"
+                     "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                     "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"));
+  column->setContentsMargins(0, 0, bar ? 10 : 4, 4);
+  return area;
+}
+
+// The hero card's frame: a diagonal tint of the accent over the card colour, an accent border and
+// the glass shadow.
+class HeroFrame : public QWidget {
+public:
+  HeroFrame(const QColor& accent, QWidget* parent = nullptr) : QWidget(parent), accent_(accent) {
+    setObjectName(QStringLiteral("heroCard"));
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const design::DPalette pal = design::DQ::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double inset = 8;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset - 2, -inset, -inset - 4);
+    design::paintBoxShadows(p, r, 20, design::GlassPalette::shadow(pal.dark));
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, design::GlassPalette::tinted(pal.card, accent_, pal.dark ? 0.24 : 0.10));
+    g.setColorAt(1, design::GlassPalette::tinted(pal.card, accent_, pal.dark ? 0.07 : 0.025));
+    p.setBrush(g);
+    p.setPen(QPen(alpha(accent_, 0.5), 1));
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+  }
+
+private:
+  QColor accent_;
+};
+
+// One segment of the mode switch.
+class Segment : public tipcase::Tappable {
+public:
+  Segment(bool selected, const QColor& accent, std::function<void()> onTap)
+      : Tappable(std::move(onTap)), selected_(selected), accent_(accent) {
+    setCursor(Qt::PointingHandCursor);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!selected_) return;
+    const design::DPalette pal = design::DQ::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (!pal.dark) design::paintBoxShadow(p, r, 13, design::BoxShadow{alpha(accent_, 0.18), {0, 3}, 10, 0});
+    p.setBrush(alpha(Qt::white, pal.dark ? 0.1 : 0.8));
+    p.setPen(QPen(alpha(accent_, 0.7), 1));
+    p.drawRoundedRect(r, 13, 13);
+  }
+
+private:
+  bool selected_;
+  QColor accent_;
+};
+
+class Strip : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const design::DPalette pal = design::DQ::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(alpha(pal.dark ? Qt::white : Qt::black, pal.dark ? 0.05 : 0.04));
+    p.drawRoundedRect(QRectF(rect()), 16, 16);
+  }
+};
+
+// A generation step's mark: done (a check in the accent), current (a turning ring), or to come.
+class StepMark : public QWidget {
+public:
+  StepMark(int state, const QColor& accent, const QColor& hint, QWidget* parent)
+      : QWidget(parent), state_(state), accent_(accent), hint_(hint) {
+    setFixedSize(14, 14);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (state_ < 0) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(accent_);
+      p.drawEllipse(QRectF(0, 0, 14, 14));
+      p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolyline(QPolygonF{QPointF(3.8, 7.2), QPointF(6.1, 9.4), QPointF(10.3, 4.8)});
+    } else {
+      p.setPen(QPen(alpha(hint_, 0.45), 1.2));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(0.6, 0.6, 12.8, 12.8));
+    }
+  }
+
+private:
+  int state_;
+  QColor accent_, hint_;
+};
+
+class Rule : public QWidget {
+public:
+  Rule(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+  QColor colour_;
+};
+
+// A small painted icon of the page's cards and bar.
+class Icon : public QWidget {
+public:
+  enum Kind { Info, Hourglass, Chevron, Clock, Book, Phone, Explore };
+  Icon(Kind kind, const QColor& colour, int size, QWidget* parent = nullptr)
+      : QWidget(parent), kind_(kind), colour_(colour) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  bool dot = false;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(width() / 24.0, height() / 24.0);
+    p.setPen(QPen(colour_, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (kind_) {
+      case Info:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        p.drawPoint(QPointF(12, 7.8));
+        break;
+      case Hourglass:
+        p.drawPolyline(QPolygonF{QPointF(6, 3.5), QPointF(18, 3.5), QPointF(12, 12), QPointF(18, 20.5),
+                                 QPointF(6, 20.5), QPointF(12, 12), QPointF(6, 3.5)});
+        break;
+      case Chevron:
+        p.drawPolyline(QPolygonF{QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)});
+        break;
+      case Clock:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawPolyline(QPolygonF{QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)});
+        break;
+      case Book:
+        p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
+        p.drawLine(QPointF(12, 4), QPointF(12, 20));
+        break;
+      case Phone:
+        p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2.2, 2.2);
+        p.drawLine(QPointF(10.5, 18.2), QPointF(13.5, 18.2));
+        if (dot) {
+          p.setPen(Qt::NoPen);
+          p.setBrush(kRedDot);
+          p.drawEllipse(QRectF(24 - 7 * 24.0 / width(), 0, 7 * 24.0 / width(), 7 * 24.0 / width()));
+        }
+        break;
+      case Explore:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.setBrush(colour_);
+        p.drawPolygon(
+            QPolygonF{QPointF(15.5, 8.5), QPointF(13.2, 13.2), QPointF(8.5, 15.5), QPointF(10.8, 10.8)});
+        break;
+    }
+  }
+
+private:
+  Kind kind_;
+  QColor colour_;
+};
+
+// The grid of letter cards: two columns from an inner width of 620, 10 pixels apart.
+class BagsGrid : public QWidget {
+public:
+  explicit BagsGrid(QList<JianxiaWardrobeCard*> cards, QWidget* parent = nullptr)
+      : QWidget(parent), cards_(std::move(cards)) {
+    for (auto* c : cards_) c->setParent(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override { return place(w, false); }
+  QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
+  QSize minimumSizeHint() const override { return QSize(200, 0); }
+
+protected:
+  void resizeEvent(QResizeEvent*) override { place(width(), true); }
+
+private:
+  static int heightOf(QWidget* w, int width) {
+    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+  }
+  int place(int w, bool apply) const {
+    const int columns = bagColumns(w);
+    const double cardWidth = bagCardWidth(w, columns);
+    int y = 0;
+    for (int i = 0; i < cards_.size(); i += columns) {
+      int rowHeight = 0;
+      for (int c = 0; c < columns && i + c < cards_.size(); ++c)
+        rowHeight = std::max(rowHeight, heightOf(cards_[i + c], int(cardWidth)));
+      if (apply) {
+        for (int c = 0; c < columns && i + c < cards_.size(); ++c)
+          cards_[i + c]->setGeometry(int(c * (cardWidth + 10)), y, int(cardWidth), rowHeight);
+      }
+      y += rowHeight + 10;
+    }
+    return std::max(0, y - 10);
+  }
+  QList<JianxiaWardrobeCard*> cards_;
+};
+
+// Opens the phone-reminder binding dialog. Until the letters introduction's dialogs land it opens
+// the plain "not built yet" page in its place; completes when it closes.
+Task<> showMiniappBindDialog(QWidget* context) {
+  Navigator* navigator = context ? Navigator::rootOf(context) : nullptr;
+  if (!navigator) co_return;
+  Task<QVariant> route =
+      navigator->push(new PlaceholderPage(QStringLiteral("MiniappBindDialog"), QString(), {}));
+  co_await route;
+}
+
+}  // namespace
+
+// ---- The letter list card
+
+MyBagsCard::MyBagsCard(QList<JianxiaHomeBag> bags, std::function<void(QString)> onOpen,
+                       std::function<void()> onAll, QWidget* parent)
+    : QWidget(parent), bags_(std::move(bags)) {
+  setObjectName(QStringLiteral("MyBagsCard"));
+  const design::DPalette pal = design::DQ::read(this);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  auto* all = new HomeButton(HomeButton::Kind::Text, u("全部"), pal.inkSoft, std::move(onAll));
+  all->setObjectName(QStringLiteral("allLetters"));
+  auto* title =
+      new AppSectionTitle(u("我的笺匣"), all, bags_.isEmpty() ? QString() : QString::number(bags_.size()));
+  title->setObjectName(QStringLiteral("guideMyBagsKey"));
+  col->addWidget(title);
+  if (bags_.isEmpty()) {
+    auto* empty = text(u("还没有笺匣 —— 在上面写下第一个问题试试"), 13, 400, design::PaletteRole::InkSoft);
+    empty->setObjectName(QStringLiteral("emptyLine"));
+    col->addWidget(empty);
+  } else {
+    QList<JianxiaWardrobeCard*> cards;
+    for (const JianxiaHomeBag& bag : bags_) {
+      const QString id = bag.id;
+      cards << new JianxiaWardrobeCard(
+          bag.toWardrobe(),
+          [onOpen, id] {
+            if (onOpen) onOpen(id);
+          },
+          2);
+    }
+    grid_ = new BagsGrid(cards);
+    col->addWidget(grid_);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new AppCard(content, QMargins(16, 16, 16, 16)));
+}
+
+// ---- The phone action
+
+MiniappAction::MiniappAction(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("MiniappAction"));
+  new QHBoxLayout(this);
+  layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+bool MiniappAction::event(QEvent* event) {
+  if ((event->type() == QEvent::Polish || event->type() == QEvent::ParentChange) && !attached_) {
+    if (auto* settings = Provider::of<DesktopSettings>(this)) {
+      attached_ = true;
+      connect(settings, &DesktopSettings::changed, this, &MiniappAction::rebuild);
+    }
+    rebuild();
+  }
+  return QWidget::event(event);
+}
+
+void MiniappAction::rebuild() {
+  auto* settings = Provider::of<DesktopSettings>(this);
+  bound_ = settings && settings->miniappBound();
+  const design::DPalette pal = design::DQ::read(this);
+  const QColor colour = bound_ ? pal.accent : pal.inkSoft;
+  auto* icon = new Icon(Icon::Phone, colour, 17);
+  icon->dot = !bound_;
+  QPointer<MiniappAction> self(this);
+  auto* button = new HomeButton(
+      HomeButton::Kind::Text, bound_ ? u("已同步手机") : u("绑定手机提醒"), colour,
+      [self] {
+        if (self) showMiniappBindDialog(self);
+      },
+      icon);
+  button->setToolTip(bound_ ? u("笺匣提醒已同步到手机") : u("让笺匣提醒到手机上（只需三步）"));
+  while (QLayoutItem* item = layout()->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  layout()->addWidget(button);
+}
+
+// ---- The page
+
+JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModule, Clock* clock,
+                                 QWidget* parent)
+    : QWidget(parent), onOpenModule_(std::move(onOpenModule)) {
+  setObjectName(QStringLiteral("JianxiaHomePage"));
+  JianxiaHomeState::Hooks hooks;
+  hooks.api = [this] { return tipcase::apiOf(this); };
+  hooks.moruId = [this] { return tipcase::moruIdOf(this); };
+  hooks.toast = [](const QString& t) { AppUi::toast(t); };
+  hooks.success = [](const QString& t) { AppUi::success(t); };
+  hooks.openLetter = [this](QString id) { return openLetter(id); };
+  hooks.draftText = [this] {
+    auto* context = qobject_cast<ContextSamplingService*>(Provider::of<DesktopContextService>(this));
+    return context ? context->draftText() : QString();
+  };
+  hooks.editDigest = [this](QString draft) { return showDigestDialog(this, draft); };
+  hooks.submitDiary = [this](QString content, QString tags, QString title) -> Task<QString> {
+    QPointer<DesktopScreenService> screen = Provider::of<DesktopScreenService>(this);
+    if (!screen) co_return QString();
+    co_return co_await screen->submitDirect(content, tags, title);
+  };
+  hooks.afterDigestSaved = [this]() -> Task<> {
+    QPointer<DesktopBus> bus = Provider::of<DesktopBus>(this);
+    QPointer<DesktopContextDigest> digest = Provider::of<DesktopContextDigest>(this);
+    if (bus) bus->bumpDiary();
+    if (digest) co_await digest->flush(true);
+  };
+  state_ = new JianxiaHomeState(hooks, clock, this);
+  connect(state_, &JianxiaHomeState::changed, this, &JianxiaHomePage::onStateChanged);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(22, 14, 14, 0);
+  root->setSpacing(6);
+  bar_ = pageBar();
+  root->addWidget(bar_);
+  body_ = new QWidget;
+  body_->setObjectName(QStringLiteral("homeBody"));
+  body_->installEventFilter(this);
+  bodyLayout_ = new QVBoxLayout(body_);
+  bodyLayout_->setContentsMargins(0, 0, 0, 0);
+  bodyLayout_->setSpacing(0);
+  root->addWidget(body_, 1);
+}
+
+JianxiaHomePage::~JianxiaHomePage() = default;
+
+QColor JianxiaHomePage::accent() const {
+  if (auto* appearance = Provider::of<AppearanceService>(this))
+    return AppearanceSettings::hex(appearance->settings().themeColor);
+  return design::DQ::read(this).accent;
+}
+
+void JianxiaHomePage::reloadModule() { state_->load(); }
+
+QWidget* JianxiaHomePage::optionalCard(const char* name) const {
+  const QString n = QString::fromLatin1(name);
+  if (n == QLatin1String("note")) return childOf(note_);
+  if (n == QLatin1String("result")) return childOf(result_);
+  if (n == QLatin1String("pending")) return childOf(pending_);
+  return nullptr;
+}
+
+void JianxiaHomePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  if (auto* appearance = Provider::of<AppearanceService>(this))
+    connect(appearance, &AppearanceService::changed, this, [this] { applyLayout(true); });
+  applyLayout(true);
+  // The first load goes after the first frame.
+  QPointer<JianxiaHomePage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->state_->load();
+  });
+}
+
+void JianxiaHomePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyLayout(false);
+}
+
+bool JianxiaHomePage::event(QEvent* event) {
+  if (event->type() == design::DQ::changeEventType() || event->type() == QEvent::PaletteChange) {
+    if (laidOut_) applyLayout(true);
+  }
+  return QWidget::event(event);
+}
+
+bool JianxiaHomePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == body_ && event->type() == QEvent::Resize) applyLayout(false);
+  return QWidget::eventFilter(watched, event);
+}
+
+void JianxiaHomePage::applyLayout(bool force) {
+  if (!started_) return;
+  // The body is what is measured: the window body below the page bar.
+  QSize size = body_->size();
+  if (size.isEmpty()) size = this->size() - QSize(36, bar_->sizeHint().height() + 20);
+  const bool wide = useWideHomeLayout(QSizeF(size));
+  const QColor accentNow = accent();
+  const bool dark = design::DQ::read(this).dark;
+  if (!force && laidOut_ && wide == wide_ && accentNow == builtAccent_ && dark == builtDark_) return;
+  wide_ = wide;
+  builtAccent_ = accentNow;
+  builtDark_ = dark;
+  laidOut_ = true;
+  rebuildAll();
+}
+
+void JianxiaHomePage::rebuildAll() {
+  // The old body goes later: the click that changed the layout may still be running in it.
+  while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  // The page bar follows the colours too.
+  if (QWidget* old = bar_) {
+    bar_ = pageBar();
+    delete layout()->replaceWidget(old, bar_);
+    old->hide();
+    old->deleteLater();
+  }
+  progress_ = emptySlot();
+  hero_ = emptySlot();
+  note_ = emptySlot();
+  result_ = emptySlot();
+  pending_ = emptySlot();
+  bagsCard_ = emptySlot();
+  traceCard_ = emptySlot();
+  growthCard_ = new GrowthRingCard(accent());
+  heroKey_.clear();
+  optionalKey_ = QStringLiteral("-");
+  shownBags_.clear();
+
+  auto column = [](QWidget* holder) {
+    auto* l = new QVBoxLayout(holder);
+    l->setSpacing(14);
+    return l;
+  };
+  if (wide_) {
+    auto* top = new QWidget;
+    auto* t = new QVBoxLayout(top);
+    t->setContentsMargins(0, 0, 10, 0);
+    t->setSpacing(6);
+    t->addWidget(progress_);
+    t->addWidget(hero_);
+    bodyLayout_->addWidget(top);
+    auto* rails = new QWidget;
+    auto* h = new QHBoxLayout(rails);
+    h->setContentsMargins(0, 6, 0, 0);
+    h->setSpacing(14);
+    auto* left = new QWidget;
+    leftColumn_ = column(left);
+    auto* right = new QWidget;
+    rightColumn_ = column(right);
+    h->addWidget(rail(left, true), 6);
+    h->addWidget(rail(right, false), 5);
+    bodyLayout_->addWidget(rails, 1);
+    for (QWidget* w : {static_cast<QWidget*>(note_), static_cast<QWidget*>(result_),
+                       static_cast<QWidget*>(pending_), static_cast<QWidget*>(bagsCard_)})
+      leftColumn_->addWidget(w);
+    leftColumn_->addStretch(1);
+    rightColumn_->addWidget(traceCard_);
+    rightColumn_->addWidget(growthCard_);
+    rightColumn_->addStretch(1);
+  } else {
+    auto* holder = new QWidget;
+    leftColumn_ = rightColumn_ = column(holder);
+    holder->setContentsMargins(0, 0, 8, 40);
+    for (QWidget* w :
+         {static_cast<QWidget*>(progress_), static_cast<QWidget*>(hero_), static_cast<QWidget*>(note_),
+          static_cast<QWidget*>(result_), static_cast<QWidget*>(pending_), static_cast<QWidget*>(bagsCard_),
+          static_cast<QWidget*>(traceCard_)})
+      leftColumn_->addWidget(w);
+    leftColumn_->addWidget(growthCard_);
+    leftColumn_->addStretch(1);
+    QScrollArea* area = rail(holder, false);
+    holder->setContentsMargins(0, 0, 8, 40);
+    bodyLayout_->addWidget(area, 1);
+  }
+  // Slots are filled once they are in the page: a slot shown before would be a window of its own.
+  setSlot(progress_, new ProgressLine(accent()));
+  rebuildTrace();
+  onStateChanged();
+}
+
+void JianxiaHomePage::onStateChanged() {
+  if (!laidOut_) return;
+  if (progress_) progress_->setVisible(state_->loading);
+  rebuildHero();
+  rebuildOptional();
+  if (state_->bags != shownBags_ || !childOf(bagsCard_)) rebuildBags();
+  if (state_->digesting != shownDigesting_) rebuildTrace();
+}
+
+void JianxiaHomePage::rebuildHero() {
+  const JianxiaHomeState& s = *state_;
+  const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(s.mode)
+                          .arg(s.asking)
+                          .arg(s.triggering)
+                          .arg(s.genStep)
+                          .arg(s.requestRunning() ? s.waitingLine() : QString());
+  if (key == heroKey_ && childOf(hero_)) return;
+  heroKey_ = key;
+  // Keep the focus in the question field across a rebuild.
+  QWidget* focused = QApplication::focusWidget();
+  const bool typing = focused && childOf(hero_) && childOf(hero_)->isAncestorOf(focused);
+  auto* frame = new HeroFrame(accent());
+  auto* col = new QVBoxLayout(frame);
+  col->setContentsMargins(26, 22, 26, 24);
+  col->setSpacing(14);
+  col->addWidget(modeSwitch());
+  col->addWidget(s.requestRunning() ? genStepsView() : s.mode == 0 ? askBody() : triggerBody());
+  setSlot(hero_, frame);
+  if (typing) {
+    if (auto* field = frame->findChild<design::PaperField*>()) field->editor()->setFocus();
+  }
+}
+
+QWidget* JianxiaHomePage::pageBar() {
+  const design::DPalette pal = design::DQ::read(this);
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("pageBar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  auto* title = elided(text(u("好好做自己，笺匣自然来"), 19, 700));
+  title->setObjectName(QStringLiteral("pageTitle"));
+  row->addWidget(title, 1);
+  row->addWidget(new MiniappAction);
+  QPointer<JianxiaHomePage> self(this);
+  auto* howTo = new HomeButton(
+      HomeButton::Kind::Text, u("怎么用"), pal.inkSoft,
+      [self] {
+        if (self) showJianxiaOnboarding(self, false);
+      },
+      new Icon(Icon::Explore, pal.inkSoft, 16));
+  howTo->setObjectName(QStringLiteral("howTo"));
+  row->addWidget(howTo);
+  QPointer<JianxiaHomeState> state = state_;
+  auto* refresh = new HomeButton(
+      HomeButton::Kind::Text, QString(), pal.inkSoft,
+      [state] {
+        if (state) state->load();
+      },
+      homeMark(QStringLiteral("refresh"), kRefreshBlue, 19, false));
+  refresh->setObjectName(QStringLiteral("refresh"));
+  refresh->setToolTip(u("刷新笺匣"));
+  row->addWidget(refresh);
+  return bar;
+}
+
+QWidget* JianxiaHomePage::modeSwitch() {
+  const design::DPalette pal = design::DQ::read(this);
+  const QColor accent = this->accent();
+  auto* strip = new Strip;
+  strip->setObjectName(QStringLiteral("modeSwitch"));
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(4, 4, 4, 4);
+  row->setSpacing(4);
+  struct Seg {
+    const char* glyph;
+    QColor colour;
+    const char* title;
+    const char* subtitle;
+  };
+  const Seg segs[] = {{"bottle", kBottleGold, "求笺匣", "写下问题，等一封回信"},
+                      {"bolt", accent, "主动触发", "不开口，也会收到"}};
+  for (int i = 0; i < 2; ++i) {
+    const bool selected = state_->mode == i;
+    QPointer<JianxiaHomeState> state = state_;
+    auto* seg = new Segment(selected, accent, [state, i] {
+      if (state) state->setMode(i);
+    });
+    seg->setObjectName(i == 0 ? QStringLiteral("segmentAsk") : QStringLiteral("segmentTrigger"));
+    auto* h = new QHBoxLayout(seg);
+    h->setContentsMargins(12, 8, 12, 8);
+    h->setSpacing(10);
+    h->addWidget(homeMark(QString::fromLatin1(segs[i].glyph), segs[i].colour, 17, selected), 0,
+                 Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* title =
+        elided(new design::PaperText(u(segs[i].title), design::ts(selected ? accent : pal.ink, 13.5, 700)));
+    texts->addWidget(title);
+    texts->addWidget(elided(text(u(segs[i].subtitle), 11, 400, design::PaletteRole::InkSoft)));
+    h->addLayout(texts, 1);
+    row->addWidget(seg, 1);
+  }
+  return strip;
+}
+
+QWidget* JianxiaHomePage::askBody() {
+  const QColor accent = this->accent();
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("askBody"));
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  design::PaperFieldOptions o;
+  o.hint = u("比如：我要怎么给这本书写一个作者简介？");
+  o.maxLines = 5;
+  o.height = 64;
+  o.keyboardType = design::InputType::Multiline;
+  auto* field = new design::PaperField(state_->question, o);
+  field->setObjectName(QStringLiteral("guideHomeInputKey"));
+  col->addWidget(field);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  QPointer<JianxiaHomeState> state = state_;
+  auto* ask = new HomeButton(
+      HomeButton::Kind::Filled, u("妙计来"), accent,
+      [state] {
+        if (state) state->ask();
+      },
+      homeMark(QStringLiteral("star"), Qt::white, 16, true));
+  ask->setObjectName(QStringLiteral("askButton"));
+  ask->setMinimum(QSize(126, 40), 12);
+  row->addWidget(ask);
+  col->addLayout(row);
+  return body;
+}
+
+QWidget* JianxiaHomePage::triggerBody() {
+  const QColor accent = this->accent();
+  const design::DPalette pal = design::DQ::read(this);
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("triggerBody"));
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  QPointer<JianxiaHomeState> state = state_;
+  auto* first = new QHBoxLayout;
+  auto* line = text(u("它看着你今天在忙什么，时机到了会主动给你一封。"), 13, 400);
+  line->setWrap(true);
+  first->addWidget(line, 1);
+  auto* toAsk = new HomeButton(
+      HomeButton::Kind::Text, u("想主动问？"), pal.inkSoft,
+      [state] {
+        if (state) state->setMode(0);
+      },
+      new Icon(Icon::Book, pal.inkSoft, 14));
+  toAsk->setObjectName(QStringLiteral("toAsk"));
+  first->addWidget(toAsk, 0, Qt::AlignVCenter);
+  col->addLayout(first);
+  col->addWidget(new SenseLine);
+  auto* last = new QHBoxLayout;
+  auto* nudge = text(u("也可以直接催一下 —— 现在就给一封"), 12.5, 400, design::PaletteRole::InkSoft);
+  nudge->setWrap(true);
+  last->addWidget(nudge, 1);
+  auto* now = new HomeButton(
+      HomeButton::Kind::Filled, u("现在给我一封"), accent,
+      [state] {
+        if (state) state->trigger();
+      },
+      homeMark(QStringLiteral("bolt"), Qt::white, 16, true));
+  now->setObjectName(QStringLiteral("triggerButton"));
+  now->setMinimum(QSize(140, 42), 12);
+  last->addWidget(now, 0, Qt::AlignVCenter);
+  col->addLayout(last);
+  return body;
+}
+
+QWidget* JianxiaHomePage::genStepsView() {
+  const QColor accent = this->accent();
+  const design::DPalette pal = design::DQ::read(this);
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("genSteps"));
+  auto* col = new QVBoxLayout(view);
+  col->setContentsMargins(0, 4, 0, 4);
+  col->setSpacing(10);
+  auto* dots = new QHBoxLayout;
+  dots->setSpacing(8);
+  const QStringList& labels = JianxiaHomeState::genStepLabels();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0)
+      dots->addWidget(new Rule(state_->genStep >= i ? alpha(accent, 0.45) : alpha(pal.inkSoft, 0.18), view),
+                      1, Qt::AlignVCenter);
+    auto* dot = new QVBoxLayout;
+    dot->setSpacing(4);
+    const bool done = i < state_->genStep;
+    const bool current = i == state_->genStep;
+    QWidget* mark = current ? static_cast<QWidget*>(new SpinRing(accent, 14, 1.8, view))
+                            : new StepMark(done ? -1 : 1, accent, pal.inkSoft, view);
+    dot->addWidget(mark, 0, Qt::AlignHCenter);
+    const QColor ink = done || current ? accent : alpha(pal.inkSoft, 0.45);
+    dot->addWidget(new design::PaperText(labels[i], design::ts(ink, 10.5, current ? 700 : 400)), 0,
+                   Qt::AlignHCenter);
+    dots->addLayout(dot);
+  }
+  col->addLayout(dots);
+  auto* step = new design::PaperText(labels[std::clamp(state_->genStep, 0, 2)], design::ts(accent, 14, 700));
+  step->setObjectName(QStringLiteral("stepLabel"));
+  col->addWidget(step);
+  auto* waiting = text(state_->waitingLine(), 12.5, 400, design::PaletteRole::InkSoft);
+  waiting->setObjectName(QStringLiteral("waitingLine"));
+  waiting->setWrap(true);
+  col->addWidget(waiting);
+  return view;
+}
+
+void JianxiaHomePage::rebuildOptional() {
+  const JianxiaHomeState& s = *state_;
+  const QString key = QStringList{s.note,     s.resultTitle,          s.resultMessage, s.resultDimension,
+                                  s.resultId, s.resultAuspiciousTime, s.pendingId,     s.pendingQuestion}
+                          .join(QChar(0x1F));
+  if (key == optionalKey_) return;
+  optionalKey_ = key;
+  setSlot(note_, s.note.isEmpty() ? nullptr : noteCard());
+  setSlot(result_, s.resultMessage.isEmpty() ? nullptr : resultCard());
+  setSlot(pending_, s.pendingId.isEmpty() ? nullptr : pendingCard());
+}
+
+QWidget* JianxiaHomePage::noteCard() {
+  const design::DPalette pal = design::DQ::read(this);
+  auto* content = new QWidget;
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  row->addWidget(new Icon(Icon::Info, pal.inkSoft, 18), 0, Qt::AlignTop);
+  auto* note = new design::PaperText(state_->note, design::ts(QColor(), 13, 400, false, 0, 1.6));
+  note->setRole(design::PaletteRole::InkSoft);
+  note->setWrap(true);
+  note->setObjectName(QStringLiteral("noteText"));
+  row->addWidget(note, 1);
+  auto* card = new AppCard(content, QMargins(16, 16, 16, 16));
+  card->setObjectName(QStringLiteral("noteCard"));
+  return card;
+}
+
+QWidget* JianxiaHomePage::resultCard() {
+  const QColor accent = this->accent();
+  const design::DPalette pal = design::DQ::read(this);
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("resultCard"));
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(8);
+  QPointer<JianxiaHomeState> state = state_;
+  const QString id = state_->resultId;
+  col->addWidget(new JianxiaWardrobeCard(
+      state_->resultItem(),
+      [state, id] {
+        if (state) state->openDetail(id);
+      },
+      10));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  if (!state_->resultAuspiciousTime.isEmpty()) {
+    auto* pill = new HomeButton(HomeButton::Kind::Outlined, auspiciousPillText(state_->resultAuspiciousTime),
+                                accent, {}, new Icon(Icon::Clock, accent, 13));
+    pill->setObjectName(QStringLiteral("auspiciousPill"));
+    pill->setCursor(Qt::ArrowCursor);
+    pill->setMinimum(QSize(0, 28), 14);
+    row->addWidget(pill);
+  }
+  if (!id.isEmpty()) {
+    auto* read = new HomeButton(
+        HomeButton::Kind::Text, u("拆开细读"), accent,
+        [state, id] {
+          if (state) state->openDetail(id);
+        },
+        new Icon(Icon::Book, accent, 14));
+    read->setObjectName(QStringLiteral("readResult"));
+    row->addWidget(read);
+  }
+  row->addStretch(1);
+  auto* fold = new HomeButton(HomeButton::Kind::Text, u("收起来"), pal.inkSoft, [state] {
+    if (state) state->foldResult();
+  });
+  fold->setObjectName(QStringLiteral("foldResult"));
+  row->addWidget(fold);
+  col->addLayout(row);
+  return box;
+}
+
+QWidget* JianxiaHomePage::pendingCard() {
+  const QColor accent = this->accent();
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  row->addWidget(new Icon(Icon::Hourglass, accent, 20), 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(3);
+  texts->addWidget(text(u("有一封笺匣写好了，等你拆开"), 13.5, 600));
+  if (!state_->pendingQuestion.isEmpty())
+    texts->addWidget(elided(text(state_->pendingQuestion, 12, 400, design::PaletteRole::InkSoft)));
+  row->addLayout(texts, 1);
+  row->addWidget(new Icon(Icon::Chevron, design::DQ::read(this).inkSoft, 16), 0, Qt::AlignVCenter);
+  QPointer<JianxiaHomeState> state = state_;
+  const QString id = state_->pendingId;
+  auto* card = new AppCard(content, QMargins(16, 16, 16, 16), std::nullopt, [state, id] {
+    if (state) state->openDetail(id);
+  });
+  card->setObjectName(QStringLiteral("pendingCard"));
+  return card;
+}
+
+void JianxiaHomePage::rebuildBags() {
+  shownBags_ = state_->bags;
+  QPointer<JianxiaHomeState> state = state_;
+  QPointer<JianxiaHomePage> self(this);
+  setSlot(bagsCard_, new MyBagsCard(
+                         state_->bags,
+                         [state](QString id) {
+                           if (state) state->openDetail(id);
+                         },
+                         [self] {
+                           if (self && self->onOpenModule_) self->onOpenModule_(QStringLiteral("tipcase"));
+                         }));
+}
+
+void JianxiaHomePage::rebuildTrace() {
+  shownDigesting_ = state_->digesting;
+  QPointer<JianxiaHomeState> state = state_;
+  std::function<void()> onDigest;
+  if (!state_->digesting)
+    onDigest = [state] {
+      if (state) state->digest();
+    };
+  setSlot(traceCard_, new TraceAwarenessCard(accent(), onDigest, state_->digesting));
+}
+
+Task<> JianxiaHomePage::openLetter(QString id) {
+  QPointer<JianxiaHomePage> self(this);
+  QColor primary = design::DQ::read(this).accent;
+  if (auto* appearance = Provider::of<AppearanceService>(this)) primary = appearance->settings().primary();
+  co_await showUnfold(this, primary);
+  if (!self) co_return;
+  Navigator* navigator = Navigator::of(self);
+  if (!navigator) co_return;
+  co_await navigator->push(new tipcase::TipcaseDetailPage(id, QString(), QString()));
+}
+
+}  // namespace halvo::desktop

@@ -1,0 +1,130 @@
+// The letters home, the first module of the full window: the page bar, the hero card where a
+// letter is asked for or triggered (with the generation steps while it is written), the note,
+// result and waiting-letter cards, the latest letters (MyBagsCard), the day's trace and the growth
+// rings, in a wide layout of two rails from 980 x 560 and one scrolling column below that.
+//
+// The page loads after its first frame; its state (JianxiaHomeState) guards every reply.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "core/async/task.h"
+#include "desktop/shell/desktop_full_shell.h"
+#include "desktop/widgets/letters_home/growth_ring_card.h"
+#include "desktop/widgets/letters_home/jianxia_home_records.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace halvo {
+class Clock;
+}
+
+namespace halvo::desktop {
+
+class JianxiaHomeState;
+
+// The letters of the list, two columns from an inner width of 620.
+class MyBagsCard : public QWidget {
+  Q_OBJECT
+public:
+  MyBagsCard(QList<JianxiaHomeBag> bags, std::function<void(QString)> onOpen, std::function<void()> onAll,
+             QWidget* parent = nullptr);
+  const QList<JianxiaHomeBag>& bags() const { return bags_; }
+  QWidget* grid() const { return grid_; }
+
+private:
+  QList<JianxiaHomeBag> bags_;
+  QWidget* grid_ = nullptr;
+};
+
+// The phone-reminder action of the page bar: bound or not, per the desktop settings.
+class MiniappAction : public QWidget {
+  Q_OBJECT
+public:
+  explicit MiniappAction(QWidget* parent = nullptr);
+  bool bound() const { return bound_; }
+
+protected:
+  bool event(QEvent* event) override;
+
+private:
+  void rebuild();
+  bool bound_ = false;
+  bool attached_ = false;
+};
+
+class JianxiaHomePage : public QWidget, public ReloadableModulePage {
+  Q_OBJECT
+public:
+  // `onOpenModule` switches the full shell to a module (the page asks only for "tipcase").
+  explicit JianxiaHomePage(std::function<void(const QString&)> onOpenModule, Clock* clock = nullptr,
+                           QWidget* parent = nullptr);
+  ~JianxiaHomePage() override;
+
+  JianxiaHomeState* state() const { return state_; }
+  bool wide() const { return wide_; }
+  QColor accent() const;
+  void reloadModule() override;
+
+  // Parts for tests and the gallery.
+  QWidget* hero() const { return hero_; }
+  QWidget* bagsCard() const { return bagsCard_; }
+  QWidget* traceCard() const { return traceCard_; }
+  GrowthRingCard* growthCard() const { return growthCard_; }
+  QWidget* optionalCard(const char* name) const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void onStateChanged();
+  void applyLayout(bool force);
+  void rebuildAll();
+  void rebuildHero();
+  void rebuildOptional();
+  void rebuildBags();
+  void rebuildTrace();
+  QWidget* pageBar();
+  QWidget* modeSwitch();
+  QWidget* askBody();
+  QWidget* triggerBody();
+  QWidget* genStepsView();
+  QWidget* noteCard();
+  QWidget* resultCard();
+  QWidget* pendingCard();
+  Task<> openLetter(QString id);
+
+  std::function<void(const QString&)> onOpenModule_;
+  JianxiaHomeState* state_;
+  QWidget* bar_ = nullptr;
+  QWidget* body_ = nullptr;
+  QVBoxLayout* bodyLayout_ = nullptr;
+  QVBoxLayout* leftColumn_ = nullptr;   // wide: left rail; narrow: the one column
+  QVBoxLayout* rightColumn_ = nullptr;  // wide: right rail; narrow: the one column
+  QPointer<QWidget> progress_;
+  QPointer<QWidget> hero_;
+  QPointer<QWidget> note_, result_, pending_;
+  QPointer<QWidget> bagsCard_;
+  QPointer<QWidget> traceCard_;
+  QPointer<GrowthRingCard> growthCard_;
+  bool wide_ = false;
+  bool laidOut_ = false;
+  bool started_ = false;
+  // What the optional cards and the list were built from, so a tick rebuilds only what changed.
+  QString optionalKey_;
+  QList<JianxiaHomeBag> shownBags_;
+  bool shownDigesting_ = false;
+  QString heroKey_;
+  QColor builtAccent_;
+  bool builtDark_ = false;
+};
+
+}  // namespace halvo::desktop

@@ -1,0 +1,506 @@
+// The letters home's views in offscreen Qt: the letter card (emblems, footer, check mark, taps,
+// entrance), the painters on pixels, the growth ring card against a loopback server, the trace
+// card over a scripted host's foreground events, the digest editor, and the page's layouts, cards
+// and actions driven with real clicks.
+#include "module/desktop_letters_home/letters_home_fixture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/provider.h"
+#include "channel/messenger_pair.h"
+#include "channel/method_channel.h"
+#include "design/dq.h"
+#include "design/glass_dialog.h"
+#include "design/liquid_hover.h"
+#include "design/paper_field.h"
+#include "design/paper_text.h"
+#include "desktop/desktop_bridge.h"
+#include "desktop/desktop_constants.h"
+#include "desktop/desktop_controller.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/services/context_sampling_service.h"
+#include "desktop/widgets/letters_home/growth_ring_card.h"
+#include "desktop/widgets/letters_home/home_views.h"
+#include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "desktop/widgets/letters_home/jianxia_home_state.h"
+#include "desktop/widgets/letters_home/jianxia_wardrobe_card.h"
+#include "desktop/widgets/letters_home/trace_awareness_card.h"
+#include "services/auth_service.h"
+#include "support/screenshot.h"
+#include "widgets/common_views.h"
+
+using namespace halvo;
+using namespace halvo::test;
+using namespace halvo::desktop;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+// A window with a palette, holding one view.
+struct Stage {
+  explicit Stage(QWidget* view, QSize size = {720, 480}, bool dark = false) {
+    new design::DQ(design::DPalette(dark, QColor(0x7A, 0x99, 0x88)), &window);
+    auto* l = new QVBoxLayout(&window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(view);
+    window.resize(size);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+  QWidget window;
+};
+
+template <class T>
+T* named(QWidget* root, const char* name) {
+  return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+QImage render(const std::function<void(QPainter&, QSizeF)>& paint, QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  paint(p, QSizeF(size));
+  return image;
+}
+
+TEST(LetterCard, EmblemFooterCheckAndTap) {
+  struct Case {
+    const char* dimension;
+    int maxLines;
+    QSize emblem;  // the frame plus room for a turned frame
+  };
+  const Case cases[] = {{"self_cognition", 2, {46, 50}},  {"relationship", 2, {36, 54}},
+                        {"self_cognition", 10, {52, 56}}, {"relationship", 3, {40, 60}},
+                        {"career", 2, {46, 46}},          {"growth", 10, {52, 52}}};
+  for (const Case& c : cases) {
+    int opened = 0;
+    auto* card = new JianxiaWardrobeCard(
+        WardrobeItem{u("r1"), u("标题"), u("内容"), u("05-06"), u(c.dimension), true}, [&] { ++opened; },
+        c.maxLines);
+    Stage stage(card, {420, 200});
+    EXPECT_EQ(card->emblem()->size(), c.emblem) << c.dimension << " " << c.maxLines;
+    EXPECT_EQ(card->large(), c.maxLines > 2);
+    EXPECT_TRUE(card->titleHasCheck());
+    ASSERT_TRUE(named<design::PaperText>(card, "time"));
+    EXPECT_EQ(named<design::PaperText>(card, "title")->style().letterSpacing,
+              QString::fromLatin1(c.dimension) == QLatin1String("self_cognition") ? 0.4 : 0.0);
+    QTest::mouseClick(card->hover(), Qt::LeftButton, {}, card->hover()->rect().center());
+    EXPECT_EQ(opened, 1) << c.dimension;
+  }
+  auto* plain = new JianxiaWardrobeCard(
+      WardrobeItem{u("r1"), u("标题"), u("内容"), QString(), u("growth"), false}, {}, 2);
+  Stage stage(plain, {420, 200});
+  EXPECT_FALSE(plain->titleHasCheck());
+  EXPECT_FALSE(named<design::PaperText>(plain, "time")) << "no time, no dot";
+  EXPECT_EQ(named<design::PaperText>(plain, "label")->text(), u("学习成长"));
+  // Index 5 sits its content below the 4-pixel band.
+  EXPECT_EQ(plain->content()->parentWidget()->layout()->contentsMargins().top(), 13);
+}
+
+TEST(LetterCard, DimensionComesFromTheKeyOrTheId) {
+  for (const char* key : {"", "unknown", "CAREER "}) {
+    auto* card =
+        new JianxiaWardrobeCard(WardrobeItem{u("r-17"), u("T"), u("M"), QString(), u(key), false}, {}, 2);
+    Stage stage(card);
+    EXPECT_EQ(card->dimensionIndex(), wardrobeOf(u(key), u("r-17")).index) << key;
+  }
+}
+
+TEST(LetterCard, EntranceRunsOnceFromTransparent) {
+  auto* card =
+      new JianxiaWardrobeCard(WardrobeItem{u("r1"), u("T"), u("M"), QString(), u("emotion"), false}, {}, 2);
+  QWidget holder;
+  new QVBoxLayout(&holder);
+  holder.layout()->addWidget(card);
+  EXPECT_EQ(card->entrance()->state(), QAbstractAnimation::Stopped) << "nothing runs before the first show";
+  holder.show();
+  EXPECT_EQ(card->entrance()->state(), QAbstractAnimation::Running);
+  EXPECT_LT(card->fade(), 0.2);
+  ASSERT_TRUE(spinUntil([&] { return card->entrance()->state() == QAbstractAnimation::Stopped; }));
+  EXPECT_DOUBLE_EQ(card->fade(), 1.0);
+  EXPECT_EQ(card->graphicsEffect(), nullptr) << "no offscreen pass once in place";
+  holder.hide();
+  holder.show();
+  EXPECT_EQ(card->entrance()->state(), QAbstractAnimation::Stopped) << "shown again: no second entrance";
+}
+
+TEST(LetterPainters, RepaintOnlyOnAChangeAndOrnamentsOnPixels) {
+  const PouchPainter a{1, QColor(Qt::red), false};
+  EXPECT_FALSE(a.shouldRepaint(a));
+  EXPECT_TRUE(a.shouldRepaint(PouchPainter{2, QColor(Qt::red), false}));
+  EXPECT_TRUE(a.shouldRepaint(PouchPainter{1, QColor(Qt::blue), false}));
+  EXPECT_TRUE(a.shouldRepaint(PouchPainter{1, QColor(Qt::red), true}));
+  const QSize size(240, 90);
+  const QColor c(0x8B, 0x7B, 0xC4);
+  auto ornament = [&](int index) {
+    return render([&](QPainter& p, QSizeF s) { OrnamentPainter{index, c, false}.paint(p, s); }, size);
+  };
+  const QImage none = ornament(2);
+  for (int y = 0; y < size.height(); y += 7)
+    for (int x = 0; x < size.width(); x += 7)
+      ASSERT_EQ(qAlpha(none.pixel(x, y)), 0) << "index 2 has no ornament";
+  const QImage band = ornament(5);
+  EXPECT_GT(qAlpha(band.pixel(5, 1)), 200);
+  EXPECT_EQ(qAlpha(band.pixel(5, 6)), 0) << "the band is 4 high";
+  const QImage bar = ornament(0);
+  EXPECT_GT(qAlpha(bar.pixel(1, 10)), 150);
+  EXPECT_EQ(qAlpha(bar.pixel(5, 10)), 0);
+  const QImage corner = ornament(4);
+  EXPECT_GT(qAlpha(corner.pixel(size.width() - 2, 3)), 0);
+  EXPECT_EQ(qAlpha(corner.pixel(size.width() - 30, 3)), 0);
+  // Nothing is painted on an empty canvas.
+  QImage empty(1, 1, QImage::Format_ARGB32);
+  empty.fill(Qt::transparent);
+  QPainter p(&empty);
+  PouchPainter{0, c, false}.paint(p, QSizeF(0, 10));
+  p.end();
+  EXPECT_EQ(qAlpha(empty.pixel(0, 0)), 0);
+}
+
+TEST(RingsPainter, ArcsTracksAndCore) {
+  const QColor red(200, 0, 0);
+  auto rings = [&](QList<RingSlice> slices) {
+    return render(
+        [&](QPainter& p, QSizeF s) {
+          RingsPainter{slices, 6, 4, QColor(0, 0, 200)}.paint(p, s);
+        },
+        QSize(158, 158));
+  };
+  // A quarter: drawn from the top clockwise, so the right is coloured and the left is only track.
+  const QImage quarter = rings({RingSlice{red, 0.25, u("a")}});
+  const QRgb top = quarter.pixel(79 + 10, 79 - 75);
+  const QRgb left = quarter.pixel(79 - 75, 79);
+  EXPECT_GT(qAlpha(top), 200);
+  EXPECT_LT(qAlpha(left), 80) << "the track alone is faint";
+  EXPECT_GT(qBlue(quarter.pixel(79, 79)), 150) << "the core disc of one ring";
+  const QImage over = rings({RingSlice{red, 1.7, u("a")}});
+  EXPECT_GT(qAlpha(over.pixel(79 - 75, 79)), 200) << "more than 1 is a full circle";
+  const QImage under = rings({RingSlice{red, -0.2, u("a")}});
+  EXPECT_LT(qAlpha(under.pixel(79 + 10, 79 - 75)), 80) << "below 0 draws no arc";
+  const QImage nan = rings({RingSlice{red, std::numeric_limits<double>::quiet_NaN(), u("a")}});
+  EXPECT_LT(qAlpha(nan.pixel(79 + 10, 79 - 75)), 80);
+
+  const RingsPainter base{{RingSlice{red, 0.5, u("a")}}, 6, 4, QColor(Qt::blue)};
+  EXPECT_FALSE(base.shouldRepaint(base));
+  EXPECT_FALSE(base.shouldRepaint(RingsPainter{{RingSlice{Qt::green, 0.5, u("b")}}, 6, 4, QColor(Qt::blue)}))
+      << "colours and labels are not compared";
+  EXPECT_TRUE(base.shouldRepaint(RingsPainter{{RingSlice{red, 0.6, u("a")}}, 6, 4, QColor(Qt::blue)}));
+  EXPECT_TRUE(base.shouldRepaint(RingsPainter{{}, 6, 4, QColor(Qt::blue)}));
+  EXPECT_TRUE(base.shouldRepaint(RingsPainter{base.slices, 6, 4, QColor(Qt::red)}));
+}
+
+class GrowthRingCardTest : public LettersHomeFixture {};
+
+TEST_F(GrowthRingCardTest, LoadsAfterTheFirstFrameAndLaysOutByWidth) {
+  ConcentricRingProgress::setAnimationsOffForTesting(true);
+  answer(kProgress, R"({"code":0,"data":{"dimensions":[
+      {"key":"self_cognition","progress":0.1},{"key":"emotion","progress":0.2},{"key":"relationship","progress":0.3},
+      {"key":"career","progress":0.4},{"key":"health","progress":0},{"key":"growth","progress":0.6},
+      {"key":"meaning","progress":0.7}],"overall":63.5,"hub_progress":{"round_label":"第 3 圈"}}})");
+  auto* card = new GrowthRingCard(QColor(0x7A, 0x99, 0x88));
+  card->setSource([this] { return &api; }, [this] { return storage.getString(QStringLiteral("moru_id")); });
+  EXPECT_EQ(server.requestCount(), 0u) << "nothing before the first frame";
+  Stage stage(card, {560, 400});
+  ASSERT_TRUE(spinUntil([&] { return !card->loading; }));
+  EXPECT_EQ(server.requests().at(0).method, "GET");
+  EXPECT_EQ(server.requests().at(0).query, "moru_id=10001");
+  ASSERT_EQ(card->slices.size(), 7);
+  spinFor(20);
+  EXPECT_EQ(named<design::PaperText>(card, "overall")->text(), u("64%"));
+  EXPECT_EQ(named<design::PaperText>(card, "round")->text(), u("第 3 圈"));
+  QStringList values;
+  for (auto* v : card->findChildren<design::PaperText*>(QStringLiteral("legendValue"))) values << v->text();
+  EXPECT_EQ(values, (QStringList{u("10%"), u("20%"), u("30%"), u("40%"), u("—"), u("60%"), u("70%")}));
+  EXPECT_TRUE(card->sideBySide());
+  auto* rings = card->findChild<ConcentricRingProgress*>();
+  auto* summary = named<design::PaperText>(card, "overall");
+  EXPECT_GT(summary->mapTo(card, QPoint()).x(), rings->mapTo(card, QPoint()).x() + 150) << "side by side";
+  stage.window.resize(380, 600);
+  spinFor(30);
+  EXPECT_FALSE(card->sideBySide());
+  EXPECT_GT(summary->mapTo(card, QPoint()).y(), rings->mapTo(card, QPoint()).y() + 150) << "stacked";
+  saveScreenshot(&stage.window, QStringLiteral("growth_ring_card-narrow"));
+  ConcentricRingProgress::setAnimationsOffForTesting(std::nullopt);
+}
+
+TEST_F(GrowthRingCardTest, EmptyAndFailedLoadsShowTheEmptyLine) {
+  const std::pair<const char*, int> cases[] = {{R"({"code":0,"data":{"overall":50}})", 200},
+                                               {R"({"code":500,"message":"x"})", 500}};
+  for (const auto& [body, status] : cases) {
+    answer(kProgress, body, status);
+    auto* card = new GrowthRingCard(QColor(Qt::darkGreen));
+    card->setSource([this] { return &api; }, [this] { return storage.getString(QStringLiteral("moru_id")); });
+    Stage stage(card);
+    ASSERT_TRUE(spinUntil([&] { return !card->loading; }));
+    spinFor(20);
+    EXPECT_TRUE(named<design::PaperText>(card, "empty")) << body;
+  }
+}
+
+TEST(ConcentricRings, EntranceTurnsAndFadesUnlessAnimationsAreOff) {
+  ConcentricRingProgress::setAnimationsOffForTesting(false);
+  ConcentricRingProgress animated({RingSlice{Qt::red, 0.5, u("a")}}, 158, 6, 4, QColor(Qt::blue));
+  EXPECT_EQ(animated.entrance()->state(), QAbstractAnimation::Running);
+  EXPECT_LT(animated.t(), 0.5);
+  animated.setSlices({RingSlice{Qt::red, 0.9, u("a")}});
+  EXPECT_EQ(animated.entrance()->state(), QAbstractAnimation::Running) << "new slices do not restart it";
+  ConcentricRingProgress::setAnimationsOffForTesting(true);
+  ConcentricRingProgress still({RingSlice{Qt::red, 0.5, u("a")}}, 158, 6, 4, QColor(Qt::blue));
+  EXPECT_EQ(still.entrance()->state(), QAbstractAnimation::Stopped);
+  EXPECT_DOUBLE_EQ(still.t(), 1.0);
+  ConcentricRingProgress::setAnimationsOffForTesting(std::nullopt);
+}
+
+// The trace card over a sampling service fed by the host end of the channel.
+class TraceCardTest : public ::testing::Test {
+protected:
+  TraceCardTest()
+      : storage(dir.filePath("prefs.json")),
+        settings(&storage, &clock),
+        controller(&bridge, &settings, &clock),
+        context(&bridge, &settings, &clock) {
+    storage.initSync();
+    settings.load();
+    host.setMethodCallHandler(
+        [](const channel::MethodCall&, std::unique_ptr<channel::MethodResult> r) { r->success(); });
+    waitFor(bridge.init());
+    waitFor(settings.setContextWatch(true));
+    waitFor(settings.setContextPace(true));
+    waitFor(context.attach());
+  }
+  void foreground(const std::string& app, int minutes) {
+    host.invokeMethod("onForeground",
+                      channel::Map{{"app", channel::Value(app)}, {"title", channel::Value(std::string())}});
+    spinFor(5);
+    clock.advance(std::chrono::minutes(minutes));
+  }
+  // A page of the tree with the services provided.
+  QWidget* tree(QWidget* view) {
+    auto* host = new QWidget;
+    Provider* p = Provider::on(host);
+    p->provide<DesktopSettings>(&settings);
+    p->provide<DesktopContextService>(&context);
+    p->provide<DesktopController>(&controller);
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(view);
+    return host;
+  }
+
+  channel::MessengerPair pair;
+  channel::MethodChannel host{pair.first(), "halvo/desktop"};
+  DesktopBridge bridge{&pair.second()};
+  QTemporaryDir dir;
+  ManualClock clock{QDateTime(QDate(2026, 3, 9), QTime(9, 0))};
+  StorageService storage;
+  DesktopSettings settings;
+  DesktopController controller;
+  ContextSamplingService context;
+};
+
+TEST_F(TraceCardTest, BarsSummaryAndBadge) {
+  const std::pair<const char*, int> apps[] = {{"code.exe", 300}, {"chrome.exe", 40},   {"winword.exe", 30},
+                                              {"zoom.exe", 20},  {"explorer.exe", 10}, {"vlc.exe", 6},
+                                              {"steam.exe", 1},  {"code.exe", 0}};
+  for (const auto& [app, minutes] : apps) foreground(app, minutes);
+  auto* card = new TraceAwarenessCard(
+      QColor(0x7A, 0x99, 0x88), [] {}, false);
+  Stage stage(tree(card), {520, 640});
+  spinFor(30);
+  const QList<ContextBucket> all = context.todayBuckets(100);
+  ASSERT_GE(all.size(), 7);
+  const auto bars = card->findChildren<ValueBar*>(QStringLiteral("bucketBar"));
+  ASSERT_EQ(bars.size(), 5) << "the five largest";
+  EXPECT_DOUBLE_EQ(bars[0]->value(), 1.0);
+  EXPECT_EQ(named<design::PaperText>(card, "activeMinutes")->text(),
+            ContextSamplingService::humanMinutes(context.activeMinutes()))
+      << "the total counts every application";
+  const QString summary = named<design::PaperText>(card, "awareSummary")->text();
+  EXPECT_TRUE(summary.startsWith(u("正在感知 软件·节奏·"))) << summary.toStdString();
+  EXPECT_TRUE(named<QWidget>(card, "clearTrace")) << "samples held: the clear action shows";
+  saveScreenshot(&stage.window, QStringLiteral("trace_card-bars"));
+
+  waitFor(settings.setContextWatch(false));
+  spinFor(30);
+  EXPECT_TRUE(named<design::PaperText>(card, "awareSummary")->text().startsWith(u("正在感知 节奏·")))
+      << "the readings still held are counted";
+  bool offHint = false;
+  for (auto* t : card->findChildren<design::PaperText*>())
+    offHint |= t->text() == u("「感知软件」已关，这里没有数据。");
+  EXPECT_TRUE(offHint);
+}
+
+TEST_F(TraceCardTest, TheSenseLineTurnsTheWatchOn) {
+  waitFor(settings.setContextWatch(false));
+  auto* line = new SenseLine;
+  Stage stage(tree(line), {520, 80});
+  spinFor(30);
+  EXPECT_EQ(named<design::PaperText>(line, "senseTrailing")->text(), u("去打开"));
+  QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+  ASSERT_TRUE(spinUntil([&] { return settings.contextWatch(); }));
+  spinFor(30);
+  EXPECT_EQ(named<design::PaperText>(line, "senseMain")->text(), u("还没捕捉到 —— 切个窗口试试"));
+  foreground("code.exe", 3);
+  spinFor(30);
+  EXPECT_TRUE(named<design::PaperText>(line, "senseMain")->text().startsWith(u("正在用 ")));
+}
+
+TEST_F(TraceCardTest, SaveButtonIsDisabledWhileSaving) {
+  int digests = 0;
+  auto* idle = new TraceAwarenessCard(
+      QColor(Qt::darkGreen), [&] { ++digests; }, false);
+  auto* busy = new TraceAwarenessCard(QColor(Qt::darkGreen), {}, true);
+  auto* both = new QWidget;
+  auto* l = new QVBoxLayout(both);
+  l->addWidget(idle);
+  l->addWidget(busy);
+  Stage stage(tree(both), {520, 900});
+  spinFor(30);
+  auto* save = named<HomeButton>(idle, "digestButton");
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  EXPECT_EQ(digests, 1);
+  auto* saving = named<HomeButton>(busy, "digestButton");
+  EXPECT_FALSE(saving->buttonEnabled());
+  EXPECT_EQ(saving->label(), u("保存中…"));
+  EXPECT_FALSE(named<QWidget>(idle, "clearTrace")) << "no samples: no clear action";
+}
+
+TEST(DigestDialog, SaysWhatSavingUploadsAndHandsBackTheText) {
+  QWidget window;
+  new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), &window);
+  window.resize(900, 700);
+  window.show();
+  std::optional<QString> result = QStringLiteral("unset");
+  auto run = [&]() -> Task<> { result = co_await showDigestDialog(&window, u("今天在电脑前大约 2 小时")); };
+  run();
+  auto* dialog = window.findChild<DigestDialog*>();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->disclosure()->text().contains(u("软件名和窗口标题也会一起上去")))
+      << "the editor says truthfully that the text below is uploaded";
+  EXPECT_EQ(dialog->text(), u("今天在电脑前大约 2 小时\n\n今天最想记一笔的是："));
+  auto* glass = window.findChild<design::GlassDialog*>();
+  EXPECT_FALSE(glass->barrierDismissible());
+  named<QPlainTextEdit>(dialog, "digestField")->setPlainText(u("  改过的文字  "));
+  named<HomeButton>(dialog, "save")->click();
+  ASSERT_TRUE(spinUntil([&] { return !result || *result != u("unset"); }));
+  EXPECT_EQ(result, std::optional<QString>(u("  改过的文字  "))) << "untrimmed; the home trims it";
+  QPointer<DigestDialog> first = dialog;
+  result = QStringLiteral("unset");
+  run();
+  DigestDialog* second = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (auto* d : window.findChildren<DigestDialog*>())
+      if (d != first) second = d;
+    return second != nullptr;
+  }));
+  named<HomeButton>(second, "cancel")->click();
+  ASSERT_TRUE(spinUntil([&] { return !result; }));
+}
+
+// The page against the loopback server.
+class HomePageTest : public LettersHomeFixture {
+protected:
+  HomePageTest() : auth(&storage, &api, &credentials, &clock) {}
+  JianxiaHomePage* page(QSize size, Stage*& stage) {
+    auto* host = new QWidget;
+    Provider::on(host)->provide<AuthService>(&auth);
+    auto* p = new JianxiaHomePage([this](const QString& id) { modules << id; }, &clock);
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(p);
+    stage = new Stage(host, size);
+    return p;
+  }
+  AuthService auth;
+  QStringList modules;
+};
+
+TEST_F(HomePageTest, LoadsAfterTheFirstFrameAndSwitchesLayouts) {
+  answer(
+      kList,
+      R"({"code":0,"data":{"records":[{"request_id":"r1","title":"第一封","message":"先睡","dimension":"health",
+      "created_at":"2024-05-06 08:00:00"},{"request_id":"r2","title":"第二封","reflection_question":"问题","status":"completed"}]}})");
+  answer(kCheck, R"({"code":0,"data":{"pending":{"request_id":"p1","question":"等你拆开的那封"}}})");
+  Stage* stage = nullptr;
+  JianxiaHomePage* home = page({1400, 900}, stage);
+  ASSERT_TRUE(spinUntil([&] { return !home->state()->loading && home->state()->loadGeneration() == 1; }));
+  spinFor(30);
+  EXPECT_TRUE(home->wide());
+  auto* bags = qobject_cast<MyBagsCard*>(home->bagsCard()->findChild<MyBagsCard*>());
+  ASSERT_TRUE(bags);
+  EXPECT_EQ(bags->findChildren<JianxiaWardrobeCard*>().size(), 2);
+  ASSERT_TRUE(home->optionalCard("pending"));
+  saveScreenshot(&stage->window, QStringLiteral("letters_home-wide"));
+
+  stage->window.resize(900, 900);
+  spinFor(50);
+  EXPECT_FALSE(home->wide());
+  ASSERT_TRUE(home->bagsCard()->findChild<MyBagsCard*>());
+  saveScreenshot(&stage->window, QStringLiteral("letters_home-narrow"));
+
+  // The pending card opens its letter (the page has no navigator here: the unfold shows, then
+  // nothing is pushed) and the lists reload.
+  auto* pending = qobject_cast<AppCard*>(home->optionalCard("pending"));
+  ASSERT_TRUE(pending);
+  const int lists = requestsTo(kList);
+  QTest::mouseClick(pending->hover(), Qt::LeftButton, {}, pending->hover()->rect().center());
+  ASSERT_TRUE(spinUntil([&] { return requestsTo(kList) > lists; }, 4000));
+  delete stage;
+}
+
+TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {
+  answer(
+      kAsk,
+      R"({"code":0,"data":{"message":"先写三行","title":"回信","request_id":"r7","auspicious_time":"21:00"}})");
+  holdNext(kAsk);
+  Stage* stage = nullptr;
+  JianxiaHomePage* home = page({1400, 900}, stage);
+  ASSERT_TRUE(spinUntil([&] { return home->state()->loadGeneration() == 1 && !home->state()->loading; }));
+  auto* toAsk = named<QWidget>(home, "segmentAsk");
+  QTest::mouseClick(toAsk, Qt::LeftButton, {}, toAsk->rect().center());
+  spinFor(20);
+  auto* field = named<design::PaperField>(home, "guideHomeInputKey");
+  ASSERT_TRUE(field) << "the ask body with its field";
+  home->state()->question->setText(u("我要怎么写简介"));
+  auto* ask = named<HomeButton>(home, "askButton");
+  QTest::mouseClick(ask, Qt::LeftButton, {}, ask->rect().center());
+  ASSERT_TRUE(waitForRequests(kAsk, 1));
+  spinFor(30);
+  EXPECT_TRUE(named<QWidget>(home, "genSteps")) << "the steps replace the body while it is written";
+  EXPECT_FALSE(named<QWidget>(home, "askButton"));
+  saveScreenshot(&stage->window, QStringLiteral("letters_home-asking"));
+  release();
+  ASSERT_TRUE(spinUntil([&] { return !home->state()->asking; }));
+  spinFor(30);
+  ASSERT_TRUE(home->optionalCard("result"));
+  EXPECT_EQ(named<HomeButton>(home, "auspiciousPill")->label(), u("吉时 21：00"));
+  saveScreenshot(&stage->window, QStringLiteral("letters_home-result"));
+  auto* fold = named<HomeButton>(home, "foldResult");
+  QTest::mouseClick(fold, Qt::LeftButton, {}, fold->rect().center());
+  spinFor(30);
+  EXPECT_FALSE(home->optionalCard("result"));
+  EXPECT_TRUE(home->state()->question->text().isEmpty());
+  delete stage;
+}
+
+TEST_F(HomePageTest, AllOpensTheLetterModule) {
+  Stage* stage = nullptr;
+  JianxiaHomePage* home = page({1000, 700}, stage);
+  spinFor(50);
+  auto* all = named<HomeButton>(home, "allLetters");
+  ASSERT_TRUE(all);
+  QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+  EXPECT_EQ(modules, QStringList{u("tipcase")});
+  bool emptyLine = false;
+  for (auto* t : home->findChildren<design::PaperText*>(QStringLiteral("emptyLine")))
+    emptyLine |= t->text() == u("还没有笺匣 —— 在上面写下第一个问题试试");
+  EXPECT_TRUE(emptyLine);
+  delete stage;
+}
+
+}  // namespace
