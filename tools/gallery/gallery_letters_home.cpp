@@ -26,6 +26,7 @@
 #include "desktop/widgets/letters_home/trace_awareness_card.h"
 #include "gallery_layout.h"
 #include "gallery_views.h"
+#include "support/context_world.h"
 
 namespace halvo::gallery {
 
@@ -35,50 +36,26 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-// A day at the computer: settings and a sampling service fed by a host end of the channel, owned
-// by the view they are provided to.
+// A day at the computer, owned by the view it is provided to.
 struct TraceWorld : QObject {
-  QTemporaryDir dir;
-  ManualClock clock{QDateTime(QDate(2026, 3, 9), QTime(9, 0))};
-  StorageService storage{dir.filePath(QStringLiteral("prefs.json"))};
-  DesktopSettings settings{&storage, &clock};
-  channel::MessengerPair pair;
-  channel::MethodChannel host{pair.first(), "halvo/desktop"};
-  DesktopBridge bridge{&pair.second()};
-  DesktopController controller{&bridge, &settings, &clock};
-  ContextSamplingService context{&bridge, &settings, &clock};
+  test::ContextWorld world;
 
   explicit TraceWorld(bool watch) {
-    storage.initSync();
-    settings.load();
-    host.setMethodCallHandler(
-        [](const channel::MethodCall&, std::unique_ptr<channel::MethodResult> r) { r->success(); });
-    waitFor(bridge.init());
-    waitFor(settings.setContextWatch(true));
-    waitFor(settings.setContextPace(true));
-    waitFor(context.attach());
     const std::pair<const char*, int> day[] = {{"code.exe", 135}, {"chrome.exe", 48},  {"winword.exe", 32},
                                                {"zoom.exe", 18},  {"explorer.exe", 6}, {"steam.exe", 3},
                                                {"code.exe", 0}};
-    for (const auto& [app, minutes] : day) {
-      host.invokeMethod("onForeground", channel::Map{{"app", channel::Value(std::string(app))},
-                                                     {"title", channel::Value(std::string())}});
-      // Each report reaches the sampler at its own time.
-      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-      clock.advance(std::chrono::minutes(minutes));
-    }
-    for (int i = 0; i < 4; ++i) host.invokeMethod("onIdle", channel::Map{{"seconds", 12.0}});
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    if (!watch) waitFor(settings.setContextWatch(false));
+    for (const auto& [app, minutes] : day) world.foreground(app, minutes);
+    for (int i = 0; i < 4; ++i) world.idle(12);
+    if (!watch) waitFor(world.settings.setContextWatch(false));
   }
 
   QWidget* provide(QWidget* view) {
     auto* host = new QWidget;
     setParent(host);
     Provider* p = Provider::on(host);
-    p->provide<DesktopSettings>(&settings);
-    p->provide<DesktopContextService>(&context);
-    p->provide<DesktopController>(&controller);
+    p->provide<DesktopSettings>(&world.settings);
+    p->provide<DesktopContextService>(&world.context);
+    p->provide<DesktopController>(&world.controller);
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(view);

@@ -11,14 +11,11 @@
 #include <QVBoxLayout>
 
 #include "app/provider.h"
-#include "channel/messenger_pair.h"
-#include "channel/method_channel.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/liquid_hover.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
-#include "desktop/desktop_bridge.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -30,6 +27,7 @@
 #include "desktop/widgets/letters_home/jianxia_wardrobe_card.h"
 #include "desktop/widgets/letters_home/trace_awareness_card.h"
 #include "services/auth_service.h"
+#include "support/context_world.h"
 #include "support/screenshot.h"
 #include "widgets/common_views.h"
 
@@ -259,48 +257,23 @@ TEST(ConcentricRings, EntranceTurnsAndFadesUnlessAnimationsAreOff) {
 // The trace card over a sampling service fed by the host end of the channel.
 class TraceCardTest : public ::testing::Test {
 protected:
-  TraceCardTest()
-      : storage(dir.filePath("prefs.json")),
-        settings(&storage, &clock),
-        controller(&bridge, &settings, &clock),
-        context(&bridge, &settings, &clock) {
-    storage.initSync();
-    settings.load();
-    host.setMethodCallHandler(
-        [](const channel::MethodCall&, std::unique_ptr<channel::MethodResult> r) { r->success(); });
-    waitFor(bridge.init());
-    waitFor(settings.setContextWatch(true));
-    waitFor(settings.setContextPace(true));
-    waitFor(context.attach());
-  }
-  void foreground(const std::string& app, int minutes) {
-    host.invokeMethod("onForeground",
-                      channel::Map{{"app", channel::Value(app)}, {"title", channel::Value(std::string())}});
-    spinFor(5);
-    clock.advance(std::chrono::minutes(minutes));
-  }
+  void foreground(const std::string& app, int minutes) { world.foreground(app, minutes); }
   // A page of the tree with the services provided.
   QWidget* tree(QWidget* view) {
     auto* host = new QWidget;
     Provider* p = Provider::on(host);
     p->provide<DesktopSettings>(&settings);
     p->provide<DesktopContextService>(&context);
-    p->provide<DesktopController>(&controller);
+    p->provide<DesktopController>(&world.controller);
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(view);
     return host;
   }
 
-  channel::MessengerPair pair;
-  channel::MethodChannel host{pair.first(), "halvo/desktop"};
-  DesktopBridge bridge{&pair.second()};
-  QTemporaryDir dir;
-  ManualClock clock{QDateTime(QDate(2026, 3, 9), QTime(9, 0))};
-  StorageService storage;
-  DesktopSettings settings;
-  DesktopController controller;
-  ContextSamplingService context;
+  ContextWorld world;
+  DesktopSettings& settings = world.settings;
+  ContextSamplingService& context = world.context;
 };
 
 TEST_F(TraceCardTest, BarsSummaryAndBadge) {

@@ -533,6 +533,8 @@ TEST_F(StandinServiceTest, AdviceLetterFromQuestionToFollowUp) {
 // written after a few status polls and found by its question; a trigger brings a letter at once,
 // which then waits in the list and as the pending letter; the growth rings count it.
 TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
+  // A loaded machine answers slowly: the waits are generous, and none of them is asserted.
+  constexpr int kPatience = 20000;
   ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
   settle();
   ASSERT_FALSE(adminPost("/_standin/tipcase/script", QJsonObject{{QStringLiteral("polls_until_ready"), 3},
@@ -556,16 +558,18 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   state.question->setText(u("我要怎么给这本书写一个作者简介？"));
   auto asking = state.ask();
   for (int n = 1; n <= 3 && opened.isEmpty(); ++n) {
-    ASSERT_TRUE(spinUntil([&] { return logged(QStringLiteral("/life_system/tipcase/ask")).size() == 1; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return logged(QStringLiteral("/life_system/tipcase/ask")).size() == 1; }, kPatience));
     clock.advance(desktop::JianxiaHomeState::kStatusPollEvery);
-    ASSERT_TRUE(spinUntil(
-        [&] { return int(logged(QStringLiteral("/life_system/tipcase/ask_status")).size()) >= n; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return int(logged(QStringLiteral("/life_system/tipcase/ask_status")).size()) >= n; },
+                  kPatience));
     spinFor(50);
   }
   waitFor(std::move(asking));
   ASSERT_EQ(opened.size(), 1) << "written after the third status poll";
   EXPECT_EQ(successes, QStringList{u("笺匣写好了")});
-  spinUntil([&] { return !state.loading; });
+  ASSERT_TRUE(spinUntil([&] { return !state.loading; }, kPatience));
   ASSERT_EQ(state.bags.size(), 1) << "written, not opened yet: it is in the list";
   EXPECT_EQ(state.bags[0].id, opened[0]);
   EXPECT_EQ(state.bags[0].dimension, u("career"));
@@ -574,7 +578,7 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   waitFor(state.trigger());
   ASSERT_FALSE(state.resultMessage.isEmpty());
   EXPECT_EQ(state.resultAuspiciousTime, u("21:00"));
-  spinUntil([&] { return !state.loading; });
+  ASSERT_TRUE(spinUntil([&] { return !state.loading; }, kPatience));
   spinFor(50);
   EXPECT_EQ(state.bags.size(), 2);
 
