@@ -12,7 +12,6 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/placeholder_page.h"
 #include "app/provider.h"
 #include "design/box_shadow.h"
 #include "design/dq.h"
@@ -24,14 +23,16 @@
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_context_digest.h"
 #include "desktop/services/desktop_screen_service.h"
+#include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/first_run_dialogs.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "desktop/widgets/letters_home/growth_ring_card.h"
-#include "desktop/widgets/letters_home/home_marks.h"
 #include "desktop/widgets/letters_home/home_views.h"
 #include "desktop/widgets/letters_home/jianxia_home_state.h"
 #include "desktop/widgets/letters_home/jianxia_wardrobe_card.h"
 #include "desktop/widgets/letters_home/trace_awareness_card.h"
 #include "desktop/widgets/letters_home/unfold_transition.h"
+#include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_views.h"
 #include "services/appearance_service.h"
@@ -318,16 +319,6 @@ private:
   QList<JianxiaWardrobeCard*> cards_;
 };
 
-// Opens the phone-reminder binding dialog. Until the letters introduction's dialogs land it opens
-// the plain "not built yet" page in its place; completes when it closes.
-Task<> showMiniappBindDialog(QWidget* context) {
-  Navigator* navigator = context ? Navigator::rootOf(context) : nullptr;
-  if (!navigator) co_return;
-  Task<QVariant> route =
-      navigator->push(new PlaceholderPage(QStringLiteral("MiniappBindDialog"), QString(), {}));
-  co_await route;
-}
-
 }  // namespace
 
 // ---- The letter list card
@@ -346,6 +337,7 @@ MyBagsCard::MyBagsCard(QList<JianxiaHomeBag> bags, std::function<void(QString)> 
   auto* title =
       new AppSectionTitle(u("我的笺匣"), all, bags_.isEmpty() ? QString() : QString::number(bags_.size()));
   title->setObjectName(QStringLiteral("guideMyBagsKey"));
+  setGuideTarget(guideMyBagsKey, title);
   col->addWidget(title);
   if (bags_.isEmpty()) {
     auto* empty = text(u("还没有笺匣 —— 在上面写下第一个问题试试"), 13, 400, design::PaletteRole::InkSoft);
@@ -664,7 +656,7 @@ QWidget* JianxiaHomePage::pageBar() {
       [state] {
         if (state) state->load();
       },
-      homeMark(QStringLiteral("refresh"), kRefreshBlue, 19, false));
+      new GlazeMark(GlyphId::refresh, kRefreshBlue, 19, false, pal.dark));
   refresh->setObjectName(QStringLiteral("refresh"));
   refresh->setToolTip(u("刷新笺匣"));
   row->addWidget(refresh);
@@ -680,13 +672,13 @@ QWidget* JianxiaHomePage::modeSwitch() {
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(4);
   struct Seg {
-    const char* glyph;
+    GlyphId glyph;
     QColor colour;
     const char* title;
     const char* subtitle;
   };
-  const Seg segs[] = {{"bottle", kBottleGold, "求笺匣", "写下问题，等一封回信"},
-                      {"bolt", accent, "主动触发", "不开口，也会收到"}};
+  const Seg segs[] = {{GlyphId::bottle, kBottleGold, "求笺匣", "写下问题，等一封回信"},
+                      {GlyphId::bolt, accent, "主动触发", "不开口，也会收到"}};
   for (int i = 0; i < 2; ++i) {
     const bool selected = state_->mode == i;
     QPointer<JianxiaHomeState> state = state_;
@@ -697,8 +689,7 @@ QWidget* JianxiaHomePage::modeSwitch() {
     auto* h = new QHBoxLayout(seg);
     h->setContentsMargins(12, 8, 12, 8);
     h->setSpacing(10);
-    h->addWidget(homeMark(QString::fromLatin1(segs[i].glyph), segs[i].colour, 17, selected), 0,
-                 Qt::AlignVCenter);
+    h->addWidget(new GlazeMark(segs[i].glyph, segs[i].colour, 17, selected, pal.dark), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto* title =
@@ -725,6 +716,7 @@ QWidget* JianxiaHomePage::askBody() {
   o.keyboardType = design::InputType::Multiline;
   auto* field = new design::PaperField(state_->question, o);
   field->setObjectName(QStringLiteral("guideHomeInputKey"));
+  setGuideTarget(guideHomeInputKey, field);
   col->addWidget(field);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -734,7 +726,7 @@ QWidget* JianxiaHomePage::askBody() {
       [state] {
         if (state) state->ask();
       },
-      homeMark(QStringLiteral("star"), Qt::white, 16, true));
+      new GlazeMark(GlyphId::star, Qt::white, 16, true, design::DQ::read(this).dark));
   ask->setObjectName(QStringLiteral("askButton"));
   ask->setMinimum(QSize(126, 40), 12);
   row->addWidget(ask);
@@ -774,7 +766,7 @@ QWidget* JianxiaHomePage::triggerBody() {
       [state] {
         if (state) state->trigger();
       },
-      homeMark(QStringLiteral("bolt"), Qt::white, 16, true));
+      new GlazeMark(GlyphId::bolt, Qt::white, 16, true, pal.dark));
   now->setObjectName(QStringLiteral("triggerButton"));
   now->setMinimum(QSize(140, 42), 12);
   last->addWidget(now, 0, Qt::AlignVCenter);

@@ -17,7 +17,8 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/services/desktop_context_digest.h"
-#include "desktop/widgets/letters_home/home_marks.h"
+#include "desktop/widgets/coach/guide_keys.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "desktop/widgets/letters_home/home_views.h"
 #include "desktop/widgets/letters_home/jianxia_home_records.h"
 #include "widgets/common_views.h"
@@ -221,8 +222,8 @@ void SenseLine::build(QWidget* into, const TraceSources& s) {
   auto* row = new QHBoxLayout(pill);
   row->setContentsMargins(12, 7, 14, 7);
   row->setSpacing(8);
-  row->addWidget(homeMark(watch ? QStringLiteral("sensor") : QStringLiteral("eyeOff"),
-                          watch ? pal.accent : kOffGrey, 16, true, pill));
+  row->addWidget(new GlazeMark(watch ? GlyphId::sensor : GlyphId::eyeOff, watch ? pal.accent : kOffGrey, 16,
+                               true, pal.dark, pill));
   QString main;
   QString trailing;
   if (watch) {
@@ -312,15 +313,16 @@ void TraceAwarenessCard::build(QWidget* into, const TraceSources& s) {
       [controller] {
         if (controller) controller->toFullWithAwareness();
       },
-      homeMark(QStringLiteral("knob"), accent_, 16, false));
+      new GlazeMark(GlyphId::knob, accent_, 16, false, pal.dark));
   settingsButton->setObjectName(QStringLiteral("guideAwarenessKey"));
+  setGuideTarget(guideAwarenessKey, settingsButton);
   summaryRow->addWidget(settingsButton, 0, Qt::AlignVCenter);
   col->addLayout(summaryRow);
 
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);
   QWidget* saveLead = digesting_ ? static_cast<QWidget*>(new SpinRing(pal.inkSoft, 14, 1.8))
-                                 : homeMark(QStringLiteral("quill"), kSaveGreen, 16, false);
+                                 : new GlazeMark(GlyphId::quill, kSaveGreen, 16, false, pal.dark);
   auto* save = new HomeButton(HomeButton::Kind::Outlined, digesting_ ? u("保存中…") : u("沉淀成手记"),
                               pal.ink, onDigest_, saveLead);
   save->setObjectName(QStringLiteral("digestButton"));
@@ -332,7 +334,7 @@ void TraceAwarenessCard::build(QWidget* into, const TraceSources& s) {
       [controller] {
         if (controller) controller->toNote();
       },
-      homeMark(QStringLiteral("bolt"), pal.inkSoft, 15, false));
+      new GlazeMark(GlyphId::bolt, pal.inkSoft, 15, false, pal.dark));
   note->setObjectName(QStringLiteral("noteButton"));
   note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   actions->addWidget(note, 1);
