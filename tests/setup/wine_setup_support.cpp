@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "setup/core/package_builder.h"
@@ -36,9 +37,17 @@ Started start(const fs::path& exe, const std::wstring& arguments) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   Started s;
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi)) {
-    return s;
+  // Under a busy Wine a start has failed once for a program written just before: say why, and
+  // try again a few times before giving up.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi))
+      break;
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "start %ls: CreateProcess failed with %lu (attempt %d)\n", exe.c_str(),
+                 static_cast<unsigned long>(error), attempt);
+    if (attempt == 5) return s;
+    Sleep(200);
   }
   CloseHandle(pi.hThread);
   s.process = pi.hProcess;
