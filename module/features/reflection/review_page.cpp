@@ -195,6 +195,10 @@ void ReviewPage::refresh() {
         [this] { state_->generate(); }, !state_->generating, state_->generating);
     button->setObjectName(QStringLiteral("generate"));
     items << button;
+    // Room under the last button for its glow: the scroll content ends right below it.
+    auto* glowRoom = new QWidget;
+    glowRoom->setFixedHeight(18);
+    items << glowRoom;
     body = column(items, 14);
   }
   design::PaperScaffoldOptions o;
