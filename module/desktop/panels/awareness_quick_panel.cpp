@@ -68,12 +68,7 @@ AwarenessQuickPanel::AwarenessQuickPanel(PanelServices services, QWidget* parent
   barRow->addWidget(close_);
   col->addWidget(bar);
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* scroll = clearScrollArea();
   auto* body = new QWidget;
   auto* list = new QVBoxLayout(body);
   list->setContentsMargins(0, 0, 0, 0);

@@ -62,12 +62,7 @@ DisplaySettings::DisplaySettings(PanelServices services, design::GlassDialog* ho
   header->addWidget(panelLabel(u("桌面设置"), look_.text, 17, true, 1), 1);
   outer->addLayout(header);
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* scroll = clearScrollArea();
   auto* body = new QWidget;
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(0, 0, 6, 0);

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
@@ -276,6 +277,8 @@ void restyleLabel(QLabel* label, QColor colour, double px, bool bold = false);
 
 // Takes every item out of the layout; widgets are hidden and deleted later.
 void clearPanelLayout(QLayout* layout);
+// A frameless, see-through scroll area that scrolls only up and down and sizes its page to fit.
+QScrollArea* clearScrollArea(QWidget* parent = nullptr);
 // The strong frosted panel (radius 24, blur 32) the panels' dialogs sit on.
 QWidget* strongGlass(QWidget* body);
 

@@ -365,12 +365,7 @@ void ScreenDiaryPanel::buildList() {
   hintRow->addWidget(hint_, 1);
   col->addLayout(hintRow);
 
-  rowsScroll_ = new QScrollArea;
-  rowsScroll_->setFrameShape(QFrame::NoFrame);
-  rowsScroll_->setWidgetResizable(true);
-  rowsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  rowsScroll_->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  rowsScroll_ = clearScrollArea();
   rowsHost_ = new QWidget;
   rows_ = new QVBoxLayout(rowsHost_);
   rows_->setContentsMargins(0, 0, 0, 0);

@@ -111,12 +111,7 @@ SettingsPane::SettingsPane(PanelServices services, std::function<void()> onBack,
   header->addStretch(1);
   outer->addLayout(header);
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* scroll = clearScrollArea();
   auto* body = new QWidget;
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(6, 0, 6, 8);

@@ -246,12 +246,7 @@ void TopicPanel::rebuild() {
     activeCol_->addStretch(1);
     return;
   }
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* scroll = clearScrollArea();
   auto* host = new QWidget;
   auto* list = new QVBoxLayout(host);
   list->setContentsMargins(0, 0, 0, 0);

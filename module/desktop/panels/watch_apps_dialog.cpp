@@ -85,13 +85,8 @@ WatchAppsDialog::WatchAppsDialog(PanelServices services, design::GlassDialog* ho
   connect(search_, &QLineEdit::textChanged, this, [this] { render(); });
   col->addWidget(search_);
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = clearScrollArea();
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* body = new QWidget;
   auto* bodyCol = new QVBoxLayout(body);
   bodyCol->setContentsMargins(0, 0, 8, 0);
