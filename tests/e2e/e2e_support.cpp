@@ -1,0 +1,456 @@
+#include "e2e/e2e_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QThread>
+
+#include "support/screenshot.h"
+
+// Xlib's macros (None, Bool, Status) last, after every C++ header that could meet them.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace halvo::e2e {
+
+namespace {
+
+Display* display() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display(); }
+
+std::optional<long> pidOf(Window w) {
+  const Atom pidAtom = XInternAtom(display(), "_NET_WM_PID", True);
+  if (pidAtom == None) return std::nullopt;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display(), w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) != Success ||
+      !data)
+    return std::nullopt;
+  const long pid = count ? static_cast<long>(*reinterpret_cast<unsigned long*>(data)) : 0;
+  XFree(data);
+  if (!count) return std::nullopt;
+  return pid;
+}
+
+QJsonObject replyObject(QNetworkReply* reply, const QString& path) {
+  EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+  EXPECT_EQ(reply->error(), QNetworkReply::NoError) << path.toStdString();
+  const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
+  reply->deleteLater();
+  return out;
+}
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+void pause(int ms) {
+  waitUntil([] { return false; }, ms);
+}
+
+// ---- Real input ----
+
+void move(QPoint at) {
+  XTestFakeMotionEvent(display(), -1, at.x(), at.y(), 0);
+  XFlush(display());
+}
+
+void press(QPoint at, int button) {
+  move(at);
+  pause(60);
+  XTestFakeButtonEvent(display(), static_cast<unsigned int>(button), True, 0);
+  XFlush(display());
+}
+
+void release(QPoint at, int button) {
+  move(at);
+  XTestFakeButtonEvent(display(), static_cast<unsigned int>(button), False, 0);
+  XFlush(display());
+}
+
+void click(QPoint at, int button) {
+  move(at);
+  pause(60);
+  XTestFakeButtonEvent(display(), static_cast<unsigned int>(button), True, 0);
+  XTestFakeButtonEvent(display(), static_cast<unsigned int>(button), False, 0);
+  XFlush(display());
+  pause(120);
+}
+
+void keyWith(XKeySym sym, const std::vector<XKeySym>& modifiers) {
+  for (XKeySym m : modifiers) XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), m), True, 0);
+  const KeyCode code = XKeysymToKeycode(display(), sym);
+  XTestFakeKeyEvent(display(), code, True, 0);
+  XTestFakeKeyEvent(display(), code, False, 0);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+    XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), *it), False, 0);
+  XFlush(display());
+  pause(30);
+}
+
+void typeText(const QString& text) {
+  for (const QChar c : text) {
+    const KeySym sym = c == QLatin1Char('@')   ? XK_at
+                       : c == QLatin1Char('.') ? XK_period
+                       : c == QLatin1Char(' ') ? XK_space
+                                               : XStringToKeysym(QString(c).toLatin1().constData());
+    ASSERT_NE(sym, static_cast<KeySym>(NoSymbol)) << QString(c).toStdString();
+    const KeyCode code = XKeysymToKeycode(display(), sym);
+    const bool shifted = XkbKeycodeToKeysym(display(), code, 0, 0) != sym;
+    keyWith(sym, shifted ? std::vector<XKeySym>{XK_Shift_L} : std::vector<XKeySym>{});
+  }
+}
+
+// ---- Windows of another process ----
+
+std::vector<Shown> windowsOf(qint64 pid) {
+  Window root = DefaultRootWindow(display()), parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  std::vector<Shown> out;
+  if (!XQueryTree(display(), root, &root, &parent, &children, &n)) return out;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display(), children[i], &a) || a.map_state != IsViewable) continue;
+    if (pidOf(children[i]) != pid) continue;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display(), children[i], root, 0, 0, &x, &y, &child);
+    out.push_back(Shown{children[i], QRect(x, y, a.width, a.height)});
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+std::optional<Shown> windowOf(qint64 pid) {
+  std::optional<Shown> best;
+  for (const Shown& s : windowsOf(pid))
+    if (!best || s.rect.width() * s.rect.height() > best->rect.width() * best->rect.height()) best = s;
+  return best;
+}
+
+void requestClose(XWindow w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display(), w, False, NoEventMask, &e);
+  XFlush(display());
+}
+
+// ---- Pixels ----
+
+QImage shot(const QRect& r) {
+  return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+bool drawn(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+  return colours.size() >= 24;
+}
+
+bool near(QRgb p, QRgb want, int tolerance) {
+  return std::abs(qRed(p) - qRed(want)) <= tolerance && std::abs(qGreen(p) - qGreen(want)) <= tolerance &&
+         std::abs(qBlue(p) - qBlue(want)) <= tolerance;
+}
+
+std::optional<QPoint> widestBand(const QImage& image, const std::function<bool(QRgb)>& in) {
+  int bestTop = -1, bestRows = 0, top = -1;
+  long sumX = 0, countX = 0, bestSumX = 0, bestCountX = 0;
+  for (int y = 0; y <= image.height(); ++y) {
+    int n = 0;
+    long sx = 0;
+    if (y < image.height()) {
+      for (int x = 0; x < image.width(); ++x)
+        if (in(image.pixel(x, y))) {
+          ++n;
+          sx += x;
+        }
+    }
+    if (n >= 120) {
+      if (top < 0) top = y, sumX = 0, countX = 0;
+      sumX += sx;
+      countX += n;
+    } else if (top >= 0) {
+      if (y - top > bestRows) bestRows = y - top, bestTop = top, bestSumX = sumX, bestCountX = countX;
+      top = -1;
+    }
+  }
+  if (bestRows < 12) return std::nullopt;
+  return QPoint(static_cast<int>(bestSumX / bestCountX), bestTop + bestRows / 2);
+}
+
+std::optional<QPoint> mainButton(const QImage& image) {
+  return widestBand(image, [](QRgb p) { return near(p, qRgb(0xD9, 0xA4, 0x41)); });
+}
+
+std::optional<QPoint> glowButton(const QImage& image) {
+  return widestBand(image, [](QRgb p) {
+    const QColor c = QColor::fromRgb(p);
+    return c.hsvHue() >= 25 && c.hsvHue() <= 45 && c.hsvSaturation() >= 90 && c.value() >= 120 &&
+           c.value() <= 215;
+  });
+}
+
+std::vector<QPoint> whiteCards(const QImage& image, int x) {
+  std::vector<QPoint> out;
+  int top = -1;
+  for (int y = 0; y <= image.height(); ++y) {
+    const bool white = y < image.height() && image.pixel(x, y) == qRgb(255, 255, 255);
+    if (white && top < 0) top = y;
+    if (!white && top >= 0) {
+      if (y - top >= 40) out.push_back(QPoint(x, (top + y) / 2));
+      top = -1;
+    }
+  }
+  return out;
+}
+
+std::optional<QPoint> redSeal(const QImage& image) {
+  long sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90) sx += x, sy += y, ++n;
+    }
+  if (n < 20) return std::nullopt;
+  return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
+}
+
+std::vector<QPoint> fieldsAbove(const QImage& image, QPoint button) {
+  const QRgb fill = qRgb(242, 239, 231);
+  std::vector<QPoint> out;
+  const int x = button.x() + 60;
+  int bottom = -1;
+  for (int y = button.y(); y >= 0 && out.size() < 2; --y) {
+    const bool in = near(image.pixel(x, y), fill, 6);
+    if (in && bottom < 0) bottom = y;
+    if (!in && bottom >= 0) {
+      if (bottom - y >= 20) out.push_back(QPoint(button.x(), (bottom + y) / 2));
+      bottom = -1;
+    }
+  }
+  return out;
+}
+
+// ---- The fixture ----
+
+void DeskEndToEnd::SetUp() {
+  ASSERT_TRUE(home.isValid());
+  for (const char* sub : {".config", ".local/share", "run", "cache"})
+    QDir(home.path()).mkpath(QString::fromLatin1(sub));
+  QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  startStandin();
+}
+
+void DeskEndToEnd::TearDown() {
+  for (QProcess* p : {desk.get(), second.get(), standin.get()}) {
+    if (!p || p->state() == QProcess::NotRunning) continue;
+    p->terminate();
+    if (!p->waitForFinished(5000)) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+}
+
+QProcessEnvironment DeskEndToEnd::environment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), home.path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.insert(QStringLiteral("HALVO_API_BASE"), baseUrl);
+  return env;
+}
+
+void DeskEndToEnd::startStandin() {
+  standin = std::make_unique<QProcess>();
+  standin->setProcessChannelMode(QProcess::MergedChannels);
+  standin->start(QStringLiteral(HALVO_STANDIN_PATH),
+                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                  home.filePath(QStringLiteral("standin.sqlite")), QStringLiteral("--log"), requestLog()});
+  ASSERT_TRUE(standin->waitForStarted(5000));
+  QString out;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        out += QString::fromUtf8(standin->readAll());
+        return out.contains(QStringLiteral("demo account"));
+      },
+      10000))
+      << out.toStdString();
+  baseUrl = QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(out).captured(1);
+  const auto account =
+      QRegularExpression(QStringLiteral("demo account (\\S+) / (\\S+) \\(user number (\\d+)\\)")).match(out);
+  email = account.captured(1);
+  password = account.captured(2);
+  moruId = account.captured(3);
+  ASSERT_FALSE(baseUrl.isEmpty());
+  ASSERT_FALSE(email.isEmpty());
+}
+
+std::unique_ptr<QProcess> DeskEndToEnd::launch() {
+  auto p = std::make_unique<QProcess>();
+  p->setProcessEnvironment(environment());
+  p->setWorkingDirectory(home.path());
+  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p->setStandardOutputFile(QProcess::nullDevice());
+  p->start(QStringLiteral(HALVO_DESK_PATH), {});
+  EXPECT_TRUE(p->waitForStarted(5000));
+  return p;
+}
+
+QString DeskEndToEnd::requestLog() const { return home.filePath(QStringLiteral("requests.jsonl")); }
+
+QString DeskEndToEnd::crashLog() const {
+  return home.filePath(QStringLiteral(".local/share/HalvoSpace/desktop_crash.log"));
+}
+
+QString DeskEndToEnd::read(const QString& path) const {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QStringList DeskEndToEnd::traces(qsizetype from) const {
+  const QStringList lines = read(crashLog()).mid(from).split(QLatin1Char('\n'));
+  QStringList out;
+  for (int i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].endsWith(QStringLiteral("] root build"))) out << lines[i + 1];
+  return out;
+}
+
+bool DeskEndToEnd::lastTraceStarts(const QString& prefix, qsizetype from) const {
+  const QStringList t = traces(from);
+  return !t.isEmpty() && t.last().startsWith(prefix);
+}
+
+std::vector<QJsonObject> DeskEndToEnd::fieldsSentTo(const QString& path) const {
+  std::vector<QJsonObject> out;
+  for (const QString& line : read(requestLog()).split(QLatin1Char('\n'))) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(QStringLiteral("path")).toString() == path)
+      out.push_back(o.value(QStringLiteral("fields")).toObject());
+  }
+  return out;
+}
+
+int DeskEndToEnd::requestsTo(const QString& path) const {
+  return static_cast<int>(fieldsSentTo(path).size());
+}
+
+std::optional<Shown> DeskEndToEnd::window(QProcess* p) const { return windowOf(p->processId()); }
+
+std::optional<Shown> DeskEndToEnd::waitShown(QProcess* p, QSize size, int ms) {
+  std::optional<Shown> found;
+  waitUntil(
+      [&] {
+        found = window(p);
+        return found && (size.isEmpty() || found->rect.size() == size) && drawn(shot(found->rect));
+      },
+      ms);
+  return found;
+}
+
+QImage DeskEndToEnd::keep(const QImage& image, const char* name) {
+  image.save(QDir(halvo::test::screenshotDir()).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+  return image;
+}
+
+void DeskEndToEnd::expireSession() {
+  QNetworkAccessManager net;
+  QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/_standin/sessions/expire")));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  QNetworkReply* reply =
+      net.post(request, QJsonDocument(QJsonObject{{QStringLiteral("moru_id"), moruId}}).toJson());
+  ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+  EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+  reply->deleteLater();
+}
+
+void DeskEndToEnd::seedSignedIn(const QJsonObject& extra) {
+  const QString folder = home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile f(QDir(folder).filePath(QStringLiteral("preferences.json")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  QJsonObject prefs{{QStringLiteral("privacy_policy_agreed"), true},
+                    {QStringLiteral("moru_id"), moruId},
+                    {QStringLiteral("desktop_appearance_chosen"), true},
+                    {QStringLiteral("desktop_jianxia_onboarding_done"), true},
+                    {QStringLiteral("desktop_guide_done"), true},
+                    {QStringLiteral("desktop_auto_check_update"), false}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) prefs.insert(it.key(), it.value());
+  f.write(QJsonDocument(prefs).toJson());
+}
+
+std::optional<Shown> DeskEndToEnd::startSignedIn(const QJsonObject& extra) {
+  seedSignedIn(extra);
+  desk = launch();
+  std::optional<Shown> w = waitShown(desk.get(), kFull);
+  EXPECT_TRUE(w) << "no window";
+  EXPECT_TRUE(waitUntil([&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true")); }, 15000));
+  return w;
+}
+
+void DeskEndToEnd::signInOnGate(const Shown& w, const char* shotName) {
+  std::vector<QPoint> fields;
+  std::optional<QPoint> signIn;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QImage image = shot(w.rect);
+        signIn = mainButton(image);
+        if (signIn) fields = fieldsAbove(image, *signIn);
+        return signIn && fields.size() == 2;
+      },
+      10000));
+  if (shotName) keep(shot(w.rect), shotName);
+  // The account field, the password field, Return.
+  click(w.rect.topLeft() + fields[1]);
+  typeText(email);
+  click(w.rect.topLeft() + fields[0]);
+  typeText(password);
+  keyWith(XK_Return, {});
+}
+
+QJsonObject DeskEndToEnd::standinPost(const QString& path, const QJsonObject& body) {
+  QNetworkAccessManager net;
+  QNetworkRequest request(QUrl(baseUrl + path));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  return replyObject(net.post(request, QJsonDocument(body).toJson()), path);
+}
+
+QJsonObject DeskEndToEnd::standinGet(const QString& path) {
+  QNetworkAccessManager net;
+  return replyObject(net.get(QNetworkRequest(QUrl(baseUrl + path))), path);
+}
+
+}  // namespace halvo::e2e

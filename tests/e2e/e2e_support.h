@@ -1,0 +1,133 @@
+// What the end-to-end runs share: the real halvo_desk with the real app module on a private Xvfb
+// display, against the local stand-in of the service, driven by real input (XTest).
+//
+// DeskEndToEnd is the fixture: a private home folder, the stand-in started on a free port with its
+// demo account, the program started into that home, the start-up trace of the crash log, the
+// stand-in's request log, screenshots kept under the build tree. The free functions give real
+// input, the windows of another process and a few pixel finders for the program's drawn buttons.
+//
+// This header leaves Xlib out (its macros None, Bool, Status clash with Qt's): key symbols and
+// windows are plain numbers here. A test includes <X11/keysym.h> for the XK_ names it types.
+#pragma once
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace halvo::e2e {
+
+using XKeySym = unsigned long;
+using XWindow = unsigned long;
+
+// Runs the event loop until `done` holds; false when `ms` passed first.
+bool waitUntil(const std::function<bool()>& done, int ms);
+// Runs the event loop for `ms` (for the settling of a drawn frame only, never to wait on state).
+void pause(int ms);
+
+// ---- Real input ----
+
+void move(QPoint at);
+void press(QPoint at, int button = 1);
+void release(QPoint at, int button = 1);
+void click(QPoint at, int button = 1);
+// `sym` with `modifiers` held (XK_ names).
+void keyWith(XKeySym sym, const std::vector<XKeySym>& modifiers);
+// ASCII text as key presses, with Shift where the key's first level is another symbol.
+void typeText(const QString& text);
+
+// ---- Windows of another process ----
+
+struct Shown {
+  XWindow window = 0;
+  QRect rect;
+};
+// The largest viewable top-level window of the process.
+std::optional<Shown> windowOf(qint64 pid);
+// Every viewable top-level window of the process, top of the stack last.
+std::vector<Shown> windowsOf(qint64 pid);
+// A close request as a window manager sends it when the user closes the window.
+void requestClose(XWindow w);
+
+// ---- Pixels ----
+
+QImage shot(const QRect& r);
+// Drawn content: many colours, not one flat fill.
+bool drawn(const QImage& image);
+bool near(QRgb p, QRgb want, int tolerance = 10);
+// The centre of the widest band of rows that are mostly in colours `in` takes (at least 120 such
+// pixels a row, at least 12 rows).
+std::optional<QPoint> widestBand(const QImage& image, const std::function<bool(QRgb)>& in);
+// The page's filled main button: the only large filled area in the theme colour on the consent
+// page and the gate.
+std::optional<QPoint> mainButton(const QImage& image);
+// A glowing button of the letter pages: a gradient of the letters' gold.
+std::optional<QPoint> glowButton(const QImage& image);
+// The centres of the white cards crossing the column `x`, top to bottom (runs of at least 40 rows).
+std::vector<QPoint> whiteCards(const QImage& image, int x);
+// The centre of the reddish pixels: the letter page's pouch and its wax seal.
+std::optional<QPoint> redSeal(const QImage& image);
+// The fields above the gate's main button, nearest first: runs of rows in the fields' fill.
+std::vector<QPoint> fieldsAbove(const QImage& image, QPoint button);
+
+// The full window and the note window of the compact shell.
+inline const QSize kFull(1280, 840);
+inline const QSize kNote(400, 560);
+
+class DeskEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QProcessEnvironment environment() const;
+  void startStandin();
+  // Starts halvo_desk in the private home.
+  std::unique_ptr<QProcess> launch();
+
+  QString requestLog() const;
+  QString crashLog() const;
+  QString read(const QString& path) const;
+  // The root's trace lines written since `from` (a length of the crash log).
+  QStringList traces(qsizetype from = 0) const;
+  bool lastTraceStarts(const QString& prefix, qsizetype from = 0) const;
+  // The requests to `path` the stand-in logged, and their fields (body or query, secrets masked).
+  int requestsTo(const QString& path) const;
+  std::vector<QJsonObject> fieldsSentTo(const QString& path) const;
+
+  std::optional<Shown> window(QProcess* p) const;
+  // Waits for the process's window at `size` (any size when empty) that shows drawn content.
+  std::optional<Shown> waitShown(QProcess* p, QSize size = {}, int ms = 20000);
+  // Saves the image as <name>.png in the build tree's screenshots folder.
+  QImage keep(const QImage& image, const char* name);
+
+  void expireSession();
+  // A user who agreed, signed in and saw the first-run steps before: the next start shows the
+  // shell at once. `extra` adds (or overrides) preference keys.
+  void seedSignedIn(const QJsonObject& extra = {});
+  // Seeds a signed-in user, starts the program and waits for its signed-in full window.
+  std::optional<Shown> startSignedIn(const QJsonObject& extra = {});
+  // On the gate: waits for its fields and main button (keeping a screenshot as `shotName` when
+  // given), fills the account and password fields with the demo account, then Return.
+  void signInOnGate(const Shown& w, const char* shotName = nullptr);
+  QJsonObject standinPost(const QString& path, const QJsonObject& body);
+  QJsonObject standinGet(const QString& path);
+
+  QTemporaryDir home;
+  std::unique_ptr<QProcess> standin, desk, second;
+  QString baseUrl, email, password, moruId;
+};
+
+}  // namespace halvo::e2e
