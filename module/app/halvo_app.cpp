@@ -18,6 +18,7 @@
 #include "design/glow_button.h"
 #include "design/wax.h"
 #include "desktop/startup/system_color_scheme.h"
+#include "features/feature/capture/capture_sheet.h"
 #include "services/appearance_service.h"
 #include "services/auth_service.h"
 #include "services/floating_ball_service.h"
@@ -73,28 +74,16 @@ void BallOverlay::refresh() {
     hide();
     return;
   }
-  // The capture sheet belongs to the community pages; until it is built, our plain page with
-  // what it would be given, and a button that ends it as the sheet's "done" does.
+  // The capture sheet for the first queued picture; "done" drops it from the queue, which
+  // brings the next one.
   const bool autoMode = inbox_->mode() == QLatin1String("auto");
-  QJsonObject arguments;
-  arguments.insert(QStringLiteral("path"), *path);
-  arguments.insert(QStringLiteral("autoSave"), autoMode);
-  arguments.insert(QStringLiteral("quiet"), autoMode);
-  auto* sheet = new QWidget(this);
-  sheet->setObjectName(QStringLiteral("ScreenCaptureSheet"));
-  auto* column = new QVBoxLayout(sheet);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new PlaceholderPage(QStringLiteral("ScreenCaptureSheet"), QString(), arguments), 1);
   QPointer<ScreenDiaryInbox> inbox = inbox_;
-  auto* done = new design::GlowButton(
-      QStringLiteral("完成"), QColor(0xC9, 0xA0, 0x63), 44,
+  auto* sheet = new feature::ScreenCaptureSheet(
+      *path,
       [inbox] {
         if (inbox) inbox->clear();
       },
-      true, false, std::nullopt, sheet);
-  done->setObjectName(QStringLiteral("sheetDone"));
-  column->addWidget(done);
-  sheet->setAutoFillBackground(true);
+      autoMode, autoMode, false, nullptr, this);
   sheet_ = sheet;
   sheetPath_ = *path;
   setAttribute(Qt::WA_TransparentForMouseEvents, false);

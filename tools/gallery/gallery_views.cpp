@@ -381,6 +381,7 @@ QList<Entry> entries() {
   list << entriesDiary();
   list << entriesReflection();
   list << entriesLettersHome();
+  list << entriesFeatureA();
   return list;
 }
 

@@ -40,5 +40,7 @@ QList<Entry> entriesDiary();
 QList<Entry> entriesReflection();
 // The desktop's letters home, its letter cards, growth rings, trace card and digest editor.
 QList<Entry> entriesLettersHome();
+// The capture sheet, community posts, in-app letters, focus timer, feature index and shortcut cards.
+QList<Entry> entriesFeatureA();
 
 }  // namespace halvo::gallery

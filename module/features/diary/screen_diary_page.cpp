@@ -23,6 +23,7 @@
 #include "features/diary/diary_views.h"
 #include "features/diary/records_support.h"
 #include "features/diary/screen_shots.h"
+#include "features/feature/capture/capture_sheet.h"
 #include "services/screen_diary_inbox.h"
 
 namespace halvo::diary {
@@ -57,86 +58,14 @@ private:
 
 }  // namespace
 
-ShotSheet::ShotSheet(QString path, bool picked, std::function<void()> onDone, QWidget* parent)
-    : QWidget(parent),
-      path_(std::move(path)),
-      picked_(picked),
-      onDone_(std::move(onDone)),
-      body_(new design::TextController(QString(), this)) {
-  setObjectName(QStringLiteral("ShotSheet"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(24, 24, 24, 24);
-  outer->addStretch(1);
-  auto* panel = new tipcase::Panel(18);
-  panel->setMaximumWidth(440);
-  auto* l = new QVBoxLayout(panel);
-  l->setContentsMargins(18, 18, 18, 18);
-  l->setSpacing(12);
-  l->addWidget(plainText(u("记成手记"), ts(QColor(), 16, 700), design::PaletteRole::InkStrong, false));
-  l->addWidget(new Thumb(thumbnailOf(path_, QSize(160, 160)), 160), 0, Qt::AlignHCenter);
-  design::PaperFieldOptions fo;
-  fo.hint = u("写两句这张图…");
-  fo.maxLines = 4;
-  fo.height = 84;
-  l->addWidget(new design::PaperField(body_, fo));
-  l->addWidget(new design::GlowButton(u("存进手记"), kDiaryTone, 44, [this] { save(); }));
-  auto* aside = new tipcase::Pill(
-      u("先放一边"), QColor(Qt::transparent), design::DQ::read(this).inkSoft, [this] { putAside(); }, 34);
-  aside->setObjectName(QStringLiteral("putAside"));
-  l->addWidget(aside);
-  outer->addWidget(panel, 0, Qt::AlignHCenter);
-  outer->addStretch(1);
-}
-
-void ShotSheet::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 110));
-}
-
-void ShotSheet::putAside() {
-  auto done = onDone_;
-  if (done) done();
-}
-
-Task<> ShotSheet::save() {
-  QPointer<ShotSheet> self(this);
-  if (saving_) co_return;
-  const QString text = body_->text().trimmed();
-  if (text.isEmpty()) {
-    AppUi::toast(u("先写点什么吧"));
-    co_return;
-  }
-  Api* api = tipcase::apiOf(this);
-  const QString moruId = tipcase::moruIdOf(this);
-  if (!api || moruId.isEmpty()) {
-    AppUi::toast(u(records::kSignedOut));
-    co_return;
-  }
-  saving_ = true;
-  const QString path = path_;
-  const bool picked = picked_;
-  try {
-    co_await api->submitDiaryV2(moruId, text, QString(), QString(), QString(), false, QString());
-  } catch (const std::exception&) {
-    if (self) {
-      saving_ = false;
-      AppUi::toast(u("保存失败"));
-    }
-    co_return;
-  }
-  // Only a picture the host captured itself is cleaned up; the user's own files stay.
-  if (!picked && isSystemCapture(path)) QFile::remove(path);
-  AppUi::toast(u("已存进手记"));
-  if (!self) co_return;
-  putAside();
-}
-
 ScreenDiaryPage::ScreenDiaryPage(QString imagePath, QWidget* parent)
     : LetterPage(parent), imagePath_(std::move(imagePath)) {
   setObjectName(QStringLiteral("ScreenDiaryPage"));
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
 }
+
+feature::ScreenCaptureSheet* ScreenDiaryPage::openSheet() const { return sheet_; }
 
 ScreenDiaryInbox* ScreenDiaryPage::inbox() const { return Provider::of<ScreenDiaryInbox>(this); }
 
@@ -249,12 +178,15 @@ void ScreenDiaryPage::openConfirm(const QString& path, bool picked) {
   if (!nav) return;
   QPointer<ScreenDiaryInbox> box = inbox();
   QPointer<Navigator> navRef(nav);
-  auto sheetRef = std::make_shared<QPointer<ShotSheet>>();
+  auto sheetRef = std::make_shared<QPointer<feature::ScreenCaptureSheet>>();
   // Done: the path leaves the queue (nothing happens for a picked file) and the sheet closes.
-  auto* sheet = new ShotSheet(path, picked, [box, path, sheetRef, navRef] {
-    if (box) box->dropAt(path);
-    if (navRef && *sheetRef) navRef->removeRoute(sheetRef->data(), QVariant());
-  });
+  auto* sheet = new feature::ScreenCaptureSheet(
+      path,
+      [box, path, sheetRef, navRef] {
+        if (box) box->dropAt(path);
+        if (navRef && *sheetRef) navRef->removeRoute(sheetRef->data(), QVariant());
+      },
+      false, false, picked);
   *sheetRef = sheet;
   sheet_ = sheet;
   nav->push(sheet, RouteStyle::Overlay);

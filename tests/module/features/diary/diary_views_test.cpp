@@ -15,12 +15,14 @@
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
 #include "features/diary/screen_shots.h"
-#include "services/screen_diary_inbox.h"
+#include "features/feature/capture/capture_sheet.h"
 #include "records_views_fixture.h"
+#include "services/screen_diary_inbox.h"
 #include "support/screenshot.h"
 
 using namespace halvo;
 using namespace halvo::diary;
+using halvo::feature::ScreenCaptureSheetState;
 using namespace halvo::test;
 
 namespace {
@@ -165,8 +167,10 @@ TEST_F(DiaryViewsTest, ScreenDiaryCardsDropAndAPickedFileSurvivesItsSave) {
   ASSERT_TRUE(page->openSheet());
   EXPECT_EQ(inbox.queue().size(), 2);  // a picked picture is not queued
   answer("/diary_v2/submit", R"({"code":0})");
-  page->openSheet()->body()->setText(u("这张图"));
-  waitFor(page->openSheet()->save());
+  ScreenCaptureSheetState* sheet = page->openSheet()->state();
+  ASSERT_TRUE(spinUntil([&] { return !sheet->recognizing; }));
+  sheet->textCtrl->setText(u("这张图是上午开会时的白板"));
+  waitFor(sheet->save());
   EXPECT_TRUE(spinUntil([&] { return !page->openSheet(); }));
   EXPECT_TRUE(QFile::exists(picked));
   EXPECT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
