@@ -12,6 +12,8 @@
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
+#include "features/feature/community/community_pages.h"
+#include "features/feature/letters/messages_page.h"
 #include "features/reflection/context_pages.h"
 #include "features/reflection/growth_page.h"
 #include "features/reflection/review_page.h"
@@ -85,6 +87,11 @@ QWidget* screenDiaryPage(const QJsonObject& a) {
 }
 QWidget* todoPage(const QJsonObject&) { return new todo::TodoPage; }
 QWidget* foldersPage(const QJsonObject&) { return new diary::FoldersPage; }
+QWidget* communityPage(const QJsonObject&) { return new feature::CommunityPage; }
+QWidget* communityDetailPage(const QJsonObject& a) {
+  return new feature::CommunityDetailPage(CommunityDetailArgs::read(a).postId);
+}
+QWidget* messagesPage(const QJsonObject&) { return new feature::MessagesPage; }
 
 // clang-format off
 const RouteRow kRoutes[] = {
@@ -111,11 +118,11 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/f4/f4", "PointsPage", nullptr, nullptr},
   {"/pkgFeature/pages/rules/rules", "RulesPage", nullptr, nullptr},
   {"/pkgFeature/pages/mall/mall", "MallPage", nullptr, nullptr},
-  {"/pkgFeature/pages/community/community", "CommunityPage", nullptr, nullptr},
-  {"/pkgFeature/pages/community/detail/detail", "CommunityDetailPage", readAs<CommunityDetailArgs>, nullptr},
+  {"/pkgFeature/pages/community/community", "CommunityPage", nullptr, communityPage},
+  {"/pkgFeature/pages/community/detail/detail", "CommunityDetailPage", readAs<CommunityDetailArgs>, communityDetailPage},
   {"/pkgFeature/pages/community/poster/poster", "PosterPage", nullptr, nullptr},
   {"/pkgFeature/pages/emoji-activity/emoji-activity", "EmojiActivityPage", nullptr, nullptr},
-  {"/pkgFeature/pages/messages/messages", "MessagesPage", nullptr, nullptr},
+  {"/pkgFeature/pages/messages/messages", "MessagesPage", nullptr, messagesPage},
   {"/pkgFeature/pages/system-activity/system-activity", "SystemActivityPage", nullptr, nullptr},
   {"/pkgMember/pages/m1/m1", "MembershipPage", nullptr, nullptr},
   {"/pkgMember/pages/m2/m2", "FeedbackPage", nullptr, nullptr},

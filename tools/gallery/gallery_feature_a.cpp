@@ -6,6 +6,8 @@
 
 #include "design/paper_field.h"
 #include "features/feature/capture/capture_sheet.h"
+#include "features/feature/community/community_pages.h"
+#include "features/feature/letters/messages_page.h"
 #include "gallery_views.h"
 
 namespace halvo::gallery {
@@ -17,6 +19,61 @@ namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 
 const QSize kWindow(760, 640);
+const QSize kPage(460, 860);
+
+QList<Post> samplePosts() {
+  QList<Post> posts;
+  const struct {
+    const char* id;
+    const char* title;
+    const char* summary;
+    const char* content;
+    bool pinned;
+  } rows[] = {
+      {"1", "1.2.2 版本更新说明", "截屏记日记更稳了，笺匣生成更快。",
+       "这一版主要修了截屏记日记偶尔认不出字的问题，笺匣的生成时间也缩短了一半。另外，设置页新增了「截图自动"
+       "识别」开关，关掉之后截图只留在本机。",
+       true},
+      {"2", "五月共建活动开始报名", "",
+       "每周三晚上八点，和运营团队一起聊聊你最想要的功能。报名后会收到站内信提醒。", false},
+      {"3", "", "", "", false},
+  };
+  for (const auto& r : rows) {
+    Post p;
+    p.id = QString::fromUtf8(r.id);
+    p.title = QString::fromUtf8(r.title);
+    p.summary = QString::fromUtf8(r.summary);
+    p.content = QString::fromUtf8(r.content);
+    p.createdAt = QStringLiteral("2025-06-10 08:20:00");
+    p.pinned = r.pinned;
+    posts << p;
+  }
+  return posts;
+}
+
+QList<Msg> sampleLetters() {
+  QList<Msg> list;
+  const struct {
+    const char* title;
+    const char* content;
+    bool read;
+  } rows[] = {
+      {"欢迎来到禾沃空间", "这里会收到版本更新和活动通知。", false},
+      {"1.2.2 版本已发布", "截屏记日记更稳了，去「关于」看看更新了什么。", false},
+      {"站内信", "", true},
+  };
+  int id = 1;
+  for (const auto& r : rows) {
+    Msg m;
+    m.id = QString::number(id++);
+    m.title = QString::fromUtf8(r.title);
+    m.content = QString::fromUtf8(r.content);
+    m.createdAt = QStringLiteral("2025-06-10 08:20:00");
+    m.isRead = r.read;
+    list << m;
+  }
+  return list;
+}
 
 // A small made-up screenshot for the sheet's thumbnail.
 QString samplePicture() {
@@ -69,6 +126,47 @@ QList<Entry> entriesFeatureA() {
     s->textCtrl->setText(u("今天读完了那本书的最后一章。"));
     s->saving = true;
   });
+  list << Entry{QStringLiteral("community_page-posts"),
+                kPage,
+                [] {
+                  auto* page = new CommunityPage;
+                  page->state()->posts = samplePosts();
+                  page->state()->expandedId = QStringLiteral("1");
+                  page->state()->loading = false;
+                  page->refresh();
+                  return page;
+                },
+                {}};
+  list << Entry{QStringLiteral("community_page-empty"), kPage, [] { return new CommunityPage; }, {}};
+  list << Entry{
+      QStringLiteral("community_detail_page-post"),
+      kPage,
+      [] {
+        auto* page = new CommunityDetailPage(QString());
+        CommunityDetailPageState* s = page->state();
+        s->title = u("1.2.2 版本更新说明");
+        s->content =
+            u("<h3>这一版改了什么</h3><p>截屏记日记更稳了，笺匣生成更快。</p><ul><li>截图自动识别开关</li>"
+              "<li>更清楚的失败提示</li></ul><p>详见 <a href=\"https://halvo.space\">官网</a>。</p>");
+        s->createdAt = QStringLiteral("2025-06-10 08:20:00");
+        s->postType = u("版本公告");
+        return page;
+      },
+      {}};
+  list << Entry{QStringLiteral("community_detail_page-missing"),
+                kPage,
+                [] { return new CommunityDetailPage(QString()); },
+                {}};
+  list << Entry{QStringLiteral("messages_page-letters"),
+                kPage,
+                [] {
+                  auto* page = new MessagesPage;
+                  page->state()->items = sampleLetters();
+                  page->state()->unread = 2;
+                  return page;
+                },
+                {}};
+  list << Entry{QStringLiteral("messages_page-empty"), kPage, [] { return new MessagesPage; }, {}};
   return list;
 }
 

@@ -1,0 +1,50 @@
+// The in-app letters ("站内信"): the letters read from the service, their unread count and the
+// read mark of one letter. Plain logic with no drawing: the page redraws on changed().
+#pragma once
+
+#include <QObject>
+
+#include "core/async/task.h"
+#include "features/reflection/reflection_common.h"
+
+namespace halvo::feature {
+
+struct Msg {
+  QString id;
+  QString title;
+  QString content;
+  QString createdAt;
+  bool isRead = false;
+  static Msg fromJson(const QJsonObject& map);
+  Msg read() const;
+};
+
+QList<Msg> messagesOf(const QJsonObject& reply);
+// The count of an unread-count reply; none when it holds no whole number.
+std::optional<int> unreadCountOf(const QJsonObject& reply);
+
+class MessagesPageState : public QObject {
+  Q_OBJECT
+public:
+  explicit MessagesPageState(reflection::PageHooks hooks, QObject* parent = nullptr);
+
+  bool loading = true;
+  QList<Msg> items;
+  int unread = 0;
+
+  Task<> load();
+  Task<> read(Msg msg);
+  static QString shortDate(const QString& text);
+  QString subtitle() const;
+  // A selection tick before a tap's change (none in tests).
+  std::function<void()> haptic;
+
+signals:
+  void changed();
+
+private:
+  int countUnread() const;
+  reflection::PageHooks hooks_;
+};
+
+}  // namespace halvo::feature
