@@ -39,6 +39,10 @@ void addDiaryEndpoints(Router& router, ServiceContext& ctx);
 // /life_system/status, review_stats, summary, summary_history, advice,
 // daily_quote, profile, guidance/generate; /context/parse, list, detail, chat, sediment
 void addReflectionEndpoints(Router& router, ServiceContext& ctx);
+// /diary_v2/screenshot/draft (create, status), confirm, feedback; the captures; GET
+// /desktop/latest and the package it names; the admin paths /_standin/screenshot/script and
+// /_standin/desktop/release
+void addPanelsEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -57,6 +61,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addReflectionEndpoints(router, ctx);
   addSessionEndpoints(router, ctx);
   addDiaryEndpoints(router, ctx);
+  addPanelsEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.

@@ -26,6 +26,9 @@ bool isSecretKey(const QString& key) {
 
 // Pictures sent as text are logged by their size only.
 bool isPictureKey(const QString& key) { return key == QLatin1String("image"); }
+bool isPictureListKey(const QString& key) { return key == QLatin1String("images"); }
+
+QString sizeOnly(const QString& picture) { return QStringLiteral("<%1 characters>").arg(picture.size()); }
 
 QJsonValue maskedValue(const QJsonValue& value);
 
@@ -58,7 +61,12 @@ QJsonObject RequestLog::masked(const QJsonObject& fields) {
     if (isSecretKey(it.key())) {
       out.insert(it.key(), QString::fromLatin1(kMask));
     } else if (isPictureKey(it.key()) && it.value().isString()) {
-      out.insert(it.key(), QStringLiteral("<%1 characters>").arg(it.value().toString().size()));
+      out.insert(it.key(), sizeOnly(it.value().toString()));
+    } else if (isPictureListKey(it.key()) && it.value().isArray()) {
+      QJsonArray sizes;
+      for (const QJsonValue& v : it.value().toArray())
+        sizes.append(v.isString() ? sizeOnly(v.toString()) : v);
+      out.insert(it.key(), sizes);
     } else {
       out.insert(it.key(), maskedValue(it.value()));
     }

@@ -29,6 +29,8 @@ struct ServiceContext {
   // Users whose session the service has ended (POST /_standin/sessions/expire): their requests
   // answer HTTP 401 until they sign in again.
   std::set<qint64> expiredSessions;
+  // The folder of the data file: files an admin request names must lie in it.
+  QString dataFolder;
 
   // "Sends" an e-mail code: the code goes to the request log as a mail event and to the console.
   void sendMail(const QString& to, const QString& purpose, const QString& code) const;

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <stdexcept>
@@ -34,6 +35,7 @@ StandinService::StandinService(StandinOptions options, std::function<void(const 
       *db_, *log_, QString(), [] { return QDateTime::currentSecsSinceEpoch(); }, std::move(say), 0});
   seedDemoAccount();
   ctx_->demoMoruId = demoMoruId_;
+  ctx_->dataFolder = QFileInfo(options_.dataFile).absolutePath();
   addAllEndpoints(*router_, *ctx_);
 
   server_->set_payload_max_length(kMaxBodyBytes);
