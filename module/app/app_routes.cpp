@@ -14,6 +14,7 @@
 #include "features/diary/screen_diary_page.h"
 #include "features/feature/community/community_pages.h"
 #include "features/feature/letters/messages_page.h"
+#include "features/feature/timer/timer_page.h"
 #include "features/reflection/context_pages.h"
 #include "features/reflection/growth_page.h"
 #include "features/reflection/review_page.h"
@@ -92,6 +93,10 @@ QWidget* communityDetailPage(const QJsonObject& a) {
   return new feature::CommunityDetailPage(CommunityDetailArgs::read(a).postId);
 }
 QWidget* messagesPage(const QJsonObject&) { return new feature::MessagesPage; }
+QWidget* timerPage(const QJsonObject& a) {
+  const TimerArgs args = TimerArgs::read(a);
+  return new feature::TimerPage(args.todoId, args.todoTitle, args.minutes);
+}
 
 // clang-format off
 const RouteRow kRoutes[] = {
@@ -146,7 +151,7 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, screenDiaryPage},
   {"/pkgFeature/pages/ball-guide/ball-guide", "BallGuidePage", nullptr, nullptr},
   {"/pages/all-features/all-features", "AllModulesPage", nullptr, nullptr},
-  {"/pkgFeature/pages/timer/timer", "TimerPage", readAs<TimerArgs>, nullptr},
+  {"/pkgFeature/pages/timer/timer", "TimerPage", readAs<TimerArgs>, timerPage},
   {"/pkgFeature/pages/widgets/widgets", "WidgetsPage", nullptr, nullptr},
   {"/pkgFeature/pages/answer-book/answer-book", "AnswerBookPage", nullptr, nullptr},
   {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, nullptr},

@@ -8,6 +8,7 @@
 #include "features/feature/capture/capture_sheet.h"
 #include "features/feature/community/community_pages.h"
 #include "features/feature/letters/messages_page.h"
+#include "features/feature/timer/timer_page.h"
 #include "gallery_views.h"
 
 namespace halvo::gallery {
@@ -167,6 +168,32 @@ QList<Entry> entriesFeatureA() {
                 },
                 {}};
   list << Entry{QStringLiteral("messages_page-empty"), kPage, [] { return new MessagesPage; }, {}};
+  list << Entry{
+      QStringLiteral("timer_page-ready"), kPage, [] { return new TimerPage(QString(), QString(), 25); }, {}};
+  list << Entry{QStringLiteral("timer_page-running"),
+                kPage,
+                [] {
+                  auto* page = new TimerPage(QStringLiteral("1"), u("写完周报"), 45);
+                  TimerPageState* s = page->state();
+                  s->running = true;
+                  s->remaining = 1754;
+                  s->roundsToday = 2;
+                  page->refresh();
+                  return page;
+                },
+                {}};
+  list << Entry{QStringLiteral("timer_page-finished"),
+                kPage,
+                [] {
+                  auto* page = new TimerPage(QString(), QString(), 30);
+                  TimerPageState* s = page->state();
+                  s->finished = true;
+                  s->remaining = 0;
+                  s->roundsToday = 3;
+                  page->refresh();
+                  return page;
+                },
+                {}};
   return list;
 }
 
