@@ -13,6 +13,7 @@
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
 #include "features/feature/community/community_pages.h"
+#include "features/feature/index/all_modules_page.h"
 #include "features/feature/letters/messages_page.h"
 #include "features/feature/timer/timer_page.h"
 #include "features/reflection/context_pages.h"
@@ -93,6 +94,8 @@ QWidget* communityDetailPage(const QJsonObject& a) {
   return new feature::CommunityDetailPage(CommunityDetailArgs::read(a).postId);
 }
 QWidget* messagesPage(const QJsonObject&) { return new feature::MessagesPage; }
+QWidget* allModulesPage(const QJsonObject&) { return new feature::AllModulesPage; }
+QWidget* widgetsPage(const QJsonObject&) { return new feature::WidgetsPage; }
 QWidget* timerPage(const QJsonObject& a) {
   const TimerArgs args = TimerArgs::read(a);
   return new feature::TimerPage(args.todoId, args.todoTitle, args.minutes);
@@ -150,9 +153,9 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/tipcase-card/tipcase-card", "TipcaseCardPage", readAs<TipcaseCardArgs>, tipcaseCardPage},
   {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, screenDiaryPage},
   {"/pkgFeature/pages/ball-guide/ball-guide", "BallGuidePage", nullptr, nullptr},
-  {"/pages/all-features/all-features", "AllModulesPage", nullptr, nullptr},
+  {"/pages/all-features/all-features", "AllModulesPage", nullptr, allModulesPage},
   {"/pkgFeature/pages/timer/timer", "TimerPage", readAs<TimerArgs>, timerPage},
-  {"/pkgFeature/pages/widgets/widgets", "WidgetsPage", nullptr, nullptr},
+  {"/pkgFeature/pages/widgets/widgets", "WidgetsPage", nullptr, widgetsPage},
   {"/pkgFeature/pages/answer-book/answer-book", "AnswerBookPage", nullptr, nullptr},
   {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, nullptr},
   {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, nullptr},

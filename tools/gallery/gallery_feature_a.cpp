@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "app/provider.h"
+#include "core/storage/storage_service.h"
 #include "design/paper_field.h"
 #include "features/feature/capture/capture_sheet.h"
 #include "features/feature/community/community_pages.h"
+#include "features/feature/index/all_modules_page.h"
 #include "features/feature/letters/messages_page.h"
 #include "features/feature/timer/timer_page.h"
 #include "gallery_views.h"
@@ -194,6 +197,26 @@ QList<Entry> entriesFeatureA() {
                   return page;
                 },
                 {}};
+  list << Entry{QStringLiteral("all_modules_page-groups"),
+                kPage,
+                [] {
+                  static QTemporaryDir dir;
+                  static StorageService store(QDir(dir.path()).filePath(QStringLiteral("p.json")));
+                  store.initSync();
+                  (void)store.setString(QStringLiteral("home_quick_v1"),
+                                        QStringLiteral(R"(["timer","diary"])"));
+                  auto* page = new AllModulesPage;
+                  Provider::on(page)->provide(&store);
+                  return page;
+                },
+                {}};
+  list << Entry{QStringLiteral("all_modules_page-search"), kPage, [] { return new AllModulesPage; },
+                [](QWidget* view) {
+                  auto* page = static_cast<AllModulesPage*>(view);
+                  page->state()->search->setText(u("记"));
+                  page->state()->toggleStar(*design::QuickModules::enabledById(QStringLiteral("ledger")));
+                }};
+  list << Entry{QStringLiteral("widgets_page"), kPage, [] { return new WidgetsPage; }, {}};
   return list;
 }
 
