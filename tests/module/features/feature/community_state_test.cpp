@@ -116,8 +116,10 @@ TEST_F(CommunityStateTest, LoadKeepsOldPostsOnFailureAndUnfoldingMarksRead) {
   spinFor(30);
   const auto marks = bodiesTo(kMark);
   ASSERT_EQ(marks.size(), 2u);  // folding sends nothing
-  EXPECT_EQ(marks[0].value("post_id").toString(), u("B"));
-  EXPECT_EQ(marks[1].value("post_id").toString(), u("A"));
+  // Sent without waiting, so they may arrive in either order.
+  QStringList marked{marks[0].value("post_id").toString(), marks[1].value("post_id").toString()};
+  marked.sort();
+  EXPECT_EQ(marked, (QStringList{"A", "B"}));
 
   signOut();
   CommunityPageState out(hooks());
