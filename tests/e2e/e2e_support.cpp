@@ -1,6 +1,7 @@
 #include "e2e/e2e_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -366,6 +367,19 @@ std::vector<QJsonObject> DeskEndToEnd::fieldsSentTo(const QString& path) const {
 
 int DeskEndToEnd::requestsTo(const QString& path) const {
   return static_cast<int>(fieldsSentTo(path).size());
+}
+
+std::string DeskEndToEnd::programLogs(int lines) const {
+  QString out;
+  QDirIterator it(home.path(), {QStringLiteral("*.log")}, QDir::Files | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QStringList all = read(path).split(QLatin1Char('\n'));
+    out += QStringLiteral("==== ") + QDir(home.path()).relativeFilePath(path) + QLatin1Char('\n') +
+           all.mid(std::max<qsizetype>(0, all.size() - lines)).join(QLatin1Char('\n')) + QLatin1Char('\n');
+  }
+  return out.toStdString();
 }
 
 std::optional<Shown> DeskEndToEnd::window(QProcess* p) const { return windowOf(p->processId()); }

@@ -107,6 +107,10 @@ protected:
   int requestsTo(const QString& path) const;
   std::vector<QJsonObject> fieldsSentTo(const QString& path) const;
 
+  // The last lines of every log the program wrote under the private home (start-up trace,
+  // capture log, ...), for a failure message.
+  std::string programLogs(int lines = 40) const;
+
   std::optional<Shown> window(QProcess* p) const;
   // Waits for the process's window at `size` (any size when empty) that shows drawn content.
   std::optional<Shown> waitShown(QProcess* p, QSize size = {}, int ms = 20000);

@@ -1,0 +1,121 @@
+// The desktop panels on the real program against the stand-in: Ctrl+Alt+Q opens the quick-capture
+// note, whose text goes into the diary with Ctrl+Enter; Ctrl+Alt+S captures the screen, the
+// screen-diary editor shows the draft the stand-in wrote from it after its status polls, and
+// "存进日记" files it. What happened is read from the stand-in's request log and its diary.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+
+#include "e2e/e2e_support.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace halvo::e2e;
+
+class PanelsEndToEnd : public DeskEndToEnd {
+protected:
+  QJsonArray diaries() {
+    const QJsonObject reply =
+        standinPost(QStringLiteral("/diary_v2/list"), QJsonObject{{QStringLiteral("moru_id"), moruId},
+                                                                  {QStringLiteral("page"), 1},
+                                                                  {QStringLiteral("page_size"), 20}});
+    return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("diaries")).toArray();
+  }
+};
+
+TEST_F(PanelsEndToEnd, QuickCaptureNoteGoesIntoTheDiary) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  pause(600);
+
+  // Ctrl+Alt+Q: the note window.
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  w = waitShown(desk.get(), kNote, 10000);
+  ASSERT_TRUE(w && w->rect.size() == kNote) << "no note window";
+  pause(400);
+  // A click into the text field (the note window has no window manager here to focus it).
+  click(w->rect.topLeft() + QPoint(kNote.width() / 2, 250));
+  const QString note = QStringLiteral("Walked by the river at noon");
+  typeText(note);
+  keep(shot(w->rect), "e2e_panels_1_note");
+  keyWith(XK_Return, {XK_Control_L});
+
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/submit")) == 1; }, 10000))
+      << "the note was not sent";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/diary_v2/submit"))[0].value(QStringLiteral("content")).toString(),
+            note);
+  const QJsonArray list = diaries();
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0].toObject().value(QStringLiteral("content")).toString(), note);
+  pause(600);
+  if (const auto after = window(desk.get())) keep(shot(after->rect), "e2e_panels_2_note_saved");
+}
+
+TEST_F(PanelsEndToEnd, ACaptureIsRecognisedEditedAndFiledFromTheScreenDiary) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  // Something on the screen to capture: a window of this test with drawn text.
+  QLabel page(QStringLiteral("<h1>River notes</h1><p style='color:#2a6f97'>Herons at the bend, noon.</p>"));
+  page.setWindowTitle(QStringLiteral("River notes"));
+  page.setStyleSheet(QStringLiteral("background:#fdf6e3; padding:40px; font-size:22px"));
+  page.setGeometry(60, 60, 700, 420);
+  page.show();
+  // The draft stays in writing for two status polls: the panel waits on them.
+  standinPost(QStringLiteral("/_standin/screenshot/script"),
+              QJsonObject{{QStringLiteral("polls_until_ready"), 2}});
+  pause(600);
+
+  // Ctrl+Alt+S: the whole screen is captured and the screen-diary panel opens on it.
+  keyWith(XK_s, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/screenshot/draft")) == 1; }, 15000))
+      << "the capture was not sent\n"
+      << programLogs();
+  page.hide();
+  const QString draftPath = QStringLiteral("/diary_v2/screenshot/draft/");
+  auto polls = [&] {
+    int n = 0;
+    for (const QString& line : read(requestLog()).split(QLatin1Char('\n')))
+      n += line.contains(QStringLiteral("\"path\":\"") + draftPath);
+    return n;
+  };
+  ASSERT_TRUE(waitUntil([&] { return polls() >= 2; }, 20000)) << "the draft was not polled";
+  w = window(desk.get());
+  ASSERT_TRUE(w);
+
+  // The editor has the written draft once the last poll is answered; its filled "存进日记"
+  // button is found on screen.
+  const QRect content(w->rect.width() / 20, w->rect.height() * 2 / 5, w->rect.width() * 9 / 10,
+                      w->rect.height() / 3);
+  pause(600);
+  keep(shot(w->rect), "e2e_panels_3_draft");
+  std::optional<QPoint> save;
+  ASSERT_TRUE(waitUntil([&] { return (save = mainButton(shot(w->rect))).has_value(); }, 10000))
+      << "no save button";
+
+  // A few words added by hand at the end of the text, then "存进日记".
+  click(w->rect.topLeft() + content.center());
+  keyWith(XK_End, {XK_Control_L});
+  typeText(QStringLiteral(" Herons."));
+  keep(shot(w->rect), "e2e_panels_4_edited");
+  click(w->rect.topLeft() + *save);
+
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/screenshot/confirm")) == 1; }, 10000))
+      << "the draft was not confirmed";
+  const QJsonObject confirmed = fieldsSentTo(QStringLiteral("/diary_v2/screenshot/confirm"))[0];
+  EXPECT_FALSE(confirmed.value(QStringLiteral("draft_id")).toString().isEmpty());
+  // The stand-in's draft text with the user's words after it.
+  const QString text = confirmed.value(QStringLiteral("content")).toString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("把这一刻记下来"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral(" Herons."))) << text.toStdString();
+  const QJsonArray list = diaries();
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0].toObject().value(QStringLiteral("content")).toString(),
+            confirmed.value(QStringLiteral("content")).toString());
+  pause(600);
+  if (const auto after = window(desk.get())) keep(shot(after->rect), "e2e_panels_5_filed");
+}
+
+}  // namespace
