@@ -16,6 +16,11 @@
 #include "features/feature/index/all_modules_page.h"
 #include "features/feature/letters/messages_page.h"
 #include "features/feature/timer/timer_page.h"
+#include "features/ledger/ledger_add_page.h"
+#include "features/ledger/ledger_detail_page.h"
+#include "features/ledger/ledger_home_page.h"
+#include "features/ledger/ledger_list_page.h"
+#include "features/ledger/ledger_stats_page.h"
 #include "features/reflection/context_pages.h"
 #include "features/reflection/growth_page.h"
 #include "features/reflection/review_page.h"
@@ -100,6 +105,17 @@ QWidget* timerPage(const QJsonObject& a) {
   const TimerArgs args = TimerArgs::read(a);
   return new feature::TimerPage(args.todoId, args.todoTitle, args.minutes);
 }
+QWidget* ledgerHomePage(const QJsonObject&) { return new ledger::LedgerHomePage; }
+QWidget* ledgerAddPage(const QJsonObject& a) {
+  return new ledger::LedgerAddPage(LedgerRecordArgs::read(a).recordId);
+}
+QWidget* ledgerListPage(const QJsonObject&) { return new ledger::LedgerListPage; }
+QWidget* ledgerDetailPage(const QJsonObject& a) {
+  return new ledger::LedgerDetailPage(LedgerRecordArgs::read(a).recordId);
+}
+QWidget* ledgerStatsPage(const QJsonObject& a) {
+  return new ledger::LedgerStatsPage(LedgerStatsArgs::read(a).yearMonth);
+}
 
 // clang-format off
 const RouteRow kRoutes[] = {
@@ -139,11 +155,11 @@ const RouteRow kRoutes[] = {
   {"/pkgMember/pages/m5/m5", "ContactPage", nullptr, nullptr},
   {"/pkgQuestion/pages/tag_guide/tag_guide", "TagGuidePage", nullptr, tagGuidePage},
   {"/pages/story/story", "StoryPage", nullptr, storyPage},
-  {"/pkgFeature/pages/ledger/ledger-home", "LedgerHomePage", nullptr, nullptr},
-  {"/pkgFeature/pages/ledger/ledger-add", "LedgerAddPage", readAs<LedgerRecordArgs>, nullptr},
-  {"/pkgFeature/pages/ledger/ledger-list", "LedgerListPage", nullptr, nullptr},
-  {"/pkgFeature/pages/ledger/ledger-detail", "LedgerDetailPage", readAs<LedgerRecordArgs>, nullptr},
-  {"/pkgFeature/pages/ledger/ledger-stats", "LedgerStatsPage", readAs<LedgerStatsArgs>, nullptr},
+  {"/pkgFeature/pages/ledger/ledger-home", "LedgerHomePage", nullptr, ledgerHomePage},
+  {"/pkgFeature/pages/ledger/ledger-add", "LedgerAddPage", readAs<LedgerRecordArgs>, ledgerAddPage},
+  {"/pkgFeature/pages/ledger/ledger-list", "LedgerListPage", nullptr, ledgerListPage},
+  {"/pkgFeature/pages/ledger/ledger-detail", "LedgerDetailPage", readAs<LedgerRecordArgs>, ledgerDetailPage},
+  {"/pkgFeature/pages/ledger/ledger-stats", "LedgerStatsPage", readAs<LedgerStatsArgs>, ledgerStatsPage},
   {"/pkgFeature/pages/drift/drift-home", "DriftHomePage", nullptr, nullptr},
   {"/pkgFeature/pages/drift/drift-detail", "DriftDetailPage", readAs<DriftDetailArgs>, nullptr},
   {"/pkgFeature/pages/drift/drift-publish", "DriftPublishPage", nullptr, nullptr},

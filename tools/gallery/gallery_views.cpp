@@ -382,6 +382,7 @@ QList<Entry> entries() {
   list << entriesReflection();
   list << entriesLettersHome();
   list << entriesFeatureA();
+  list << entriesLedger();
   return list;
 }
 

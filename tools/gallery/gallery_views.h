@@ -42,5 +42,7 @@ QList<Entry> entriesReflection();
 QList<Entry> entriesLettersHome();
 // The capture sheet, community posts, in-app letters, focus timer, feature index and shortcut cards.
 QList<Entry> entriesFeatureA();
+// The ledger's home, entry, record, list and statistics pages.
+QList<Entry> entriesLedger();
 
 }  // namespace halvo::gallery

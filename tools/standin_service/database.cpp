@@ -144,6 +144,22 @@ CREATE TABLE todos (
   created_at TEXT NOT NULL
 );
 )sql",
+    // 4: the ledger: one row per income or expense, the amount in whole fen.
+    R"sql(
+CREATE TABLE ledger_records (
+  record_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  direction TEXT NOT NULL,
+  amount_fen INTEGER NOT NULL,
+  category TEXT NOT NULL DEFAULT '',
+  merchant TEXT NOT NULL DEFAULT '',
+  note TEXT NOT NULL DEFAULT '',
+  payment_method TEXT NOT NULL DEFAULT '',
+  trans_time TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX ledger_records_by_user ON ledger_records (moru_id, trans_time);
+)sql",
 };
 
 class Statement {

@@ -43,6 +43,8 @@ void addReflectionEndpoints(Router& router, ServiceContext& ctx);
 // /desktop/latest and the package it names; the admin paths /_standin/screenshot/script and
 // /_standin/desktop/release
 void addPanelsEndpoints(Router& router, ServiceContext& ctx);
+// /ledger/list, detail, add, update, delete, batch_delete, overview, stats, categories, export
+void addLedgerEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -62,6 +64,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addSessionEndpoints(router, ctx);
   addDiaryEndpoints(router, ctx);
   addPanelsEndpoints(router, ctx);
+  addLedgerEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.

@@ -1,0 +1,169 @@
+#include "features/ledger/ledger_add_page.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+#include "design/dq.h"
+#include "design/envelope_card.h"
+#include "design/glow_button.h"
+#include "design/loaders.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "design/paper_scaffold.h"
+#include "design/paper_text.h"
+#include "design/route_host.h"
+#include "design/seg_switch.h"
+#include "features/diary/diary_views.h"
+#include "features/ledger/ledger_common.h"
+#include "features/ledger/ledger_views.h"
+#include "widgets/flow_layout.h"
+
+namespace halvo::ledger {
+
+using design::ts;
+using tipcase::plainText;
+
+namespace {
+QString u(const char* t) { return QString::fromUtf8(t); }
+}  // namespace
+
+LedgerAddPage::LedgerAddPage(QString recordId, QWidget* parent, Clock* clock) : LetterPage(parent) {
+  setObjectName(QStringLiteral("LedgerAddPage"));
+  state_ = new LedgerAddPageState(std::move(recordId), hooksFor(this), clock, this);
+  root_ = new QVBoxLayout(this);
+  root_->setContentsMargins(0, 0, 0, 0);
+  connect(state_, &LedgerAddPageState::changed, this, &LedgerAddPage::refresh);
+}
+
+QString LedgerAddPage::amountFilter(const QString&, const QString& newText) {
+  QString kept;
+  for (const QChar c : newText)
+    if ((c >= u'0' && c <= u'9') || c == u'.') kept += c;
+  return kept;
+}
+
+void LedgerAddPage::firstShown() { state_->start(); }
+
+void LedgerAddPage::refresh() {
+  const bool edit = state_->isEdit();
+  // Keep the typing where it was when the form is drawn again.
+  const bool amountHadFocus = amountField_ && amountField_->focused();
+  QWidget* body = nullptr;
+  amountField_ = nullptr;
+  saveButton_ = nullptr;
+  if (state_->loading) {
+    body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 60, 0, 0);
+    l->addWidget(new design::LoadingView(u("正在翻账本…"), kLedgerTone));
+    l->addStretch(1);
+  } else {
+    body = form();
+  }
+  design::PaperScaffoldOptions so;
+  so.title = edit ? u("编辑账目") : u("记一笔");
+  so.subtitle = edit ? u("改完记得存一下") : u("只记一笔，不占你今天");
+  so.auraColour = kLedgerTone;
+  auto* next = new design::PaperScaffold(body, so);
+  if (scaffold_) {
+    root_->removeWidget(scaffold_);
+    scaffold_->hide();
+    scaffold_->deleteLater();
+  }
+  scaffold_ = next;
+  root_->addWidget(scaffold_);
+  if (amountHadFocus && amountField_) amountField_->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* LedgerAddPage::form() {
+  const QString direction = state_->direction;
+  const QColor tone = LedgerCommon::directionColor(direction);
+  auto* inner = new QWidget;
+  auto* il = new QVBoxLayout(inner);
+  il->setContentsMargins(0, 0, 0, 0);
+  il->setSpacing(12);
+
+  auto* seg = new design::SegSwitch(
+      {u("支出"), u("收入")}, LedgerCommon::isIncome(direction) ? 1 : 0,
+      [this](int i) {
+        const QString next = i == 1 ? u("income") : u("expense");
+        if (next != state_->direction) design::lightHaptic();
+        state_->setDirection(next);
+      },
+      32);
+  seg->setObjectName(QStringLiteral("directionSwitch"));
+  il->addWidget(seg, 0, Qt::AlignLeft);
+
+  design::PaperFieldOptions ao;
+  ao.hint = u("0.00");
+  ao.height = 56;
+  ao.keyboardType = design::InputType::Number;
+  ao.inputFormatters = {&LedgerAddPage::amountFilter};
+  ao.onSubmitted = [this](const QString&) { state_->save(); };
+  amountField_ = new design::PaperField(state_->amountInput, ao);
+  amountField_->setObjectName(QStringLiteral("amountField"));
+  if (QLineEdit* line = amountField_->lineEdit()) {
+    QFont f = ts(QColor(), 28, 700).font();
+    line->setFont(f);
+  }
+  auto* yuanSign = plainText(u("¥"), ts(tone, 28, 700), std::nullopt, false);
+  il->addWidget(tipcase::hRow({yuanSign, amountField_}, 8));
+  il->addWidget(diary::hairline());
+
+  const QString chosen = state_->category;
+  auto* chosenText = plainText(
+      chosen.isEmpty() ? u("选一个") : chosen, ts(chosen.isEmpty() ? QColor() : kLedgerTone, 12, 500),
+      chosen.isEmpty() ? std::optional(design::PaletteRole::InkFaint) : std::nullopt, false);
+  chosenText->setObjectName(QStringLiteral("chosenCategory"));
+  il->addWidget(tipcase::hRow({new design::Kicker(u("分类"), kLedgerTone), nullptr, chosenText}));
+
+  auto* chips = new QWidget;
+  chips->setObjectName(QStringLiteral("categoryChips"));
+  auto* fl = new FlowLayout(chips, 8, 10);
+  for (const QString& name : state_->categories()) {
+    fl->addWidget(new CategoryTile(name, name == chosen, [this, name] {
+      design::lightHaptic();
+      state_->pickCategory(name);
+    }));
+  }
+  il->addWidget(chips);
+
+  design::PaperFieldOptions mo;
+  mo.hint = u("商家 / 对象（选填）");
+  mo.height = 44;
+  auto* merchant = new design::PaperField(state_->merchantInput, mo);
+  merchant->setObjectName(QStringLiteral("merchantField"));
+  il->addWidget(merchant);
+  design::PaperFieldOptions no;
+  no.hint = u("备注（选填）");
+  no.height = 44;
+  auto* note = new design::PaperField(state_->noteInput, no);
+  note->setObjectName(QStringLiteral("noteField"));
+  il->addWidget(note);
+
+  const QString label = state_->saved ? u("✓ 已存好") : state_->saving ? u("保存中…") : u("存一笔");
+  saveButton_ = new design::GlowButton(
+      label, kLedgerTone, 48, [this] { state_->save(); }, state_->canSave(),
+      state_->saving && !state_->saved);
+  saveButton_->setObjectName(QStringLiteral("saveButton"));
+  il->addWidget(saveButton_);
+  auto* foot =
+      plainText(state_->isEdit() ? u("保存后时间保持不变") : u("时间默认取当前时刻，与小程序端保持一致"),
+                ts(QColor(), 11), design::PaletteRole::InkFaint, true);
+  foot->setAlignment(Qt::AlignCenter);
+  il->addWidget(foot);
+
+  design::EnvelopeCardOptions eo;
+  eo.tone = kLedgerTone;
+  eo.holes = true;
+  auto* card = new design::EnvelopeCard(inner, eo);
+  card->setObjectName(QStringLiteral("entryCard"));
+  auto* host = new QWidget;
+  auto* hl = new QVBoxLayout(host);
+  hl->setContentsMargins(0, 0, 0, 0);
+  hl->addWidget(card);
+  hl->addStretch(1);
+  return host;
+}
+
+}  // namespace halvo::ledger

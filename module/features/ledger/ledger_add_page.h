@@ -1,0 +1,49 @@
+// The ledger entry page ("记一笔" / "编辑账目"): direction, amount, category chips, merchant and
+// note of a new record or of the record being edited, and the save.
+#pragma once
+
+#include "features/ledger/ledger_add_state.h"
+#include "features/tipcase/tipcase_views.h"
+
+class QVBoxLayout;
+
+namespace halvo {
+class Clock;
+namespace design {
+class GlowButton;
+class PaperField;
+class PaperScaffold;
+}  // namespace design
+}  // namespace halvo
+
+namespace halvo::ledger {
+
+class LedgerAddPage : public tipcase::LetterPage {
+  Q_OBJECT
+public:
+  explicit LedgerAddPage(QString recordId, QWidget* parent = nullptr, Clock* clock = nullptr);
+
+  bool isEdit() const { return state_->isEdit(); }
+  LedgerAddPageState* state() const { return state_; }
+  design::PaperScaffold* scaffold() const { return scaffold_; }
+  design::PaperField* amountField() const { return amountField_; }
+  design::GlowButton* saveButton() const { return saveButton_; }
+  void refresh() override;
+
+  // What the amount field keeps of an edit: digits and points only.
+  static QString amountFilter(const QString& oldText, const QString& newText);
+
+protected:
+  void firstShown() override;
+
+private:
+  QWidget* form();
+
+  LedgerAddPageState* state_;
+  QVBoxLayout* root_;
+  design::PaperScaffold* scaffold_ = nullptr;
+  design::PaperField* amountField_ = nullptr;
+  design::GlowButton* saveButton_ = nullptr;
+};
+
+}  // namespace halvo::ledger

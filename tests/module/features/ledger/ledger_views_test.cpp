@@ -1,0 +1,217 @@
+// The ledger pages as the user meets them, in offscreen Qt with real input against a loopback
+// server: the home's totals, rows and filter and its reload after an entry; the entry form's
+// amount filter, chips and save; the record page; the list's selection and month sheet; the
+// statistics' chips and bars.
+#include "features/ledger/ledger_views.h"
+#include "app/navigator.h"
+#include "design/glow_button.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "design/paper_scaffold.h"
+#include "design/seg_switch.h"
+#include "features/ledger/ledger_add_page.h"
+#include "features/ledger/ledger_detail_page.h"
+#include "features/ledger/ledger_home_page.h"
+#include "features/ledger/ledger_list_page.h"
+#include "features/ledger/ledger_stats_page.h"
+#include "module/features/diary/records_views_fixture.h"
+#include "support/screenshot.h"
+
+using namespace halvo;
+using namespace halvo::ledger;
+using namespace halvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+template <class T>
+T* named(QWidget* root, const char* name) {
+  for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
+    if (w->isVisibleTo(root)) return w;
+  return nullptr;
+}
+
+int countVisible(QWidget* root, const char* name) { return int(visibleNamed<QWidget>(root, name).size()); }
+
+void clickAt(QWidget* w, const QPointF& at) {
+  ASSERT_TRUE(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint());
+}
+
+const char* kRecords = R"({"code":0,"data":{"records":[
+    {"record_id":"1","direction":"expense","amount":"32.5","category":"餐饮","note":"午饭","trans_time":"2026-01-05 12:30:45"},
+    {"record_id":"2","direction":"income","amount":"8600","category":"工资","trans_time":"2026-01-05 09:00:00"},
+    {"record_id":"3","direction":"expense","amount":"4","category":"","trans_time":"2026-01-04 08:12:00"}]}})";
+
+class LedgerViewsTest : public RecordsViewsFixture {
+protected:
+  static constexpr const char* kList = "/ledger/list";
+  static constexpr const char* kOverview = "/ledger/overview";
+  int listRequests() const { return started(kList); }
+};
+
+TEST_F(LedgerViewsTest, HomeCountsUpFiltersAndReloadsAfterAnEntry) {
+  answer(kList, kRecords);
+  answer(kOverview, R"({"code":0,"data":{"month":{"income":8600,"expense":36.5},"month_record_count":3}})");
+  auto* page = new LedgerHomePage;
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->listName() == QLatin1String("records"); }));
+  clock.advance(LedgerHomePageState::kCountUpTick * LedgerHomePageState::kCountUpTicks);
+  settle();
+  auto* balance = named<design::PaperText>(page, "balanceText");
+  ASSERT_TRUE(balance);
+  EXPECT_EQ(balance->text(), u("¥8563.50"));
+  EXPECT_EQ(page->scaffold()->header()->subtitleText()->text(), u("2026 年 01 月 · 本月 3 笔"));
+  EXPECT_EQ(countVisible(page, "homeRecordRow"), 3);
+  auto* split = named<SplitBar>(page, "splitBar");
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->weights(), std::make_pair(996, 4));
+  saveScreenshot(page, "ledger_home_records");
+
+  auto* seg = page->findChild<design::SegSwitch*>();
+  ASSERT_TRUE(seg);
+  clickAt(seg, seg->segmentRect(2).center());
+  settle();
+  EXPECT_EQ(page->state()->filter, 2);
+  EXPECT_TRUE(spinUntil([&] { return countVisible(page, "homeRecordRow") == 1; }));
+
+  const int before = listRequests();
+  click(named<design::GlowButton>(page, "addButton"));
+  settle();
+  ASSERT_EQ(nav->currentPage()->objectName(), u("LedgerAddPage"));
+  nav->pop(QVariant());
+  settle();
+  EXPECT_TRUE(spinUntil([&] { return listRequests() == before + 1; }));
+}
+
+TEST_F(LedgerViewsTest, EntryFormFiltersTheAmountAndSaves) {
+  answer("/ledger/add", R"({"code":0,"data":{"record_id":"9"}})");
+  auto* page = new LedgerAddPage(QString(), nullptr, &clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->amountField() && started("/ledger/categories") == 1; }));
+  settle();
+  typeText(page->amountField()->editor(), u("1a2.5 "));
+  EXPECT_EQ(page->state()->amountInput->text(), u("12.5"));
+  EXPECT_EQ(countVisible(page, "categoryTile"), 9);
+  auto* chosen = named<design::PaperText>(page, "chosenCategory");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->text(), u("选一个"));
+  click(named<CategoryTile>(page, "categoryTile"));
+  settle();
+  EXPECT_EQ(page->state()->category, u("餐饮"));
+  EXPECT_EQ(named<design::PaperText>(page, "chosenCategory")->text(), u("餐饮"));
+  saveScreenshot(page, "ledger_add_new");
+
+  // The other direction offers its own chips and forgets the choice.
+  auto* seg = named<design::SegSwitch>(page, "directionSwitch");
+  clickAt(seg, seg->segmentRect(1).center());
+  settle();
+  EXPECT_EQ(page->state()->direction, u("income"));
+  EXPECT_EQ(countVisible(page, "categoryTile"), 8);
+  EXPECT_TRUE(page->state()->category.isEmpty());
+  click(named<CategoryTile>(page, "categoryTile"));
+  settle();
+
+  click(page->saveButton());
+  ASSERT_TRUE(spinUntil([&] { return page->state()->saved; }));
+  settle();
+  EXPECT_EQ(page->saveButton()->label(), u("✓ 已存好"));
+  EXPECT_FALSE(page->saveButton()->buttonEnabled());
+  const QJsonObject sent = bodiesTo("/ledger/add").at(0);
+  EXPECT_EQ(sent.value("amount").toDouble(), 12.5);
+  EXPECT_EQ(sent.value("direction").toString(), u("income"));
+  EXPECT_EQ(sent.value("category").toString(), u("工资"));
+  clock.advance(LedgerAddPageState::kCloseDelay);
+  EXPECT_TRUE(spinUntil([&] { return nav->depth() == 1; }));
+}
+
+TEST_F(LedgerViewsTest, RecordPageShowsTheRecordAndOpensTheEditor) {
+  answer("/ledger/detail", R"({"code":0,"data":{"record_id":"other","direction":"income","amount":88,
+      "category":"奖金","trans_time":"2026-03-05 12:30:45"}})");
+  QJsonObject args;
+  args.insert(QStringLiteral("record_id"), QStringLiteral("5"));
+  nav->pushNamed(QStringLiteral("/pkgFeature/pages/ledger/ledger-detail"), args);
+  auto* page = qobject_cast<LedgerDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("record"); }));
+  EXPECT_EQ(named<design::PaperText>(page, "amountText")->text(), u("+¥88.00"));
+  EXPECT_EQ(named<design::PaperText>(page, "dateText")->text(), u("2026-03-05"));
+  QStringList values;
+  for (auto* v : visibleNamed<design::PaperText>(page, "fieldValue")) values << v->text();
+  EXPECT_EQ(values, (QStringList{u("奖金"), u("\u2014"), u("2026-03-05 12:30:45"), u("5")}));
+  EXPECT_EQ(page->scaffold()->header()->subtitleText()->text(), u("这一笔是收入"));
+  saveScreenshot(page, "ledger_detail_income");
+
+  click(page->scaffold()->header()->actionPill());
+  settle();
+  auto* edit = qobject_cast<LedgerAddPage*>(nav->currentPage());
+  ASSERT_TRUE(edit);
+  EXPECT_TRUE(edit->isEdit());
+  EXPECT_EQ(edit->state()->recordId(), u("5"));
+}
+
+TEST_F(LedgerViewsTest, ListSelectsAndPicksAMonth) {
+  answer(kList, kRecords);
+  auto* page = new LedgerListPage(nullptr, &clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->listName() == QLatin1String("records"); }));
+  settle();
+  EXPECT_EQ(countVisible(page, "recordCard"), 3);
+  auto* line = named<design::PaperText>(page, "merchantLine");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text(), u("无备注 · 2026-01-05 12:30:45"));
+
+  click(named<QWidget>(page, "enterSelection"));
+  settle();
+  ASSERT_TRUE(named<QWidget>(page, "deleteSelected"));
+  click(named<QWidget>(page, "recordCard"));
+  settle();
+  EXPECT_EQ(page->state()->selected, QStringList{u("1")});
+  EXPECT_EQ(named<design::PaperText>(page, "selectedCount")->text(), u("已选 1 条"));
+  click(named<QWidget>(page, "selectAll"));
+  settle();
+  EXPECT_EQ(page->state()->selected.size(), 3);
+  saveScreenshot(page, "ledger_list_selecting");
+
+  click(named<QWidget>(page, "monthButton"));
+  settle();
+  QWidget* sheet = nullptr;
+  ASSERT_TRUE(spinUntil(
+      [&] { return (sheet = root->findChild<QWidget*>(QStringLiteral("monthSheet"))) != nullptr; }));
+  QWidget* march = nullptr;
+  for (auto* cell : sheet->findChildren<QWidget*>(QStringLiteral("monthCell")))
+    if (cell->property("monthValue").toString() == u("2026-03")) march = cell;
+  ASSERT_TRUE(march);
+  click(march);
+  ASSERT_TRUE(
+      spinUntil([&] { return page->state()->monthFilter == u("2026-03") && !page->state()->loading; }));
+  EXPECT_EQ(bodiesTo(kList).back().value("year_month").toString(), u("2026-03"));
+  // The new load shows only what it brought: the selection went with the old list.
+  EXPECT_TRUE(page->state()->selected.isEmpty());
+}
+
+TEST_F(LedgerViewsTest, StatsChipsLoadTheirMonthAndGrowBars) {
+  answer("/ledger/stats", R"({"code":0,"data":{"month":{"income":100,"expense":60},
+      "categories":[{"name":"餐饮","amount":40},{"name":"交通","amount":20}]}})");
+  auto* page = new LedgerStatsPage(QString(), nullptr, &clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->categoriesName() == QLatin1String("bars"); }));
+  settle();
+  EXPECT_EQ(countVisible(page, "monthChip"), 12);
+  EXPECT_EQ(named<design::PaperText>(page, "balanceText")->text(), u("¥40.00"));
+  auto rows = visibleNamed<StatBarRow>(page, "statBarRow");
+  ASSERT_EQ(rows.size(), 2);
+  ASSERT_TRUE(spinUntil([&] { return rows.at(1)->fillShare() >= 0.5 - 1e-9; }, 3000));
+  EXPECT_NEAR(rows.at(0)->fillShare(), 1.0, 1e-9);
+
+  auto chips = visibleNamed<LedgerFilterChip>(page, "monthChip");
+  click(chips.at(1));
+  ASSERT_TRUE(spinUntil([&] { return page->state()->selected == u("2025-12") && !page->state()->loading; }));
+  EXPECT_EQ(bodiesTo("/ledger/stats").back().value("month").toString(), u("12"));
+  EXPECT_EQ(bodiesTo("/ledger/stats").back().value("year").toString(), u("2025"));
+}
+
+}  // namespace
