@@ -35,19 +35,12 @@ LedgerAddPage::LedgerAddPage(QString recordId, QWidget* parent, Clock* clock) : 
   connect(state_, &LedgerAddPageState::changed, this, &LedgerAddPage::refresh);
 }
 
-QString LedgerAddPage::amountFilter(const QString&, const QString& newText) {
-  QString kept;
-  for (const QChar c : newText)
-    if ((c >= u'0' && c <= u'9') || c == u'.') kept += c;
-  return kept;
-}
-
 void LedgerAddPage::firstShown() { state_->start(); }
 
 void LedgerAddPage::refresh() {
   const bool edit = state_->isEdit();
   // Keep the typing where it was when the form is drawn again.
-  const bool amountHadFocus = amountField_ && amountField_->focused();
+  const bool amountHadFocus = amountField_ && amountField_->hasFocus();
   QWidget* body = nullptr;
   amountField_ = nullptr;
   saveButton_ = nullptr;
@@ -72,7 +65,7 @@ void LedgerAddPage::refresh() {
   }
   scaffold_ = next;
   root_->addWidget(scaffold_);
-  if (amountHadFocus && amountField_) amountField_->editor()->setFocus(Qt::OtherFocusReason);
+  if (amountHadFocus && amountField_) amountField_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* LedgerAddPage::form() {
@@ -94,18 +87,9 @@ QWidget* LedgerAddPage::form() {
   seg->setObjectName(QStringLiteral("directionSwitch"));
   il->addWidget(seg, 0, Qt::AlignLeft);
 
-  design::PaperFieldOptions ao;
-  ao.hint = u("0.00");
-  ao.height = 56;
-  ao.keyboardType = design::InputType::Number;
-  ao.inputFormatters = {&LedgerAddPage::amountFilter};
-  ao.onSubmitted = [this](const QString&) { state_->save(); };
-  amountField_ = new design::PaperField(state_->amountInput, ao);
-  amountField_->setObjectName(QStringLiteral("amountField"));
-  if (QLineEdit* line = amountField_->lineEdit()) {
-    QFont f = ts(QColor(), 28, 700).font();
-    line->setFont(f);
-  }
+  const design::DPalette pal = design::DQ::read(this);
+  amountField_ = new AmountEdit(state_->amountInput, pal.ink, pal.inkFaint);
+  connect(amountField_, &QLineEdit::returnPressed, this, [this] { state_->save(); });
   auto* yuanSign = plainText(u("¥"), ts(tone, 28, 700), std::nullopt, false);
   il->addWidget(tipcase::hRow({yuanSign, amountField_}, 8));
   il->addWidget(diary::hairline());

@@ -18,6 +18,8 @@ class PaperScaffold;
 
 namespace halvo::ledger {
 
+class AmountEdit;
+
 class LedgerAddPage : public tipcase::LetterPage {
   Q_OBJECT
 public:
@@ -26,12 +28,9 @@ public:
   bool isEdit() const { return state_->isEdit(); }
   LedgerAddPageState* state() const { return state_; }
   design::PaperScaffold* scaffold() const { return scaffold_; }
-  design::PaperField* amountField() const { return amountField_; }
+  AmountEdit* amountField() const { return amountField_; }
   design::GlowButton* saveButton() const { return saveButton_; }
   void refresh() override;
-
-  // What the amount field keeps of an edit: digits and points only.
-  static QString amountFilter(const QString& oldText, const QString& newText);
 
 protected:
   void firstShown() override;
@@ -42,7 +41,7 @@ private:
   LedgerAddPageState* state_;
   QVBoxLayout* root_;
   design::PaperScaffold* scaffold_ = nullptr;
-  design::PaperField* amountField_ = nullptr;
+  AmountEdit* amountField_ = nullptr;
   design::GlowButton* saveButton_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -87,6 +88,11 @@ LedgerListPage::LedgerListPage(QWidget* parent, Clock* clock) : LetterPage(paren
 QColor LedgerListPage::theme() { return appearanceOf(this).primary(); }
 
 void LedgerListPage::firstShown() { state_->load(); }
+
+void LedgerListPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), design::DQ::of(this).page);
+}
 
 void LedgerListPage::refresh() {
   build();

@@ -37,6 +37,8 @@ public:
 
 protected:
   void firstShown() override;
+  // A plain page: the palette's page colour under everything.
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void build();

@@ -1,8 +1,10 @@
 #include "features/ledger/ledger_stats_page.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "design/envelope_card.h"
 #include "design/loaders.h"
@@ -74,6 +76,7 @@ QWidget* LedgerStatsPage::monthChips() {
   look.padY = 8;
   look.textSize = 13;
   look.filled = true;
+  QWidget* selectedChip = nullptr;
   for (const Month& m : state_->months) {
     const QString key = m.key;
     auto* chip = new LedgerFilterChip(
@@ -84,6 +87,7 @@ QWidget* LedgerStatsPage::monthChips() {
         },
         look);
     chip->setObjectName(QStringLiteral("monthChip"));
+    if (key == state_->selected) selectedChip = chip;
     l->addWidget(chip);
   }
   l->addStretch(1);
@@ -92,7 +96,20 @@ QWidget* LedgerStatsPage::monthChips() {
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setFixedHeight(40);
-  if (chipsScroll_ >= 0) area->horizontalScrollBar()->setValue(chipsScroll_);
+  // Keep the row where it was; the selected month (perhaps far down the row) is brought into
+  // view once laid out.
+  QPointer<QScrollArea> guard(area);
+  QPointer<QWidget> chip(selectedChip);
+  const int was = std::max(chipsScroll_, 0);
+  QTimer::singleShot(0, area, [guard, chip, was] {
+    if (!guard) return;
+    if (QWidget* strip = guard->widget()) {
+      strip->layout()->activate();
+      strip->adjustSize();
+    }
+    guard->horizontalScrollBar()->setValue(was);
+    if (chip) guard->ensureWidgetVisible(chip, 40, 0);
+  });
   return area;
 }
 

@@ -12,6 +12,7 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "design/dq.h"
+#include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/ui_scale.h"
@@ -46,6 +47,48 @@ LedgerHooks hooksFor(QWidget* page) {
     if (Navigator* nav = Navigator::of(page)) nav->pop(result);
   };
   return hooks;
+}
+
+// ---- AmountEdit
+
+AmountEdit::AmountEdit(design::TextController* controller, const QColor& ink, const QColor& hint,
+                       QWidget* parent)
+    : QLineEdit(parent) {
+  setObjectName(QStringLiteral("amountEdit"));
+  setFrame(false);
+  setPlaceholderText(u("0.00"));
+  setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  setFont(ts(ink, 28, 700).font());
+  setAttribute(Qt::WA_TranslucentBackground);
+  QPalette qp = palette();
+  qp.setColor(QPalette::Text, ink);
+  qp.setColor(QPalette::PlaceholderText, hint);
+  qp.setColor(QPalette::Base, Qt::transparent);
+  setPalette(qp);
+  setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;}")
+                    .arg(ink.name(QColor::HexRgb)));
+  setMinimumHeight(44);
+  setText(controller->text());
+  QPointer<design::TextController> ctrl(controller);
+  connect(this, &QLineEdit::textEdited, this, [this, ctrl](const QString& text) {
+    const QString kept = filtered(text);
+    if (kept != text) {
+      const int cursor = cursorPosition() - int(text.size() - kept.size());
+      setText(kept);
+      setCursorPosition(std::clamp(cursor, 0, int(kept.size())));
+    }
+    if (ctrl) ctrl->setText(kept);
+  });
+  connect(controller, &design::TextController::textChanged, this, [this](const QString& text) {
+    if (text != this->text()) setText(text);
+  });
+}
+
+QString AmountEdit::filtered(const QString& text) {
+  QString kept;
+  for (const QChar c : text)
+    if ((c >= u'0' && c <= u'9') || c == u'.') kept += c;
+  return kept;
 }
 
 // ---- TintTile

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -16,11 +17,25 @@
 
 class QPainter;
 
+namespace halvo::design {
+class TextController;
+}
+
 namespace halvo::ledger {
 
 // The hooks of a page's state: the session found above the page, the app-wide messages, and
 // closing the page on its navigator.
 LedgerHooks hooksFor(QWidget* page);
+
+// The entry page's amount: large bold digits without a frame, kept in a text controller. Only
+// the digits 0 to 9 and "." get through, typed or pasted.
+class AmountEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  AmountEdit(design::TextController* controller, const QColor& ink, const QColor& hint,
+             QWidget* parent = nullptr);
+  static QString filtered(const QString& text);
+};
 
 // A rounded square filled with the colour at a low opacity, showing one character in it.
 class TintTile : public QWidget {

@@ -199,7 +199,7 @@ TEST_F(LedgerHomeTest, AnOlderLoadsRepliesAreDropped) {
       R"({"code":0,"data":[{"id":"old"}]})");
   auto s = page();
   Task<> first = s->loadAll();
-  ASSERT_TRUE(server.waitForRequests(2));
+  ASSERT_TRUE(spinUntil([&] { return server.requestCount() >= 2u; }));
   waitFor(s->loadAll());
   ASSERT_EQ(s->records.size(), 1);
   EXPECT_EQ(s->records.at(0).recordId(), u("new"));

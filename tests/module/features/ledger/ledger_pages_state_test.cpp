@@ -257,7 +257,7 @@ TEST_F(LedgerPagesTest, AnOlderFiltersReplyNeverReplacesANewerOne) {
            listOf(1, 100));
   auto s = list();
   s->setDirectionFilter(u("income"));
-  ASSERT_TRUE(server.waitForRequests(1));
+  ASSERT_TRUE(spinUntil([&] { return server.requestCount() >= 1u; }));
   s->setDirectionFilter(u("expense"));
   ASSERT_TRUE(spinUntil([&] { return !s->loading; }));
   EXPECT_EQ(idsOf(s->records), QStringList{u("200")});
@@ -391,7 +391,7 @@ TEST_F(LedgerPagesTest, StatsDropARepliedMonthThatIsNoLongerSelected) {
            R"({"code":0,"data":{"month":{"income":1}}})");
   auto s = stats();
   s->selectMonth(u("2026-01"));
-  ASSERT_TRUE(server.waitForRequests(1));
+  ASSERT_TRUE(spinUntil([&] { return server.requestCount() >= 1u; }));
   s->selectMonth(u("2026-02"));
   ASSERT_TRUE(spinUntil([&] { return !s->loading; }));
   release();

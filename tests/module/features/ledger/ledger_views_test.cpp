@@ -5,6 +5,7 @@
 #include "features/ledger/ledger_views.h"
 #include "app/navigator.h"
 #include "design/glow_button.h"
+#include "design/liquid_hover.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
@@ -16,6 +17,7 @@
 #include "features/ledger/ledger_stats_page.h"
 #include "module/features/diary/records_views_fixture.h"
 #include "support/screenshot.h"
+#include "widgets/common_views.h"
 
 using namespace halvo;
 using namespace halvo::ledger;
@@ -93,7 +95,7 @@ TEST_F(LedgerViewsTest, EntryFormFiltersTheAmountAndSaves) {
   nav->push(page);
   ASSERT_TRUE(spinUntil([&] { return page->amountField() && started("/ledger/categories") == 1; }));
   settle();
-  typeText(page->amountField()->editor(), u("1a2.5 "));
+  typeText(page->amountField(), u("1a2.5 "));
   EXPECT_EQ(page->state()->amountInput->text(), u("12.5"));
   EXPECT_EQ(countVisible(page, "categoryTile"), 9);
   auto* chosen = named<design::PaperText>(page, "chosenCategory");
@@ -167,7 +169,9 @@ TEST_F(LedgerViewsTest, ListSelectsAndPicksAMonth) {
   click(named<QWidget>(page, "enterSelection"));
   settle();
   ASSERT_TRUE(named<QWidget>(page, "deleteSelected"));
-  click(named<QWidget>(page, "recordCard"));
+  auto* card = named<AppCard>(page, "recordCard");
+  ASSERT_TRUE(card && card->hover());
+  click(card->hover());
   settle();
   EXPECT_EQ(page->state()->selected, QStringList{u("1")});
   EXPECT_EQ(named<design::PaperText>(page, "selectedCount")->text(), u("已选 1 条"));
