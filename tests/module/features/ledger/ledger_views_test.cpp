@@ -104,11 +104,13 @@ TEST_F(LedgerViewsTest, EntryFormFiltersTheAmountAndSaves) {
   click(named<CategoryTile>(page, "categoryTile"));
   settle();
   EXPECT_EQ(page->state()->category, u("餐饮"));
+  ASSERT_TRUE(named<design::PaperText>(page, "chosenCategory"));
   EXPECT_EQ(named<design::PaperText>(page, "chosenCategory")->text(), u("餐饮"));
   saveScreenshot(page, "ledger_add_new");
 
   // The other direction offers its own chips and forgets the choice.
   auto* seg = named<design::SegSwitch>(page, "directionSwitch");
+  ASSERT_TRUE(seg);
   clickAt(seg, seg->segmentRect(1).center());
   settle();
   EXPECT_EQ(page->state()->direction, u("income"));
@@ -139,8 +141,13 @@ TEST_F(LedgerViewsTest, RecordPageShowsTheRecordAndOpensTheEditor) {
   auto* page = qobject_cast<LedgerDetailPage*>(nav->currentPage());
   ASSERT_TRUE(page);
   ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("record"); }));
-  EXPECT_EQ(named<design::PaperText>(page, "amountText")->text(), u("+¥88.00"));
-  EXPECT_EQ(named<design::PaperText>(page, "dateText")->text(), u("2026-03-05"));
+  settle();
+  design::PaperText* amount = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (amount = named<design::PaperText>(page, "amountText")) != nullptr; }));
+  EXPECT_EQ(amount->text(), u("+¥88.00"));
+  auto* date = named<design::PaperText>(page, "dateText");
+  ASSERT_TRUE(date);
+  EXPECT_EQ(date->text(), u("2026-03-05"));
   QStringList values;
   for (auto* v : visibleNamed<design::PaperText>(page, "fieldValue")) values << v->text();
   EXPECT_EQ(values, (QStringList{u("奖金"), u("\u2014"), u("2026-03-05 12:30:45"), u("5")}));
@@ -174,7 +181,9 @@ TEST_F(LedgerViewsTest, ListSelectsAndPicksAMonth) {
   click(card->hover());
   settle();
   EXPECT_EQ(page->state()->selected, QStringList{u("1")});
-  EXPECT_EQ(named<design::PaperText>(page, "selectedCount")->text(), u("已选 1 条"));
+  auto* count = named<design::PaperText>(page, "selectedCount");
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->text(), u("已选 1 条"));
   click(named<QWidget>(page, "selectAll"));
   settle();
   EXPECT_EQ(page->state()->selected.size(), 3);
@@ -205,6 +214,7 @@ TEST_F(LedgerViewsTest, StatsChipsLoadTheirMonthAndGrowBars) {
   ASSERT_TRUE(spinUntil([&] { return page->categoriesName() == QLatin1String("bars"); }));
   settle();
   EXPECT_EQ(countVisible(page, "monthChip"), 12);
+  ASSERT_TRUE(named<design::PaperText>(page, "balanceText"));
   EXPECT_EQ(named<design::PaperText>(page, "balanceText")->text(), u("¥40.00"));
   auto rows = visibleNamed<StatBarRow>(page, "statBarRow");
   ASSERT_EQ(rows.size(), 2);
