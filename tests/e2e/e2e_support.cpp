@@ -151,6 +151,26 @@ std::optional<Shown> windowOf(qint64 pid) {
   return best;
 }
 
+bool hasWindowManager() {
+  const Atom check = XInternAtom(display(), "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display(), DefaultRootWindow(display()), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                     data && count > 0;
+  if (data) XFree(data);
+  return found;
+}
+
+void focusWindow(XWindow w) {
+  XSetInputFocus(display(), w, RevertToParent, CurrentTime);
+  XFlush(display());
+  pause(60);
+}
+
 void requestClose(XWindow w) {
   XEvent e{};
   e.xclient.type = ClientMessage;

@@ -59,6 +59,12 @@ struct Shown {
 std::optional<Shown> windowOf(qint64 pid);
 // Every viewable top-level window of the process, top of the stack last.
 std::vector<Shown> windowsOf(qint64 pid);
+// Whether a window manager runs on the display (the private Xvfb has none: window moves that
+// the manager carries out, such as a system move, do not happen there).
+bool hasWindowManager();
+// Gives the window the keyboard focus, as a window manager does when the user clicks into it
+// (there is none on the private display).
+void focusWindow(XWindow w);
 // A close request as a window manager sends it when the user closes the window.
 void requestClose(XWindow w);
 
