@@ -90,7 +90,8 @@ void DiaryPage::paintEvent(QPaintEvent*) {
 QWidget* DiaryPage::buildComposer() {
   auto* inner = new QWidget;
   auto* l = new QVBoxLayout(inner);
-  l->setContentsMargins(0, 0, 0, 0);
+  // Room under the save button for its glow, which the card would otherwise cut.
+  l->setContentsMargins(0, 0, 0, 14);
   l->setSpacing(10);
   design::PaperFieldOptions fo;
   fo.hint = u("此刻在想什么？");
