@@ -1,10 +1,10 @@
 #include "features/ledger/ledger_stats_page.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "design/envelope_card.h"
 #include "design/loaders.h"
@@ -23,6 +23,26 @@ using tipcase::plainText;
 
 namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
+
+// Brings the selected month's chip into view whenever the row is shown or resized: the month
+// opened with may lie far down the row, and the row only knows its width once laid out.
+class KeepInView : public QObject {
+public:
+  KeepInView(QScrollArea* area, QWidget* target) : QObject(area), area_(area), target_(target) {
+    area->viewport()->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && target_)
+      area_->ensureWidgetVisible(target_, 40, 0);
+    return false;
+  }
+
+private:
+  QScrollArea* area_;
+  QPointer<QWidget> target_;
+};
 }  // namespace
 
 LedgerStatsPage::LedgerStatsPage(QString yearMonth, QWidget* parent, Clock* clock) : LetterPage(parent) {
@@ -96,20 +116,8 @@ QWidget* LedgerStatsPage::monthChips() {
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setFixedHeight(40);
-  // Keep the row where it was; the selected month (perhaps far down the row) is brought into
-  // view once laid out.
-  QPointer<QScrollArea> guard(area);
-  QPointer<QWidget> chip(selectedChip);
-  const int was = std::max(chipsScroll_, 0);
-  QTimer::singleShot(0, area, [guard, chip, was] {
-    if (!guard) return;
-    if (QWidget* strip = guard->widget()) {
-      strip->layout()->activate();
-      strip->adjustSize();
-    }
-    guard->horizontalScrollBar()->setValue(was);
-    if (chip) guard->ensureWidgetVisible(chip, 40, 0);
-  });
+  if (chipsScroll_ >= 0) area->horizontalScrollBar()->setValue(chipsScroll_);
+  if (selectedChip) new KeepInView(area, selectedChip);
   return area;
 }
 
