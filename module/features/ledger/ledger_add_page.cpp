@@ -57,14 +57,7 @@ void LedgerAddPage::refresh() {
   so.title = edit ? u("编辑账目") : u("记一笔");
   so.subtitle = edit ? u("改完记得存一下") : u("只记一笔，不占你今天");
   so.auraColour = kLedgerTone;
-  auto* next = new design::PaperScaffold(body, so);
-  if (scaffold_) {
-    root_->removeWidget(scaffold_);
-    scaffold_->hide();
-    scaffold_->deleteLater();
-  }
-  scaffold_ = next;
-  root_->addWidget(scaffold_);
+  scaffold_ = swapScaffold(root_, scaffold_, new design::PaperScaffold(body, so));
   if (amountHadFocus && amountField_) amountField_->setFocus(Qt::OtherFocusReason);
 }
 

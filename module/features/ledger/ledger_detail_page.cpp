@@ -112,14 +112,7 @@ void LedgerDetailPage::refresh() {
     col->addWidget(deletePill_);
   }
   col->addStretch(1);
-  auto* next = new design::PaperScaffold(body, so);
-  if (scaffold_) {
-    root_->removeWidget(scaffold_);
-    scaffold_->hide();
-    scaffold_->deleteLater();
-  }
-  scaffold_ = next;
-  root_->addWidget(scaffold_);
+  scaffold_ = swapScaffold(root_, scaffold_, new design::PaperScaffold(body, so));
 }
 
 QWidget* LedgerDetailPage::card() {

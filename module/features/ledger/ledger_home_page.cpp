@@ -133,14 +133,7 @@ void LedgerHomePage::build() {
   so.onAction = [this] { openStats(); };
   so.auraColour = kLedgerTone;
   so.floating = bottom;
-  auto* next = new design::PaperScaffold(body, so);
-  if (scaffold_) {
-    root_->removeWidget(scaffold_);
-    scaffold_->hide();
-    scaffold_->deleteLater();
-  }
-  scaffold_ = next;
-  root_->addWidget(scaffold_);
+  scaffold_ = swapScaffold(root_, scaffold_, new design::PaperScaffold(body, so));
 }
 
 void LedgerHomePage::refreshNumbers() {

@@ -74,14 +74,7 @@ void LedgerStatsPage::refresh() {
   so.title = u("收支统计");
   so.subtitle = state_->subtitle();
   so.auraColour = kLedgerTone;
-  auto* next = new design::PaperScaffold(body, so);
-  if (scaffold_) {
-    root_->removeWidget(scaffold_);
-    scaffold_->hide();
-    scaffold_->deleteLater();
-  }
-  scaffold_ = next;
-  root_->addWidget(scaffold_);
+  scaffold_ = swapScaffold(root_, scaffold_, new design::PaperScaffold(body, so));
   if (QScrollArea* area = scaffold_->scrollArea()) area->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -13,6 +13,7 @@
 #include "app/navigator.h"
 #include "design/dq.h"
 #include "design/paper_field.h"
+#include "design/paper_scaffold.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/ui_scale.h"
@@ -32,6 +33,17 @@ QColor alpha(QColor c, int a) {
   return c;
 }
 }  // namespace
+
+design::PaperScaffold* swapScaffold(QVBoxLayout* root, design::PaperScaffold* current,
+                                    design::PaperScaffold* next) {
+  if (current) {
+    root->removeWidget(current);
+    current->hide();
+    current->deleteLater();
+  }
+  root->addWidget(next);
+  return next;
+}
 
 LedgerHooks hooksFor(QWidget* page) {
   LedgerHooks hooks;

@@ -17,11 +17,19 @@
 
 class QPainter;
 
+class QVBoxLayout;
+
 namespace halvo::design {
+class PaperScaffold;
 class TextController;
-}
+}  // namespace halvo::design
 
 namespace halvo::ledger {
+
+// Puts `next` in the place of `current` in the page's layout (the old one goes once its events
+// are done) and returns it: the paper pages build their whole scaffold again on a change.
+design::PaperScaffold* swapScaffold(QVBoxLayout* root, design::PaperScaffold* current,
+                                    design::PaperScaffold* next);
 
 // The hooks of a page's state: the session found above the page, the app-wide messages, and
 // closing the page on its navigator.
