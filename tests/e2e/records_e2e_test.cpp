@@ -26,6 +26,24 @@ protected:
     pause(600);
     return w;
   }
+  // The to-dos' steps as the program keeps them in its preferences: "<text>:done|open".
+  QStringList storedSteps() const {
+    const QJsonObject prefs =
+        QJsonDocument::fromJson(
+            read(home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk/preferences.json"))).toUtf8())
+            .object();
+    QStringList out;
+    for (auto it = prefs.begin(); it != prefs.end(); ++it) {
+      if (!it.value().isString() || !it.value().toString().contains(QStringLiteral("\"steps\""))) continue;
+      const QJsonObject store = QJsonDocument::fromJson(it.value().toString().toUtf8()).object();
+      for (auto todo = store.begin(); todo != store.end(); ++todo)
+        for (const QJsonValue& step : todo.value().toObject().value(QStringLiteral("steps")).toArray())
+          out << step.toObject().value(QStringLiteral("text")).toString() + QLatin1Char(':') +
+                     (step.toObject().value(QStringLiteral("done")).toBool() ? QStringLiteral("done")
+                                                                             : QStringLiteral("open"));
+    }
+    return out;
+  }
   // Ctrl+K, the module's id, Return.
   void openModule(const QString& id) {
     keyWith(XK_k, {XK_Control_L});
@@ -73,6 +91,38 @@ TEST_F(RecordsEndToEnd, ADiaryEntryWithAMoodIsRewrittenAndShownUnderToday) {
       << "the entry did not open";
   pause(800);
   keep(shot(w->rect), "e2e_diary_3_detail");
+
+  // "编辑": the text becomes editable.
+  click(page + QPoint(1150, 36));
+  pause(800);
+  // A few words at the end of the text, then "保存".
+  click(page + QPoint(745, 450));
+  keyWith(XK_End, {XK_Control_L});
+  typeText(QStringLiteral(" and saw a heron"));
+  keep(shot(w->rect), "e2e_diary_4_editing");
+  click(page + QPoint(1150, 36));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/submit")) == 2; }, 10000))
+      << "the rewrite was not sent";
+  const QJsonObject rewrite = fieldsSentTo(QStringLiteral("/diary_v2/submit"))[1];
+  EXPECT_EQ(rewrite.value(QStringLiteral("content")).toString(), text + QStringLiteral(" and saw a heron"));
+  // The rewrite keeps the entry's mood.
+  EXPECT_EQ(rewrite.value(QStringLiteral("mood")).toString(), QString::fromUtf8("平静"));
+
+  // Back on the diary page: one entry, under today, kept with its mood and the new text.
+  pause(800);
+  click(page + QPoint(332, 36));
+  pause(1000);
+  keep(shot(w->rect), "e2e_diary_5_today");
+  const QJsonObject list =
+      standinPost(QStringLiteral("/diary_v2/list"), QJsonObject{{QStringLiteral("moru_id"), moruId},
+                                                                {QStringLiteral("page"), 1},
+                                                                {QStringLiteral("page_size"), 20}});
+  const QJsonArray diaries =
+      list.value(QStringLiteral("data")).toObject().value(QStringLiteral("diaries")).toArray();
+  ASSERT_EQ(diaries.size(), 1);
+  EXPECT_EQ(diaries[0].toObject().value(QStringLiteral("mood")).toString(), QString::fromUtf8("平静"));
+  EXPECT_EQ(diaries[0].toObject().value(QStringLiteral("content")).toString(),
+            text + QStringLiteral(" and saw a heron"));
 }
 
 TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
@@ -96,6 +146,29 @@ TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
   click(page + QPoint(440, 390));
   pause(1000);
   keep(shot(w->rect), "e2e_todo_2_detail");
+
+  // Two steps, each with Return in the step field (which moves down a row per step).
+  int fieldY = 515;
+  for (const QString& step : {QStringLiteral("Outline"), QStringLiteral("Draft")}) {
+    click(page + QPoint(713, fieldY));
+    typeText(step);
+    keyWith(XK_Return, {});
+    pause(600);
+    fieldY = fieldY == 515 ? 579 : fieldY + 42;
+  }
+  // The first step ticked.
+  click(page + QPoint(338, 533));
+  pause(600);
+  keep(shot(w->rect), "e2e_todo_3_steps");
+  EXPECT_EQ(storedSteps(), (QStringList{QStringLiteral("Outline:done"), QStringLiteral("Draft:open")}));
+
+  // Back to the list and into the to-do again: the steps as they were left.
+  click(page + QPoint(327, 36));
+  pause(1000);
+  click(page + QPoint(440, 390));
+  pause(1000);
+  keep(shot(w->rect), "e2e_todo_4_reopened");
+  EXPECT_EQ(storedSteps(), (QStringList{QStringLiteral("Outline:done"), QStringLiteral("Draft:open")}));
 }
 
 }  // namespace
