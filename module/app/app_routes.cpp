@@ -8,6 +8,11 @@
 #include "app/root_gate.h"
 #include "app/route_args.h"
 #include "design/appearance_page.h"
+#include "features/account/login_page.h"
+#include "features/account/password_pages.h"
+#include "features/account/privacy_consent_page.h"
+#include "features/account/register_page.h"
+#include "features/account/welcome_page.h"
 #include "features/diary/diary_detail_page.h"
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
@@ -116,15 +121,24 @@ QWidget* ledgerDetailPage(const QJsonObject& a) {
 QWidget* ledgerStatsPage(const QJsonObject& a) {
   return new ledger::LedgerStatsPage(LedgerStatsArgs::read(a).yearMonth);
 }
+QWidget* welcomePage(const QJsonObject&) { return new account::WelcomePage; }
+QWidget* loginPage(const QJsonObject&) { return new account::LoginPage; }
+QWidget* registerPage(const QJsonObject&) { return new account::RegisterPage; }
+QWidget* forgotPasswordPage(const QJsonObject&) { return new account::ForgotPasswordPage; }
+QWidget* resetPasswordPage(const QJsonObject& a) {
+  return new account::ResetPasswordPage(ResetPasswordArgs::read(a).email);
+}
+QWidget* changePasswordPage(const QJsonObject&) { return new account::ChangePasswordPage; }
+QWidget* privacyConsentPage(const QJsonObject&) { return new account::PrivacyConsentPage; }
 
 // clang-format off
 const RouteRow kRoutes[] = {
   {"/", "RootGate", nullptr, rootGate},
-  {"/pkgAccount/pages/halvoverse/halvoverse", "WelcomePage", nullptr, nullptr},
-  {"/pkgAccount/pages/sign/sign", "LoginPage", nullptr, nullptr},
-  {"/pkgAccount/pages/register/register", "RegisterPage", nullptr, nullptr},
-  {"/pkgAccount/pages/forgot-pwd/forgot-pwd", "ForgotPasswordPage", nullptr, nullptr},
-  {"/pkgAccount/pages/change-pwd/change-pwd", "ChangePasswordPage", nullptr, nullptr},
+  {"/pkgAccount/pages/halvoverse/halvoverse", "WelcomePage", nullptr, welcomePage},
+  {"/pkgAccount/pages/sign/sign", "LoginPage", nullptr, loginPage},
+  {"/pkgAccount/pages/register/register", "RegisterPage", nullptr, registerPage},
+  {"/pkgAccount/pages/forgot-pwd/forgot-pwd", "ForgotPasswordPage", nullptr, forgotPasswordPage},
+  {"/pkgAccount/pages/change-pwd/change-pwd", "ChangePasswordPage", nullptr, changePasswordPage},
   {"/pages/home/home", "MainShellPage", mainShellArgs, mainShellPage},
   {"/pages/diary/diary", "DiaryPage", readAs<DiaryArgs>, diaryPage},
   {"/pages/diary-detail/diary-detail", "DiaryDetailPage", readAs<DiaryDetailArgs>, diaryDetailPage},
@@ -173,8 +187,8 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/timer/timer", "TimerPage", readAs<TimerArgs>, timerPage},
   {"/pkgFeature/pages/widgets/widgets", "WidgetsPage", nullptr, widgetsPage},
   {"/pkgFeature/pages/answer-book/answer-book", "AnswerBookPage", nullptr, nullptr},
-  {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, nullptr},
-  {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, nullptr},
+  {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, resetPasswordPage},
+  {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, privacyConsentPage},
   {"/pages/about/about", "AboutPage", nullptr, nullptr},
   {"/pages/account-delete/account-delete", "AccountDeletePage", nullptr, nullptr},
 };

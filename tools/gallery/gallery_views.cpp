@@ -383,6 +383,7 @@ QList<Entry> entries() {
   list << entriesLettersHome();
   list << entriesFeatureA();
   list << entriesLedger();
+  list << entriesAccount();
   return list;
 }
 

@@ -44,5 +44,7 @@ QList<Entry> entriesLettersHome();
 QList<Entry> entriesFeatureA();
 // The ledger's home, entry, record, list and statistics pages.
 QList<Entry> entriesLedger();
+// The welcome, sign-in, registration, password and privacy consent pages.
+QList<Entry> entriesAccount();
 
 }  // namespace halvo::gallery

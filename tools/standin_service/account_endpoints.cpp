@@ -58,9 +58,9 @@ void addAccountEndpoints(Router& router, ServiceContext& ctx) {
     const QString password = r.text("password");
     const QString nickname = r.text("nickname").trimmed();
     const QString code = r.text("code").trimmed();
-    if (email.isEmpty() || password.isEmpty() || nickname.isEmpty() || code.isEmpty()) {
+    // The nickname is optional: the app's registration page sends an empty one when none was typed.
+    if (email.isEmpty() || password.isEmpty() || code.isEmpty())
       return refuse(QStringLiteral("请把信息填完整"));
-    }
     if (!looksLikeEmail(email)) return refuse(QStringLiteral("请先填写正确的邮箱"));
     if (users::byAccount(ctx.db, email)) return refuse(QStringLiteral("这个邮箱已经注册过了，请直接登录"));
     if (!takeCode(ctx, email, kRegisterPurpose, code))
