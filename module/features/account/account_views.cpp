@@ -11,6 +11,7 @@
 #include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
+#include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_scaffold.h"
 #include "design/paper_text.h"
@@ -111,11 +112,49 @@ QWidget* formCard(const QString& kicker, const QString& explanation, QWidget* co
   return new design::EnvelopeCard(inner, o);
 }
 
-design::PaperField* formField(design::TextController* text, const QString& hint, QWidget* parent,
-                              design::PaperFieldOptions options) {
+design::PaperField* addField(QWidget* column, design::TextController* text, const QString& hint,
+                             const char* name, design::PaperFieldOptions options) {
   options.hint = hint;
   options.height = 48;
-  return new design::PaperField(text, std::move(options), parent);
+  auto* field = new design::PaperField(text, std::move(options), column);
+  field->setObjectName(QLatin1String(name));
+  column->layout()->addWidget(field);
+  return field;
+}
+
+design::PaperFieldOptions inputOptions(std::optional<design::InputType> keyboard,
+                                       std::function<void()> onDone) {
+  design::PaperFieldOptions o;
+  o.keyboardType = keyboard;
+  o.textInputAction = onDone ? design::InputAction::Done : design::InputAction::Next;
+  if (onDone) o.onSubmitted = [onDone](const QString&) { onDone(); };
+  return o;
+}
+
+design::PaperFieldOptions passwordOptions(std::function<void()> onDone) {
+  design::PaperFieldOptions o = inputOptions(std::nullopt, std::move(onDone));
+  o.obscure = true;
+  return o;
+}
+
+FormAction addFormAction(QWidget* column, const QString& label, const QColor& accent,
+                         std::function<void()> onTap, const char* name) {
+  auto* layout = qobject_cast<QBoxLayout*>(column->layout());
+  auto* error = new design::PaperHint(QString(), column);
+  layout->addWidget(error);
+  layout->addSpacing(4);
+  auto* button =
+      new design::GlowButton(label, accent, 48, std::move(onTap), true, false, std::nullopt, column);
+  button->setObjectName(QLatin1String(name));
+  layout->addWidget(button);
+  return {error, button};
+}
+
+void showForm(design::PaperHint* error, design::GlowButton* button, const QString& errorText, bool busy) {
+  if (!error || !button) return;
+  error->setText(errorText);
+  button->setButtonEnabled(!busy);
+  button->setBusy(busy);
 }
 
 QWidget* centredRow(const QList<QWidget*>& items, int spacing) {

@@ -7,10 +7,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "design/palette.h"
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
+
+namespace halvo::design {
+class GlowButton;
+}
 
 namespace halvo::account {
 
@@ -48,9 +53,25 @@ QWidget* brandHeader(const QString& tagline);
 // kicker, a short explanation and then `content`.
 QWidget* formCard(const QString& kicker, const QString& explanation, QWidget* content, const QColor& accent);
 
-// A one-line field with the kit's options.
-design::PaperField* formField(design::TextController* text, const QString& hint, QWidget* parent,
-                              design::PaperFieldOptions options = {});
+// A one-line field, 48 pixels high and named for tests, added to `column` (a widget with a
+// vertical layout).
+design::PaperField* addField(QWidget* column, design::TextController* text, const QString& hint,
+                             const char* name, design::PaperFieldOptions options = {});
+// An input with its keyboard and action key; with `onDone` the action key "done" runs it.
+design::PaperFieldOptions inputOptions(std::optional<design::InputType> keyboard,
+                                       std::function<void()> onDone = {});
+// An obscured password input; with `onDone` the action key "done" runs it.
+design::PaperFieldOptions passwordOptions(std::function<void()> onDone = {});
+
+// The error line and the action button under a form's inputs, added to `column`.
+struct FormAction {
+  design::PaperHint* error;
+  design::GlowButton* button;
+};
+FormAction addFormAction(QWidget* column, const QString& label, const QColor& accent,
+                         std::function<void()> onTap, const char* name);
+// Shows the form's error line and its request: the button is disabled, with its dots, while busy.
+void showForm(design::PaperHint* error, design::GlowButton* button, const QString& errorText, bool busy);
 
 // A sunken control with a hairline border and a centred label: fully rounded when `radius` is
 // negative. The label's colour is a palette role, changeable (accent while ready, faint while

@@ -35,28 +35,14 @@ design::PaperScaffold* LoginPage::build() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
 
-  design::PaperFieldOptions accountOptions;
-  accountOptions.keyboardType = design::InputType::Email;
-  accountOptions.textInputAction = design::InputAction::Next;
-  accountField_ = formField(state_->account(), QStringLiteral("邮箱 / 沐如 ID"), form, accountOptions);
-  accountField_->setObjectName(QStringLiteral("accountField"));
-  col->addWidget(accountField_);
-
-  design::PaperFieldOptions passwordOptions;
-  passwordOptions.obscure = true;
-  passwordOptions.textInputAction = design::InputAction::Done;
-  passwordOptions.onSubmitted = [this](const QString&) { state_->login(); };
-  passwordField_ = formField(state_->password(), QStringLiteral("密码"), form, passwordOptions);
-  passwordField_->setObjectName(QStringLiteral("passwordField"));
-  col->addWidget(passwordField_);
-
-  error_ = new design::PaperHint(QString(), form);
-  col->addWidget(error_);
-  col->addSpacing(4);
-  button_ = new design::GlowButton(
-      QStringLiteral("登录"), accent, 48, [this] { state_->login(); }, true, false, std::nullopt, form);
-  button_->setObjectName(QStringLiteral("loginButton"));
-  col->addWidget(button_);
+  accountField_ = addField(form, state_->account(), QStringLiteral("邮箱 / 沐如 ID"), "accountField",
+                           inputOptions(design::InputType::Email));
+  passwordField_ = addField(form, state_->password(), QStringLiteral("密码"), "passwordField",
+                            passwordOptions([this] { state_->login(); }));
+  const FormAction action = addFormAction(
+      form, QStringLiteral("登录"), accent, [this] { state_->login(); }, "loginButton");
+  error_ = action.error;
+  button_ = action.button;
 
   auto* prompt = new TextLink(QStringLiteral("还没有账号？"), 13, PaletteRole::InkSoft, false, {});
   register_ = new TextLink(QStringLiteral("去注册"), 13, PaletteRole::Accent, false, [this] {
@@ -82,11 +68,6 @@ design::PaperScaffold* LoginPage::build() {
   return new design::PaperScaffold(body, o);
 }
 
-void LoginPage::sync() {
-  if (!button_) return;
-  error_->setText(state_->error());
-  button_->setButtonEnabled(!state_->busy());
-  button_->setBusy(state_->busy());
-}
+void LoginPage::sync() { showForm(error_, button_, state_->error(), state_->busy()); }
 
 }  // namespace halvo::account

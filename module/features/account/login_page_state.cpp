@@ -1,7 +1,6 @@
 #include "features/account/login_page_state.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include "app/app_ui.h"
 #include "core/storage/storage_service.h"
@@ -12,20 +11,8 @@
 
 namespace halvo::account {
 
-LoginPageState::LoginPageState(QWidget* page) : QObject(page) {
-  account_ = new design::TextController(QString(), this);
-  password_ = new design::TextController(QString(), this);
-  for (design::TextController* text : {account_, password_})
-    connect(text, &design::TextController::textChanged, this, [this] { setError(QString()); });
-}
-
-QWidget* LoginPageState::page() const { return qobject_cast<QWidget*>(parent()); }
-
-void LoginPageState::setError(const QString& error) {
-  if (error_ == error) return;
-  error_ = error;
-  emit changed();
-}
+LoginPageState::LoginPageState(QWidget* page)
+    : AccountFormState(page), account_(input()), password_(input()) {}
 
 void LoginPageState::prefill() {
   StorageService* store = storeOf(page());
@@ -43,7 +30,7 @@ Task<> LoginPageState::login() {
   const QString password = password_->text();
   const QString problem = loginCheck(account, password);
   if (!problem.isEmpty()) {
-    setError(problem);
+    fail(problem);
     co_return;
   }
   if (busy_) co_return;
@@ -51,9 +38,7 @@ Task<> LoginPageState::login() {
   QPointer<StorageService> store = storeOf(page());
   if (!auth) co_return;
   QPointer<LoginPageState> self(this);
-  error_.clear();
-  busy_ = true;
-  emit changed();
+  begin();
   std::exception_ptr failure;
   try {
     co_await auth->login(account, password);
@@ -65,12 +50,8 @@ Task<> LoginPageState::login() {
     if (store) store->setString(QString::fromLatin1(kLastAccountKey), account);
     // Also when the page was closed meanwhile: the signed-in user goes into the app.
     enterApp(self ? self->page() : nullptr);
-  } else if (self) {
-    self->error_ = failureText(failure);
   }
-  if (!self) co_return;
-  self->busy_ = false;
-  emit self->changed();
+  if (self) self->end(failure);
 }
 
 }  // namespace halvo::account

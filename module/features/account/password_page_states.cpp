@@ -14,35 +14,12 @@
 
 namespace halvo::account {
 
-// ---- PasswordFormState
-
-PasswordFormState::PasswordFormState(QWidget* page) : QObject(page) {}
-
-QWidget* PasswordFormState::page() const { return qobject_cast<QWidget*>(parent()); }
-
-design::TextController* PasswordFormState::input() {
-  auto* text = new design::TextController(QString(), this);
-  connect(text, &design::TextController::textChanged, this, &PasswordFormState::clearError);
-  return text;
-}
-
-void PasswordFormState::clearError() {
-  if (error_.isEmpty()) return;
-  error_.clear();
-  emit changed();
-}
-
-void PasswordFormState::fail(const QString& text) {
-  error_ = text;
-  emit changed();
-}
-
 // ---- ForgotPasswordPageState
 
-ForgotPasswordPageState::ForgotPasswordPageState(QWidget* page, Clock* clock) : PasswordFormState(page) {
+ForgotPasswordPageState::ForgotPasswordPageState(QWidget* page, Clock* clock) : AccountFormState(page) {
   email_ = input();
   countdown_ = new CodeCountdown(clock, this);
-  connect(countdown_, &CodeCountdown::changed, this, &PasswordFormState::changed);
+  connect(countdown_, &CodeCountdown::changed, this, &AccountFormState::changed);
 }
 
 int ForgotPasswordPageState::countdown() const { return countdown_->seconds(); }
@@ -92,7 +69,7 @@ void ForgotPasswordPageState::next() {
 // ---- ResetPasswordPageState
 
 ResetPasswordPageState::ResetPasswordPageState(QWidget* page, QString email)
-    : PasswordFormState(page), emailAddress_(std::move(email)) {
+    : AccountFormState(page), emailAddress_(std::move(email)) {
   code_ = input();
   password_ = input();
   repeat_ = input();
@@ -110,9 +87,7 @@ Task<> ResetPasswordPageState::submit() {
   Api* api = apiOf(page());
   if (!api) co_return;
   QPointer<ResetPasswordPageState> self(this);
-  error_.clear();
-  busy_ = true;
-  emit changed();
+  begin();
   std::exception_ptr failure;
   try {
     co_await api->resetPassword(emailAddress_, code, password);
@@ -123,17 +98,13 @@ Task<> ResetPasswordPageState::submit() {
   if (!failure) {
     AppUi::success(QString::fromUtf8("密码重置成功"));
     backToSignIn(self->page());
-    if (!self) co_return;
-  } else {
-    self->error_ = failureText(failure);
   }
-  self->busy_ = false;
-  emit self->changed();
+  if (self) self->end(failure);
 }
 
 // ---- ChangePasswordPageState
 
-ChangePasswordPageState::ChangePasswordPageState(QWidget* page) : PasswordFormState(page) {
+ChangePasswordPageState::ChangePasswordPageState(QWidget* page) : AccountFormState(page) {
   current_ = input();
   password_ = input();
   repeat_ = input();
@@ -152,9 +123,7 @@ Task<> ChangePasswordPageState::submit() {
   Api* api = auth->api();
   if (!api) co_return;
   QPointer<ChangePasswordPageState> self(this);
-  error_.clear();
-  busy_ = true;
-  emit changed();
+  begin();
   std::exception_ptr failure;
   try {
     co_await api->changePassword(auth->moruId(), current, password);
@@ -167,12 +136,8 @@ Task<> ChangePasswordPageState::submit() {
     // The old session ends with the old password; the next entry needs the new one.
     if (auth) co_await auth->logout();
     backToSignIn(self ? self->page() : nullptr);
-    if (!self) co_return;
-  } else {
-    self->error_ = failureText(failure);
   }
-  self->busy_ = false;
-  emit self->changed();
+  if (self) self->end(failure);
 }
 
 }  // namespace halvo::account

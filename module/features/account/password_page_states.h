@@ -3,45 +3,18 @@
 // signed-in user).
 #pragma once
 
-#include <QObject>
-#include <QString>
-
 #include "core/async/task.h"
-
-class QWidget;
+#include "features/account/account_form_state.h"
 
 namespace halvo {
 class Clock;
-}
-namespace halvo::design {
-class TextController;
 }
 
 namespace halvo::account {
 
 class CodeCountdown;
 
-// What the three forms share: the error line that any typing clears, and the page they belong to.
-class PasswordFormState : public QObject {
-  Q_OBJECT
-public:
-  QString error() const { return error_; }
-  // Only sets the error text.
-  void fail(const QString& text);
-
-signals:
-  void changed();
-
-protected:
-  explicit PasswordFormState(QWidget* page);
-  QWidget* page() const;
-  design::TextController* input();
-  void clearError();
-
-  QString error_;
-};
-
-class ForgotPasswordPageState : public PasswordFormState {
+class ForgotPasswordPageState : public AccountFormState {
   Q_OBJECT
 public:
   ForgotPasswordPageState(QWidget* page, Clock* clock);
@@ -62,7 +35,7 @@ private:
   CodeCountdown* countdown_;
 };
 
-class ResetPasswordPageState : public PasswordFormState {
+class ResetPasswordPageState : public AccountFormState {
   Q_OBJECT
 public:
   ResetPasswordPageState(QWidget* page, QString email);
@@ -71,7 +44,6 @@ public:
   design::TextController* code() const { return code_; }
   design::TextController* password() const { return password_; }
   design::TextController* repeat() const { return repeat_; }
-  bool busy() const { return busy_; }
 
   Task<> submit();
 
@@ -80,10 +52,9 @@ private:
   design::TextController* code_;
   design::TextController* password_;
   design::TextController* repeat_;
-  bool busy_ = false;
 };
 
-class ChangePasswordPageState : public PasswordFormState {
+class ChangePasswordPageState : public AccountFormState {
   Q_OBJECT
 public:
   explicit ChangePasswordPageState(QWidget* page);
@@ -91,7 +62,6 @@ public:
   design::TextController* current() const { return current_; }
   design::TextController* password() const { return password_; }
   design::TextController* repeat() const { return repeat_; }
-  bool busy() const { return busy_; }
 
   // After the service took the new password the session ends here, as the page tells the user,
   // and the way leads back to sign-in.
@@ -101,7 +71,6 @@ private:
   design::TextController* current_;
   design::TextController* password_;
   design::TextController* repeat_;
-  bool busy_ = false;
 };
 
 }  // namespace halvo::account

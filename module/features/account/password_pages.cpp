@@ -27,19 +27,16 @@ struct FormShape {
 
 // The one shape of the password pages: the card with the inputs, then the error line, the
 // button and the footnote.
-design::PaperScaffold* passwordScaffold(const FormShape& shape, QWidget* inputs, design::PaperHint* error,
-                                        design::GlowButton* button, const QColor& accent) {
+design::PaperScaffold* passwordScaffold(const FormShape& shape, QWidget* inputs, const QString& label,
+                                        const QColor& accent, std::function<void()> onTap, const char* name,
+                                        FormAction* action) {
   auto* content = new QWidget;
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
   inputs->setParent(content);
   col->addWidget(inputs);
-  error->setParent(content);
-  col->addWidget(error);
-  col->addSpacing(4);
-  button->setParent(content);
-  col->addWidget(button);
+  *action = addFormAction(content, label, accent, std::move(onTap), name);
   auto* foot = new PaperText(shape.footnote, ts(QColor(), 12, 400, false, 0, 1.5), content);
   foot->setRole(PaletteRole::InkFaint).setWrap(true).setAlignment(Qt::AlignCenter);
   col->addWidget(foot);
@@ -63,22 +60,6 @@ QWidget* inputColumn() {
   return w;
 }
 
-design::PaperField* addField(QWidget* column, design::TextController* text, const QString& hint,
-                             const char* name, design::PaperFieldOptions options = {}) {
-  design::PaperField* field = formField(text, hint, column, std::move(options));
-  field->setObjectName(QLatin1String(name));
-  column->layout()->addWidget(field);
-  return field;
-}
-
-design::PaperFieldOptions obscured(std::function<void(const QString&)> onDone = {}) {
-  design::PaperFieldOptions o;
-  o.obscure = true;
-  o.textInputAction = onDone ? design::InputAction::Done : design::InputAction::Next;
-  o.onSubmitted = std::move(onDone);
-  return o;
-}
-
 }  // namespace
 
 // ---- ForgotPasswordPage
@@ -92,23 +73,23 @@ ForgotPasswordPage::ForgotPasswordPage(Clock* clock, QWidget* parent)
 design::PaperScaffold* ForgotPasswordPage::build() {
   const QColor accent = design::DQ::of(this).accent;
   QWidget* inputs = inputColumn();
-  design::PaperFieldOptions emailOptions;
-  emailOptions.keyboardType = design::InputType::Email;
+  design::PaperFieldOptions emailOptions = inputOptions(design::InputType::Email);
   emailOptions.textInputAction = design::InputAction::Done;
   emailField_ = addField(inputs, state_->email(), QStringLiteral("注册邮箱"), "emailField", emailOptions);
   bar_ = new SunkenButton(
       QStringLiteral("获取验证码"), 48, 10, PaletteRole::Accent, [this] { state_->sendCode(); }, inputs);
   bar_->setObjectName(QStringLiteral("sendBar"));
   inputs->layout()->addWidget(bar_);
-  error_ = new design::PaperHint(QString());
-  button_ =
-      new design::GlowButton(QStringLiteral("下一步：填写验证码"), accent, 48, [this] { state_->next(); });
-  button_->setObjectName(QStringLiteral("nextButton"));
-  return passwordScaffold(
+  FormAction action{};
+  design::PaperScaffold* scaffold = passwordScaffold(
       {QStringLiteral("找回密码"), QStringLiteral("用注册邮箱，拿回进门的那把钥匙。"),
        QStringLiteral("第一步 · 验证邮箱"), QStringLiteral("我们会往这个邮箱发一封验证码邮件。"),
        QStringLiteral("收不到邮件？请检查垃圾邮件箱，或联系客服邮箱")},
-      inputs, error_, button_, accent);
+      inputs, QStringLiteral("下一步：填写验证码"), accent, [this] { state_->next(); }, "nextButton",
+      &action);
+  error_ = action.error;
+  button_ = action.button;
+  return scaffold;
 }
 
 void ForgotPasswordPage::sync() {
@@ -138,30 +119,24 @@ design::PaperScaffold* ResetPasswordPage::build() {
     inputs->layout()->addWidget(line);
     addressLine_ = line;
   }
-  design::PaperFieldOptions codeOptions;
-  codeOptions.keyboardType = design::InputType::Number;
-  codeOptions.textInputAction = design::InputAction::Next;
+  design::PaperFieldOptions codeOptions = inputOptions(design::InputType::Number);
   codeOptions.inputFormatters = {codeInputFilter};
   codeField_ = addField(inputs, state_->code(), QStringLiteral("邮箱验证码"), "codeField", codeOptions);
   passwordField_ = addField(inputs, state_->password(), QStringLiteral("新密码（至少 6 位）"),
-                            "passwordField", obscured());
+                            "passwordField", passwordOptions());
   repeatField_ = addField(inputs, state_->repeat(), QStringLiteral("再输一次新密码"), "repeatField",
-                          obscured([this](const QString&) { state_->submit(); }));
-  error_ = new design::PaperHint(QString());
-  button_ = new design::GlowButton(QStringLiteral("重置密码"), accent, 48, [this] { state_->submit(); });
-  button_->setObjectName(QStringLiteral("resetButton"));
-  return passwordScaffold(
+                          passwordOptions([this] { state_->submit(); }));
+  FormAction action{};
+  design::PaperScaffold* scaffold = passwordScaffold(
       {QStringLiteral("设置新密码"), QStringLiteral("验证码在你邮箱里，抄过来就行。"),
        QStringLiteral("第二步 · 设置新密码"), QString(), QStringLiteral("重置成功后，请用新密码登录。")},
-      inputs, error_, button_, accent);
+      inputs, QStringLiteral("重置密码"), accent, [this] { state_->submit(); }, "resetButton", &action);
+  error_ = action.error;
+  button_ = action.button;
+  return scaffold;
 }
 
-void ResetPasswordPage::sync() {
-  if (!button_) return;
-  error_->setText(state_->error());
-  button_->setButtonEnabled(!state_->busy());
-  button_->setBusy(state_->busy());
-}
+void ResetPasswordPage::sync() { showForm(error_, button_, state_->error(), state_->busy()); }
 
 // ---- ChangePasswordPage
 
@@ -174,25 +149,22 @@ ChangePasswordPage::ChangePasswordPage(QWidget* parent)
 design::PaperScaffold* ChangePasswordPage::build() {
   const QColor accent = design::DQ::of(this).accent;
   QWidget* inputs = inputColumn();
-  currentField_ = addField(inputs, state_->current(), QStringLiteral("当前密码"), "currentField", obscured());
+  currentField_ =
+      addField(inputs, state_->current(), QStringLiteral("当前密码"), "currentField", passwordOptions());
   passwordField_ = addField(inputs, state_->password(), QStringLiteral("新密码（至少 6 位）"),
-                            "passwordField", obscured());
+                            "passwordField", passwordOptions());
   repeatField_ = addField(inputs, state_->repeat(), QStringLiteral("再输一次新密码"), "repeatField",
-                          obscured([this](const QString&) { state_->submit(); }));
-  error_ = new design::PaperHint(QString());
-  button_ = new design::GlowButton(QStringLiteral("保存新密码"), accent, 48, [this] { state_->submit(); });
-  button_->setObjectName(QStringLiteral("saveButton"));
-  return passwordScaffold(
+                          passwordOptions([this] { state_->submit(); }));
+  FormAction action{};
+  design::PaperScaffold* scaffold = passwordScaffold(
       {QStringLiteral("修改密码"), QStringLiteral("换一把只有你知道的钥匙。"), QStringLiteral("账号安全"),
        QStringLiteral("改完会退出登录，用新密码再进一次。"), QStringLiteral("修改成功后需要重新登录")},
-      inputs, error_, button_, accent);
+      inputs, QStringLiteral("保存新密码"), accent, [this] { state_->submit(); }, "saveButton", &action);
+  error_ = action.error;
+  button_ = action.button;
+  return scaffold;
 }
 
-void ChangePasswordPage::sync() {
-  if (!button_) return;
-  error_->setText(state_->error());
-  button_->setButtonEnabled(!state_->busy());
-  button_->setBusy(state_->busy());
-}
+void ChangePasswordPage::sync() { showForm(error_, button_, state_->error(), state_->busy()); }
 
 }  // namespace halvo::account

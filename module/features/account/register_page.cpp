@@ -27,22 +27,17 @@ design::PaperScaffold* RegisterPage::build() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
 
-  design::PaperFieldOptions emailOptions;
-  emailOptions.keyboardType = design::InputType::Email;
-  emailOptions.textInputAction = design::InputAction::Next;
-  emailField_ = formField(state_->email(), QStringLiteral("邮箱"), form, emailOptions);
-  emailField_->setObjectName(QStringLiteral("emailField"));
-  col->addWidget(emailField_);
+  emailField_ = addField(form, state_->email(), QStringLiteral("邮箱"), "emailField",
+                         inputOptions(design::InputType::Email));
 
   auto* codeRow = new QWidget(form);
   auto* row = new QHBoxLayout(codeRow);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  design::PaperFieldOptions codeOptions;
-  codeOptions.keyboardType = design::InputType::Number;
-  codeOptions.textInputAction = design::InputAction::Next;
+  design::PaperFieldOptions codeOptions = inputOptions(design::InputType::Number);
   codeOptions.inputFormatters = {codeInputFilter};
-  codeField_ = formField(state_->code(), QStringLiteral("6 位验证码"), codeRow, codeOptions);
+  codeOptions.hint = QStringLiteral("6 位验证码");
+  codeField_ = new design::PaperField(state_->code(), codeOptions, codeRow);
   codeField_->setObjectName(QStringLiteral("codeField"));
   row->addWidget(codeField_, 1);
   pill_ = new SunkenButton(
@@ -52,28 +47,14 @@ design::PaperScaffold* RegisterPage::build() {
   row->addWidget(pill_);
   col->addWidget(codeRow);
 
-  design::PaperFieldOptions nicknameOptions;
-  nicknameOptions.textInputAction = design::InputAction::Next;
-  nicknameField_ = formField(state_->nickname(), QStringLiteral("昵称（可选）"), form, nicknameOptions);
-  nicknameField_->setObjectName(QStringLiteral("nicknameField"));
-  col->addWidget(nicknameField_);
-
-  design::PaperFieldOptions passwordOptions;
-  passwordOptions.obscure = true;
-  passwordOptions.textInputAction = design::InputAction::Done;
-  passwordOptions.onSubmitted = [this](const QString&) { state_->registerAccount(); };
-  passwordField_ = formField(state_->password(), QStringLiteral("密码（至少 6 位）"), form, passwordOptions);
-  passwordField_->setObjectName(QStringLiteral("passwordField"));
-  col->addWidget(passwordField_);
-
-  error_ = new design::PaperHint(QString(), form);
-  col->addWidget(error_);
-  col->addSpacing(4);
-  button_ = new design::GlowButton(
-      QStringLiteral("注册"), accent, 48, [this] { state_->registerAccount(); }, true, false, std::nullopt,
-      form);
-  button_->setObjectName(QStringLiteral("registerButton"));
-  col->addWidget(button_);
+  nicknameField_ = addField(form, state_->nickname(), QStringLiteral("昵称（可选）"), "nicknameField",
+                            inputOptions(std::nullopt));
+  passwordField_ = addField(form, state_->password(), QStringLiteral("密码（至少 6 位）"), "passwordField",
+                            passwordOptions([this] { state_->registerAccount(); }));
+  const FormAction action = addFormAction(
+      form, QStringLiteral("注册"), accent, [this] { state_->registerAccount(); }, "registerButton");
+  error_ = action.error;
+  button_ = action.button;
 
   auto* prompt = new TextLink(QStringLiteral("已有账号？"), 13, PaletteRole::InkSoft, false, {});
   login_ = new TextLink(QStringLiteral("去登录"), 13, PaletteRole::Accent, false, [this] {
@@ -100,9 +81,7 @@ void RegisterPage::sync() {
   if (!button_) return;
   pill_->setLabel(state_->pillLabel());
   pill_->setRole(state_->countdown() == 0 ? PaletteRole::Accent : PaletteRole::InkFaint);
-  error_->setText(state_->error());
-  button_->setButtonEnabled(!state_->busy());
-  button_->setBusy(state_->busy());
+  showForm(error_, button_, state_->error(), state_->busy());
 }
 
 }  // namespace halvo::account

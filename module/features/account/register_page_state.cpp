@@ -1,7 +1,6 @@
 #include "features/account/register_page_state.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include "app/app_ui.h"
 #include "core/network/api.h"
@@ -12,32 +11,15 @@
 
 namespace halvo::account {
 
-RegisterPageState::RegisterPageState(QWidget* page, Clock* clock) : QObject(page) {
-  email_ = new design::TextController(QString(), this);
-  code_ = new design::TextController(QString(), this);
-  nickname_ = new design::TextController(QString(), this);
-  password_ = new design::TextController(QString(), this);
-  for (design::TextController* text : {email_, code_, nickname_, password_}) {
-    connect(text, &design::TextController::textChanged, this, [this] {
-      if (error_.isEmpty()) return;
-      error_.clear();
-      emit changed();
-    });
-  }
+RegisterPageState::RegisterPageState(QWidget* page, Clock* clock)
+    : AccountFormState(page), email_(input()), code_(input()), nickname_(input()), password_(input()) {
   countdown_ = new CodeCountdown(clock, this);
-  connect(countdown_, &CodeCountdown::changed, this, &RegisterPageState::changed);
+  connect(countdown_, &CodeCountdown::changed, this, &AccountFormState::changed);
 }
-
-QWidget* RegisterPageState::page() const { return qobject_cast<QWidget*>(parent()); }
 
 int RegisterPageState::countdown() const { return countdown_->seconds(); }
 
 QString RegisterPageState::pillLabel() const { return codePillLabel(sending_, countdown()); }
-
-void RegisterPageState::fail(const QString& text) {
-  error_ = text;
-  emit changed();
-}
 
 Task<> RegisterPageState::sendCode() {
   if (countdown() > 0 || sending_) co_return;
@@ -83,9 +65,7 @@ Task<> RegisterPageState::registerAccount() {
   QPointer<AuthService> auth = sessionOf(page());
   if (!auth) co_return;
   QPointer<RegisterPageState> self(this);
-  error_.clear();
-  busy_ = true;
-  emit changed();
+  begin();
   std::exception_ptr failure;
   try {
     // A reply without a user number fails here: nobody would be signed in.
@@ -96,12 +76,8 @@ Task<> RegisterPageState::registerAccount() {
   if (!failure) {
     AppUi::success(QString::fromUtf8("注册成功"));
     enterApp(self ? self->page() : nullptr);
-  } else if (self) {
-    self->error_ = failureText(failure);
   }
-  if (!self) co_return;
-  self->busy_ = false;
-  emit self->changed();
+  if (self) self->end(failure);
 }
 
 }  // namespace halvo::account

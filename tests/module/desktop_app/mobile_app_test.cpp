@@ -72,9 +72,9 @@ TEST_F(MobileAppTest, WithoutConsentTheFirstPageIsTheConsentRouteAndNoSessionSta
   HalvoApp* app = start();
   ASSERT_TRUE(app);
   EXPECT_EQ(app->windowTitle(), QStringLiteral("禾沃空间"));
-  auto* page = qobject_cast<PlaceholderPage*>(app->navigator()->currentPage());
+  QWidget* page = app->navigator()->currentPage();
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->routeName(), QStringLiteral("/pages/privacy-consent/privacy-consent"));
+  EXPECT_EQ(page->objectName(), QStringLiteral("PrivacyConsentPage"));
   drainEvents();
   EXPECT_TRUE(server.requests().empty());
 }
