@@ -13,10 +13,10 @@
 #include <QVariantAnimation>
 
 #include "design/glass_panel.h"
-#include "design/module_glyph.h"
 #include "design/motion.h"
 #include "design/ui_scale.h"
 #include "desktop/shell/shell_icons.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 
 namespace halvo::desktop {
 
@@ -102,13 +102,13 @@ protected:
       p.setBrush(fill);
       p.drawRoundedRect(r, 10, 10);
     }
-    const ModuleGlyphSpec g = moduleGlyphOf(spec_.id);
+    const GlyphSpec g = glyphOfModule(spec_.id);
     const QRectF glyph(12, (r.height() - 22) / 2, 22, 22);
     p.save();
-    p.translate(glyph.topLeft() + QPointF(3, 3));
-    QColor gc = g.colour;
+    p.translate(glyph.topLeft());
+    QColor gc = g.color;
     if (!highlighted_) gc.setAlphaF(0.85f);
-    design::GlyphPainter{g.glyph, gc}.paint(p, QSizeF(16, 16));
+    GlazePainter{g.glyph, gc, true, false, colours_.text == QColor(Qt::white)}.paint(p, glyph.width());
     p.restore();
 
     double right = r.width() - 12;

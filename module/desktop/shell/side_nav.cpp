@@ -26,6 +26,7 @@
 #include "desktop/services/desktop_update_service.h"
 #include "desktop/shell/desktop_avatar_picker.h"
 #include "desktop/shell/shell_icons.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "services/auth_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/common_views.h"
@@ -94,21 +95,19 @@ private:
   std::function<void()> onClick_;
 };
 
-// The module's glyph in its colour; an active glyph sits on a soft plate of the colour.
-void paintGlyph(QPainter& p, const QString& id, const QRectF& box, bool active) {
-  const ModuleGlyphSpec g = moduleGlyphOf(id);
+// The module's glaze glyph in its colour; an active glyph sits on a soft plate of the colour.
+void paintGlyph(QPainter& p, const QString& id, const QRectF& box, bool active, bool dark) {
+  const GlyphSpec g = glyphOfModule(id);
   if (active) {
     p.save();
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(g.colour, 0.18));
+    p.setBrush(alpha(g.color, 0.18));
     p.drawRoundedRect(box, box.width() * 0.3, box.width() * 0.3);
     p.restore();
   }
-  const double inset = box.width() * 0.16;
-  const QRectF inner = box.adjusted(inset, inset, -inset, -inset);
   p.save();
-  p.translate(inner.topLeft());
-  design::GlyphPainter{g.glyph, active ? g.colour : alpha(g.colour, 0.85)}.paint(p, inner.size());
+  p.translate(box.topLeft());
+  GlazePainter{g.glyph, active ? g.color : alpha(g.color, 0.85), true, false, dark}.paint(p, box.width());
   p.restore();
 }
 
@@ -182,7 +181,7 @@ protected:
       if (add_) {
         paintShellIcon(p, ShellIcon::Plus, box, palette_.theme);
       } else {
-        paintGlyph(p, entry_.spec.id, box, selected_);
+        paintGlyph(p, entry_.spec.id, box, selected_, palette_.dark);
       }
       return;
     }
@@ -190,7 +189,7 @@ protected:
     if (add_) {
       paintShellIcon(p, ShellIcon::Plus, QRectF(x + 1.5, (height() - 20) / 2.0, 20, 20), palette_.theme);
     } else {
-      paintGlyph(p, entry_.spec.id, QRectF(x, (height() - 23) / 2.0, 23, 23), selected_);
+      paintGlyph(p, entry_.spec.id, QRectF(x, (height() - 23) / 2.0, 23, 23), selected_, palette_.dark);
     }
     x += 23 + 9;
     double right = width() - 6;
@@ -812,8 +811,8 @@ Task<> SideNav::showAddMenu() {
       const QString id = e.spec.id;
       const QString name = e.spec.title;
       auto* row = new ClickBox(
-          [id, name, text](QPainter& p, const QRectF& r) {
-            paintGlyph(p, id, QRectF(10, (r.height() - 22) / 2, 22, 22), false);
+          [id, name, text, dark](QPainter& p, const QRectF& r) {
+            paintGlyph(p, id, QRectF(10, (r.height() - 22) / 2, 22, 22), false, dark);
             drawText(p, QRectF(10 + 22 + 12, 0, r.width() - 44, r.height()), name, design::ts(text, 13.5));
           },
           [s, id] {
@@ -828,7 +827,6 @@ Task<> SideNav::showAddMenu() {
     o.blur = 30;
     o.strong = true;
     o.margin = QMargins(12, 0, 12, 12);
-    Q_UNUSED(dark);
     return new design::GlassPanel(inner, o);
   };
   const std::optional<QVariant> chosen = co_await showBottomSheet(this, builder);
