@@ -487,4 +487,22 @@ QJsonObject DeskEndToEnd::standinGet(const QString& path) {
   return replyObject(net.get(QNetworkRequest(QUrl(baseUrl + path))), path);
 }
 
+std::optional<Shown> DeskEndToEnd::startFocused() {
+  std::optional<Shown> w = startSignedIn();
+  if (!w) return w;
+  second = launch();
+  EXPECT_TRUE(second->waitForFinished(15000));
+  pause(600);
+  return w;
+}
+
+void DeskEndToEnd::openModule(const QString& id) {
+  keyWith(XK_k, {XK_Control_L});
+  pause(300);
+  typeText(id);
+  pause(200);
+  keyWith(XK_Return, {});
+  pause(800);
+}
+
 }  // namespace halvo::e2e

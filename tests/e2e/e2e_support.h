@@ -134,6 +134,11 @@ protected:
   void signInOnGate(const Shown& w, const char* shotName = nullptr);
   QJsonObject standinPost(const QString& path, const QJsonObject& body);
   QJsonObject standinGet(const QString& path);
+  // The signed-in full window with the keyboard focus: a second start brings it to the front
+  // (there is no window manager here to give it the focus on a click).
+  std::optional<Shown> startFocused();
+  // Opens a module of the full window with the quick switcher: Ctrl+K, the module's id, Return.
+  void openModule(const QString& id);
 
   QTemporaryDir home;
   std::unique_ptr<QProcess> standin, desk, second;

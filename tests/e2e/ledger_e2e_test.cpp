@@ -15,25 +15,6 @@ using namespace halvo::e2e;
 
 class LedgerEndToEnd : public DeskEndToEnd {
 protected:
-  // The signed-in full window with the keyboard focus: a second start brings it to the front
-  // (there is no window manager here to give it the focus on a click).
-  std::optional<Shown> startFocused() {
-    std::optional<Shown> w = startSignedIn();
-    if (!w) return w;
-    second = launch();
-    EXPECT_TRUE(second->waitForFinished(15000));
-    pause(600);
-    return w;
-  }
-  // Ctrl+K, the module's id, Return.
-  void openModule(const QString& id) {
-    keyWith(XK_k, {XK_Control_L});
-    pause(300);
-    typeText(id);
-    pause(200);
-    keyWith(XK_Return, {});
-    pause(800);
-  }
   // On the home: "记一笔", the direction, the first category, the amount, Return.
   void addRecord(const Shown& w, bool income, const QString& amount, const char* name) {
     const QPoint page = w.rect.topLeft();
