@@ -82,16 +82,12 @@ void DiaryPage::setClock(Clock* clock) { state_->setClock(clock); }
 
 void DiaryPage::firstShown() { state_->start(); }
 
-void DiaryPage::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), design::DQ::of(this).page);
-}
-
 QWidget* DiaryPage::buildComposer() {
   auto* inner = new QWidget;
   auto* l = new QVBoxLayout(inner);
-  // Room under the save button for its glow, which the card would otherwise cut.
-  l->setContentsMargins(0, 0, 0, 14);
+  // Room under the save button for its glow (5 px down, 14 px of blur), which the card would
+  // otherwise cut.
+  l->setContentsMargins(0, 0, 0, 22);
   l->setSpacing(10);
   design::PaperFieldOptions fo;
   fo.hint = u("此刻在想什么？");

@@ -35,7 +35,6 @@ public:
 
 protected:
   void firstShown() override;
-  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
