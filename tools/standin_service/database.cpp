@@ -160,6 +160,41 @@ CREATE TABLE ledger_records (
 );
 CREATE INDEX ledger_records_by_user ON ledger_records (moru_id, trans_time);
 )sql",
+    // 5: the operators' community posts with who read them, and the in-app letters to users.
+    R"sql(
+CREATE TABLE community_posts (
+  post_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  title TEXT NOT NULL,
+  summary TEXT NOT NULL DEFAULT '',
+  content TEXT NOT NULL DEFAULT '',
+  post_type TEXT NOT NULL DEFAULT '',
+  author TEXT NOT NULL DEFAULT '',
+  is_pinned INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE community_reads (
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  post_id INTEGER NOT NULL REFERENCES community_posts (post_id),
+  PRIMARY KEY (moru_id, post_id)
+);
+CREATE TABLE user_letters (
+  message_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  type TEXT NOT NULL DEFAULT '',
+  title TEXT NOT NULL DEFAULT '',
+  content TEXT NOT NULL DEFAULT '',
+  is_read INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX user_letters_by_user ON user_letters (moru_id, message_id);
+INSERT INTO community_posts (title, summary, content, post_type, author, is_pinned, created_at) VALUES
+  ('欢迎来到禾沃空间', '社群动态由运营团队发布，只读浏览。',
+   '<p>这里会发布版本更新、活动和使用小贴士。</p><p>有想法可以去「意见反馈」告诉我们。</p>',
+   '官方动态', '禾沃空间', 1, '2025-06-01 09:00:00'),
+  ('截屏记日记怎么用', '',
+   '<h3>三步记下屏幕上的一刻</h3><ul><li>双击闪控球截屏</li><li>看一眼认出来的文字</li><li>存进手记</li></ul>',
+   '使用小贴士', '禾沃空间', 0, '2025-06-05 20:30:00');
+)sql",
 };
 
 class Statement {

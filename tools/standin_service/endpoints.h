@@ -45,6 +45,9 @@ void addReflectionEndpoints(Router& router, ServiceContext& ctx);
 void addPanelsEndpoints(Router& router, ServiceContext& ctx);
 // /ledger/list, detail, add, update, delete, batch_delete, overview, stats, categories, export
 void addLedgerEndpoints(Router& router, ServiceContext& ctx);
+// /community/posts, post_detail, mark_read; the in-app letters /get_messages, /get_unread_count,
+// /mark_read; the admin paths /_standin/community/post and /_standin/messages
+void addCommunityEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -65,6 +68,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addDiaryEndpoints(router, ctx);
   addPanelsEndpoints(router, ctx);
   addLedgerEndpoints(router, ctx);
+  addCommunityEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.
