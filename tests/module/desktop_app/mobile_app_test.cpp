@@ -11,6 +11,7 @@
 #include "app/halvo_app.h"
 #include "app/navigator.h"
 #include "app/placeholder_page.h"
+#include "features/feature/capture/capture_sheet.h"
 #include "app/root_gate.h"
 #include "core/async/signal.h"
 #include "core/network/api_client.h"
@@ -112,12 +113,19 @@ TEST_F(MobileAppTest, BallEventsFeedTheOverlay) {
   app->onBallEvent({{"type", "screenshot"}, {"path", "/shots/a.jpg"}});
   drainEvents();
   ASSERT_TRUE(app->overlay()->sheet());
-  auto* sheet = app->overlay()->sheet()->findChild<PlaceholderPage*>();
+  auto* sheet = qobject_cast<feature::ScreenCaptureSheet*>(app->overlay()->sheet());
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->readArguments().value(QStringLiteral("path")).toString(), QStringLiteral("/shots/a.jpg"));
-  EXPECT_TRUE(sheet->readArguments().value(QStringLiteral("autoSave")).toBool());
-  EXPECT_TRUE(sheet->readArguments().value(QStringLiteral("quiet")).toBool());
+  EXPECT_EQ(sheet->state()->imagePath, QStringLiteral("/shots/a.jpg"));
+  EXPECT_TRUE(sheet->state()->autoSave);
+  EXPECT_TRUE(sheet->state()->quiet);
   EXPECT_FALSE(app->overlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+  // Putting the picture aside drops it from the queue, which closes the sheet.
+  sheet->state()->discard();
+  drainEvents();
+  EXPECT_FALSE(app->inbox()->hasPending());
+  EXPECT_FALSE(app->overlay()->isVisible());
+  EXPECT_TRUE(app->overlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 }  // namespace
