@@ -55,6 +55,31 @@ TEST_F(AccountPagesTest, SignInSendsTheTrimmedAccountAndThePasswordAsTypedThenEn
   EXPECT_FALSE(navigator->canPop());
 }
 
+TEST_F(AccountPagesTest, ASignInThatEndsAfterThePageClosedStillEntersTheApp) {
+  answer("/login", kSignedIn);
+  open(new WelcomePage);
+  auto* page = open(new LoginPage);
+  type(page->accountField(), u("me@halvo.cn"));
+  type(page->passwordField(), u("secret"));
+  click(page->loginButton());
+  navigator->pop(QVariant());
+  until([&] { return stack() == QStringList{u("MainShellPage")}; });
+  EXPECT_TRUE(auth.loggedIn());
+}
+
+TEST_F(AccountPagesTest, InTheDesktopProgramTheAccountPagesStepAsideForTheRoot) {
+  // The desktop root follows the session itself: no mobile shell goes into its window.
+  AppRoutes::setUnknownOpensRootGate(false);
+  answer("/login", kSignedIn);
+  navigator->pushNamed(QStringLiteral("/"));
+  auto* page = open(new LoginPage);
+  type(page->accountField(), u("me@halvo.cn"));
+  type(page->passwordField(), u("secret"));
+  click(page->loginButton());
+  until([&] { return stack() == QStringList{u("RootGate")}; });
+  EXPECT_TRUE(auth.loggedIn());
+}
+
 TEST_F(AccountPagesTest, MissingInputsShowTheLineAndSendNothing) {
   auto* page = open(new LoginPage);
   const std::pair<QString, QString> cases[] = {{u("   "), u("pw")}, {u("me"), QString()}};
