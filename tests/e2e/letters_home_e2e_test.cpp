@@ -15,7 +15,8 @@ using namespace halvo::e2e;
 using LettersHomeEndToEnd = DeskEndToEnd;
 
 TEST_F(LettersHomeEndToEnd, AskOnTheHomeWaitAndTheLetterArrives) {
-  std::optional<Shown> w = startSignedIn();
+  // The full window with the keyboard focus, for the question typed on the home.
+  std::optional<Shown> w = startFocused();
   ASSERT_TRUE(w);
   // The stand-in writes the letter after two status polls, without asking back.
   standinPost(
@@ -24,12 +25,6 @@ TEST_F(LettersHomeEndToEnd, AskOnTheHomeWaitAndTheLetterArrives) {
   ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
   pause(800);
   keep(shot(w->rect), "e2e_home_1_home");
-  // A second start brings the window to the front with the keyboard focus (there is no window
-  // manager here to give it on a click).
-  second = launch();
-  ASSERT_TRUE(second->waitForFinished(15000));
-  pause(600);
-  keep(shot(w->rect), "e2e_home_1b_woken");
 
   // The hero card's filled button ("现在给我一封" in the trigger mode); the "求笺匣" segment is
   // the left half of the mode strip above it.

@@ -16,16 +16,6 @@ using namespace halvo::e2e;
 
 class RecordsEndToEnd : public DeskEndToEnd {
 protected:
-  // The signed-in full window with the keyboard focus: a second start brings it to the front
-  // (there is no window manager here to give it the focus on a click).
-  std::optional<Shown> startFocused() {
-    std::optional<Shown> w = startSignedIn();
-    if (!w) return w;
-    second = launch();
-    EXPECT_TRUE(second->waitForFinished(15000));
-    pause(600);
-    return w;
-  }
   // The to-dos' steps as the program keeps them in its preferences: "<text>:done|open".
   QStringList storedSteps() const {
     const QJsonObject prefs =
@@ -43,15 +33,6 @@ protected:
                                                                              : QStringLiteral("open"));
     }
     return out;
-  }
-  // Ctrl+K, the module's id, Return.
-  void openModule(const QString& id) {
-    keyWith(XK_k, {XK_Control_L});
-    pause(300);
-    typeText(id);
-    pause(200);
-    keyWith(XK_Return, {});
-    pause(800);
   }
 };
 
