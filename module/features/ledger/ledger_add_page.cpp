@@ -37,7 +37,45 @@ LedgerAddPage::LedgerAddPage(QString recordId, QWidget* parent, Clock* clock) : 
 
 void LedgerAddPage::firstShown() { state_->start(); }
 
+bool LedgerAddPage::onlyChoiceChanged() const {
+  const LedgerAddPageState& s = *state_;
+  return drawn_.built && scaffold_ && !drawn_.loading && !s.loading && drawn_.saving == s.saving &&
+         drawn_.saved == s.saved && drawn_.direction == s.direction && drawn_.categories == s.categories() &&
+         drawn_.category != s.category;
+}
+
+QWidget* LedgerAddPage::chosenLabel() const {
+  const QString chosen = state_->category;
+  auto* label = plainText(
+      chosen.isEmpty() ? u("选一个") : chosen, ts(chosen.isEmpty() ? QColor() : kLedgerTone, 12, 500),
+      chosen.isEmpty() ? std::optional(design::PaletteRole::InkFaint) : std::nullopt, false);
+  label->setObjectName(QStringLiteral("chosenCategory"));
+  return label;
+}
+
+void LedgerAddPage::showChoice() {
+  for (CategoryTile* tile : scaffold_->findChildren<CategoryTile*>())
+    tile->setChosen(tile->name() == state_->category);
+  if (chosenHost_) {
+    diary::clearLayout(chosenHost_->layout());
+    chosenHost_->layout()->addWidget(chosenLabel());
+  }
+  drawn_.category = state_->category;
+}
+
 void LedgerAddPage::refresh() {
+  if (onlyChoiceChanged()) {
+    showChoice();
+    return;
+  }
+  drawn_ = Drawn{true,
+                 state_->loading,
+                 state_->saving,
+                 state_->saved,
+                 state_->direction,
+                 state_->category,
+                 state_->categories()};
+  chosenHost_ = nullptr;
   const bool edit = state_->isEdit();
   // Keep the typing where it was when the form is drawn again.
   const bool amountHadFocus = amountField_ && amountField_->hasFocus();
@@ -88,11 +126,11 @@ QWidget* LedgerAddPage::form() {
   il->addWidget(diary::hairline());
 
   const QString chosen = state_->category;
-  auto* chosenText = plainText(
-      chosen.isEmpty() ? u("选一个") : chosen, ts(chosen.isEmpty() ? QColor() : kLedgerTone, 12, 500),
-      chosen.isEmpty() ? std::optional(design::PaletteRole::InkFaint) : std::nullopt, false);
-  chosenText->setObjectName(QStringLiteral("chosenCategory"));
-  il->addWidget(tipcase::hRow({new design::Kicker(u("分类"), kLedgerTone), nullptr, chosenText}));
+  chosenHost_ = new QWidget;
+  auto* ch = new QHBoxLayout(chosenHost_);
+  ch->setContentsMargins(0, 0, 0, 0);
+  ch->addWidget(chosenLabel());
+  il->addWidget(tipcase::hRow({new design::Kicker(u("分类"), kLedgerTone), nullptr, chosenHost_}));
 
   auto* chips = new QWidget;
   chips->setObjectName(QStringLiteral("categoryChips"));

@@ -37,6 +37,23 @@ protected:
 
 private:
   QWidget* form();
+  // The chosen category's label at the right of "分类".
+  QWidget* chosenLabel() const;
+  // A tap on a chip changes only the choice: the tiles keep their places and scale into it.
+  bool onlyChoiceChanged() const;
+  void showChoice();
+
+  struct Drawn {
+    bool built = false;
+    bool loading = false;
+    bool saving = false;
+    bool saved = false;
+    QString direction;
+    QString category;
+    QStringList categories;
+  };
+  Drawn drawn_;
+  QWidget* chosenHost_ = nullptr;
 
   LedgerAddPageState* state_;
   QVBoxLayout* root_;
