@@ -2,7 +2,7 @@
 // process, signed in as the demo account: the seeded posts with the pinned one first and a read
 // mark the detail then reports; a letter added through the admin path, counted, read and
 // recounted; a capture recognised, saved into the diary and removed from the captures folder.
-#include "standin_process.h"
+#include "standin_session.h"
 
 #include "core/network/api.h"
 #include "core/network/api_client.h"
@@ -33,26 +33,8 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-class StandinCommunityTest : public ::testing::Test {
+class StandinCommunityTest : public StandinSession {
 protected:
-  StandinCommunityTest()
-      : standin(QStringLiteral(HALVO_STANDIN_BINARY), dir.path()),
-        storage(dir.filePath(QStringLiteral("prefs.json"))),
-        credentials(dir.path(), CredentialStore::Backend::File),
-        client(&storage, &credentials),
-        api(&client),
-        auth(&storage, &api, &credentials, &clock) {
-    storage.initSync();
-    client.onToast = [this](const QString& t) { toasts << t; };
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(standin.start()) << "the stand-in did not start";
-    client.setBaseUrl(QUrl(standin.baseUrl()));
-    waitFor(auth.login(standin.demoEmail(), standin.demoPassword()));
-    ASSERT_FALSE(auth.moruId().isEmpty());
-  }
-
   reflection::PageHooks hooks() {
     reflection::PageHooks h;
     h.api = [this] { return &api; };
@@ -61,15 +43,6 @@ protected:
     return h;
   }
 
-  QTemporaryDir dir;
-  StandinProcess standin;
-  StorageService storage;
-  CredentialStore credentials;
-  ApiClient client;
-  Api api;
-  ManualClock clock{QDateTime::currentDateTime()};
-  AuthService auth;
-  QStringList toasts;
   QStringList pageToasts;
 };
 

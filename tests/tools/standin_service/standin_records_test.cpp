@@ -1,7 +1,7 @@
 // The diary and to-do states against the stand-in started as its own process, signed in as the
 // demo account: a diary entry written with a mood, rewritten, and found under today with its
 // mood kept; a to-do added, given two steps with one ticked, and opened again from the list.
-#include "standin_process.h"
+#include "standin_session.h"
 
 #include "core/network/api.h"
 #include "core/network/api_client.h"
@@ -28,37 +28,8 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-class StandinRecordsTest : public ::testing::Test {
+class StandinRecordsTest : public StandinSession {
 protected:
-  StandinRecordsTest()
-      : standin(QStringLiteral(HALVO_STANDIN_BINARY), dir.path()),
-        storage(dir.filePath(QStringLiteral("prefs.json"))),
-        credentials(dir.path(), CredentialStore::Backend::File),
-        client(&storage, &credentials),
-        api(&client),
-        auth(&storage, &api, &credentials, &clock) {
-    storage.initSync();
-    client.onToast = [this](const QString& t) { toasts << t; };
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(standin.start()) << "the stand-in did not start";
-    client.setBaseUrl(QUrl(standin.baseUrl()));
-    waitFor(auth.login(standin.demoEmail(), standin.demoPassword()));
-    ASSERT_FALSE(auth.moruId().isEmpty());
-  }
-
-  QString moruId() { return auth.moruId(); }
-
-  QTemporaryDir dir;
-  StandinProcess standin;
-  StorageService storage;
-  CredentialStore credentials;
-  ApiClient client;
-  Api api;
-  ManualClock clock{QDateTime::currentDateTime()};
-  AuthService auth;
-  QStringList toasts;
   QStringList pageToasts;
 };
 
