@@ -17,6 +17,9 @@
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
+#include "features/drift/drift_detail_page.h"
+#include "features/drift/drift_home_page.h"
+#include "features/drift/drift_publish_page.h"
 #include "features/feature/community/community_pages.h"
 #include "features/feature/index/all_modules_page.h"
 #include "features/feature/letters/messages_page.h"
@@ -80,6 +83,11 @@ QWidget* storyPage(const QJsonObject&) { return new reflection::StoryPage; }
 QWidget* tagGuidePage(const QJsonObject&) { return new reflection::TagGuidePage; }
 QWidget* askAiPage(const QJsonObject&) { return reflection::buildAskAiPage(); }
 QWidget* contextParsePage(const QJsonObject&) { return new reflection::ContextParsePage; }
+QWidget* driftHomePage(const QJsonObject&) { return new drift::DriftHomePage; }
+QWidget* driftDetailPage(const QJsonObject& a) {
+  return new drift::DriftDetailPage(DriftDetailArgs::read(a).bottleId);
+}
+QWidget* driftPublishPage(const QJsonObject&) { return new drift::DriftPublishPage; }
 QWidget* contextDetailPage(const QJsonObject& a) {
   return new reflection::ContextDetailPage(ContextDetailArgs::read(a).contextId);
 }
@@ -174,9 +182,9 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/ledger/ledger-list", "LedgerListPage", nullptr, ledgerListPage},
   {"/pkgFeature/pages/ledger/ledger-detail", "LedgerDetailPage", readAs<LedgerRecordArgs>, ledgerDetailPage},
   {"/pkgFeature/pages/ledger/ledger-stats", "LedgerStatsPage", readAs<LedgerStatsArgs>, ledgerStatsPage},
-  {"/pkgFeature/pages/drift/drift-home", "DriftHomePage", nullptr, nullptr},
-  {"/pkgFeature/pages/drift/drift-detail", "DriftDetailPage", readAs<DriftDetailArgs>, nullptr},
-  {"/pkgFeature/pages/drift/drift-publish", "DriftPublishPage", nullptr, nullptr},
+  {"/pkgFeature/pages/drift/drift-home", "DriftHomePage", nullptr, driftHomePage},
+  {"/pkgFeature/pages/drift/drift-detail", "DriftDetailPage", readAs<DriftDetailArgs>, driftDetailPage},
+  {"/pkgFeature/pages/drift/drift-publish", "DriftPublishPage", nullptr, driftPublishPage},
   {"/pkgFeature/pages/context/context-parse", "ContextParsePage", nullptr, contextParsePage},
   {"/pkgFeature/pages/context/context-detail", "ContextDetailPage", readAs<ContextDetailArgs>, contextDetailPage},
   {"/pkgFeature/pages/tipcase-detail/tipcase-detail", "TipcaseDetailPage", readAs<TipcaseDetailArgs>, tipcaseDetailPage},

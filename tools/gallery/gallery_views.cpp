@@ -384,6 +384,7 @@ QList<Entry> entries() {
   list << entriesFeatureA();
   list << entriesLedger();
   list << entriesAccount();
+  list << entriesDrift();
   return list;
 }
 

@@ -46,5 +46,7 @@ QList<Entry> entriesFeatureA();
 QList<Entry> entriesLedger();
 // The welcome, sign-in, registration, password and privacy consent pages.
 QList<Entry> entriesAccount();
+// The drift square, bottle page and publish form.
+QList<Entry> entriesDrift();
 
 }  // namespace halvo::gallery

@@ -195,6 +195,43 @@ INSERT INTO community_posts (title, summary, content, post_type, author, is_pinn
    '<h3>三步记下屏幕上的一刻</h3><ul><li>双击闪控球截屏</li><li>看一眼认出来的文字</li><li>存进手记</li></ul>',
    '使用小贴士', '禾沃空间', 0, '2025-06-05 20:30:00');
 )sql",
+    // 6: drift bottles: the bottles with their options, the votes (one per user and bottle, with
+    // the optional opinion) and the likes of opinions.
+    R"sql(
+CREATE TABLE drift_bottles (
+  bottle_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  title TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  category TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'open',
+  source TEXT NOT NULL DEFAULT 'user',
+  ai_options INTEGER NOT NULL DEFAULT 0,
+  expire_at TEXT NOT NULL,
+  closed_at TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE TABLE drift_options (
+  option_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  bottle_id INTEGER NOT NULL REFERENCES drift_bottles (bottle_id) ON DELETE CASCADE,
+  text TEXT NOT NULL,
+  position INTEGER NOT NULL
+);
+CREATE TABLE drift_votes (
+  vote_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  bottle_id INTEGER NOT NULL REFERENCES drift_bottles (bottle_id) ON DELETE CASCADE,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  option_id INTEGER NOT NULL REFERENCES drift_options (option_id) ON DELETE CASCADE,
+  opinion TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  UNIQUE (bottle_id, moru_id)
+);
+CREATE TABLE drift_likes (
+  vote_id INTEGER NOT NULL REFERENCES drift_votes (vote_id) ON DELETE CASCADE,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  PRIMARY KEY (vote_id, moru_id)
+);
+)sql",
 };
 
 class Statement {

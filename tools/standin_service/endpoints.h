@@ -48,6 +48,9 @@ void addLedgerEndpoints(Router& router, ServiceContext& ctx);
 // /community/posts, post_detail, mark_read; the in-app letters /get_messages, /get_unread_count,
 // /mark_read; the admin paths /_standin/community/post and /_standin/messages
 void addCommunityEndpoints(Router& router, ServiceContext& ctx);
+// /drift/config, categories, list, mine, detail, opinions, vote, opinion/like, sediment, close,
+// delete, generate_options, publish
+void addDriftEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -69,6 +72,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addPanelsEndpoints(router, ctx);
   addLedgerEndpoints(router, ctx);
   addCommunityEndpoints(router, ctx);
+  addDriftEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.

@@ -1,0 +1,53 @@
+// The drift square ("江湖漂流瓶"): the tabs "广场" and "我的", their filter rows, the bottles
+// page by page with "加载更多", and the floating "+" that opens the publish form.
+#pragma once
+
+#include "features/drift/drift_home_state.h"
+#include "features/tipcase/tipcase_views.h"
+
+class QVBoxLayout;
+class QScrollArea;
+
+namespace halvo {
+class Clock;
+}
+
+namespace halvo::drift {
+
+class FloatingAddButton;
+
+class DriftHomePage : public tipcase::LetterPage {
+  Q_OBJECT
+public:
+  explicit DriftHomePage(QWidget* parent = nullptr);
+
+  DriftHomePageState* state() const { return state_; }
+  // The clock the time texts are read on (the system clock unless set).
+  void setClock(Clock* clock);
+  FloatingAddButton* addButton() const { return add_; }
+  // "loading", "empty" or "list".
+  QString bodyName() const { return bodyName_; }
+  void refresh() override;
+
+protected:
+  void firstShown() override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void fillHeader();
+  void fillFilters();
+  void fillList();
+  void placeAddButton();
+
+  DriftHomePageState* state_;
+  Clock* clock_;
+  QVBoxLayout* header_ = nullptr;
+  QVBoxLayout* filters_ = nullptr;
+  QVBoxLayout* list_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  FloatingAddButton* add_ = nullptr;
+  QString bodyName_;
+};
+
+}  // namespace halvo::drift

@@ -1,0 +1,135 @@
+// The drift views and pages in offscreen Qt: what a bottle card shows for its bottle, which
+// options take a tap, the author's menu, the publish form's add and remove buttons, and the
+// square's body for its state.
+#include "features/drift/drift_views.h"
+#include "features/drift/drift_detail_page.h"
+#include "features/drift/drift_home_page.h"
+#include "features/drift/drift_publish_page.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include "design/paper_field.h"
+#include "design/paper_text.h"
+#include "module/features/diary/records_views_fixture.h"
+#include "module/features/drift/drift_fixture.h"
+
+using namespace halvo;
+using namespace halvo::drift;
+using namespace halvo::test;
+
+namespace {
+
+QString u(const char* t) { return QString::fromUtf8(t); }
+QJsonObject obj(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+QStringList textsOf(const QWidget* w) {
+  QStringList out;
+  for (const design::PaperText* t : w->findChildren<design::PaperText*>()) out << t->text();
+  return out;
+}
+
+class DriftCardTest : public RecordsViewsFixture {
+protected:
+  QStringList card(const char* json) {
+    BottleCard c(DriftBottle::fromJson(obj(json)), QDateTime(QDate(2026, 1, 5), QTime(8, 0)), {});
+    QStringList texts = textsOf(&c);
+    for (const SmallTag* t : c.findChildren<SmallTag*>()) texts.prepend(u("#") + t->text());
+    return texts;
+  }
+};
+
+TEST_F(DriftCardTest, ShowsTheFirstThreeOptionsAndOnlyWhatTheBottleHas) {
+  const QStringList five = card(R"({"title":"T","description":"D","total_votes":3,"opinion_count":2,
+      "options":[{"text":"A","vote_count":1},{"text":"B"},{"text":"C"},{"text":"D4"},{"text":"E"}]})");
+  EXPECT_TRUE(five.contains(u("A")));
+  EXPECT_TRUE(five.contains(u("C")));
+  EXPECT_FALSE(five.contains(u("D4")));
+  EXPECT_EQ(five.filter(QRegularExpression(u("^\\d+票$"))).size(), 3);
+  EXPECT_TRUE(five.contains(u("3人投票")));
+  EXPECT_TRUE(five.contains(u("2看法")));
+
+  EXPECT_EQ(card(R"({"title":"T"})"),
+            (QStringList{u("#其他"), u("进行中"), u("T"), u("匿名沐如"), u("0人投票"), u("0看法")}));
+}
+
+TEST_F(DriftCardTest, HeaderAndFooterFollowStatusAuthorAndTime) {
+  const struct {
+    const char* json;
+    const char* must;
+  } cases[] = {
+      {R"({"status":"expired"})", "expired"},
+      {R"({"source":"ai"})", "沃先知"},
+      {R"({"source":"ai"})", "#AI"},
+      {R"({"status":"closed","closed_at":"2026-01-05 10:00:00"})", "2026-01-05 截止"},
+      {R"({"expire_at":"2026-01-06 09:00:00"})", "剩 1 天 1 小时"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(card(c.json).contains(u(c.must))) << c.json << " " << c.must;
+  EXPECT_FALSE(card(R"({"source":"user"})").contains(u("#AI")));
+}
+
+class DriftPagesTest : public RecordsViewsFixture {};
+
+TEST_F(DriftPagesTest, OnlyAnOpenBottleTakesTapsAndOnlyTheAuthorGetsTheOwnerEntries) {
+  answer("/drift/detail", R"({"code":0,"data":{"status":"closed","author_moru_id":"10001",
+      "options":[{"text":"A"},{"text":"B"}]}})");
+  auto* page = new DriftDetailPage(u("b1"));
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("bottle"); }));
+  QList<OptionResultCard*> cards = page->findChildren<OptionResultCard*>();
+  cards.erase(std::remove_if(cards.begin(), cards.end(), [&](QWidget* w) { return !w->isVisibleTo(page); }),
+              cards.end());
+  ASSERT_EQ(cards.size(), 2);
+  for (const OptionResultCard* c : cards) EXPECT_FALSE(c->tappable());
+  EXPECT_EQ(page->menuValues(), (QList<QString>{u("sediment"), u("close"), u("delete")}));
+
+  answer("/drift/detail", R"({"code":0,"data":{"author_moru_id":"2","options":[{"text":"A"}]}})");
+  auto* other = new DriftDetailPage(u("b2"));
+  nav->push(other);
+  ASSERT_TRUE(spinUntil([&] { return other->bodyName() == u("bottle"); }));
+  ASSERT_TRUE(spinUntil([&] { return !other->state()->loadingOpinions; }));
+  EXPECT_TRUE(visibleNamed<OptionResultCard>(other, "optionCard").at(0)->tappable());
+  EXPECT_EQ(other->menuValues(), (QList<QString>{u("sediment")}));
+  EXPECT_EQ(visibleNamed<QWidget>(other, "noOpinions").size(), 1);
+}
+
+TEST_F(DriftPagesTest, RemoveButtonsOnlyAboveTwoFieldsAndAddHiddenAtSix) {
+  auto* page = new DriftPublishPage;
+  nav->push(page);
+  DriftPublishPageState* s = page->state();
+  ASSERT_TRUE(spinUntil([&] { return page->optionFields().size() == 2; }));
+  EXPECT_TRUE(page->removeButtons().isEmpty());
+  ASSERT_TRUE(page->addOptionButton());
+  click(page->addOptionButton());
+  ASSERT_TRUE(spinUntil([&] { return page->optionFields().size() == 3; }));
+  EXPECT_EQ(page->removeButtons().size(), 3);
+  while (s->canAddOption()) s->addOption();
+  spinFor(10);
+  EXPECT_EQ(page->optionFields().size(), 6);
+  EXPECT_FALSE(page->addOptionButton());
+  click(page->removeButtons().at(5));
+  ASSERT_TRUE(spinUntil([&] { return page->optionFields().size() == 5; }));
+  EXPECT_TRUE(page->addOptionButton());
+
+  typeText(page->titleField()->editor(), QString(45, QLatin1Char('x')));
+  EXPECT_EQ(s->titleController->text().size(), 40);
+  EXPECT_EQ(page->counterText(), u("40/40"));
+}
+
+TEST_F(DriftPagesTest, TheSquareShowsItsBodyForItsStateAndMoreOnlyAfterAFullPage) {
+  answer("/drift/list", bottlesReply(20));
+  auto* page = new DriftHomePage;
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("list"); }));
+  EXPECT_EQ(visibleNamed<BottleCard>(page, "bottleCard").size(), 20);
+  EXPECT_EQ(visibleNamed<QWidget>(page, "loadMore").size(), 1);
+
+  answer("/drift/list", bottlesReply(0));
+  click(visibleNamed<QWidget>(page, "tab_mine").value(0));
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("empty") && !page->state()->loading; }));
+  EXPECT_EQ(visibleNamed<QWidget>(page, "loadMore").size(), 0);
+  EXPECT_EQ(visibleNamed<QWidget>(page, "mine_published").size(), 1);
+  EXPECT_EQ(bodiesTo("/drift/mine").size(), 1u);
+}
+
+}  // namespace
