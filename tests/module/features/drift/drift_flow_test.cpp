@@ -8,45 +8,20 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "design/paper_field.h"
 #include "features/drift/drift_detail_state.h"
 #include "features/drift/drift_home_state.h"
 #include "features/drift/drift_publish_state.h"
 #include "module/core/api_fixture.h"
-#include "standin_service.h"
+#include "support/standin_thread.h"
 
 using namespace halvo;
+using halvo::test::StandinThread;
 using namespace halvo::drift;
 
 namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
-
-class StandinThread {
-public:
-  explicit StandinThread(const QString& folder) : service_(makeOptions(folder), [](const QString&) {}) {
-    service_.bind();
-    thread_ = std::thread([this] { service_.run(); });
-  }
-  ~StandinThread() {
-    service_.stop();
-    thread_.join();
-  }
-  standin::StandinService& service() { return service_; }
-
-private:
-  static standin::StandinOptions makeOptions(const QString& folder) {
-    standin::StandinOptions o;
-    o.port = 0;
-    o.dataFile = folder + QStringLiteral("/standin.sqlite");
-    o.logFile = folder + QStringLiteral("/requests.jsonl");
-    return o;
-  }
-  standin::StandinService service_;
-  std::thread thread_;
-};
 
 // One signed-in user: the user number the hooks read, and what the states said to them.
 struct User {

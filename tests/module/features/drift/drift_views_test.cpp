@@ -75,22 +75,24 @@ TEST_F(DriftPagesTest, OnlyAnOpenBottleTakesTapsAndOnlyTheAuthorGetsTheOwnerEntr
       "options":[{"text":"A"},{"text":"B"}]}})");
   auto* page = new DriftDetailPage(u("b1"));
   nav->push(page);
-  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("bottle"); }));
-  QList<OptionResultCard*> cards = page->findChildren<OptionResultCard*>();
-  cards.erase(std::remove_if(cards.begin(), cards.end(), [&](QWidget* w) { return !w->isVisibleTo(page); }),
-              cards.end());
-  ASSERT_EQ(cards.size(), 2);
+  QList<OptionResultCard*> cards;
+  ASSERT_TRUE(spinUntil([&] {
+    cards = visibleNamed<OptionResultCard>(page, "optionCard");
+    return page->bodyName() == u("bottle") && cards.size() == 2;
+  }));
   for (const OptionResultCard* c : cards) EXPECT_FALSE(c->tappable());
   EXPECT_EQ(page->menuValues(), (QList<QString>{u("sediment"), u("close"), u("delete")}));
 
   answer("/drift/detail", R"({"code":0,"data":{"author_moru_id":"2","options":[{"text":"A"}]}})");
   auto* other = new DriftDetailPage(u("b2"));
   nav->push(other);
-  ASSERT_TRUE(spinUntil([&] { return other->bodyName() == u("bottle"); }));
-  ASSERT_TRUE(spinUntil([&] { return !other->state()->loadingOpinions; }));
+  ASSERT_TRUE(spinUntil([&] {
+    return other->bodyName() == u("bottle") &&
+           visibleNamed<OptionResultCard>(other, "optionCard").size() == 1 &&
+           visibleNamed<QWidget>(other, "noOpinions").size() == 1;
+  }));
   EXPECT_TRUE(visibleNamed<OptionResultCard>(other, "optionCard").at(0)->tappable());
   EXPECT_EQ(other->menuValues(), (QList<QString>{u("sediment")}));
-  EXPECT_EQ(visibleNamed<QWidget>(other, "noOpinions").size(), 1);
 }
 
 TEST_F(DriftPagesTest, RemoveButtonsOnlyAboveTwoFieldsAndAddHiddenAtSix) {
@@ -120,15 +122,18 @@ TEST_F(DriftPagesTest, TheSquareShowsItsBodyForItsStateAndMoreOnlyAfterAFullPage
   answer("/drift/list", bottlesReply(20));
   auto* page = new DriftHomePage;
   nav->push(page);
-  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("list"); }));
-  EXPECT_EQ(visibleNamed<BottleCard>(page, "bottleCard").size(), 20);
+  ASSERT_TRUE(spinUntil([&] {
+    return page->bodyName() == u("list") && visibleNamed<BottleCard>(page, "bottleCard").size() == 20;
+  }));
   EXPECT_EQ(visibleNamed<QWidget>(page, "loadMore").size(), 1);
 
   answer("/drift/list", bottlesReply(0));
   click(visibleNamed<QWidget>(page, "tab_mine").value(0));
-  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("empty") && !page->state()->loading; }));
+  ASSERT_TRUE(spinUntil([&] {
+    return page->bodyName() == u("empty") && !page->state()->loading &&
+           visibleNamed<QWidget>(page, "mine_published").size() == 1;
+  }));
   EXPECT_EQ(visibleNamed<QWidget>(page, "loadMore").size(), 0);
-  EXPECT_EQ(visibleNamed<QWidget>(page, "mine_published").size(), 1);
   EXPECT_EQ(bodiesTo("/drift/mine").size(), 1u);
 }
 

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "app/provider.h"
@@ -18,40 +16,17 @@
 #include "features/reflection/growth_page.h"
 #include "features/reflection/review_page.h"
 #include "module/core/api_fixture.h"
-#include "standin_service.h"
 #include "support/shell_world.h"
+#include "support/standin_thread.h"
 
 using namespace halvo;
+using halvo::test::StandinThread;
 using namespace halvo::reflection;
 using halvo::test::spinUntil;
 
 namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
-
-class StandinThread {
-public:
-  explicit StandinThread(const QString& folder) : service_(makeOptions(folder), [](const QString&) {}) {
-    service_.bind();
-    thread_ = std::thread([this] { service_.run(); });
-  }
-  ~StandinThread() {
-    service_.stop();
-    thread_.join();
-  }
-  standin::StandinService& service() { return service_; }
-
-private:
-  static standin::StandinOptions makeOptions(const QString& folder) {
-    standin::StandinOptions o;
-    o.port = 0;
-    o.dataFile = folder + QStringLiteral("/standin.sqlite");
-    o.logFile = folder + QStringLiteral("/requests.jsonl");
-    return o;
-  }
-  standin::StandinService service_;
-  std::thread thread_;
-};
 
 TEST(ReviewFlowTest, FromTheFullShellToANewReviewAgainstTheStandIn) {
   QTemporaryDir dir;
