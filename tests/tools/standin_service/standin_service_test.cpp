@@ -372,9 +372,10 @@ TEST_F(StandinServiceTest, QrSignInFollowsTheStatesItIsToldToTake) {
 }
 
 TEST_F(StandinServiceTest, UnservedRequestsAreNamed) {
-  const Outcome unserved = outcomeOf(api.ledgerDelete(standin.demoMoruId(), QStringLiteral("1")));
+  // A path no area serves (every real one gets its endpoints sooner or later).
+  const Outcome unserved = outcomeOf(client.post(QStringLiteral("/not/an/endpoint"), QJsonObject()));
   ASSERT_TRUE(unserved.error);
-  EXPECT_TRUE(unserved.message().contains(QStringLiteral("POST /ledger/delete")))
+  EXPECT_TRUE(unserved.message().contains(QStringLiteral("POST /not/an/endpoint")))
       << unserved.message().toStdString();
   EXPECT_EQ(toasts.value(0), unserved.message()) << "the user sees which path is missing";
 
