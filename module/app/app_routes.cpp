@@ -29,6 +29,10 @@
 #include "features/ledger/ledger_home_page.h"
 #include "features/ledger/ledger_list_page.h"
 #include "features/ledger/ledger_stats_page.h"
+#include "features/me/info_pages.h"
+#include "features/member/member_pages.h"
+#include "features/member/profile_edit_page.h"
+#include "features/message/message_center_page.h"
 #include "features/reflection/context_pages.h"
 #include "features/reflection/growth_page.h"
 #include "features/reflection/review_page.h"
@@ -138,6 +142,14 @@ QWidget* resetPasswordPage(const QJsonObject& a) {
 }
 QWidget* changePasswordPage(const QJsonObject&) { return new account::ChangePasswordPage; }
 QWidget* privacyConsentPage(const QJsonObject&) { return new account::PrivacyConsentPage; }
+QWidget* messageCenterPage(const QJsonObject&) { return new message::MessageCenterPage; }
+QWidget* membershipPage(const QJsonObject&) { return new member::MembershipPage; }
+QWidget* feedbackPage(const QJsonObject&) { return new member::FeedbackPage; }
+QWidget* reportPage(const QJsonObject&) { return new member::ReportPage; }
+QWidget* profileEditPage(const QJsonObject&) { return new member::ProfileEditPage; }
+QWidget* contactPage(const QJsonObject&) { return new me::ContactPage; }
+QWidget* aboutPage(const QJsonObject&) { return new me::AboutPage; }
+QWidget* accountDeletePage(const QJsonObject&) { return new me::AccountDeletePage; }
 
 // clang-format off
 const RouteRow kRoutes[] = {
@@ -157,7 +169,7 @@ const RouteRow kRoutes[] = {
   {"/pages/ask-ai/ask-ai", "AskAiPage", nullptr, askAiPage},
   {"/pages/folders/folders", "FoldersPage", nullptr, foldersPage},
   {"/pages/appearance/appearance", "AppearancePage", nullptr, appearancePage},
-  {"/pages/message-center/message-center", "MessageCenterPage", nullptr, nullptr},
+  {"/pages/message-center/message-center", "MessageCenterPage", nullptr, messageCenterPage},
   {"/pkgFeature/pages/f1/f1", "HarborPage", nullptr, nullptr},
   {"/pkgFeature/pages/f1_1/f1_1", "VolunteerPage", nullptr, nullptr},
   {"/pkgFeature/pages/f3/f3", "KnowledgePage", nullptr, nullptr},
@@ -170,11 +182,11 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/emoji-activity/emoji-activity", "EmojiActivityPage", nullptr, nullptr},
   {"/pkgFeature/pages/messages/messages", "MessagesPage", nullptr, messagesPage},
   {"/pkgFeature/pages/system-activity/system-activity", "SystemActivityPage", nullptr, nullptr},
-  {"/pkgMember/pages/m1/m1", "MembershipPage", nullptr, nullptr},
-  {"/pkgMember/pages/m2/m2", "FeedbackPage", nullptr, nullptr},
-  {"/pkgMember/pages/m3/m3", "ReportPage", nullptr, nullptr},
-  {"/pkgMember/pages/m4/m4", "ProfileEditPage", nullptr, nullptr},
-  {"/pkgMember/pages/m5/m5", "ContactPage", nullptr, nullptr},
+  {"/pkgMember/pages/m1/m1", "MembershipPage", nullptr, membershipPage},
+  {"/pkgMember/pages/m2/m2", "FeedbackPage", nullptr, feedbackPage},
+  {"/pkgMember/pages/m3/m3", "ReportPage", nullptr, reportPage},
+  {"/pkgMember/pages/m4/m4", "ProfileEditPage", nullptr, profileEditPage},
+  {"/pkgMember/pages/m5/m5", "ContactPage", nullptr, contactPage},
   {"/pkgQuestion/pages/tag_guide/tag_guide", "TagGuidePage", nullptr, tagGuidePage},
   {"/pages/story/story", "StoryPage", nullptr, storyPage},
   {"/pkgFeature/pages/ledger/ledger-home", "LedgerHomePage", nullptr, ledgerHomePage},
@@ -199,6 +211,10 @@ const RouteRow kRoutes[] = {
   {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, privacyConsentPage},
   {"/pages/about/about", "AboutPage", nullptr, nullptr},
   {"/pages/account-delete/account-delete", "AccountDeletePage", nullptr, nullptr},
+  {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, nullptr},
+  {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, nullptr},
+  {"/pages/about/about", "AboutPage", nullptr, aboutPage},
+  {"/pages/account-delete/account-delete", "AccountDeletePage", nullptr, accountDeletePage},
 };
 // clang-format on
 

@@ -8,10 +8,10 @@
 
 #include "app/app_routes.h"
 #include "app/navigator.h"
-#include "app/placeholder_page.h"
 #include "design/app_tab_bar.h"
 #include "design/dq.h"
 #include "features/home/home_page.h"
+#include "features/me/me_page.h"
 
 namespace halvo {
 
@@ -32,8 +32,7 @@ MainShellPage::MainShellPage(int initialTab, QWidget* parent)
   pages_[1] = routePage("/pages/diary/diary");
   pages_[2] = routePage("/pages/todo/todo");
   // The "我的" page has no route of its own.
-  pages_[3] = new PlaceholderPage(QStringLiteral("MePage"), QString(), {});
-  pages_[3]->setObjectName(QStringLiteral("MePage"));
+  pages_[3] = new me::MePage;
   for (QWidget*& p : pages_) {
     if (!p) p = new QWidget;
     p->setParent(this);

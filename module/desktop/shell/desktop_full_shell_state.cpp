@@ -3,13 +3,13 @@
 #include <QJsonObject>
 
 #include "app/app_routes.h"
-#include "app/placeholder_page.h"
 #include "app/route_args.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/services/desktop_bus.h"
+#include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "desktop/widgets/pages/all_features_page.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
-#include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "features/me/me_page.h"
 #include "services/appearance_service.h"
 
 namespace halvo::desktop {
@@ -17,12 +17,6 @@ namespace halvo::desktop {
 namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
-
-// A module page that has no route of its own (the desktop's letters home, all-features and more
-// pages, the me page): our "not built yet" page until its view lands.
-std::function<QWidget*()> notBuilt(const char* pageName) {
-  return [pageName] { return new PlaceholderPage(QString::fromLatin1(pageName), QString(), {}); };
-}
 
 // A module page opened through the route table, so the module shows whatever the table builds
 // for that name (the real page once it is built).
@@ -119,7 +113,9 @@ QList<PageSpec> DesktopFullShellState::moduleSpecs() {
       row("社区", "drift", "漂流物语", "把心事装进瓶子扔出去", routed("/pkgFeature/pages/drift/drift-home"),
           constant, false),
       [] {
-        PageSpec me = row("我", "me", "我的", "账号 · 外观 · 关于与协议", notBuilt("MePage"), constant, true);
+        PageSpec me = row(
+            "我", "me", "我的", "账号 · 外观 · 关于与协议", [] { return new halvo::me::MePage; }, constant,
+            true);
         me.navGroup = u(kNavGroupLabel);
         return me;
       }(),
