@@ -385,6 +385,7 @@ QList<Entry> entries() {
   list << entriesLedger();
   list << entriesAccount();
   list << entriesDrift();
+  list << entriesMe();
   return list;
 }
 

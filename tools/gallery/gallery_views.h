@@ -49,4 +49,8 @@ QList<Entry> entriesAccount();
 // The drift square, bottle page and publish form.
 QList<Entry> entriesDrift();
 
+// The me page, profile editor, message centre, feedback, report, membership, about, contact and
+// account-deletion pages.
+QList<Entry> entriesMe();
+
 }  // namespace halvo::gallery

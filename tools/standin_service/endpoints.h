@@ -15,7 +15,8 @@ inline constexpr const char* kAdminPrefix = "/_standin";
 void addAccountEndpoints(Router& router, ServiceContext& ctx);
 // /wx_login, /wx_login/qrcode, /wx_login/poll; the QR picture; advancing a QR session
 void addQrLoginEndpoints(Router& router, ServiceContext& ctx);
-// /get_user_info, /update_user_info, /upload_avatar; uploaded pictures
+// /get_user_info, /update_user_info, /upload_avatar, /send_email_verify_code, /update_email;
+// uploaded pictures
 void addProfileEndpoints(Router& router, ServiceContext& ctx);
 // /get_notifications, /get_notification_unread_count, /mark_notification_read,
 // /delete_notification, /mark_all_notifications_read; adding a notification
@@ -51,6 +52,9 @@ void addCommunityEndpoints(Router& router, ServiceContext& ctx);
 // /drift/config, categories, list, mine, detail, opinions, vote, opinion/like, sediment, close,
 // delete, generate_options, publish
 void addDriftEndpoints(Router& router, ServiceContext& ctx);
+// /submit_co_create_feedback, /get_user_feedbacks, /create_report, /check_member,
+// /create_payment, /confirm_payment_manual; the admin path /_standin/membership/set
+void addMeEndpoints(Router& router, ServiceContext& ctx);
 // Ending a user's session, as the service does when a sign-in expires
 void addSessionEndpoints(Router& router, ServiceContext& ctx);
 // A 401 for a request of a user whose session ended; none for every other request. A
@@ -73,6 +77,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addLedgerEndpoints(router, ctx);
   addCommunityEndpoints(router, ctx);
   addDriftEndpoints(router, ctx);
+  addMeEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.

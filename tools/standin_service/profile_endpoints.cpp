@@ -1,4 +1,4 @@
-// The user's profile and avatar uploads.
+// The user's profile, avatar uploads and changing the bound e-mail address with a mailed code.
 #include "endpoints.h"
 #include "passwords.h"
 
@@ -42,6 +42,15 @@ QString mimeOf(const QByteArray& bytes) {
   return QStringLiteral("application/octet-stream");
 }
 
+// A code for a new address lives ten minutes and counts once.
+constexpr qint64 kEmailCodeLifetimeSeconds = 600;
+const QString kChangeEmailPurpose = QStringLiteral("change_email");
+
+bool plausibleEmail(const QString& email) {
+  const qsizetype at = email.indexOf(QLatin1Char('@'));
+  return at > 0 && at < email.size() - 1 && !email.contains(QLatin1Char(' '));
+}
+
 }  // namespace
 
 void addProfileEndpoints(Router& router, ServiceContext& ctx) {
@@ -83,6 +92,41 @@ void addProfileEndpoints(Router& router, ServiceContext& ctx) {
     return okTop(QJsonObject{{QStringLiteral("url"), url},
                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("url"), url}}}},
                  QStringLiteral("上传成功"));
+  });
+
+  router.post("/send_email_verify_code", [&ctx](const Request& r) {
+    const auto id = users::ofRequest(ctx.db, r);
+    if (!id) return unknownUser();
+    const QString email = r.text("email").trimmed();
+    if (!plausibleEmail(email)) return refuse(QStringLiteral("请先填写正确的邮箱"));
+    const auto owner = users::byAccount(ctx.db, email);
+    if (owner && *owner != *id) return refuse(QStringLiteral("这个邮箱已经被其他账号绑定"));
+    const QString code = randomDigits(6);
+    ctx.db.exec("INSERT INTO email_codes (email, purpose, code, created_at) VALUES (?, ?, ?, ?)",
+                {email, kChangeEmailPurpose, code, ctx.now()});
+    ctx.sendMail(email, kChangeEmailPurpose, code);
+    return ok(QJsonObject(), QStringLiteral("验证码已发送"));
+  });
+
+  router.post("/update_email", [&ctx](const Request& r) {
+    const auto id = users::ofRequest(ctx.db, r);
+    if (!id) return unknownUser();
+    const QString email = r.text("email").trimmed();
+    const QString code = r.text("verify_code").trimmed();
+    if (!plausibleEmail(email) || code.isEmpty()) return refuse(QStringLiteral("邮箱和验证码都要填"));
+    // Only the newest code sent to the address counts, once, within its lifetime.
+    const auto row = ctx.db.one(
+        "SELECT id, code, created_at, used FROM email_codes WHERE email = ? AND purpose = ? ORDER BY id DESC "
+        "LIMIT 1",
+        {email, kChangeEmailPurpose});
+    if (!row || row->integer(3) != 0 || ctx.now() - row->integer(2) > kEmailCodeLifetimeSeconds ||
+        row->text(1) != code)
+      return refuse(QStringLiteral("验证码不对或已过期，请重新获取"));
+    const auto owner = users::byAccount(ctx.db, email);
+    if (owner && *owner != *id) return refuse(QStringLiteral("这个邮箱已经被其他账号绑定"));
+    ctx.db.exec("UPDATE email_codes SET used = 1 WHERE id = ?", {row->integer(0)});
+    ctx.db.exec("UPDATE users SET email = ? WHERE moru_id = ?", {email, *id});
+    return ok(users::profile(ctx.db, *id), QStringLiteral("邮箱已更新"));
   });
 
   router.getUnder(kAvatarPrefix.toStdString(), [&ctx](const Request& r) {

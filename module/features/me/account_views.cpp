@@ -146,6 +146,12 @@ private:
 };
 }  // namespace
 
+QWidget* room(int height) {
+  auto* w = new QWidget;
+  w->setFixedHeight(height);
+  return w;
+}
+
 QWidget* ruled(QWidget* row, int inset) { return tipcase::vColumn({new Rule(inset), row}, 0); }
 
 }  // namespace halvo::me

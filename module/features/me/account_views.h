@@ -84,6 +84,8 @@ private:
 
 // A label in 10 px with letter spacing above a paper field.
 QWidget* labelledField(const QString& label, design::TextController* controller, design::PaperFieldOptions o);
+// Empty room of `height` (under a glowing button, so its glow is not cut by the card).
+QWidget* room(int height);
 // A view with a 1 px hairline above, for rows in a card separated by rules; `inset` from the left.
 QWidget* ruled(QWidget* row, int inset = 0);
 

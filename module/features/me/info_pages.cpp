@@ -97,6 +97,7 @@ design::PaperScaffoldOptions frame(const QString& title, const QString& subtitle
   o.title = title;
   o.subtitle = subtitle;
   o.auraColour = aura;
+  o.padding = QMargins(20, 8, 20, 30);
   return o;
 }
 
@@ -273,18 +274,20 @@ void AccountDeletePage::refresh() {
   const QString steps[] = {
       u("向 ") + mailbox + u(" 发送注销申请邮件"), u("邮件标题写「账号注销」，正文注明你的沐如 ID"),
       u("我们将在 15 个工作日内处理并通过邮件确认"), u("处理期间如需帮助，可随时回复邮件联系")};
-  QList<QWidget*> list{new design::Kicker(u("申请方式"), kRed)};
+  QList<QWidget*> stepRows;
   for (int i = 0; i < 4; ++i) {
     auto* number = new reflection::Badge(QString::number(i + 1), kRed, 20);
     auto* step =
         hRow({number, plainText(steps[i], ts(QColor(), 12, 400, false, 0, 1.55), PaletteRole::Ink)}, 12);
     step->setMinimumHeight(52);
-    if (i > 0) list << reflection::hairline();
-    list << step;
+    if (i > 0) stepRows << reflection::hairline();
+    stepRows << step;
   }
   auto* copy = new design::GlowButton(state_->buttonLabel(), kRed, 46, [this] { state_->copyEmail(); });
   copy->setObjectName(QStringLiteral("copyEmail"));
-  list << copy << plainText(u("收件邮箱 ") + mailbox, ts(QColor(), 11), PaletteRole::InkFaint, false);
+  const QList<QWidget*> list{
+      new design::Kicker(u("申请方式"), kRed), vColumn(stepRows, 0), copy,
+      plainText(u("收件邮箱 ") + mailbox, ts(QColor(), 11), PaletteRole::InkFaint, false)};
   auto* closing = plainText(u("注销完成后，如需再次使用，可以用同一邮箱重新注册"),
                             ts(QColor(), 12, 400, false, 0, 1.55), PaletteRole::InkSoft);
   auto* body = vColumn(

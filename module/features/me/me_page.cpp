@@ -323,7 +323,7 @@ void MePage::refresh() {
   o.showBack = false;
   o.auraColour = kTeal;
   o.auraAnimated = true;
-  o.padding = QMargins(20, 0, 20, 0);
+  o.padding = QMargins(20, 8, 20, 0);
   if (state_->helpOpen) {
     o.floating = ballHelpOverlay();
     o.placeFloating = [](const QSize& page, QWidget*) { return QRect(QPoint(0, 0), page); };

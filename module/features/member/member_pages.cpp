@@ -135,7 +135,7 @@ QWidget* FeedbackPage::historyRow(const FeedbackItem& item) {
   title->setMaxLines(1);
   auto* status = plainText(item.status, ts(QColor(), 12), PaletteRole::InkSoft, false);
   status->setObjectName(QStringLiteral("feedbackStatus"));
-  QList<QWidget*> lines{hRow({title, status}, 10)};
+  QList<QWidget*> lines{hRow({title, nullptr, status}, 10)};
   if (!item.content.isEmpty()) {
     auto* content = plainText(item.content, ts(QColor(), 12, 400, false, 0, 1.55), PaletteRole::InkSoft);
     content->setMaxLines(2);
@@ -165,7 +165,7 @@ void FeedbackPage::refresh() {
                    QStringLiteral("content")),
                box(&state_->contactInput, u("联系方式（选填，默认用 ") + mailbox() + u("）"), 44,
                    QStringLiteral("contact")),
-               send},
+               send, me::room(6)},
               12);
   QList<QWidget*> items{reflection::toneCard(form, kRose)};
   if (!state_->history.isEmpty()) {
@@ -181,6 +181,7 @@ void FeedbackPage::refresh() {
   o.title = u("意见反馈");
   o.subtitle = u("写清楚一点，我们能更快处理。");
   o.auraColour = kRose;
+  o.padding = QMargins(20, 8, 20, 30);
   setScaffold(vColumn(items, 14), o);
 }
 
@@ -215,7 +216,8 @@ void ReportPage::refresh() {
                box(&state_->descriptionInput, u("请描述具体情况（时间、内容、涉及账号等，至少 10 个字）"),
                    130, QStringLiteral("description")),
                box(&state_->evidenceInput, u("相关材料链接或说明（选填）"), 46, QStringLiteral("evidence")),
-               box(&state_->contactInput, u("你的联系方式（选填）"), 46, QStringLiteral("contact")), submit},
+               box(&state_->contactInput, u("你的联系方式（选填）"), 46, QStringLiteral("contact")), submit,
+               me::room(6)},
               12);
   auto* terms = new Tappable([this] { hooks_.openRoute(QStringLiteral("/pages/about/about")); });
   terms->setObjectName(QStringLiteral("terms"));
@@ -230,6 +232,7 @@ void ReportPage::refresh() {
   o.title = u("举报与投诉");
   o.subtitle = u("账号异常、内容侵权、违法违规信息，都从这里提交");
   o.auraColour = kRed;
+  o.padding = QMargins(20, 8, 20, 30);
   setScaffold(
       vColumn({reflection::toneCard(form, kRed), note(u("紧急情况请直接发邮件到 ") + mailbox(), 10.5), terms},
               16),
@@ -255,7 +258,8 @@ void MembershipPage::firstShown() { state_->load(); }
 void MembershipPage::refresh() {
   design::PaperScaffoldOptions o;
   o.title = u("会员中心");
-  o.padding = QMargins(16, 0, 16, 30);
+  o.auraColour = design::DQ::read(this).accent;
+  o.padding = QMargins(16, 8, 16, 30);
   if (state_->loading) {
     auto* loading = new design::LoadingView(u("加载中..."));
     loading->setObjectName(QStringLiteral("loading"));

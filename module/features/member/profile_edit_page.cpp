@@ -193,7 +193,7 @@ QWidget* ProfileEditPage::emailSection() {
       u("确认换绑"), pal.accent, 44, [this] { state_->submitEmail(); }, !state_->submittingEmail,
       state_->submittingEmail);
   submit->setObjectName(QStringLiteral("submitEmail"));
-  return vColumn({head, address, codeRow, submit}, 10);
+  return vColumn({head, address, codeRow, submit, me::room(6)}, 10);
 }
 
 QWidget* ProfileEditPage::loadFailure() {
@@ -248,6 +248,7 @@ void ProfileEditPage::refresh() {
   o.title = u("个人资料");
   o.subtitle = u("写清楚你是谁，笺匣才知道怎么给你");
   o.auraColour = pal.accent;
+  o.padding = QMargins(20, 8, 20, 30);
   setScaffold(vColumn({card, save, glowRoom}, 22), o);
 }
 

@@ -119,6 +119,7 @@ void MessageCenterPage::refresh() {
   o.title = u("消息中心");
   o.subtitle = state_->subtitle();
   o.auraColour = accent;
+  o.padding = QMargins(20, 8, 20, 30);
   if (state_->unread >= 1) {
     o.actionText = u("全部已读");
     o.onAction = [this] { state_->markAll(); };
