@@ -209,10 +209,6 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/answer-book/answer-book", "AnswerBookPage", nullptr, nullptr},
   {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, resetPasswordPage},
   {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, privacyConsentPage},
-  {"/pages/about/about", "AboutPage", nullptr, nullptr},
-  {"/pages/account-delete/account-delete", "AccountDeletePage", nullptr, nullptr},
-  {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, nullptr},
-  {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, nullptr},
   {"/pages/about/about", "AboutPage", nullptr, aboutPage},
   {"/pages/account-delete/account-delete", "AccountDeletePage", nullptr, accountDeletePage},
 };
