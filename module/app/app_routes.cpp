@@ -20,9 +20,13 @@
 #include "features/drift/drift_detail_page.h"
 #include "features/drift/drift_home_page.h"
 #include "features/drift/drift_publish_page.h"
+#include "features/feature/activity/system_activity_page.h"
 #include "features/feature/community/community_pages.h"
+#include "features/feature/harbour/letter_form_pages.h"
 #include "features/feature/index/all_modules_page.h"
 #include "features/feature/letters/messages_page.h"
+#include "features/feature/mall/mall_page.h"
+#include "features/feature/points/points_pages.h"
 #include "features/feature/timer/timer_page.h"
 #include "features/ledger/ledger_add_page.h"
 #include "features/ledger/ledger_detail_page.h"
@@ -170,18 +174,18 @@ const RouteRow kRoutes[] = {
   {"/pages/folders/folders", "FoldersPage", nullptr, foldersPage},
   {"/pages/appearance/appearance", "AppearancePage", nullptr, appearancePage},
   {"/pages/message-center/message-center", "MessageCenterPage", nullptr, messageCenterPage},
-  {"/pkgFeature/pages/f1/f1", "HarborPage", nullptr, nullptr},
-  {"/pkgFeature/pages/f1_1/f1_1", "VolunteerPage", nullptr, nullptr},
+  {"/pkgFeature/pages/f1/f1", "HarborPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::HarborPage; }},
+  {"/pkgFeature/pages/f1_1/f1_1", "VolunteerPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::VolunteerPage; }},
   {"/pkgFeature/pages/f3/f3", "KnowledgePage", nullptr, nullptr},
-  {"/pkgFeature/pages/f4/f4", "PointsPage", nullptr, nullptr},
-  {"/pkgFeature/pages/rules/rules", "RulesPage", nullptr, nullptr},
-  {"/pkgFeature/pages/mall/mall", "MallPage", nullptr, nullptr},
+  {"/pkgFeature/pages/f4/f4", "PointsPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::PointsPage; }},
+  {"/pkgFeature/pages/rules/rules", "RulesPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::RulesPage; }},
+  {"/pkgFeature/pages/mall/mall", "MallPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::MallPage; }},
   {"/pkgFeature/pages/community/community", "CommunityPage", nullptr, communityPage},
   {"/pkgFeature/pages/community/detail/detail", "CommunityDetailPage", readAs<CommunityDetailArgs>, communityDetailPage},
   {"/pkgFeature/pages/community/poster/poster", "PosterPage", nullptr, nullptr},
   {"/pkgFeature/pages/emoji-activity/emoji-activity", "EmojiActivityPage", nullptr, nullptr},
   {"/pkgFeature/pages/messages/messages", "MessagesPage", nullptr, messagesPage},
-  {"/pkgFeature/pages/system-activity/system-activity", "SystemActivityPage", nullptr, nullptr},
+  {"/pkgFeature/pages/system-activity/system-activity", "SystemActivityPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::SystemActivityPage; }},
   {"/pkgMember/pages/m1/m1", "MembershipPage", nullptr, membershipPage},
   {"/pkgMember/pages/m2/m2", "FeedbackPage", nullptr, feedbackPage},
   {"/pkgMember/pages/m3/m3", "ReportPage", nullptr, reportPage},

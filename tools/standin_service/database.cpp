@@ -232,6 +232,37 @@ CREATE TABLE drift_likes (
   PRIMARY KEY (vote_id, moru_id)
 );
 )sql",
+    // 7: points-mall exchanges, activity sign-ups, harbour messages and volunteer applications.
+    R"sql(
+CREATE TABLE mall_exchanges (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  product_id TEXT NOT NULL,
+  points INTEGER NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE activity_signups (
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  activity_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  contact TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (moru_id, activity_id)
+);
+CREATE TABLE harbor_messages (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  content TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE volunteer_applications (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  moru_id INTEGER NOT NULL REFERENCES users (moru_id),
+  category TEXT NOT NULL,
+  content TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+)sql",
 };
 
 class Statement {

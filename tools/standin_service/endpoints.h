@@ -21,8 +21,11 @@ void addProfileEndpoints(Router& router, ServiceContext& ctx);
 // /get_notifications, /get_notification_unread_count, /mark_notification_read,
 // /delete_notification, /mark_all_notifications_read; adding a notification
 void addNotificationEndpoints(Router& router, ServiceContext& ctx);
-// /change_points (the daily sign-in reward), /get_points
+// /change_points (the daily sign-in reward), /get_points, /get_point_records,
+// /get_exchange_products, /exchange_product; the admin path /_standin/points/grant
 void addPointsEndpoints(Router& router, ServiceContext& ctx);
+// /system_activity_status, /apply_system_activity, /send_harbor_message, /submit_volunteer
+void addActivityEndpoints(Router& router, ServiceContext& ctx);
 // /life_system/tipcase/ask, answer, check, ask_status, detail, list, toggle_like,
 // followup/respond; /submit_diary_feedback; the admin path /_standin/tipcase/script
 void addTipcaseEndpoints(Router& router, ServiceContext& ctx);
@@ -78,6 +81,7 @@ inline void addAllEndpoints(Router& router, ServiceContext& ctx) {
   addCommunityEndpoints(router, ctx);
   addDriftEndpoints(router, ctx);
   addMeEndpoints(router, ctx);
+  addActivityEndpoints(router, ctx);
 }
 
 // A welcome notification for a new account.

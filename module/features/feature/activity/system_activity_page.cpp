@@ -1,0 +1,115 @@
+#include "features/feature/activity/system_activity_page.h"
+
+#include <QVBoxLayout>
+
+#include "design/dq.h"
+#include "design/glow_button.h"
+#include "design/loaders.h"
+#include "design/page_title.h"
+#include "design/paper_field.h"
+#include "design/route_host.h"
+#include "features/feature/points/tone_views.h"
+
+namespace halvo::feature {
+
+using design::PaletteRole;
+using design::ts;
+using reflection::column;
+using reflection::toneCard;
+using tipcase::hRow;
+using tipcase::plainText;
+
+namespace {
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+// `child` placed `top` px below what comes before it.
+QWidget* below(QWidget* child, int top) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, top, 0, 0);
+  l->addWidget(child);
+  return w;
+}
+}  // namespace
+
+SystemActivityPage::SystemActivityPage(QWidget* parent) : ScaffoldPage(parent) {
+  setObjectName(QStringLiteral("SystemActivityPage"));
+  state_ = new SystemActivityPageState(reflection::hooksOf(this), this);
+  connect(state_, &SystemActivityPageState::changed, this, &SystemActivityPage::refresh);
+}
+
+void SystemActivityPage::firstShown() { state_->load(); }
+
+QWidget* SystemActivityPage::inputRow(const QString& label, const QString& hint,
+                                      design::TextController* input) {
+  design::PaperFieldOptions o;
+  o.hint = hint;
+  o.height = 46;
+  auto* field = new design::PaperField(input, o);
+  return below(column({plainText(label, ts(QColor(), 13, 500), PaletteRole::InkSoft, false), field}, 4), 12);
+}
+
+QWidget* SystemActivityPage::activityBody() {
+  const QString kicker = state_->status.isEmpty() ? u("进行中") : state_->status;
+  QList<QWidget*> head{new design::Kicker(kicker, kActivitySlate), nullptr};
+  if (state_->applied) head << plainText(u("已报名"), ts(kActivitySlate, 12, 500), std::nullopt, false);
+  auto* title = plainText(state_->title, ts(QColor(), 18, 700), PaletteRole::InkStrong);
+  title->setObjectName(QStringLiteral("activityTitle"));
+  auto* desc = plainText(state_->description, ts(QColor(), 14, 400, false, 0, 1.6), PaletteRole::InkSoft);
+  desc->setObjectName(QStringLiteral("activityDescription"));
+  auto* activityCard = toneCard(column({hRow(head), title, desc}, 8), kActivitySlate);
+  activityCard->setObjectName(QStringLiteral("activityCard"));
+
+  QWidget* second = nullptr;
+  button_ = nullptr;
+  if (state_->applied) {
+    const QColor accent = design::DQ::read(this).accent;
+    auto* line =
+        hRow({new ToneDot(accent, 5, 1.5),
+              plainText(u("请留意消息中心的通知"), ts(QColor(), 13), PaletteRole::InkSoft), nullptr});
+    second = toneCard(column({new design::Kicker(u("已报名"), kActivitySlate), line}, 10), kActivitySlate);
+    second->setObjectName(QStringLiteral("appliedCard"));
+  } else {
+    QPointer<SystemActivityPageState> state(state_);
+    button_ = new design::GlowButton(
+        state_->busy ? u("提交中…") : u("立即报名"), kActivitySlate, 46,
+        [state] {
+          if (!state) return;
+          design::lightHaptic();
+          state->apply();
+        },
+        !state_->busy, state_->busy);
+    button_->setObjectName(QStringLiteral("applyButton"));
+    second = toneCard(
+        column({new design::Kicker(u("报名"), kActivitySlate),
+                inputRow(u("称呼"), u("怎么称呼你"), state_->nameInput),
+                inputRow(u("联系方式"), u("选填，方便活动前联系"), state_->contactInput), below(button_, 16)},
+               0),
+        kActivitySlate);
+    second->setObjectName(QStringLiteral("signUpCard"));
+  }
+  return column({activityCard, second, below(footerLine(u("活动最终解释权归禾沃空间所有")), 2)}, 14);
+}
+
+void SystemActivityPage::refresh() {
+  QWidget* body = nullptr;
+  if (state_->loading) {
+    button_ = nullptr;
+    body = below(new design::LoadingView(u("加载中…"), design::DQ::read(this).accent), 80);
+  } else if (state_->description.isEmpty()) {
+    button_ = nullptr;
+    auto* empty = new design::EmptyView(u("当前没有进行中的活动"), u("有新活动会在这里展示"),
+                                        QStringLiteral("default"), kActivitySlate);
+    empty->setObjectName(QStringLiteral("emptyActivity"));
+    body = below(empty, 60);
+  } else {
+    body = activityBody();
+  }
+  design::PaperScaffoldOptions o;
+  o.title = u("系统活动");
+  o.subtitle = u("平台在办的事，都会写在这里");
+  o.auraColour = kActivitySlate;
+  setScaffold(body, o);
+}
+
+}  // namespace halvo::feature
