@@ -21,9 +21,12 @@
 #include "features/drift/drift_home_page.h"
 #include "features/drift/drift_publish_page.h"
 #include "features/feature/activity/system_activity_page.h"
+#include "features/feature/answer_book/answer_book_page.h"
+#include "features/feature/ball_guide/ball_guide_page.h"
 #include "features/feature/community/community_pages.h"
 #include "features/feature/harbour/letter_form_pages.h"
 #include "features/feature/index/all_modules_page.h"
+#include "features/feature/info/info_pages.h"
 #include "features/feature/letters/messages_page.h"
 #include "features/feature/mall/mall_page.h"
 #include "features/feature/points/points_pages.h"
@@ -176,14 +179,14 @@ const RouteRow kRoutes[] = {
   {"/pages/message-center/message-center", "MessageCenterPage", nullptr, messageCenterPage},
   {"/pkgFeature/pages/f1/f1", "HarborPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::HarborPage; }},
   {"/pkgFeature/pages/f1_1/f1_1", "VolunteerPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::VolunteerPage; }},
-  {"/pkgFeature/pages/f3/f3", "KnowledgePage", nullptr, nullptr},
+  {"/pkgFeature/pages/f3/f3", "KnowledgePage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::KnowledgePage; }},
   {"/pkgFeature/pages/f4/f4", "PointsPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::PointsPage; }},
   {"/pkgFeature/pages/rules/rules", "RulesPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::RulesPage; }},
   {"/pkgFeature/pages/mall/mall", "MallPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::MallPage; }},
   {"/pkgFeature/pages/community/community", "CommunityPage", nullptr, communityPage},
   {"/pkgFeature/pages/community/detail/detail", "CommunityDetailPage", readAs<CommunityDetailArgs>, communityDetailPage},
-  {"/pkgFeature/pages/community/poster/poster", "PosterPage", nullptr, nullptr},
-  {"/pkgFeature/pages/emoji-activity/emoji-activity", "EmojiActivityPage", nullptr, nullptr},
+  {"/pkgFeature/pages/community/poster/poster", "PosterPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::PosterPage; }},
+  {"/pkgFeature/pages/emoji-activity/emoji-activity", "EmojiActivityPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::EmojiActivityPage; }},
   {"/pkgFeature/pages/messages/messages", "MessagesPage", nullptr, messagesPage},
   {"/pkgFeature/pages/system-activity/system-activity", "SystemActivityPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::SystemActivityPage; }},
   {"/pkgMember/pages/m1/m1", "MembershipPage", nullptr, membershipPage},
@@ -206,11 +209,11 @@ const RouteRow kRoutes[] = {
   {"/pkgFeature/pages/tipcase-detail/tipcase-detail", "TipcaseDetailPage", readAs<TipcaseDetailArgs>, tipcaseDetailPage},
   {"/pkgFeature/pages/tipcase-card/tipcase-card", "TipcaseCardPage", readAs<TipcaseCardArgs>, tipcaseCardPage},
   {"/pkgFeature/pages/screen-diary/screen-diary", "ScreenDiaryPage", readAs<ScreenDiaryArgs>, screenDiaryPage},
-  {"/pkgFeature/pages/ball-guide/ball-guide", "BallGuidePage", nullptr, nullptr},
+  {"/pkgFeature/pages/ball-guide/ball-guide", "BallGuidePage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::BallGuidePage; }},
   {"/pages/all-features/all-features", "AllModulesPage", nullptr, allModulesPage},
   {"/pkgFeature/pages/timer/timer", "TimerPage", readAs<TimerArgs>, timerPage},
   {"/pkgFeature/pages/widgets/widgets", "WidgetsPage", nullptr, widgetsPage},
-  {"/pkgFeature/pages/answer-book/answer-book", "AnswerBookPage", nullptr, nullptr},
+  {"/pkgFeature/pages/answer-book/answer-book", "AnswerBookPage", nullptr, [](const QJsonObject&) -> QWidget* { return new feature::AnswerBookPage; }},
   {"/pkgAccount/pages/reset-pwd/reset-pwd", "ResetPasswordPage", readAs<ResetPasswordArgs>, resetPasswordPage},
   {"/pages/privacy-consent/privacy-consent", "PrivacyConsentPage", nullptr, privacyConsentPage},
   {"/pages/about/about", "AboutPage", nullptr, aboutPage},

@@ -380,6 +380,7 @@ QList<Entry> entries() {
   list << entriesBall();
   list << entriesDiary();
   list << entriesReflection();
+  list << entriesFeatureB();
   list << entriesLettersHome();
   list << entriesFeatureA();
   list << entriesLedger();

@@ -48,6 +48,9 @@ QList<Entry> entriesLedger();
 QList<Entry> entriesAccount();
 // The drift square, bottle page and publish form.
 QList<Entry> entriesDrift();
+// The points centre and rules, the mall, the system activity, the harbour and volunteer forms,
+// the answer book, the ball guide and the emoji activity, poster and knowledge pages.
+QList<Entry> entriesFeatureB();
 
 // The me page, profile editor, message centre, feedback, report, membership, about, contact and
 // account-deletion pages.

@@ -293,7 +293,6 @@ TEST_F(FeatureStateTest, FormsRefuseTextsBelowTheirMinimumAfterTrimming) {
     LetterFormState s(*c.kind, hooks());
     s.textInput->setText(u(c.text));
     waitFor(s.submit());
-    settle();
     EXPECT_EQ(total(), c.sent ? 1 : 0) << c.text;
     EXPECT_EQ(toasts, QStringList{c.sent ? c.kind->sent : c.kind->tooShort}) << c.text;
     EXPECT_EQ(s.textInput->text().isEmpty(), c.sent) << "a sent text is cleared";
