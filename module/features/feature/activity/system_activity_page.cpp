@@ -22,14 +22,6 @@ using tipcase::plainText;
 namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-// `child` placed `top` px below what comes before it.
-QWidget* below(QWidget* child, int top) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, top, 0, 0);
-  l->addWidget(child);
-  return w;
-}
 }  // namespace
 
 SystemActivityPage::SystemActivityPage(QWidget* parent) : ScaffoldPage(parent) {
@@ -46,7 +38,7 @@ QWidget* SystemActivityPage::inputRow(const QString& label, const QString& hint,
   o.hint = hint;
   o.height = 46;
   auto* field = new design::PaperField(input, o);
-  return below(column({plainText(label, ts(QColor(), 13, 500), PaletteRole::InkSoft, false), field}, 4), 12);
+  return spaced(column({plainText(label, ts(QColor(), 13, 500), PaletteRole::InkSoft, false), field}, 4), 12);
 }
 
 QWidget* SystemActivityPage::activityBody() {
@@ -80,28 +72,28 @@ QWidget* SystemActivityPage::activityBody() {
         },
         !state_->busy, state_->busy);
     button_->setObjectName(QStringLiteral("applyButton"));
-    second = toneCard(
-        column({new design::Kicker(u("报名"), kActivitySlate),
-                inputRow(u("称呼"), u("怎么称呼你"), state_->nameInput),
-                inputRow(u("联系方式"), u("选填，方便活动前联系"), state_->contactInput), below(button_, 16)},
-               0),
-        kActivitySlate);
+    second = toneCard(column({new design::Kicker(u("报名"), kActivitySlate),
+                              inputRow(u("称呼"), u("怎么称呼你"), state_->nameInput),
+                              inputRow(u("联系方式"), u("选填，方便活动前联系"), state_->contactInput),
+                              spaced(button_, 16, 12)},  // room for the glow
+                             0),
+                      kActivitySlate);
     second->setObjectName(QStringLiteral("signUpCard"));
   }
-  return column({activityCard, second, below(footerLine(u("活动最终解释权归禾沃空间所有")), 2)}, 14);
+  return column({activityCard, second, spaced(footerLine(u("活动最终解释权归禾沃空间所有")), 2)}, 14);
 }
 
 void SystemActivityPage::refresh() {
   QWidget* body = nullptr;
   if (state_->loading) {
     button_ = nullptr;
-    body = below(new design::LoadingView(u("加载中…"), design::DQ::read(this).accent), 80);
+    body = spaced(new design::LoadingView(u("加载中…"), design::DQ::read(this).accent), 80);
   } else if (state_->description.isEmpty()) {
     button_ = nullptr;
     auto* empty = new design::EmptyView(u("当前没有进行中的活动"), u("有新活动会在这里展示"),
                                         QStringLiteral("default"), kActivitySlate);
     empty->setObjectName(QStringLiteral("emptyActivity"));
-    body = below(empty, 60);
+    body = spaced(empty, 60);
   } else {
     body = activityBody();
   }

@@ -112,7 +112,7 @@ void AnswerBookPage::refresh() {
   ask.sealPosition = QStringLiteral("none");
   auto* askCard = new design::EnvelopeCard(
       column({new design::Kicker(u("先在心里问一遍"), kBookGold),
-              centred(new design::WaxSeal(44, u("问"), kBookGold)), prompt, input, button},
+              centred(new design::WaxSeal(44, u("问"), kBookGold)), prompt, input, spaced(button, 0, 12)},
              12),
       ask);
   askCard->setObjectName(QStringLiteral("askCard"));

@@ -38,11 +38,11 @@ const QColor kGuideSlate{0x7C, 0x93, 0xA8};
 BallGuidePage::BallGuidePage(QWidget* parent) : LetterPage(parent) {
   setObjectName(QStringLiteral("BallGuidePage"));
   auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(20, 12, 20, 0);
+  root->setContentsMargins(0, 12, 0, 0);  // the header keeps its own side margins
   root->setSpacing(6);
   // The kicker takes the palette's soft ink, so refresh() makes it again in this slot.
   kickerSlot_ = new QVBoxLayout;
-  kickerSlot_->setContentsMargins(0, 0, 0, 0);
+  kickerSlot_->setContentsMargins(20, 0, 20, 0);
   root->addLayout(kickerSlot_);
   root->addWidget(
       new design::PageTitle(u("闪控球怎么用"), u("在别的 App 里看到值得记的东西，双击球就行——不用切回来。")));
@@ -50,7 +50,7 @@ BallGuidePage::BallGuidePage(QWidget* parent) : LetterPage(parent) {
   scroll->setParent(this);
   content_ = new QWidget;
   column_ = new QVBoxLayout(content_);
-  column_->setContentsMargins(0, 8, 0, 30);
+  column_->setContentsMargins(20, 8, 20, 30);
   column_->setSpacing(14);
   scroll->setWidget(content_);
   root->addWidget(scroll, 1);

@@ -28,14 +28,6 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-QWidget* spaced(QWidget* child, int top, int bottom) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, top, 0, bottom);
-  l->addWidget(child);
-  return w;
-}
-
 }  // namespace
 
 LetterFormPage::LetterFormPage(const LetterFormKind& kind, Look look, QWidget* parent)
@@ -106,7 +98,7 @@ QWidget* LetterFormPage::formCard() {
   }
   buttonHost_ = new QWidget;
   auto* bl = new QVBoxLayout(buttonHost_);
-  bl->setContentsMargins(0, 16, 0, 0);
+  bl->setContentsMargins(0, 16, 0, 12);  // room for the button's glow
   button_ = static_cast<design::GlowButton*>(makeButton());
   bl->addWidget(button_);
   parts << buttonHost_;

@@ -39,14 +39,6 @@ design::PaperScaffoldOptions scaffoldOf(const QString& title, const QString& sub
   return o;
 }
 
-QWidget* spaced(QWidget* child, int top, int bottom) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, top, 0, bottom);
-  l->addWidget(child);
-  return w;
-}
-
 // A pill outlined in the tone at 40 %, with small spaced text in the tone.
 class TagPill : public QWidget {
 public:
@@ -225,7 +217,7 @@ void KnowledgePage::refresh() {
                        plainText(u("把常见问题写清楚"), ts(QColor(), 18, 700), PaletteRole::InkStrong),
                        plainText(u("完整文章在外部知识库，应用内只提供入口。"),
                                  ts(QColor(), 13, 400, false, 0, 1.6), PaletteRole::InkSoft),
-                       spaced(button, 4, 0)},
+                       spaced(button, 4, 12)},  // room for the glow
                       8),
                kKnowledgeTone);
   QList<QWidget*> rows;

@@ -155,7 +155,10 @@ QWidget* MallPage::productCell(const QJsonObject& product) {
   l->setSpacing(0);
   auto* emoji = plainText(MallProduct::emojiOf(product), ts(Qt::black, 44), std::nullopt, false);
   emoji->setAlignment(Qt::AlignCenter);
-  l->addWidget(emoji, 1);
+  // The emoji sits in the middle of whatever height the name and the cost row leave.
+  l->addStretch(1);
+  l->addWidget(emoji);
+  l->addStretch(1);
   auto* name = plainText(MallProduct::nameOf(product), ts(QColor(), 14, 500), PaletteRole::Ink, false);
   name->setObjectName(QStringLiteral("productName"));
   name->setMaxLines(1);

@@ -50,6 +50,14 @@ QWidget* dividedRows(const QList<QWidget*>& rows) {
   return tipcase::vColumn(items, 0);
 }
 
+QWidget* spaced(QWidget* child, int top, int bottom) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, top, 0, bottom);
+  l->addWidget(child);
+  return w;
+}
+
 QWidget* paddedRow(QWidget* child, int minHeight, int vertical) {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);

@@ -25,6 +25,8 @@ QWidget* kickerRow(const QString& kicker, const QColor& tone, const QString& not
 design::PaperText* footerLine(const QString& text, double size = 12);
 // Rows one under the other, a 1 px hairline between consecutive ones.
 QWidget* dividedRows(const QList<QWidget*>& rows);
+// `child` with `top` px above and `bottom` px below it (room for a glow under a button).
+QWidget* spaced(QWidget* child, int top, int bottom = 0);
 // `child` with at least `minHeight` and `vertical` space above and below.
 QWidget* paddedRow(QWidget* child, int minHeight, int vertical);
 
