@@ -2,7 +2,7 @@
 // demo account: the profile changed (nickname, avatar, then the e-mail with the mailed code),
 // feedback on both channels found in the history, a report, a membership order that stays open
 // until the staff open the membership, and the welcome notices read in the message centre.
-#include "standin_process.h"
+#include "standin_session.h"
 
 #include "core/network/api.h"
 #include "core/network/api_client.h"
@@ -28,26 +28,8 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-class StandinAccountPagesTest : public ::testing::Test {
+class StandinAccountPagesTest : public StandinSession {
 protected:
-  StandinAccountPagesTest()
-      : standin(QStringLiteral(HALVO_STANDIN_BINARY), dir.path()),
-        storage(dir.filePath(QStringLiteral("prefs.json"))),
-        credentials(dir.path(), CredentialStore::Backend::File),
-        client(&storage, &credentials),
-        api(&client),
-        auth(&storage, &api, &credentials, &clock) {
-    storage.initSync();
-    client.onToast = [this](const QString& t) { toasts << t; };
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(standin.start()) << "the stand-in did not start";
-    client.setBaseUrl(QUrl(standin.baseUrl()));
-    waitFor(auth.login(standin.demoEmail(), standin.demoPassword()));
-    ASSERT_FALSE(auth.moruId().isEmpty());
-  }
-
   me::AccountHooks hooks() {
     me::AccountHooks h;
     h.api = [this] { return &api; };
@@ -60,15 +42,6 @@ protected:
     return h;
   }
 
-  QTemporaryDir dir;
-  StandinProcess standin;
-  StorageService storage;
-  CredentialStore credentials;
-  ApiClient client;
-  Api api;
-  ManualClock clock{QDateTime::currentDateTime()};
-  AuthService auth;
-  QStringList toasts;
   QStringList pageToasts;
   int closes = 0;
 };

@@ -2,7 +2,7 @@
 // account: an expense and an income added through the entry form, the home's totals and
 // records, a search that only matches text, a batch delete of what is listed, a refused
 // amount, and the month's statistics.
-#include "standin_process.h"
+#include "standin_session.h"
 
 #include "core/network/api.h"
 #include "core/network/api_client.h"
@@ -29,26 +29,8 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-class StandinLedgerTest : public ::testing::Test {
+class StandinLedgerTest : public StandinSession {
 protected:
-  StandinLedgerTest()
-      : standin(QStringLiteral(HALVO_STANDIN_BINARY), dir.path()),
-        storage(dir.filePath(QStringLiteral("prefs.json"))),
-        credentials(dir.path(), CredentialStore::Backend::File),
-        client(&storage, &credentials),
-        api(&client),
-        auth(&storage, &api, &credentials, &clock) {
-    storage.initSync();
-    client.onToast = [this](const QString& t) { toasts << t; };
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(standin.start()) << "the stand-in did not start";
-    client.setBaseUrl(QUrl(standin.baseUrl()));
-    waitFor(auth.login(standin.demoEmail(), standin.demoPassword()));
-    ASSERT_FALSE(auth.moruId().isEmpty());
-  }
-
   LedgerHooks hooks() {
     LedgerHooks h;
     h.api = [this] { return &api; };
@@ -75,15 +57,6 @@ protected:
     waitFor(saving);
   }
 
-  QTemporaryDir dir;
-  StandinProcess standin;
-  StorageService storage;
-  CredentialStore credentials;
-  ApiClient client;
-  Api api;
-  ManualClock clock{QDateTime::currentDateTime()};
-  AuthService auth;
-  QStringList toasts;
   QStringList pageToasts;
 };
 

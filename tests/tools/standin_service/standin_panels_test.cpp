@@ -2,7 +2,7 @@
 // demo account, through the app's own services: a capture becomes a draft that is written after a
 // few polls and confirmed once into the diary; a release announced with its package is found,
 // downloaded and its digest checked; a package outside the stand-in's data folder is refused.
-#include "standin_process.h"
+#include "standin_session.h"
 
 #include "core/network/api.h"
 #include "core/network/api_client.h"
@@ -34,26 +34,10 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-class StandinPanelsTest : public ::testing::Test {
+class StandinPanelsTest : public StandinSession {
 protected:
-  StandinPanelsTest()
-      : standin(QStringLiteral(HALVO_STANDIN_BINARY), dir.path()),
-        storage(dir.filePath(QStringLiteral("prefs.json"))),
-        credentials(dir.path(), CredentialStore::Backend::File),
-        client(&storage, &credentials),
-        api(&client),
-        auth(&storage, &api, &credentials, &clock),
-        screen(&api, &auth, &pollClock) {
-    storage.initSync();
-    client.onToast = [this](const QString& t) { toasts << t; };
+  StandinPanelsTest() : screen(&api, &auth, &pollClock) {
     screen.setTitleMask([](const QString& title, const QString&) { return title; });
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(standin.start()) << "the stand-in did not start";
-    client.setBaseUrl(QUrl(standin.baseUrl()));
-    waitFor(auth.login(standin.demoEmail(), standin.demoPassword()));
-    ASSERT_FALSE(auth.moruId().isEmpty());
   }
 
   // The reply's code: 0 when taken, else the refusal's.
@@ -93,18 +77,9 @@ protected:
     return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("diaries")).toArray();
   }
 
-  QTemporaryDir dir;
-  StandinProcess standin;
-  StorageService storage;
-  CredentialStore credentials;
-  ApiClient client;
-  Api api;
-  ManualClock clock{QDateTime::currentDateTime()};
   // The recognition's own clock: its only timer is the pause before each status poll.
   ManualClock pollClock{QDateTime::currentDateTime()};
-  AuthService auth;
   ScreenRecognitionService screen;
-  QStringList toasts;
 };
 
 TEST_F(StandinPanelsTest, ACaptureBecomesADraftAfterPollsAndIsConfirmedIntoTheDiaryOnce) {
