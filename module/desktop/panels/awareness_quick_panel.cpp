@@ -22,13 +22,14 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 }  // namespace
 
 QList<AwarenessQuickPanel::Row> AwarenessQuickPanel::rowsFor(bool watch, bool title, bool pace,
-                                                             bool clipboard, bool autoParse) {
+                                                             bool clipboard, bool autoParse,
+                                                             bool silentSettle) {
   return {
       {QStringLiteral("contextWatch"), u("应用使用记录"), u("仅采集前台应用进程名"), watch, true},
       {QStringLiteral("contextTitle"), u("窗口标题记录"),
        watch ? u("额外记录窗口标题，仅保存在本机") : u("需先开启「应用使用记录」"), title && watch, watch},
       {QStringLiteral("contextPace"), u("活跃节奏记录"), u("仅统计专注与离开时长"), pace, true},
-      {QStringLiteral("clipboardWatch"), u("剪贴板记录"), u("复制内容进入待确认列表"), clipboard, true},
+      {QStringLiteral("clipboardWatch"), u("剪贴板记录"), clipboardHint(silentSettle, true), clipboard, true},
       {QStringLiteral("screenAutoParse"), u("截图自动识别"), u("截图后自动生成手记草稿"), autoParse, true},
   };
 }
@@ -174,7 +175,7 @@ void AwarenessQuickPanel::refresh() {
   setLook(look_);
   DesktopSettings* st = s_.settings;
   const QList<Row> rows = st ? rowsFor(st->contextWatch(), st->contextTitle(), st->contextPace(),
-                                       st->clipboardWatch(), st->screenAutoParse())
+                                       st->clipboardWatch(), st->screenAutoParse(), st->silentSettle())
                              : rowsFor(false, false, false, false, false);
   for (int i = 0; i < rows.size(); ++i) {
     switches_[i]->setChecked(rows[i].on);

@@ -21,7 +21,8 @@ public:
     bool enabled = true;  // false: no handler, drawn at 45 %
   };
   // The five rows for the stored settings, in their order.
-  static QList<Row> rowsFor(bool watch, bool title, bool pace, bool clipboard, bool autoParse);
+  static QList<Row> rowsFor(bool watch, bool title, bool pace, bool clipboard, bool autoParse,
+                            bool silentSettle = false);
 
   explicit AwarenessQuickPanel(PanelServices services, QWidget* parent = nullptr);
 

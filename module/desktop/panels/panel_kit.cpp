@@ -666,6 +666,17 @@ QString fieldStyle(const PanelLook& look, double radius, double fontPx) {
       .arg(rgba(a, 0.35), rgba(a, 1.0));
 }
 
+QString clipboardHint(bool silentSettle, bool brief) {
+  if (silentSettle)
+    return brief
+               ? QString::fromUtf8("复制的文字会自动上传，并进当天手记")
+               : QString::fromUtf8("复制的文字会自动上传，并进当天手记。想先看一眼再存，就关掉「静默沉淀」");
+  return brief ? QString::fromUtf8("复制内容进入待确认列表")
+               : QString::fromUtf8(
+                     "复制内容后悬浮球亮红点，点一下即可存成手记。内容只在本地处理，不上传，除非你主动点「存"
+                     "下」");
+}
+
 QString agoText(const QDateTime& from, const QDateTime& now) {
   const qint64 secs = std::max<qint64>(0, from.secsTo(now));
   if (secs < 60) return QString::fromUtf8("刚刚");

@@ -288,5 +288,10 @@ QString fieldStyle(const PanelLook& look, double radius = 10, double fontPx = 13
 // Whole seconds between `from` and `now` as "刚刚" / "N 分钟前" / "N 小时前" / "N 天前".
 QString agoText(const QDateTime& from, const QDateTime& now);
 
+// What the clipboard watch's hint says happens to copied text: with silent settling on it is
+// uploaded into the day's diary by itself, else it waits on this machine for the user.
+// `brief` is the quick panel's one-line form.
+QString clipboardHint(bool silentSettle, bool brief);
+
 }  // namespace desktop
 }  // namespace halvo

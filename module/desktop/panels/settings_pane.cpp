@@ -142,8 +142,7 @@ SettingsPane::SettingsPane(PanelServices services, std::function<void()> onBack,
       },
       &switches_[0]));
   col->addWidget(switchRow(
-      QStringLiteral("clipboardWatch"), u("监听剪贴板"),
-      u("复制内容后悬浮球亮红点，点一下即可存成手记。内容只在本地处理，不上传，除非你主动点「存下」"),
+      QStringLiteral("clipboardWatch"), u("监听剪贴板"), clipboardHint(false, false),
       [controller](bool v) {
         if (controller) controller->setClipboardWatch(v);
       },
@@ -326,6 +325,7 @@ void SettingsPane::refresh() {
     const bool values[] = {st->autoStart(), st->clipboardWatch(), st->screenAutoParse(),
                            st->autoCheckUpdate(), st->alwaysOnTop()};
     for (int i = 0; i < 5; ++i) switches_[i].sw->setChecked(values[i]);
+    switches_[1].hint->setText(clipboardHint(st->silentSettle(), false));
     const CaptureKind kinds[] = {CaptureKind::Diary, CaptureKind::Todo, CaptureKind::Ledger};
     for (int i = 0; i < 3; ++i) {
       kindChips_[i]->setLook(choiceLook(look_));

@@ -59,6 +59,9 @@ TEST_F(AwarenessTest, QuickPanelRowsFollowTheWatchSetting) {
   EXPECT_EQ(on[1].hint, u("额外记录窗口标题，仅保存在本机"));
   EXPECT_TRUE(on[1].on);
   EXPECT_TRUE(on[4].on);
+  // The clipboard row says where copied text goes: waiting here, or uploaded with silent settling.
+  EXPECT_EQ(on[3].hint, u("复制内容进入待确认列表"));
+  EXPECT_TRUE(AwarenessQuickPanel::rowsFor(true, true, false, true, true, true)[3].hint.contains(u("上传")));
 
   waitFor(settings.setContextTitle(true));
   AwarenessQuickPanel* p = quick();

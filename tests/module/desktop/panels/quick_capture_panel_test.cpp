@@ -1,8 +1,10 @@
 #include "desktop/panels/quick_capture_panel.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "desktop/panels/panel_kit.h"
 #include "desktop/panels/settings_pane.h"
 #include "panel_fixture.h"
 
@@ -218,6 +220,21 @@ TEST_F(QuickCaptureTest, SettingsPaneSwitchesWriteThroughAndARefusedAutoStartFli
 
   click(child(pane, "scope_region"));
   ASSERT_TRUE(spinUntil([&] { return settings.captureScope() == halvo::CaptureScope::Region; }));
+
+  // The clipboard hint says what happens to copied text: with silent settling it is uploaded.
+  auto shows = [&](const QString& text) {
+    for (QLabel* l : pane->findChildren<QLabel*>())
+      if (l->text() == text) return true;
+    return false;
+  };
+  waitFor(settings.setSilentSettle(false));
+  drainEvents();
+  EXPECT_TRUE(shows(halvo::desktop::clipboardHint(false, false)));
+  waitFor(settings.setSilentSettle(true));
+  drainEvents();
+  EXPECT_TRUE(shows(halvo::desktop::clipboardHint(true, false)));
+  EXPECT_FALSE(shows(halvo::desktop::clipboardHint(false, false)));
+  EXPECT_TRUE(halvo::desktop::clipboardHint(true, false).contains(u("上传")));
 
   click(child(pane, "back"));
   EXPECT_FALSE(panel->settingsOpen());
