@@ -558,14 +558,19 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
 
   state.question->setText(u("我要怎么给这本书写一个作者简介？"));
   auto asking = state.ask();
+  ASSERT_TRUE(
+      spinUntil([&] { return logged(QStringLiteral("/life_system/tipcase/ask")).size() == 1; }, kPatience));
   for (int n = 1; n <= 3 && opened.isEmpty(); ++n) {
-    ASSERT_TRUE(
-        spinUntil([&] { return logged(QStringLiteral("/life_system/tipcase/ask")).size() == 1; }, kPatience));
-    clock.advance(desktop::JianxiaHomeState::kStatusPollEvery);
-    ASSERT_TRUE(
-        spinUntil([&] { return int(logged(QStringLiteral("/life_system/tipcase/ask_status")).size()) >= n; },
-                  kPatience));
-    spinFor(50);
+    // The pause before a status poll starts only once the last reply is read, which the
+    // service's log cannot tell: move the clock on until the poll goes out.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+          if (int(logged(QStringLiteral("/life_system/tipcase/ask_status")).size()) >= n || !opened.isEmpty())
+            return true;
+          clock.advance(desktop::JianxiaHomeState::kStatusPollEvery);
+          return false;
+        },
+        kPatience));
   }
   waitFor(std::move(asking));
   ASSERT_EQ(opened.size(), 1) << "written after the third status poll";
