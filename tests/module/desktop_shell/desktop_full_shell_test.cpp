@@ -414,7 +414,18 @@ TEST_F(FullShellTest, AModuleNotBuiltYetSaysSoUnderItsOwnName) {
     for (const QString& text : shown)
       EXPECT_FALSE(text.contains(page->pageName())) << row.id << text.toStdString();
   }
-  EXPECT_GT(placeholders, 0);
+  // Every module of the catalogue has its page now; one whose page is missing says so under the
+  // module's own name.
+  EXPECT_EQ(placeholders, 0);
+  for (const CatalogueRow& row : kCatalogue) {
+    if (QLatin1String(row.id) != QLatin1String("ledger")) continue;
+    PlaceholderPage missing(QStringLiteral("LedgerHomePage"),
+                            QStringLiteral("/pkgFeature/pages/ledger/ledger-home"), {});
+    QStringList shown;
+    for (const design::PaperText* text : missing.findChildren<design::PaperText*>()) shown << text->text();
+    EXPECT_TRUE(shown.contains(u(row.title))) << shown.join(u(" | ")).toStdString();
+    EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(u("「") + u(row.title) + u("」还在细细打磨")));
+  }
   shell->openModuleById(QStringLiteral("growth"));
   spinUntil([&] { return shell->fadeAnimation()->state() != QAbstractAnimation::Running; });
   saveScreenshot(root.get(), QStringLiteral("full_shell_not_built_yet"));
