@@ -9,6 +9,23 @@
 
 namespace halvo::diary {
 
+ShotThumb::ShotThumb(const QImage& image, int size, double radius, QWidget* parent)
+    : QWidget(parent), image_(image), radius_(radius) {
+  setFixedSize(size, size);
+}
+
+void ShotThumb::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(rect()), radius_, radius_);
+  p.setClipPath(clip);
+  if (image_.isNull())
+    p.fillRect(rect(), design::DQ::of(this).sunken);
+  else
+    p.drawImage(rect(), image_);
+}
+
 using design::ts;
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,20 @@ protected:
 private:
   MoodOption option_;
   bool selected_;
+};
+
+// A picture of a fixed square size with rounded corners, or a block in the sunken colour when
+// there is none (a screenshot's thumbnail).
+class ShotThumb : public QWidget {
+public:
+  ShotThumb(const QImage& image, int size, double radius, QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QImage image_;
+  double radius_;
 };
 
 // One timeline row: the mood dot and time at the left, title and text (or word count) at the right.

@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
@@ -33,28 +31,6 @@ using tipcase::plainText;
 
 namespace {
 QString u(const char* t) { return QString::fromUtf8(t); }
-
-// A picture of a fixed size, or a block in the sunken colour when there is none.
-class Thumb : public QWidget {
-public:
-  Thumb(const QImage& image, int size) : image_(image) { setFixedSize(size, size); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 10, 10);
-    p.setClipPath(clip);
-    if (image_.isNull())
-      p.fillRect(rect(), design::DQ::of(this).sunken);
-    else
-      p.drawImage(rect(), image_);
-  }
-
-private:
-  QImage image_;
-};
 
 }  // namespace
 
@@ -150,7 +126,7 @@ QWidget* ScreenDiaryPage::entryCard(const QString& path) {
   auto* texts = tipcase::vColumn(
       {plainText(u("新截图"), ts(QColor(), 13, 500), design::PaletteRole::Ink, false), state}, 4);
   tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  auto* top = tipcase::hRow({new Thumb(thumbnailOf(path, QSize(56, 56)), 56), texts, tag}, 10);
+  auto* top = tipcase::hRow({new ShotThumb(thumbnailOf(path, QSize(56, 56)), 56, 10), texts, tag}, 10);
   static_cast<QHBoxLayout*>(top->layout())->setStretch(1, 1);
   static_cast<QHBoxLayout*>(top->layout())->setAlignment(tag, Qt::AlignTop);
   l->addWidget(top);

@@ -14,6 +14,7 @@
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
+#include "features/diary/diary_views.h"
 #include "features/diary/screen_shots.h"
 #include "features/tipcase/tipcase_views.h"
 
@@ -25,30 +26,6 @@ using tipcase::plainText;
 namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
-
-// The picture's small square; a plain box in the sunken colour when it cannot be shown.
-class SheetThumb : public QWidget {
-public:
-  SheetThumb(const QString& path, int size) : image_(diary::thumbnailOf(path, QSize(size, size))) {
-    setFixedSize(size, size);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 8, 8);
-    p.setClipPath(clip);
-    if (image_.isNull())
-      p.fillRect(rect(), design::DQ::of(this).sunken);
-    else
-      p.drawImage(rect(), image_);
-  }
-
-private:
-  QImage image_;
-};
 
 // The card: the card colour, a thin border and a soft shadow around it.
 class SheetCard : public QWidget {
@@ -158,7 +135,10 @@ void ScreenCaptureSheet::build() {
   auto* label = tipcase::vColumn({new design::Kicker(u("禾沃笺匣 · 手记"), pal.accent), status_}, 4);
   auto* close = textLink(
       u("✕"), pal.inkSoft, 15, [this] { state_->discard(); }, "closeSheet");
-  auto* header = tipcase::hRow({new SheetThumb(state_->imagePath, 44), label, nullptr, close}, 12);
+  auto* header =
+      tipcase::hRow({new diary::ShotThumb(diary::thumbnailOf(state_->imagePath, QSize(44, 44)), 44, 8), label,
+                     nullptr, close},
+                    12);
   cardLayout_->addWidget(header);
 
   // While the service reads the picture.
