@@ -21,6 +21,8 @@ packages=(
   libsqlite3-dev
   # running and testing
   xvfb xauth wine64 wine imagemagick xdotool
+  # a small window manager for the runs that need one (the ball's drag is a system move)
+  openbox
   fonts-noto-cjk fonts-noto-color-emoji
   # Windows programs under Wine: Wine's own fonts and a CJK font for the prefix
   fonts-wine fonts-wqy-microhei

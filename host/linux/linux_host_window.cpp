@@ -32,7 +32,7 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   boundsSettle_.setInterval(kBoundsSettleMs);
   connect(&boundsSettle_, &QTimer::timeout, this, [this] {
     // Only the user's moves are reported, as on Windows; our own placements are not.
-    if (host_ && frameGeometry() != lastPlaced_) host_->OnMoveSizeEnded();
+    if (host_ && outline() != lastPlaced_) host_->OnMoveSizeEnded();
   });
   // Until the first mode the window is the plain framed window the entry makes.
   Rect initial = initialWindowRect(windowScale());
@@ -86,7 +86,7 @@ std::optional<Rect> LinuxHostWindow::windowRect() const {
                    frameGeometry().bottom() - geometry().bottom());
     return fromQt(normalGeometry().marginsAdded(frame));
   }
-  return fromQt(frameGeometry());
+  return fromQt(outline());
 }
 
 // --- Styles and placement -------------------------------------------------------------------
@@ -109,8 +109,13 @@ void LinuxHostWindow::applyFlags(bool show) {
   if (style_.frame == WindowFrame::Popup) flags |= Qt::FramelessWindowHint;
   if (topmost_) flags |= Qt::WindowStaysOnTopHint;
   if (windowFlags() == flags) return;
-  // Changing the flags re-creates the native window hidden; bring it back as it was.
+  // Changing the flags re-creates the native window hidden; bring it back as it was. Its
+  // outline keeps its place, as a window's does on Windows when its style changes: a framed
+  // window's client area lies below its title bar, and a frameless window put there would
+  // stand a title bar lower than the window it replaces.
+  const QPoint at = outline().topLeft();
   setWindowFlags(flags);
+  if (frameless()) setGeometry(QRect(at, size()));
   if (show) showWithoutActivation();
 }
 
@@ -125,9 +130,8 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
   applyFlags(isVisible() && p.show);
   QRect target =
       toQt({p.position.x, p.position.y, p.position.x + p.size.width, p.position.y + p.size.height});
-  move(target.topLeft());
-  resize(target.size());
-  lastPlaced_ = QRect(target.topLeft(), frameGeometry().size());
+  placeClientOrFrame(target.topLeft(), target.size());
+  lastPlaced_ = QRect(target.topLeft(), outline().size());
   if (p.show && !isVisible()) {
     setAttribute(Qt::WA_ShowWithoutActivating, !p.activate);
     show();
@@ -143,10 +147,40 @@ void LinuxHostWindow::moveResize(const Rect& rect) {
   if (destroyed_) return;
   if (isMaximized()) showNormal();
   QRect target = toQt(rect);
-  QSize frameExtra = frameGeometry().size() - size();
-  move(target.topLeft());
-  resize(target.size() - frameExtra);
-  lastPlaced_ = frameGeometry();
+  QSize frameExtra = frameless() ? QSize() : frameGeometry().size() - size();
+  placeClientOrFrame(target.topLeft(), target.size() - frameExtra);
+  lastPlaced_ = outline();
+}
+
+bool LinuxHostWindow::frameless() const { return windowFlags().testFlag(Qt::FramelessWindowHint); }
+
+QRect LinuxHostWindow::outline() const {
+  // Without a frame the outline is the window itself: the frame Qt may still keep from the
+  // framed window it was re-created from is none of it (see placeClientOrFrame). With one, the
+  // native window's frame is the one the manager last reported; the widget's own copy of it is
+  // brought up to date only by some later events.
+  if (frameless()) return geometry();
+  if (const QWindow* handle = windowHandle()) return handle->frameGeometry();
+  return frameGeometry();
+}
+
+void LinuxHostWindow::placeClientOrFrame(QPoint topLeft, QSize size) {
+  if (frameless()) {
+    // A frameless window is its own outline. move() would add the frame that Qt still keeps
+    // from the framed window this one was re-created from (the manager reports the new,
+    // empty one only later), and a ball would land a title bar's height below its place.
+    setGeometry(QRect(topLeft, size));
+    return;
+  }
+  // A framed window is placed by its frame. Once the manager has framed it, the native window
+  // knows that frame (the widget's copy may be older); before that, Qt places it by move().
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  if (!frame.isNull()) {
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size));
+    return;
+  }
+  move(topLeft);
+  resize(size);
 }
 
 void LinuxHostWindow::setTopmost(bool topmost) {

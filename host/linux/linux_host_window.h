@@ -98,6 +98,11 @@ protected:
 
 private:
   void applyFlags(bool show);
+  bool frameless() const;
+  // The window's outline on the screen: its frame, or itself when it has none.
+  QRect outline() const;
+  // Places a frameless window by its own rectangle, a framed one by its frame's top left.
+  void placeClientOrFrame(QPoint topLeft, QSize size);
   void watchPaints(QObject* object);
   void scheduleMaskUpdate();
   void updateMask();

@@ -183,6 +183,47 @@ void requestClose(XWindow w) {
   XFlush(display());
 }
 
+namespace {
+
+// The viewable windows of `pid` at or below `w` (a manager's frame holds the program's window a
+// level or two down), in screen coordinates.
+void collectClients(Window w, qint64 pid, int depth, std::vector<Shown>& out) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display(), w, &a) || a.map_state != IsViewable) return;
+  if (pidOf(w) == pid) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display(), w, DefaultRootWindow(display()), 0, 0, &x, &y, &child);
+    out.push_back(Shown{w, QRect(x, y, a.width, a.height)});
+    return;
+  }
+  if (depth == 0) return;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display(), w, &root, &parent, &children, &n)) return;
+  for (unsigned int i = 0; i < n; ++i) collectClients(children[i], pid, depth - 1, out);
+  if (children) XFree(children);
+}
+
+}  // namespace
+
+std::vector<Shown> clientWindowsOf(qint64 pid) {
+  Window root = DefaultRootWindow(display()), parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  std::vector<Shown> out;
+  if (!XQueryTree(display(), root, &root, &parent, &children, &n)) return out;
+  for (unsigned int i = 0; i < n; ++i) collectClients(children[i], pid, 3, out);
+  if (children) XFree(children);
+  return out;
+}
+
+std::optional<Shown> clientWindowOf(qint64 pid) {
+  std::optional<Shown> best;
+  for (const Shown& s : clientWindowsOf(pid))
+    if (!best || s.rect.width() * s.rect.height() > best->rect.width() * best->rect.height()) best = s;
+  return best;
+}
+
 // ---- Pixels ----
 
 QImage shot(const QRect& r) {
@@ -300,6 +341,7 @@ void DeskEndToEnd::TearDown() {
       p->waitForFinished(5000);
     }
   }
+  endWindowManager();
 }
 
 QProcessEnvironment DeskEndToEnd::environment() const {
@@ -503,6 +545,31 @@ void DeskEndToEnd::openModule(const QString& id) {
   pause(200);
   keyWith(XK_Return, {});
   pause(800);
+}
+
+bool DeskEndToEnd::startWindowManager() {
+  windowManager = std::make_unique<halvo::test::WindowManager>();
+  return windowManager->start(home.path(), environment()) &&
+         waitUntil([] { return hasWindowManager(); }, 10000);
+}
+
+void DeskEndToEnd::endWindowManager() { windowManager.reset(); }
+
+std::optional<Shown> DeskEndToEnd::waitClientShown(QProcess* p, QSize size, int ms) {
+  std::optional<Shown> found;
+  waitUntil(
+      [&] {
+        found = clientWindowOf(p->processId());
+        return found && (size.isEmpty() || found->rect.size() == size) && drawn(shot(found->rect));
+      },
+      ms);
+  return found;
+}
+
+QJsonObject DeskEndToEnd::storedPreferences() const {
+  return QJsonDocument::fromJson(
+             read(home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk/preferences.json"))).toUtf8())
+      .object();
 }
 
 }  // namespace halvo::e2e

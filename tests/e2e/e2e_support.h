@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/window_manager.h"
+
 namespace halvo::e2e {
 
 using XKeySym = unsigned long;
@@ -67,6 +69,10 @@ bool hasWindowManager();
 void focusWindow(XWindow w);
 // A close request as a window manager sends it when the user closes the window.
 void requestClose(XWindow w);
+// Like windowsOf, but also finds windows that a window manager took into its frames: the
+// rectangle is the program's own window (without the frame), in screen coordinates.
+std::vector<Shown> clientWindowsOf(qint64 pid);
+std::optional<Shown> clientWindowOf(qint64 pid);
 
 // ---- Pixels ----
 
@@ -140,8 +146,19 @@ protected:
   // Opens a module of the full window with the quick switcher: Ctrl+K, the module's id, Return.
   void openModule(const QString& id);
 
+  // A small window manager (openbox, no key bindings, no edge resistance) on the private
+  // display, for the moves and focus only a manager gives; ended by TearDown. Windows it takes
+  // into its frames are found by clientWindowOf / waitClientShown, not by window / waitShown.
+  bool startWindowManager();
+  void endWindowManager();
+  // waitShown for a display where a window manager may run.
+  std::optional<Shown> waitClientShown(QProcess* p, QSize size = {}, int ms = 20000);
+  // The program's stored preferences (the private home's preferences.json).
+  QJsonObject storedPreferences() const;
+
   QTemporaryDir home;
   std::unique_ptr<QProcess> standin, desk, second;
+  std::unique_ptr<halvo::test::WindowManager> windowManager;
   QString baseUrl, email, password, moruId;
 };
 

@@ -12,6 +12,7 @@
 #include "channel/method_channel.h"
 #include "host/linux/xdg_autostart.h"
 #include "support/screenshot.h"
+#include "support/window_manager.h"
 #include "tests/host/linux/fake_qt_engine.h"
 
 namespace halvo::host::test {
@@ -139,6 +140,45 @@ TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   EXPECT_TRUE(window.mask().isEmpty());
   QImage full = QGuiApplication::primaryScreen()->grabWindow(0, 200, 100, 10, 10).toImage();
   EXPECT_EQ(QColor(full.pixel(1, 1)), QColor::fromRgb(kColourKey));
+}
+
+// Under a window manager the full window has a frame and its client area lies below the title
+// bar. The app places windows by their outline: the framed window's frame stands where it was
+// put, and the ball, note and quick windows (which have none) switched to from it take the place
+// of that outline, not of its client area, and report that place back; so a ball put back where
+// it was left does not creep down by a title bar each time.
+TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFramelessModeTakesTheFramedWindowsOutline) {
+  QTemporaryDir dir;
+  halvo::test::WindowManager manager;
+  ASSERT_TRUE(manager.start(dir.path()));
+  window.show();
+  const auto toFull = [&] {
+    call("setMode", Map{{"mode", "full"}, {"x", 200}, {"y", 150}});
+    for (int i = 0; i < 100 && window.windowHandle()->frameMargins().top() == 0; ++i) settle(100);
+  };
+  toFull();
+  ASSERT_GT(window.windowHandle()->frameMargins().top(), 0) << "no frame came:\n"
+                                                            << manager.log().toStdString();
+
+  struct Case {
+    const char* mode;
+    QPoint at;  // where the app puts the window before the switch (setBounds)
+  } cases[] = {{"ball", {300, 200}}, {"note", {640, 260}}, {"quick", {1000, 120}}};
+  for (const Case& c : cases) {
+    call("setBounds", Map{{"x", c.at.x()}, {"y", c.at.y()}});
+    const auto outline = [&] { return window.windowHandle()->frameGeometry().topLeft(); };
+    for (int i = 0; i < 50 && outline() != c.at; ++i) settle(100);
+    ASSERT_EQ(outline(), c.at) << c.mode << ": the framed window's frame is not where it was put";
+    call("setMode", Map{{"mode", c.mode}});
+    for (int i = 0; i < 50 && !window.windowHandle()->isExposed(); ++i) settle(100);
+    settle(300);
+    EXPECT_EQ(window.geometry().topLeft(), c.at) << c.mode;
+    EXPECT_EQ(window.mapToGlobal(QPoint(0, 0)), c.at) << c.mode;
+    const Map bounds = call("getBounds").asMap();
+    EXPECT_EQ(QPoint(qRound(bounds.find("x")->asDouble()), qRound(bounds.find("y")->asDouble())), c.at)
+        << c.mode;
+    toFull();  // the framed window again for the next case
+  }
 }
 
 TEST_F(LinuxHostWindowTest, CloseRequestsAskTheAppFirst) {
