@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The floating ball's see-through corners under Wine. The Windows program draws the ball on the
+# colour key #010203 and the host makes that colour transparent (a layered window with
+# SetLayeredWindowAttributes(LWA_COLORKEY)); what the user must see around the ball is the
+# desktop behind it. In a prefix of its own on a private display (see with-xvfb.sh), against the
+# local stand-in of the service:
+#   1. the display's root is painted one plain colour that the program never draws;
+#   2. the program starts signed in (its preferences seeded in the prefix) and shows the full
+#      window; a close request turns it into the ball (72 x 72);
+#   3. a grab of the screen under the ball window: its four corners show the root's colour,
+#      no pixel of the window shows the key colour, and its middle shows the ball (neither).
+# The grab is kept as <screenshot folder>/win_ball_colour_key.png.
+#
+#   ball-colour-key.sh <program folder> <stand-in program> <shared prefix> <own prefix> <screenshot folder>
+set -u
+folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+# A colour the program never draws, far from the key colour and from the ball's art.
+backdrop='#3C78C8'
+key='#010203'
+work=$(mktemp -d /tmp/halvo-ball-key.XXXXXX)
+mkdir -p "$shots"
+shot="$shots/win_ball_colour_key.png"
+desk="" server=""
+
+finish() {
+  [[ -n "$desk" ]] && kill "$desk" 2>/dev/null && wait "$desk" 2>/dev/null
+  [[ -n "$server" ]] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  "$wineserver" -k 2>/dev/null
+  timeout 10 "$wineserver" -w 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "ball-colour-key: FAILED [${SECONDS}s]: $*"
+  echo "--- start-up traces"
+  traces
+  exit 1
+}
+say() { echo "ball-colour-key: [${SECONDS}s] $*"; }
+
+# ---- Reading the program ----
+
+traces() {
+  cat "$local_data"/HalvoSpace/desktop_crash.log 2>/dev/null | tr -d '\r' |
+    grep -a -A1 '] root build' | grep -a '^agreed='
+}
+wait_trace() {
+  local prefix=$1 seconds=$2 i
+  for ((i = 0; i < seconds * 10; i++)); do
+    traces | tail -n1 | grep -q "^$prefix" && return 0
+    kill -0 "$desk" 2>/dev/null || fail "the program ended (waiting for \"$prefix\")"
+    sleep 0.1
+  done
+  return 1
+}
+# WIDTH, HEIGHT, X, Y of the window.
+window_box() { eval "$(timeout 20 xdotool getwindowgeometry --shell "$window")"; }
+# A close request as the user gives it: Alt+F4 to the window, which has the focus (Wine turns it
+# into SC_CLOSE and WM_CLOSE, which the host passes to the app).
+close_request() { timeout 20 xdotool key --clearmodifiers alt+F4; }
+# The colour of a pixel of an image as #RRGGBB.
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 | sed 's/^/#/'; }
+
+[[ -x "$standin" ]] || fail "no stand-in program at $standin (build the Linux tree first)"
+[[ -f "$folder/halvo_desk.exe" && -f "$folder/data/app.dll" ]] || fail "no program folder at $folder"
+[[ -n "${DISPLAY:-}" ]] || fail "no display (run under with-xvfb.sh)"
+"$here/../setup/fresh-prefix.sh" "$shared" "$prefix" || fail "no fresh prefix"
+profile=$(compgen -G "$prefix/drive_c/users/*/AppData/Roaming" | grep -v /Public/ | head -n1)
+[[ -n "$profile" ]] || fail "the prefix has no user profile"
+local_data=${profile%/Roaming}/Local
+
+# ---- The stand-in, the backdrop, the preferences of a signed-in user ----
+
+"$standin" --port 0 --data "$work/standin.sqlite" --log "$work/requests.jsonl" >"$work/standin.out" 2>&1 &
+server=$!
+for ((i = 0; i < 100; i++)); do
+  grep -q '^standin: demo account' "$work/standin.out" && break
+  kill -0 "$server" 2>/dev/null || fail "the stand-in did not start: $(cat "$work/standin.out")"
+  sleep 0.1
+done
+address=$(sed -n 's/^standin: listening on \(http[^ ]*\).*/\1/p' "$work/standin.out" | head -n1)
+moru_id=$(sed -n 's/^standin: demo account .*(user number \([0-9]*\)).*/\1/p' "$work/standin.out" | head -n1)
+[[ -n "$address" && -n "$moru_id" ]] || fail "the stand-in gave no address or user number"
+
+# ImageMagick's display sets the root's background and exits (with 1, whatever it did): the
+# root itself tells whether it took.
+convert -size 64x64 "xc:$backdrop" "$work/backdrop.png"
+timeout 20 display -window root "$work/backdrop.png" 2>/dev/null
+timeout 20 import -window root -crop 8x8+600+400 +repage "$work/root.png" 2>/dev/null
+[[ $(pixel "$work/root.png" 4 4) == "$backdrop" ]] || fail "could not paint the root"
+
+mkdir -p "$profile/HalvoSpace/halvo_desk"
+cat >"$profile/HalvoSpace/halvo_desk/preferences.json" <<EOF
+{"privacy_policy_agreed": true, "moru_id": "$moru_id", "desktop_appearance_chosen": true,
+ "desktop_jianxia_onboarding_done": true, "desktop_guide_done": true,
+ "desktop_auto_check_update": false}
+EOF
+
+# ---- The full window, then the ball ----
+
+HALVO_API_BASE=$address "$wine" "$folder/halvo_desk.exe" >"$work/wine.log" 2>&1 &
+desk=$!
+window=""
+for ((i = 0; i < 900; i++)); do
+  kill -0 "$desk" 2>/dev/null || fail "the program ended before it showed a window"
+  window=$(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "the program showed no window within 90 s"
+wait_trace "agreed=true loggedIn=true" 60 || fail "the program did not start signed in"
+sleep 1
+say "signed in, the full window shows; asking it to close"
+close_request "$window"
+ball=""
+for ((i = 0; i < 200; i++)); do
+  for w in $(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null); do
+    window=$w
+    window_box
+    ((WIDTH == 72 && HEIGHT == 72)) && ball=$w && break 2
+  done
+  sleep 0.1
+done
+[[ -n "$ball" ]] || fail "the close request did not turn the window into the ball"
+
+# ---- What the screen shows under the ball ----
+
+# The ball is drawn once its middle shows neither the backdrop nor the key colour.
+middle=""
+for ((i = 0; i < 100; i++)); do
+  window_box
+  timeout 30 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot" 2>/dev/null &&
+    middle=$(pixel "$shot" 36 36)
+  [[ -n "$middle" && ${middle^^} != "$backdrop" && ${middle^^} != "$key" ]] && break
+  sleep 0.2
+done
+say "the ball at $X,$Y; its middle shows $middle ($shot)"
+[[ -n "$middle" && ${middle^^} != "$backdrop" && ${middle^^} != "$key" ]] ||
+  fail "the ball's middle shows $middle, not the ball ($shot)"
+for corner in "1 1" "70 1" "1 70" "70 70"; do
+  read -r cx cy <<<"$corner"
+  seen=$(pixel "$shot" "$cx" "$cy")
+  [[ ${seen^^} == "$backdrop" ]] ||
+    fail "the ball window's corner $cx,$cy shows $seen, not the desktop behind it ($backdrop) ($shot)"
+done
+keyed=$(convert "$shot" -fill white +opaque "$key" -fill black -opaque "$key" -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
+((keyed == 0)) || fail "$keyed pixels of the ball window show the key colour ($shot)"
+say "the corners show the desktop, no pixel shows the key colour"
+echo "ball-colour-key: OK"
