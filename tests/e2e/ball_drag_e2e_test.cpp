@@ -13,7 +13,6 @@ namespace {
 
 using namespace halvo::e2e;
 
-const QSize kBall(72, 72);
 const QSize kScreen(1920, 1080);
 
 class BallDragEndToEnd : public DeskEndToEnd {

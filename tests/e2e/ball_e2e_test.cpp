@@ -15,7 +15,6 @@ namespace {
 
 using namespace halvo::e2e;
 
-const QSize kBall(72, 72);
 const QSize kCapture(520, 680);
 
 class BallEndToEnd : public DeskEndToEnd {

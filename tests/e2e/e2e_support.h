@@ -98,6 +98,8 @@ std::vector<QPoint> fieldsAbove(const QImage& image, QPoint button);
 // The full window and the note window of the compact shell.
 inline const QSize kFull(1280, 840);
 inline const QSize kNote(400, 560);
+// The floating ball's window.
+inline const QSize kBall(72, 72);
 
 class DeskEndToEnd : public ::testing::Test {
 protected:

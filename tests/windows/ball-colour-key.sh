@@ -15,6 +15,7 @@
 set -u
 folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desk-run.sh"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
@@ -43,23 +44,6 @@ fail() {
 }
 say() { echo "ball-colour-key: [${SECONDS}s] $*"; }
 
-# ---- Reading the program ----
-
-traces() {
-  cat "$local_data"/HalvoSpace/desktop_crash.log 2>/dev/null | tr -d '\r' |
-    grep -a -A1 '] root build' | grep -a '^agreed='
-}
-wait_trace() {
-  local prefix=$1 seconds=$2 i
-  for ((i = 0; i < seconds * 10; i++)); do
-    traces | tail -n1 | grep -q "^$prefix" && return 0
-    kill -0 "$desk" 2>/dev/null || fail "the program ended (waiting for \"$prefix\")"
-    sleep 0.1
-  done
-  return 1
-}
-# WIDTH, HEIGHT, X, Y of the window.
-window_box() { eval "$(timeout 20 xdotool getwindowgeometry --shell "$window")"; }
 # A close request as the user gives it: Alt+F4 to the window, which has the focus (Wine turns it
 # into SC_CLOSE and WM_CLOSE, which the host passes to the app).
 close_request() { timeout 20 xdotool key --clearmodifiers alt+F4; }
@@ -72,20 +56,10 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 |
 "$here/../setup/fresh-prefix.sh" "$shared" "$prefix" || fail "no fresh prefix"
 profile=$(compgen -G "$prefix/drive_c/users/*/AppData/Roaming" | grep -v /Public/ | head -n1)
 [[ -n "$profile" ]] || fail "the prefix has no user profile"
-local_data=${profile%/Roaming}/Local
 
 # ---- The stand-in, the backdrop, the preferences of a signed-in user ----
 
-"$standin" --port 0 --data "$work/standin.sqlite" --log "$work/requests.jsonl" >"$work/standin.out" 2>&1 &
-server=$!
-for ((i = 0; i < 100; i++)); do
-  grep -q '^standin: demo account' "$work/standin.out" && break
-  kill -0 "$server" 2>/dev/null || fail "the stand-in did not start: $(cat "$work/standin.out")"
-  sleep 0.1
-done
-address=$(sed -n 's/^standin: listening on \(http[^ ]*\).*/\1/p' "$work/standin.out" | head -n1)
-moru_id=$(sed -n 's/^standin: demo account .*(user number \([0-9]*\)).*/\1/p' "$work/standin.out" | head -n1)
-[[ -n "$address" && -n "$moru_id" ]] || fail "the stand-in gave no address or user number"
+start_standin "$standin"
 
 # ImageMagick's display sets the root's background and exits (with 1, whatever it did): the
 # root itself tells whether it took.
@@ -105,14 +79,7 @@ EOF
 
 HALVO_API_BASE=$address "$wine" "$folder/halvo_desk.exe" >"$work/wine.log" 2>&1 &
 desk=$!
-window=""
-for ((i = 0; i < 900; i++)); do
-  kill -0 "$desk" 2>/dev/null || fail "the program ended before it showed a window"
-  window=$(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "the program showed no window within 90 s"
+wait_window
 wait_trace "agreed=true loggedIn=true" 60 || fail "the program did not start signed in"
 sleep 1
 say "signed in, the full window shows; asking it to close"

@@ -13,6 +13,7 @@
 set -u
 folder=$1 standin=$2 shots=$3 wine_run=$4
 source "$(dirname "$0")/window-check.sh"
+source "$(dirname "$0")/desk-run.sh"
 if [[ -z "${WINEPREFIX:-}" || ! -d "$WINEPREFIX/drive_c" ]]; then
   echo "desk-e2e: FAILED: WINEPREFIX names no prefix"
   exit 1
@@ -45,38 +46,11 @@ fail() {
 
 # ---- The stand-in ----
 
-"$standin" --port 0 --data "$work/standin.sqlite" --log "$work/requests.jsonl" >"$work/standin.out" 2>&1 &
-server=$!
-for ((i = 0; i < 100; i++)); do
-  grep -q '^standin: demo account' "$work/standin.out" && break
-  kill -0 "$server" 2>/dev/null || fail "the stand-in did not start: $(cat "$work/standin.out")"
-  sleep 0.1
-done
-address=$(sed -n 's/^standin: listening on \(http[^ ]*\).*/\1/p' "$work/standin.out" | head -n1)
-read -r email password < <(sed -n 's/^standin: demo account \([^ ]*\) \/ \([^ ]*\) .*/\1 \2/p' "$work/standin.out")
-[[ -n "$address" && -n "$email" && -n "$password" ]] || fail "the stand-in gave no address or account"
+start_standin "$standin"
 
-# ---- Reading the program ----
+# ---- Reading the program (traces, wait_trace, requests_to, window_box: desk-run.sh) ----
 
-# The root's trace lines, one per change of what it shows.
-traces() {
-  cat "$WINEPREFIX"/drive_c/users/*/AppData/Local/HalvoSpace/desktop_crash.log 2>/dev/null |
-    tr -d '\r' | grep -a -A1 '] root build' | grep -a '^agreed='
-}
-wait_trace() {
-  local prefix=$1 seconds=$2 i
-  for ((i = 0; i < seconds * 10; i++)); do
-    traces | tail -n1 | grep -q "^$prefix" && return 0
-    kill -0 "$desk" 2>/dev/null || fail "the program ended (waiting for \"$prefix\")"
-    sleep 0.1
-  done
-  return 1
-}
-requests_to() { grep -c "\"path\":\"$1\"" "$work/requests.jsonl" 2>/dev/null; }
-
-# Window geometry and grabs.
-# Every X tool call is bounded: a stuck one fails the step instead of the whole test's time.
-window_box() { eval "$(timeout 20 xdotool getwindowgeometry --shell "$window")"; }
+# Grabs are bounded like every X tool call.
 grab() { timeout 30 import -window "$window" "$1" 2>/dev/null; }
 # Many colours, not one flat fill.
 drawn() { (($(convert "$1" -format '%k' info: 2>/dev/null || echo 0) >= 24)); }
@@ -144,14 +118,7 @@ fi
 forget_program
 HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" &
 desk=$!
-window=""
-for ((i = 0; i < 900; i++)); do
-  kill -0 "$desk" 2>/dev/null || fail "the program ended before it showed a window"
-  window=$(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "the program showed no window within 90 s"
+wait_window
 wait_trace "agreed=false loggedIn=false" 60 || fail "no consent page (no start-up trace)"
 
 shot="$shots/win_e2e_1_consent.png"

@@ -1,0 +1,55 @@
+# Sourced by the scripts that run the real Windows program under Wine against the native
+# stand-in of the service. The sourcing script defines fail (message, then exit 1) and sets
+# $work (a folder of its own) and $WINEPREFIX; these set $server, $desk and $window.
+#
+#   start_standin <stand-in program>   sets $address, $email, $password and $moru_id
+#   traces                             the root's trace lines, one per change of what it shows
+#   wait_trace <prefix> <seconds>      until the last trace starts with <prefix>
+#   requests_to <path>                 how many requests to <path> the stand-in logged
+#   window_box                         WIDTH, HEIGHT, X and Y of $window
+#   wait_window                        $window := the first window the program $desk shows
+
+start_standin() {
+  "$1" --port 0 --data "$work/standin.sqlite" --log "$work/requests.jsonl" >"$work/standin.out" 2>&1 &
+  server=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    grep -q '^standin: demo account' "$work/standin.out" && break
+    kill -0 "$server" 2>/dev/null || fail "the stand-in did not start: $(cat "$work/standin.out")"
+    sleep 0.1
+  done
+  address=$(sed -n 's/^standin: listening on \(http[^ ]*\).*/\1/p' "$work/standin.out" | head -n1)
+  read -r email password < <(sed -n 's/^standin: demo account \([^ ]*\) \/ \([^ ]*\) .*/\1 \2/p' "$work/standin.out")
+  moru_id=$(sed -n 's/^standin: demo account .*(user number \([0-9]*\)).*/\1/p' "$work/standin.out" | head -n1)
+  [[ -n "$address" && -n "$email" && -n "$password" && -n "$moru_id" ]] ||
+    fail "the stand-in gave no address or account"
+}
+
+traces() {
+  cat "$WINEPREFIX"/drive_c/users/*/AppData/Local/HalvoSpace/desktop_crash.log 2>/dev/null |
+    tr -d '\r' | grep -a -A1 '] root build' | grep -a '^agreed='
+}
+wait_trace() {
+  local prefix=$1 seconds=$2 i
+  for ((i = 0; i < seconds * 10; i++)); do
+    traces | tail -n1 | grep -q "^$prefix" && return 0
+    kill -0 "$desk" 2>/dev/null || fail "the program ended (waiting for \"$prefix\")"
+    sleep 0.1
+  done
+  return 1
+}
+requests_to() { grep -c "\"path\":\"$1\"" "$work/requests.jsonl" 2>/dev/null; }
+
+# Every X tool call is bounded: a stuck one fails the step instead of the whole test's time.
+window_box() { eval "$(timeout 20 xdotool getwindowgeometry --shell "$window")"; }
+wait_window() {
+  local i
+  window=""
+  for ((i = 0; i < 900; i++)); do
+    kill -0 "$desk" 2>/dev/null || fail "the program ended before it showed a window"
+    window=$(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] && return 0
+    sleep 0.1
+  done
+  fail "the program showed no window within 90 s"
+}
