@@ -572,4 +572,27 @@ QJsonObject DeskEndToEnd::storedPreferences() const {
       .object();
 }
 
+QString DeskEndToEnd::mailedCode(const QString& to, const QString& purpose) const {
+  QString code;
+  for (const QString& line : read(requestLog()).split(QLatin1Char('\n'))) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(QStringLiteral("event")).toString() == QLatin1String("mail") &&
+        o.value(QStringLiteral("to")).toString() == to &&
+        o.value(QStringLiteral("purpose")).toString() == purpose)
+      code = o.value(QStringLiteral("code")).toString();
+  }
+  return code;
+}
+
+std::vector<QJsonObject> DeskEndToEnd::repliesTo(const QString& path) const {
+  std::vector<QJsonObject> out;
+  for (const QString& line : read(requestLog()).split(QLatin1Char('\n'))) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(QStringLiteral("path")).toString() == path)
+      out.push_back(QJsonObject{{QStringLiteral("code"), o.value(QStringLiteral("code"))},
+                                {QStringLiteral("message"), o.value(QStringLiteral("message"))}});
+  }
+  return out;
+}
+
 }  // namespace halvo::e2e

@@ -147,6 +147,11 @@ protected:
   std::optional<Shown> startFocused();
   // Opens a module of the full window with the quick switcher: Ctrl+K, the module's id, Return.
   void openModule(const QString& id);
+  // The newest code the stand-in mailed to `to` for `purpose` ("register", "reset",
+  // "change_email"), read from its request log; empty when none was mailed.
+  QString mailedCode(const QString& to, const QString& purpose) const;
+  // The replies the stand-in logged for `path`, in order: each with its "code" and "message".
+  std::vector<QJsonObject> repliesTo(const QString& path) const;
 
   // A small window manager (openbox, no key bindings, no edge resistance) on the private
   // display, for the moves and focus only a manager gives; ended by TearDown. Windows it takes

@@ -157,11 +157,20 @@ Task<> MePageState::fill() {
     ballEnabled = true;
   }
   emit changed();
-  AuthService* auth = h.auth ? h.auth() : nullptr;
+  QPointer<AuthService> auth = h.auth ? h.auth() : nullptr;
   if (!auth) co_return;
   QPointer<MePageState> self(this);
   co_await auth->fetchUserInfo();
-  if (!self) co_return;
+  if (!self || !auth) co_return;
+  copyProfile(true);
+  emit changed();
+  if (!following_) {
+    following_ = true;
+    connect(auth, &AuthService::changed, this, &MePageState::followSession);
+  }
+}
+
+void MePageState::followSession() {
   copyProfile(true);
   emit changed();
 }

@@ -64,7 +64,8 @@ public:
   QString footer() const;
 
   // The first fill after the first frame: the cached copies, the stored switches, then the
-  // refreshed profile.
+  // refreshed profile. From then on the copies follow the session (a profile saved or an avatar
+  // changed on another page shows here on the way back).
   Task<> fill();
   void setMode(const QString& mode);
   void toggleBall(bool value);
@@ -82,7 +83,9 @@ signals:
 
 private:
   void copyProfile(bool keepWhenMissing);
+  void followSession();
   AccountHooks hooks_;
+  bool following_ = false;
 };
 
 }  // namespace halvo::me

@@ -61,6 +61,27 @@ TEST_F(AccountStateTest, MeFillCopiesTheCachedProfileThenTheRefreshedOne) {
   EXPECT_EQ(s.footer(), u("沐如 ID 10001 · 禾沃空间 v") + appVersionNumber());
 }
 
+// The profile page saves through the session and closes; the me page under it must show the
+// new name and avatar on the way back, not what it copied at its first fill.
+TEST_F(AccountStateTest, MeFollowsTheSessionAfterItsFill) {
+  auth.setUserInfo(UserInfo::fromJson(obj(R"({"nickname":"旧名","email":"a@b.cn"})")));
+  answer(kUserInfo, R"({"code":0,"data":{"nickname":"旧名","email":"a@b.cn"}})");
+  me::MePageState s(hooks());
+  waitFor(s.fill());
+  int changes = 0;
+  QObject::connect(&s, &me::MePageState::changed, [&] { ++changes; });
+  auth.patchUserInfo(obj(R"({"nickname":"新名","avatar":"https://files.example/a.png"})"));
+  EXPECT_EQ(s.nickname, u("新名"));
+  EXPECT_EQ(s.avatarUrl(), u("https://files.example/a.png"));
+  EXPECT_EQ(changes, 1);
+  // A second fill does not follow twice.
+  waitFor(s.fill());
+  changes = 0;
+  auth.patchUserInfo(obj(R"({"nickname":"又一个名字"})"));
+  EXPECT_EQ(s.nickname, u("又一个名字"));
+  EXPECT_EQ(changes, 1);
+}
+
 TEST_F(AccountStateTest, MeWithoutProfileShowsTheDefaultsAndAFailedRefreshKeepsThem) {
   signOut();
   me::MePageState s(hooks());

@@ -1,0 +1,346 @@
+// The account on the real program against the stand-in, the way a desktop user goes: a new
+// account registered on the sign-in gate with the code the stand-in mailed; signed out from the
+// side navigation and signed in again on the gate; the nickname changed on the "me" module's
+// profile page; a picture from the computer made the avatar through the side navigation's
+// avatar picker and the file dialog; the password changed on the "me" module's password page,
+// which ends the session; the old password refused on the gate and the new one let in.
+// What the root shows is read from the start-up trace, what was sent from the stand-in's
+// request log, and what was kept from the stand-in's own data.
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include "e2e/e2e_support.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace halvo::e2e;
+
+class AccountEndToEnd : public DeskEndToEnd {
+protected:
+  // A user who agreed to the privacy terms and saw the first-run steps, signed in to nobody.
+  void seedSignedOut() {
+    const QString folder = home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile f(QDir(folder).filePath(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("privacy_policy_agreed"), true},
+                                      {QStringLiteral("desktop_appearance_chosen"), true},
+                                      {QStringLiteral("desktop_jianxia_onboarding_done"), true},
+                                      {QStringLiteral("desktop_guide_done"), true},
+                                      {QStringLiteral("desktop_auto_check_update"), false}})
+                .toJson());
+  }
+
+  bool signedIn(qsizetype from = 0) const {
+    return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), from);
+  }
+  bool signedOut(qsizetype from = 0) const {
+    return lastTraceStarts(QStringLiteral("agreed=true loggedIn=false"), from);
+  }
+
+  // The gate's filled main button, waited for.
+  QPoint gateButton(const Shown& w) {
+    std::optional<QPoint> button;
+    EXPECT_TRUE(waitUntil([&] { return (button = mainButton(shot(w.rect))).has_value(); }, 10000))
+        << "no gate";
+    return button.value_or(QPoint());
+  }
+
+  // Replaces what a field holds with `text`: a click into it, select all, the text.
+  static void fill(QPoint at, const QString& text) {
+    click(at);
+    keyWith(XK_a, {XK_Control_L});
+    keyWith(XK_BackSpace, {});
+    typeText(text);
+  }
+
+  // On the gate's sign-in tab: the account and the password, then Return.
+  void signInAs(const Shown& w, const QString& account, const QString& secret) {
+    const QPoint button = gateButton(w);
+    std::vector<QPoint> fields;
+    ASSERT_TRUE(waitUntil([&] { return (fields = fieldsAbove(shot(w.rect), button)).size() == 2; }, 10000));
+    fill(w.rect.topLeft() + fields[1], account);
+    fill(w.rect.topLeft() + fields[0], secret);
+    keyWith(XK_Return, {});
+  }
+
+  // The stand-in's profile of the user number.
+  QJsonObject profileOf(const QString& id) {
+    return standinPost(QStringLiteral("/get_user_info"), QJsonObject{{QStringLiteral("moru_id"), id}})
+        .value(QStringLiteral("data"))
+        .toObject();
+  }
+
+  // The stand-in's answer to a sign-in with the account and password.
+  QJsonObject signInReply(const QString& account, const QString& secret) {
+    return standinPost(QStringLiteral("/login"), QJsonObject{{QStringLiteral("account"), account},
+                                                             {QStringLiteral("password"), secret}});
+  }
+
+  QByteArray fetch(const QString& url) {
+    QNetworkAccessManager net;
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(url)));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    const QByteArray bytes = reply->readAll();
+    reply->deleteLater();
+    return bytes;
+  }
+
+  // Where the full window (1280 × 840) puts the side navigation's account controls.
+  static inline const QPoint kSignOut{183, 776};
+  static inline const QPoint kAvatar{36, 776};
+  static inline const QPoint kAccountCard{90, 776};
+  // The "me" page's identity card.
+  static inline const QPoint kIdentityCard{700, 186};
+  // The profile page's nickname field.
+  static inline const QPoint kNicknameField{740, 398};
+  // The avatar picker's "从电脑里选一张".
+  static inline const QPoint kUploadButton{640, 480};
+  // The centre of the avatar on the "me" page's identity card.
+  static inline const QPoint kIdentityAvatar{288, 186};
+  // "修改密码" on the "me" page after four wheel steps down.
+  static inline const QPoint kChangePasswordRow{700, 537};
+  // The password page's three fields.
+  static inline const QPoint kCurrentPassword{745, 252};
+  static inline const QPoint kNewPassword{745, 312};
+  static inline const QPoint kRepeatPassword{745, 372};
+  // "退出" in the sign-out question.
+  static inline const QPoint kConfirmOk{727, 462};
+
+  // Whether a dialog's dim barrier lies over the window: the side navigation's empty middle,
+  // light when nothing covers it, goes dark.
+  bool dimmed(const Shown& w) const { return qGray(shot(w.rect).pixel(kNavMiddle)) < 215; }
+  static inline const QPoint kNavMiddle{100, 600};
+
+  // The user number the program keeps in its preferences.
+  QString storedUserNumber() const {
+    return QJsonDocument::fromJson(
+               read(home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk/preferences.json"))).toUtf8())
+        .object()
+        .value(QStringLiteral("moru_id"))
+        .toString();
+  }
+};
+
+TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
+  const QString account = QStringLiteral("reed@halvo.local");
+  const QString first = QStringLiteral("firstKey7");
+  const QString second = QStringLiteral("secondKey9");
+
+  // The picture the user will pick: a small image in the program's folder.
+  QImage image(96, 96, QImage::Format_RGB32);
+  image.fill(QColor(0x2E, 0x7D, 0x6B));
+  for (int y = 24; y < 72; ++y)
+    for (int x = 24; x < 72; ++x) image.setPixel(x, y, qRgb(0xF2, 0xC1, 0x4E));
+  ASSERT_TRUE(image.save(home.filePath(QStringLiteral("avatar.png"))));
+  QFile pictureFile(home.filePath(QStringLiteral("avatar.png")));
+  ASSERT_TRUE(pictureFile.open(QIODevice::ReadOnly));
+  const QByteArray picture = pictureFile.readAll();
+
+  seedSignedOut();
+  desk = launch();
+  std::optional<Shown> w = waitShown(desk.get(), kFull);
+  ASSERT_TRUE(w) << "no window";
+  ASSERT_TRUE(waitUntil([&] { return signedOut(); }, 15000)) << programLogs();
+  const QPoint page = w->rect.topLeft();
+
+  // ---- Registration on the gate's "注册" tab: its tab lies above the account field.
+  QPoint button = gateButton(*w);
+  std::vector<QPoint> fields;
+  ASSERT_TRUE(waitUntil([&] { return (fields = fieldsAbove(shot(w->rect), button)).size() == 2; }, 10000));
+  keep(shot(w->rect), "e2e_account_1_gate");
+  click(page + QPoint(button.x() + 80, fields[1].y() - 65));
+  // The register tab: the account, the code, the nickname and the password above its button.
+  std::vector<QPoint> lower, upper;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QImage image = shot(w->rect);
+        const std::optional<QPoint> b = mainButton(image);
+        if (!b) return false;
+        button = *b;
+        lower = fieldsAbove(image, button);
+        if (lower.size() == 2) upper = fieldsAbove(image, QPoint(button.x(), lower[1].y() - 28));
+        return lower.size() == 2 && upper.size() == 2;
+      },
+      10000));
+  const QPoint accountField = upper[1], codeField = upper[0], nicknameField = lower[1],
+               passwordField = lower[0];
+  fill(page + accountField, account);
+  // "获取验证码" at the code field's right end: the stand-in mails the code.
+  click(page + QPoint(button.x() + 120, codeField.y()));
+  QString code;
+  ASSERT_TRUE(
+      waitUntil([&] { return !(code = mailedCode(account, QStringLiteral("register"))).isEmpty(); }, 10000))
+      << "no code was mailed";
+  keep(shot(w->rect), "e2e_account_2_code_sent");
+  fill(page + codeField, code);
+  fill(page + nicknameField, QStringLiteral("Reed"));
+  fill(page + passwordField, first);
+  keep(shot(w->rect), "e2e_account_3_register");
+  click(page + button);
+  ASSERT_TRUE(waitUntil([&] { return signedIn(); }, 15000)) << traces().join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(requestsTo(QStringLiteral("/register")), 1);
+  const QJsonObject sentRegistration = fieldsSentTo(QStringLiteral("/register"))[0];
+  EXPECT_EQ(sentRegistration.value(QStringLiteral("email")).toString(), account);
+  EXPECT_EQ(sentRegistration.value(QStringLiteral("nickname")).toString(), QStringLiteral("Reed"));
+  const QString id = storedUserNumber();
+  ASSERT_FALSE(id.isEmpty());
+  EXPECT_NE(id, moruId) << "signed in as the demo account";
+  EXPECT_EQ(profileOf(id).value(QStringLiteral("nickname")).toString(), QStringLiteral("Reed"));
+  pause(800);
+  keep(shot(w->rect), "e2e_account_4_shell");
+
+  // ---- Sign out: the side navigation's sign-out button, then "退出" in its question.
+  qsizetype mark = read(crashLog()).size();
+  ASSERT_FALSE(dimmed(*w));
+  click(page + kSignOut);
+  ASSERT_TRUE(waitUntil([&] { return dimmed(*w); }, 10000)) << "no question";
+  pause(400);
+  keep(shot(w->rect), "e2e_account_5_sign_out");
+  click(page + kConfirmOk);
+  ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000))
+      << traces(mark).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(storedUserNumber().isEmpty());
+  pause(400);
+  keep(shot(w->rect), "e2e_account_6_gate_again");
+
+  // ---- Sign in again with the new account on the gate's sign-in tab.
+  mark = read(crashLog()).size();
+  signInAs(*w, account, first);
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000))
+      << traces(mark).join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(requestsTo(QStringLiteral("/login")), 1);
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/login"))[0].value(QStringLiteral("account")).toString(), account);
+  EXPECT_EQ(storedUserNumber(), id);
+  pause(800);
+  keep(shot(w->rect), "e2e_account_7_signed_in");
+
+  // ---- The "me" module from the account card, its identity card opens the profile page.
+  int loads = requestsTo(QStringLiteral("/get_user_info"));
+  click(page + kAccountCard);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
+      << "the me page did not load";
+  pause(800);
+  keep(shot(w->rect), "e2e_account_8_me");
+  loads = requestsTo(QStringLiteral("/get_user_info"));
+  click(page + kIdentityCard);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
+      << "the profile page did not load";
+  pause(1200);
+  keep(shot(w->rect), "e2e_account_9_profile");
+
+  // The nickname replaced, the page scrolled down to "保存".
+  fill(page + kNicknameField, QStringLiteral("Reed Walker"));
+  for (int i = 0; i < 20; ++i) click(page + QPoint(740, 600), 5);
+  pause(600);
+  keep(shot(w->rect), "e2e_account_10_profile_end");
+  const QRect content(page + QPoint(220, 0), QSize(w->rect.width() - 220, 770));
+  std::optional<QPoint> save;
+  ASSERT_TRUE(waitUntil([&] { return (save = glowButton(shot(content))).has_value(); }, 10000)) << "no 保存";
+  click(content.topLeft() + *save);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/update_user_info")) == 1; }, 10000))
+      << "the profile was not sent";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/update_user_info"))[0].value(QStringLiteral("nickname")).toString(),
+            QStringLiteral("Reed Walker"));
+  EXPECT_EQ(profileOf(id).value(QStringLiteral("nickname")).toString(), QStringLiteral("Reed Walker"));
+  pause(1200);
+  keep(shot(w->rect), "e2e_account_11_me_renamed");
+
+  // ---- The avatar: the side navigation's avatar opens the picker.
+  ASSERT_TRUE(waitUntil([&] { return !dimmed(*w); }, 10000));
+  click(page + kAvatar);
+  ASSERT_TRUE(waitUntil([&] { return dimmed(*w); }, 10000)) << "no avatar picker";
+  pause(400);
+  keep(shot(w->rect), "e2e_account_12_picker");
+  // "从电脑里选一张": the file dialog, a window of its own.
+  click(page + kUploadButton);
+  std::optional<Shown> dialog;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const Shown& s : windowsOf(desk->processId()))
+          if (s.window != w->window && drawn(shot(s.rect))) dialog = s;
+        return dialog.has_value();
+      },
+      10000))
+      << "no file dialog";
+  pause(600);
+  keep(shot(dialog->rect), "e2e_account_13_file_dialog");
+  // The file's name typed into the dialog (it opens in the program's folder, the private home).
+  typeText(QStringLiteral("avatar.png"));
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/update_user_info")) == 2; }, 15000))
+      << "the avatar was not applied";
+  EXPECT_EQ(requestsTo(QStringLiteral("/upload_avatar")), 1);
+  const QString avatar = profileOf(id).value(QStringLiteral("avatar")).toString();
+  EXPECT_TRUE(avatar.startsWith(baseUrl + QStringLiteral("/files/avatars/"))) << avatar.toStdString();
+  EXPECT_EQ(fetch(avatar), picture) << "the service keeps another picture";
+  EXPECT_EQ(profileOf(id).value(QStringLiteral("nickname")).toString(), QStringLiteral("Reed Walker"));
+  pause(1500);
+  keep(shot(w->rect), "e2e_account_14_avatar");
+  // The picked picture is what the "me" page and the side navigation show now.
+  EXPECT_TRUE(near(shot(w->rect).pixel(kIdentityAvatar), qRgb(0xF2, 0xC1, 0x4E), 24));
+  EXPECT_TRUE(near(shot(w->rect).pixel(kAvatar), qRgb(0xF2, 0xC1, 0x4E), 24));
+
+  // ---- The password: "修改密码" further down the "me" page.
+  for (int i = 0; i < 4; ++i) click(page + QPoint(740, 500), 5);
+  pause(800);
+  keep(shot(w->rect), "e2e_account_15_me_scrolled");
+  click(page + kChangePasswordRow);
+  // The password page: its "保存新密码" glows under the three fields.
+  ASSERT_TRUE(waitUntil([&] { return glowButton(shot(content)).has_value(); }, 10000)) << "no password page";
+  pause(400);
+  keep(shot(w->rect), "e2e_account_16_password_page");
+  // The current password, the new one twice; Return in the last field saves.
+  mark = read(crashLog()).size();
+  fill(page + kCurrentPassword, first);
+  fill(page + kNewPassword, second);
+  fill(page + kRepeatPassword, second);
+  keep(shot(w->rect), "e2e_account_17_password_filled");
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/change_password")) == 1; }, 10000))
+      << "the password change was not sent";
+  EXPECT_EQ(repliesTo(QStringLiteral("/change_password"))[0].value(QStringLiteral("code")).toInt(-1), 0);
+  // The session ends with the change: the gate again, the user number forgotten.
+  ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000))
+      << traces(mark).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(storedUserNumber().isEmpty());
+  pause(600);
+  keep(shot(w->rect), "e2e_account_18_gate_after_change");
+
+  // ---- The old password is refused on the gate; the new one signs in.
+  mark = read(crashLog()).size();
+  signInAs(*w, account, first);
+  ASSERT_TRUE(waitUntil([&] { return repliesTo(QStringLiteral("/login")).size() == 2; }, 10000));
+  EXPECT_NE(repliesTo(QStringLiteral("/login"))[1].value(QStringLiteral("code")).toInt(0), 0);
+  pause(600);
+  keep(shot(w->rect), "e2e_account_19_old_password_refused");
+  EXPECT_TRUE(traces(mark).isEmpty()) << "the root changed after a refused sign-in";
+  EXPECT_TRUE(storedUserNumber().isEmpty());
+
+  signInAs(*w, account, second);
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000))
+      << traces(mark).join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(repliesTo(QStringLiteral("/login"))[2].value(QStringLiteral("code")).toInt(-1), 0);
+  EXPECT_EQ(storedUserNumber(), id);
+  pause(800);
+  keep(shot(w->rect), "e2e_account_20_signed_in_with_new_password");
+
+  // The service's own view: the old password no longer signs in, the new one does, and the
+  // profile holds the new nickname and the picked picture.
+  EXPECT_NE(signInReply(account, first).value(QStringLiteral("code")).toInt(0), 0);
+  EXPECT_EQ(signInReply(account, second).value(QStringLiteral("code")).toInt(-1), 0);
+  const QJsonObject kept = profileOf(id);
+  EXPECT_EQ(kept.value(QStringLiteral("nickname")).toString(), QStringLiteral("Reed Walker"));
+  EXPECT_EQ(kept.value(QStringLiteral("avatar")).toString(), avatar);
+  EXPECT_EQ(kept.value(QStringLiteral("email")).toString(), account);
+}
+
+}  // namespace
