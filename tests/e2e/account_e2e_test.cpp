@@ -4,8 +4,10 @@
 // profile page; a picture from the computer made the avatar through the side navigation's
 // avatar picker and the file dialog; the password changed on the "me" module's password page,
 // which ends the session; the old password refused on the gate and the new one let in.
-// What the root shows is read from the start-up trace, what was sent from the stand-in's
-// request log, and what was kept from the stand-in's own data.
+// A second run takes the app module's mobile branch through its own welcome, registration,
+// profile and sign-in pages. What the root shows is read from the start-up trace (desktop) or
+// the stored user number (mobile), what was sent from the stand-in's request log, and what was
+// kept from the stand-in's own data.
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -112,12 +114,34 @@ protected:
   static inline const QPoint kCurrentPassword{745, 252};
   static inline const QPoint kNewPassword{745, 312};
   static inline const QPoint kRepeatPassword{745, 372};
+  // The mobile entry's pages.
+  static inline const QPoint kWelcomeStart{639, 498};
+  static inline const QPoint kWelcomeSignIn{639, 555};
+  static inline const QPoint kRegisterEmail{640, 403};
+  static inline const QPoint kRegisterCode{580, 463};
+  static inline const QPoint kRegisterCodePill{1185, 463};
+  static inline const QPoint kRegisterNickname{640, 523};
+  static inline const QPoint kRegisterPassword{640, 583};
+  static inline const QPoint kRegisterButton{640, 647};
+  static inline const QPoint kMeTab{1103, 800};
+  static inline const QPoint kMobileIdentityCard{640, 178};
+  static inline const QPoint kThirdPreset{182, 291};
+  static inline const QPoint kProfileSave{634, 752};
+  static inline const QPoint kMobileSignOut{634, 664};
+  // Blank between the last card and "退出登录" at the foot of the "我的" page.
+  static inline const QPoint kMobileBlank{900, 622};
+  static inline const QPoint kMobileConfirmOk{727, 457};
+  static inline const QPoint kLoginAccount{640, 403};
+  static inline const QPoint kLoginPassword{640, 463};
+  static inline const QPoint kLoginButton{640, 527};
   // "退出" in the sign-out question.
   static inline const QPoint kConfirmOk{727, 462};
 
-  // Whether a dialog's dim barrier lies over the window: the side navigation's empty middle,
-  // light when nothing covers it, goes dark.
-  bool dimmed(const Shown& w) const { return qGray(shot(w.rect).pixel(kNavMiddle)) < 215; }
+  // Whether a dialog's dim barrier lies over the window: a spot that is light when nothing covers
+  // it (by default the side navigation's empty middle) goes dark.
+  bool dimmed(const Shown& w, QPoint spot = kNavMiddle) const {
+    return qGray(shot(w.rect).pixel(spot)) < 215;
+  }
   static inline const QPoint kNavMiddle{100, 600};
 
   // The user number the program keeps in its preferences.
@@ -341,6 +365,99 @@ TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
   EXPECT_EQ(kept.value(QStringLiteral("nickname")).toString(), QStringLiteral("Reed Walker"));
   EXPECT_EQ(kept.value(QStringLiteral("avatar")).toString(), avatar);
   EXPECT_EQ(kept.value(QStringLiteral("email")).toString(), account);
+}
+
+// The mobile entry's own account pages on the real program (the start option "--mobile"): the
+// welcome page's "开始" → the registration page with the mailed code → the main shell; the "我的"
+// tab → the profile page: a preset avatar saved; "退出登录" → the welcome page's "已有账号" → the
+// sign-in page → signed in again. Its positions are those of the 1280 × 840 window.
+TEST_F(AccountEndToEnd, TheMobileEntrysWelcomeRegistrationProfileAndSignInPages) {
+  const QString account = QStringLiteral("moss@halvo.local");
+  const QString secret = QStringLiteral("mobKey55");
+  seedSignedOut();
+  desk = launch(QStringList{QStringLiteral("--mobile")});
+  std::optional<Shown> w = waitShown(desk.get(), kFull);
+  ASSERT_TRUE(w) << "no window";
+  const QPoint page = w->rect.topLeft();
+  auto red = [&](QPoint at) {
+    const QRgb p = shot(w->rect).pixel(at);
+    return qRed(p) > 140 && qGreen(p) < 90 && qBlue(p) < 90;
+  };
+
+  // The welcome page: "开始" opens the registration page.
+  ASSERT_TRUE(waitUntil([&] { return red(kWelcomeStart - QPoint(300, 0)); }, 15000)) << "no welcome page";
+  keep(shot(w->rect), "e2e_account_mobile_1_welcome");
+  click(page + kWelcomeStart);
+  ASSERT_TRUE(waitUntil([&] { return red(kRegisterButton - QPoint(300, 0)); }, 10000))
+      << "no registration page";
+  fill(page + kRegisterEmail, account);
+  click(page + kRegisterCodePill);
+  QString code;
+  ASSERT_TRUE(
+      waitUntil([&] { return !(code = mailedCode(account, QStringLiteral("register"))).isEmpty(); }, 10000))
+      << "no code was mailed";
+  fill(page + kRegisterCode, code);
+  fill(page + kRegisterNickname, QStringLiteral("Moss"));
+  fill(page + kRegisterPassword, secret);
+  keep(shot(w->rect), "e2e_account_mobile_2_register");
+  // Return in the password field registers.
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return !storedUserNumber().isEmpty(); }, 15000)) << "not registered";
+  const QString id = storedUserNumber();
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/register"))[0].value(QStringLiteral("nickname")).toString(),
+            QStringLiteral("Moss"));
+  EXPECT_EQ(profileOf(id).value(QStringLiteral("email")).toString(), account);
+  pause(1200);
+  keep(shot(w->rect), "e2e_account_mobile_3_shell");
+
+  // The "我的" tab, its identity card → the profile page: the third preset, "保存".
+  int loads = requestsTo(QStringLiteral("/get_user_info"));
+  click(page + kMeTab);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
+      << "no me page";
+  pause(800);
+  loads = requestsTo(QStringLiteral("/get_user_info"));
+  click(page + kMobileIdentityCard);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
+      << "no profile page";
+  pause(1200);
+  click(page + kThirdPreset);
+  pause(400);
+  keep(shot(w->rect), "e2e_account_mobile_4_profile");
+  for (int i = 0; i < 20; ++i) click(page + QPoint(640, 500), 5);
+  ASSERT_TRUE(waitUntil([&] { return red(kProfileSave - QPoint(300, 0)); }, 10000)) << "no 保存";
+  click(page + kProfileSave);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/update_user_info")) == 1; }, 10000))
+      << "the profile was not sent";
+  EXPECT_EQ(profileOf(id).value(QStringLiteral("avatar_id")).toInt(), 3);
+  EXPECT_EQ(profileOf(id).value(QStringLiteral("nickname")).toString(), QStringLiteral("Moss"));
+  pause(1200);
+  keep(shot(w->rect), "e2e_account_mobile_5_me");
+
+  // "退出登录" at the foot of the "我的" page, then "确定": the welcome page again.
+  for (int i = 0; i < 30; ++i) click(page + QPoint(640, 400), 5);
+  pause(800);
+  ASSERT_FALSE(dimmed(*w, kMobileBlank));
+  click(page + kMobileSignOut);
+  ASSERT_TRUE(waitUntil([&] { return dimmed(*w, kMobileBlank); }, 10000)) << "no question";
+  pause(400);
+  keep(shot(w->rect), "e2e_account_mobile_6_sign_out");
+  click(page + kMobileConfirmOk);
+  ASSERT_TRUE(waitUntil([&] { return storedUserNumber().isEmpty(); }, 10000)) << "still signed in";
+  ASSERT_TRUE(waitUntil([&] { return red(kWelcomeStart - QPoint(300, 0)); }, 10000)) << "no welcome page";
+
+  // "已有账号" → the sign-in page: the account, the password, Return.
+  click(page + kWelcomeSignIn);
+  ASSERT_TRUE(waitUntil([&] { return red(kLoginButton - QPoint(300, 0)); }, 10000)) << "no sign-in page";
+  fill(page + kLoginAccount, account);
+  fill(page + kLoginPassword, secret);
+  keep(shot(w->rect), "e2e_account_mobile_7_sign_in");
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return storedUserNumber() == id; }, 15000)) << "not signed in";
+  ASSERT_EQ(repliesTo(QStringLiteral("/login")).size(), 1u);
+  EXPECT_EQ(repliesTo(QStringLiteral("/login"))[0].value(QStringLiteral("code")).toInt(-1), 0);
+  pause(1200);
+  EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_account_mobile_8_signed_in")));
 }
 
 }  // namespace

@@ -382,13 +382,15 @@ void DeskEndToEnd::startStandin() {
   ASSERT_FALSE(email.isEmpty());
 }
 
-std::unique_ptr<QProcess> DeskEndToEnd::launch() {
+std::unique_ptr<QProcess> DeskEndToEnd::launch() { return launch(QStringList()); }
+
+std::unique_ptr<QProcess> DeskEndToEnd::launch(const QStringList& arguments) {
   auto p = std::make_unique<QProcess>();
   p->setProcessEnvironment(environment());
   p->setWorkingDirectory(home.path());
   p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p->setStandardOutputFile(QProcess::nullDevice());
-  p->start(QStringLiteral(HALVO_DESK_PATH), {});
+  p->start(QStringLiteral(HALVO_DESK_PATH), arguments);
   EXPECT_TRUE(p->waitForStarted(5000));
   return p;
 }

@@ -110,6 +110,9 @@ protected:
   void startStandin();
   // Starts halvo_desk in the private home.
   std::unique_ptr<QProcess> launch();
+  // Starts halvo_desk in the private home with entry arguments ("--mobile": the app module's
+  // mobile branch).
+  std::unique_ptr<QProcess> launch(const QStringList& arguments);
 
   QString requestLog() const;
   QString crashLog() const;
