@@ -9,7 +9,6 @@
 // the stored user number (mobile), what was sent from the stand-in's request log, and what was
 // kept from the stand-in's own data.
 #include <QColor>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -27,19 +26,9 @@ using namespace halvo::e2e;
 
 class AccountEndToEnd : public DeskEndToEnd {
 protected:
-  // A user who agreed to the privacy terms and saw the first-run steps, signed in to nobody.
-  void seedSignedOut() {
-    const QString folder = home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile f(QDir(folder).filePath(QStringLiteral("preferences.json")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{QStringLiteral("privacy_policy_agreed"), true},
-                                      {QStringLiteral("desktop_appearance_chosen"), true},
-                                      {QStringLiteral("desktop_jianxia_onboarding_done"), true},
-                                      {QStringLiteral("desktop_guide_done"), true},
-                                      {QStringLiteral("desktop_auto_check_update"), false}})
-                .toJson());
-  }
+  // A user who agreed to the privacy terms and saw the first-run steps, signed in to nobody
+  // (no user number).
+  void seedSignedOut() { seedSignedIn(QJsonObject{{QStringLiteral("moru_id"), QString()}}); }
 
   bool signedIn(qsizetype from = 0) const {
     return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), from);
@@ -145,13 +134,7 @@ protected:
   static inline const QPoint kNavMiddle{100, 600};
 
   // The user number the program keeps in its preferences.
-  QString storedUserNumber() const {
-    return QJsonDocument::fromJson(
-               read(home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk/preferences.json"))).toUtf8())
-        .object()
-        .value(QStringLiteral("moru_id"))
-        .toString();
-  }
+  QString storedUserNumber() const { return storedPreferences().value(QStringLiteral("moru_id")).toString(); }
 };
 
 TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
