@@ -37,6 +37,24 @@ protected:
     return lastTraceStarts(QStringLiteral("agreed=true loggedIn=false"), from);
   }
 
+  // The root went back to the gate after `mark` (a length of the crash log) and the program forgot
+  // the user number; the gate is kept as `shotName`.
+  void backOnGate(const Shown& w, qsizetype mark, const char* shotName) {
+    ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000))
+        << traces(mark).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(storedUserNumber().isEmpty());
+    pause(500);
+    keep(shot(w.rect), shotName);
+  }
+
+  // Clicks at `at` and waits until the page it opens has asked the service for the profile.
+  void openProfileReader(QPoint at, const char* what) {
+    const int loads = requestsTo(QStringLiteral("/get_user_info"));
+    click(at);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
+        << what << " did not load";
+  }
+
   // The gate's filled main button, waited for.
   QPoint gateButton(const Shown& w) {
     std::optional<QPoint> button;
@@ -213,11 +231,7 @@ TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
   pause(400);
   keep(shot(w->rect), "e2e_account_5_sign_out");
   click(page + kConfirmOk);
-  ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000))
-      << traces(mark).join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(storedUserNumber().isEmpty());
-  pause(400);
-  keep(shot(w->rect), "e2e_account_6_gate_again");
+  ASSERT_NO_FATAL_FAILURE(backOnGate(*w, mark, "e2e_account_6_gate_again"));
 
   // ---- Sign in again with the new account on the gate's sign-in tab.
   mark = read(crashLog()).size();
@@ -231,16 +245,10 @@ TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
   keep(shot(w->rect), "e2e_account_7_signed_in");
 
   // ---- The "me" module from the account card, its identity card opens the profile page.
-  int loads = requestsTo(QStringLiteral("/get_user_info"));
-  click(page + kAccountCard);
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
-      << "the me page did not load";
+  ASSERT_NO_FATAL_FAILURE(openProfileReader(page + kAccountCard, "the me page"));
   pause(800);
   keep(shot(w->rect), "e2e_account_8_me");
-  loads = requestsTo(QStringLiteral("/get_user_info"));
-  click(page + kIdentityCard);
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
-      << "the profile page did not load";
+  ASSERT_NO_FATAL_FAILURE(openProfileReader(page + kIdentityCard, "the profile page"));
   pause(1200);
   keep(shot(w->rect), "e2e_account_9_profile");
 
@@ -316,11 +324,7 @@ TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
       << "the password change was not sent";
   EXPECT_EQ(repliesTo(QStringLiteral("/change_password"))[0].value(QStringLiteral("code")).toInt(-1), 0);
   // The session ends with the change: the gate again, the user number forgotten.
-  ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000))
-      << traces(mark).join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(storedUserNumber().isEmpty());
-  pause(600);
-  keep(shot(w->rect), "e2e_account_18_gate_after_change");
+  ASSERT_NO_FATAL_FAILURE(backOnGate(*w, mark, "e2e_account_18_gate_after_change"));
 
   // ---- The old password is refused on the gate; the new one signs in.
   mark = read(crashLog()).size();
@@ -394,15 +398,9 @@ TEST_F(AccountEndToEnd, TheMobileEntrysWelcomeRegistrationProfileAndSignInPages)
   keep(shot(w->rect), "e2e_account_mobile_3_shell");
 
   // The "我的" tab, its identity card → the profile page: the third preset, "保存".
-  int loads = requestsTo(QStringLiteral("/get_user_info"));
-  click(page + kMeTab);
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
-      << "no me page";
+  ASSERT_NO_FATAL_FAILURE(openProfileReader(page + kMeTab, "the me page"));
   pause(800);
-  loads = requestsTo(QStringLiteral("/get_user_info"));
-  click(page + kMobileIdentityCard);
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/get_user_info")) > loads; }, 10000))
-      << "no profile page";
+  ASSERT_NO_FATAL_FAILURE(openProfileReader(page + kMobileIdentityCard, "the profile page"));
   pause(1200);
   click(page + kThirdPreset);
   pause(400);
