@@ -33,7 +33,8 @@ finish() {
   [[ -n "$server" ]] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null
   "$wineserver" -k 2>/dev/null
   timeout 10 "$wineserver" -w 2>/dev/null
-  rm -rf "$work"
+  # The next run copies the prefix afresh anyway; the copy is large.
+  rm -rf "$work" "$prefix"
 }
 trap finish EXIT
 fail() {
