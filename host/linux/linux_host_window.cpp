@@ -20,6 +20,9 @@ namespace {
 // A user's move or resize has no "loop ended" message on X11: the bounds count as final once
 // the window has been still this long.
 constexpr int kBoundsSettleMs = 300;
+// How often and how long a framed window waits for its manager's frame (2 s; no manager, no frame).
+constexpr int kFrameWatchMs = 50;
+constexpr int kFrameWatchChecks = 40;
 }  // namespace
 
 LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -28,6 +31,8 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  frameWatch_.setInterval(kFrameWatchMs);
+  connect(&frameWatch_, &QTimer::timeout, this, &LinuxHostWindow::placeOnceFramed);
   boundsSettle_.setSingleShot(true);
   boundsSettle_.setInterval(kBoundsSettleMs);
   connect(&boundsSettle_, &QTimer::timeout, this, [this] {
@@ -165,6 +170,8 @@ QRect LinuxHostWindow::outline() const {
 }
 
 void LinuxHostWindow::placeClientOrFrame(QPoint topLeft, QSize size) {
+  frameDue_.reset();
+  frameWatch_.stop();
   if (frameless()) {
     // A frameless window is its own outline. move() would add the frame that Qt still keeps
     // from the framed window this one was re-created from (the manager reports the new,
@@ -181,6 +188,28 @@ void LinuxHostWindow::placeClientOrFrame(QPoint topLeft, QSize size) {
   }
   move(topLeft);
   resize(size);
+  // Qt places it by the frame it knows, which for a window re-created from a frameless one is
+  // none, and the manager keeps the client area where it was asked: the frame would stand a
+  // title bar higher. Place it again once the manager has framed it.
+  frameDue_ = topLeft;
+  frameChecks_ = 0;
+  frameWatch_.start();
+}
+
+void LinuxHostWindow::placeOnceFramed() {
+  const QMargins frame = windowHandle() && !frameless() ? windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull()) {
+    if (++frameChecks_ < kFrameWatchChecks && !frameless()) return;
+    frameWatch_.stop();
+    frameDue_.reset();
+    return;
+  }
+  frameWatch_.stop();
+  const QPoint at = *frameDue_;
+  frameDue_.reset();
+  if (destroyed_ || outline().topLeft() == at) return;
+  setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
+  lastPlaced_ = QRect(at, outline().size());
 }
 
 void LinuxHostWindow::setTopmost(bool topmost) {
@@ -224,6 +253,7 @@ void LinuxHostWindow::restoreToFront() {
 void LinuxHostWindow::destroyWindow() {
   if (destroyed_) return;
   destroyed_ = true;
+  frameWatch_.stop();
   for (auto& [id, timer] : timers_) timer->stop();
   QWidget::hide();
   emit windowDestroyed();

@@ -6,9 +6,11 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "host/core/desktop_host.h"
 #include "host/core/host_platform.h"
@@ -103,6 +105,7 @@ private:
   QRect outline() const;
   // Places a frameless window by its own rectangle, a framed one by its frame's top left.
   void placeClientOrFrame(QPoint topLeft, QSize size);
+  void placeOnceFramed();
   void watchPaints(QObject* object);
   void scheduleMaskUpdate();
   void updateMask();
@@ -120,6 +123,11 @@ private:
   std::shared_ptr<class ScreenCapture> screenCapture_;
   QRect lastPlaced_;
   QTimer boundsSettle_;
+  // Where a framed window placed before the manager framed it is to stand, and the polls that
+  // wait for that frame (see placeOnceFramed).
+  std::optional<QPoint> frameDue_;
+  QTimer frameWatch_;
+  int frameChecks_ = 0;
   std::map<TimerId, QTimer*> timers_;
   QElapsedTimer clock_;
   std::unique_ptr<LinuxTray> tray_;

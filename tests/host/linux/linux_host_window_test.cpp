@@ -152,11 +152,17 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFramelessModeTakesTheFramedWindo
   halvo::test::WindowManager manager;
   ASSERT_TRUE(manager.start(dir.path()));
   window.show();
-  const auto toFull = [&] {
+  const auto outline = [&] { return window.windowHandle()->frameGeometry().topLeft(); };
+  // The framed window (re-created from a frameless one after the first time): its frame stands
+  // where it was put once the manager has framed it.
+  const auto toFull = [&](const char* from) {
     call("setMode", Map{{"mode", "full"}, {"x", 200}, {"y", 150}});
-    for (int i = 0; i < 100 && window.windowHandle()->frameMargins().top() == 0; ++i) settle(100);
+    for (int i = 0;
+         i < 100 && (window.windowHandle()->frameMargins().top() == 0 || outline() != QPoint(200, 150)); ++i)
+      settle(100);
+    EXPECT_EQ(outline(), QPoint(200, 150)) << "the full window's frame after " << from;
   };
-  toFull();
+  toFull("the first start");
   ASSERT_GT(window.windowHandle()->frameMargins().top(), 0) << "no frame came:\n"
                                                             << manager.log().toStdString();
 
@@ -166,7 +172,6 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFramelessModeTakesTheFramedWindo
   } cases[] = {{"ball", {300, 200}}, {"note", {640, 260}}, {"quick", {1000, 120}}};
   for (const Case& c : cases) {
     call("setBounds", Map{{"x", c.at.x()}, {"y", c.at.y()}});
-    const auto outline = [&] { return window.windowHandle()->frameGeometry().topLeft(); };
     for (int i = 0; i < 50 && outline() != c.at; ++i) settle(100);
     ASSERT_EQ(outline(), c.at) << c.mode << ": the framed window's frame is not where it was put";
     call("setMode", Map{{"mode", c.mode}});
@@ -177,7 +182,7 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFramelessModeTakesTheFramedWindo
     const Map bounds = call("getBounds").asMap();
     EXPECT_EQ(QPoint(qRound(bounds.find("x")->asDouble()), qRound(bounds.find("y")->asDouble())), c.at)
         << c.mode;
-    toFull();  // the framed window again for the next case
+    toFull(c.mode);
   }
 }
 
