@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <filesystem>
 
 #include "host/core/fs_path.h"
 #include "host/core/update_apply.h"
@@ -21,6 +22,22 @@ constexpr std::chrono::seconds kUpdateTimeLimit{120};
 bool SameFolder(const std::string& a, const std::string& b) {
   QString ca = QFileInfo(QString::fromStdString(a)).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(QString::fromStdString(b)).canonicalFilePath();
+}
+
+// The unpacked files carry no permission bits (a zip written on Windows has none, and the reader
+// does not apply them), so the program would come out of the copy unable to start: it is made
+// executable wherever it is readable, before it replaces the running one.
+bool MakeProgramExecutable(const std::string& folder, const std::string& exe) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path program = FsPath(folder) / FsPath(exe);
+  const fs::perms now = fs::status(program, ec).permissions();
+  if (ec) return false;
+  fs::perms exec = fs::perms::owner_exec;
+  if ((now & fs::perms::group_read) != fs::perms::none) exec |= fs::perms::group_exec;
+  if ((now & fs::perms::others_read) != fs::perms::none) exec |= fs::perms::others_exec;
+  fs::permissions(program, exec, fs::perm_options::add, ec);
+  return !ec;
 }
 
 }  // namespace
@@ -54,7 +71,8 @@ bool LinuxApplyUpdate(const LinuxUpdatePaths& paths, const std::string& zip, con
   bool ok = RunBounded(
       [&](const std::atomic<bool>& cancel) {
         UpdatePrepared prepared = PrepareUpdate(zip, exe, sha256, paths.updatesRoot, &cancel);
-        return prepared.ok && !cancel && CopyTreeWithBackup(prepared.source, dir, backup);
+        return prepared.ok && !cancel && MakeProgramExecutable(prepared.source, exe) &&
+               CopyTreeWithBackup(prepared.source, dir, backup);
       },
       kUpdateTimeLimit, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
   if (!ok) return false;

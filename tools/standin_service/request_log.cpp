@@ -84,6 +84,10 @@ void RequestLog::request(const Request& request, const Reply& reply) {
   if (const auto source = request.headers.find("source"); source != request.headers.end()) {
     line.insert(QStringLiteral("source"), QString::fromStdString(source->second));
   }
+  // The client's own name: the desktop program's downloads carry its version there.
+  if (const auto agent = request.headers.find("user-agent"); agent != request.headers.end()) {
+    line.insert(QStringLiteral("agent"), QString::fromStdString(agent->second));
+  }
   // Only whether a bearer token came, never the token.
   line.insert(QStringLiteral("authorized"), request.headers.count("authorization") > 0);
   if (const auto code = reply.code()) {

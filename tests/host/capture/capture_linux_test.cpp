@@ -19,6 +19,7 @@
 #include "host/linux/linux_app_list.h"
 #include "host/linux/linux_host_window.h"
 #include "host/linux/linux_update_apply.h"
+#include "host/update/zip_builder.h"
 #include "support/screenshot.h"
 
 // X11 headers last: their macros would break Qt's.
@@ -285,6 +286,24 @@ TEST_F(LinuxUpdateTest, APackageWithItsDigestReplacesTheProgramAndKeepsTheRest) 
   EXPECT_EQ(read("program/data/readme.txt").size(), 115560);
   EXPECT_EQ(read("program/Uninstall.exe"), "uninstaller");
   EXPECT_EQ(restarted, root.filePath("program/halvo_desk.exe"));
+}
+
+TEST_F(LinuxUpdateTest, TheProgramFromAPackageWithoutPermissionBitsCanStartAgain) {
+  // As a Windows zip writer stores it: no Unix permission bits on any entry.
+  const std::vector<uint8_t> bytes =
+      StoredZip({{"halvo_desk.exe", "new program"}, {"data/readme.txt", "notes"}});
+  write("download/update.zip",
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  const std::string zip = root.filePath("download/update.zip").toStdString();
+  QFile::setPermissions(root.filePath("program/halvo_desk.exe"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+  ASSERT_TRUE(LinuxApplyUpdate(paths, zip, program(), "halvo_desk.exe", Sha256OfFile(zip).value()));
+  EXPECT_EQ(read("program/halvo_desk.exe"), "new program");
+  EXPECT_TRUE(QFileInfo(root.filePath("program/halvo_desk.exe")).isExecutable());
+  // Only the program is made executable.
+  EXPECT_EQ(read("program/data/readme.txt"), "notes");
+  EXPECT_FALSE(QFileInfo(root.filePath("program/data/readme.txt")).isExecutable());
 }
 
 TEST_F(LinuxUpdateTest, TheInstallerRunsFromOurFolderOnlyWithItsDigest) {
