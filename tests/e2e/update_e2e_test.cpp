@@ -155,6 +155,7 @@ protected:
       for (qint64 pid : processesIn(programDir()))
         if (!desk || pid != desk->processId()) endProcess(pid);
     DeskEndToEnd::TearDown();
+    EXPECT_TRUE(processesIn(programDir()).empty()) << "a process of the copy was left behind";
   }
 
   QString programDir() const { return home.filePath(QStringLiteral("program")); }
@@ -217,18 +218,13 @@ protected:
 
   // Waits for the update dialog over `w` and presses "立即更新".
   void startUpdate(const Shown& w, const char* shotName) {
-    std::optional<QPoint> button;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          button = dialogButton(shot(w.rect), kAccent);
-          return button.has_value();
-        },
-        30000))
-        << "release checks: " << requestsTo(QStringLiteral("/desktop/latest")) << "\n"
-        << (keep(shot(w.rect), shotName), programLogs());
+    const bool offered = waitUntil([&] { return dialogButton(shot(w.rect), kAccent).has_value(); }, 30000);
+    if (!offered) keep(shot(w.rect), shotName);
+    ASSERT_TRUE(offered) << "release checks: " << requestsTo(QStringLiteral("/desktop/latest")) << "\n"
+                         << programLogs();
     pause(400);  // the dialog's frame settles
     const QImage dialog = keep(shot(w.rect), shotName);
-    button = dialogButton(dialog, kAccent);
+    const std::optional<QPoint> button = dialogButton(dialog, kAccent);
     ASSERT_TRUE(button);
     click(w.rect.topLeft() + *button);
   }
@@ -251,8 +247,8 @@ TEST_F(UpdateEndToEnd, AnAnnouncedVersionIsAppliedAndTheProgramComesBackAsIt) {
   const QByteArray oldApp = bytesOf(QStringLiteral(HALVO_E2E_APP));
   const QByteArray nextApp = bytesOf(QStringLiteral(HALVO_E2E_NEXT_APP));
   ASSERT_NE(oldApp, nextApp);
-  writePackage();
-  announce(next);
+  ASSERT_NO_FATAL_FAILURE(writePackage());
+  ASSERT_NO_FATAL_FAILURE(announce(next));
 
   seedSignedIn({{QStringLiteral("desktop_auto_check_update"), true}});
   desk = launchCopy();
@@ -311,9 +307,8 @@ TEST_F(UpdateEndToEnd, AnAnnouncedVersionIsAppliedAndTheProgramComesBackAsIt) {
   // The updated program's own report of its version: started again with the check due, it is
   // offered the version after it and names itself as the new version when it fetches it.
   endProcess(newPid);
-  makeUpdateCheckDue();
-  const QString later = nextPatch(next);
-  announce(later, QString(64, QLatin1Char('0')));
+  ASSERT_NO_FATAL_FAILURE(makeUpdateCheckDue());
+  ASSERT_NO_FATAL_FAILURE(announce(nextPatch(next), QString(64, QLatin1Char('0'))));
   desk = launchCopy();
   w = waitShown(desk.get(), kFull);
   ASSERT_TRUE(w) << programLogs();
