@@ -4,6 +4,7 @@
 // numbers (art sizes, aura k, pulse widths, badge radii, avatar retry times).
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include "core/platform/clock.h"
@@ -292,6 +293,115 @@ TEST_F(FloatingBallTest, TheCategoryIconShowsOverTheAvatar) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x) differing += withIcon.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
   EXPECT_GT(differing, 60);
+}
+
+// The ball drawn once with its kept pictures and once drawing every layer, at `dpr`.
+std::pair<QImage, QImage> keptAndDirect(FloatingBall* ball, qreal dpr) {
+  auto draw = [&](bool kept) {
+    ball->setPicturesKept(kept);
+    QImage img((QSizeF(ball->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    QPainter p(&img);
+    ball->render(p);
+    return img;
+  };
+  QImage kept = draw(true);
+  kept = draw(true);  // the second time from the kept pictures
+  const QImage direct = draw(false);
+  ball->setPicturesKept(true);
+  return {kept, direct};
+}
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  return worst;
+}
+
+TEST_F(FloatingBallTest, KeptPicturesLookLikeEveryLayerDrawn) {
+  // One ball through changes of every input of its pictures: a stale picture would show the
+  // state before. Laying a picture over the aura rounds a channel by a step or two at most.
+  FloatingBallConfig c;
+  c.auraOn = true;
+  c.pending = true;
+  make(c);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"aura and badge", [] {}},
+      {"a later frame", [this] { clock.advance(850ms); }},
+      {"another theme",
+       [this] {
+         ball->setConfig(with([](FloatingBallConfig& n) { n.themeColor = QColor(0x5B, 0x9B, 0xD5); }));
+       }},
+      {"ring style", [this] { ball->setConfig(with([](FloatingBallConfig& n) { n.style = 1; })); }},
+      {"mascot style", [this] { ball->setConfig(with([](FloatingBallConfig& n) { n.style = 5; })); }},
+      {"hovered",
+       [this] {
+         QEnterEvent enter(QPointF(36, 36), QPointF(36, 36), QPointF(36, 36));
+         QApplication::sendEvent(ball, &enter);
+         clock.advance(200ms);
+       }},
+      {"pulse with its icon, beat over",
+       [this] {
+         ball->setConfig(with([](FloatingBallConfig& n) {
+           n.style = 0;
+           n.pulseCounter = 1;
+           n.categoryIcon = ContextIcon::Terminal;
+         }));
+         clock.advance(700ms);
+       }},
+      {"icon gone", [this] { clock.advance(400ms); }},
+      {"guide scale",
+       [this] {
+         ball->setGuideScale(0.66);
+         clock.advance(300ms);
+       }},
+      {"no badge", [this] { ball->setConfig(with([](FloatingBallConfig& n) { n.pending = false; })); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (const qreal dpr : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(step.what) + " at " + std::to_string(dpr));
+      const auto [kept, direct] = keptAndDirect(ball, dpr);
+      EXPECT_LE(largestDifference(kept, direct), 3);
+
+      EXPECT_EQ(kept.pixelColor(0, 0), QColor(1, 2, 3));  // the colour key stays exact
+    }
+  }
+}
+
+TEST_F(FloatingBallTest, AnAuraTurnDrawsTheFaceOncePerBreathStep) {
+  FloatingBallConfig c;
+  c.auraOn = true;
+  c.pending = true;
+  make(c);
+  QImage img(ball->size(), QImage::Format_ARGB32_Premultiplied);
+  auto play = [&](std::chrono::milliseconds length) {
+    for (auto t = 0ms; t < length; t += FloatingBall::kFrame) {
+      clock.advance(FloatingBall::kFrame);
+      QPainter p(&img);
+      ball->render(p);
+    }
+  };
+  clock.advance(200ms);  // a hover's scale change, if the pointer happened to be there, settles
+  const int facesBefore = ball->faceRenders(), badgesBefore = ball->badgeRenders();
+  play(FloatingBall::kAura);
+  const int faces = ball->faceRenders(), badges = ball->badgeRenders();
+  EXPECT_LE(faces - facesBefore, FloatingBall::kBreathSteps + 1);
+  EXPECT_LE(badges - badgesBefore, FloatingBall::kDotSteps);
+  play(2 * FloatingBall::kAura);  // later turns draw from what the first one kept
+  EXPECT_LE(ball->faceRenders() - faces, 2);
+  EXPECT_LE(ball->badgeRenders() - badges, 1);
 }
 
 TEST(BallArt, ArtSizesAuraAndPulseNumbers) {

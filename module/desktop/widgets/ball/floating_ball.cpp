@@ -13,24 +13,24 @@
 
 namespace halvo::desktop {
 
-void ClockAnimation::start(const QDateTime& now) { started_ = now; }
+void ClockAnimation::start(qint64 now) { started_ = now; }
 
 void ClockAnimation::stop(double value) {
   started_.reset();
   held_ = value;
 }
 
-double ClockAnimation::value(const QDateTime& now) const {
+double ClockAnimation::value(qint64 now) const {
   if (!started_) return held_;
-  const double elapsed = static_cast<double>(std::max<qint64>(0, started_->msecsTo(now)));
+  const double elapsed = static_cast<double>(std::max<qint64>(0, now - *started_));
   const double d = static_cast<double>(duration_.count());
   if (repeat_) return std::fmod(elapsed, d) / d;
   return std::min(1.0, elapsed / d);
 }
 
-bool ClockAnimation::running(const QDateTime& now) const {
+bool ClockAnimation::running(qint64 now) const {
   if (!started_) return false;
-  return repeat_ || started_->msecsTo(now) < duration_.count();
+  return repeat_ || now - *started_ < duration_.count();
 }
 
 FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* parent)
@@ -46,7 +46,7 @@ FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* par
   reducedMotion_ = systemReducesMotion();
   scaleAnim_.set(1);
   guideAnim_.set(1);
-  const QDateTime t = now();
+  const qint64 t = now();
   if (config_.auraOn) aura_.start(t);
   if (config_.pending) dots_.start(t);
   avatar_ = std::make_unique<BallAvatar>(clock_, [this] { update(); });
@@ -56,10 +56,10 @@ FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* par
 
 FloatingBall::~FloatingBall() = default;
 
-QDateTime FloatingBall::now() const { return clock_->now(); }
+qint64 FloatingBall::now() const { return frameTime_ ? *frameTime_ : clock_->now().toMSecsSinceEpoch(); }
 
 void FloatingBall::setConfig(FloatingBallConfig next) {
-  const QDateTime t = now();
+  const qint64 t = now();
   reducedMotion_ = systemReducesMotion();
   if (next.pulseCounter != config_.pulseCounter && next.pulseCounter > 0) pulse_.start(t);
   if (next.auraOn != config_.auraOn) {
@@ -157,7 +157,7 @@ void FloatingBall::setPressed(bool pressed) {
 }
 
 bool FloatingBall::needsFrames() const {
-  const QDateTime t = now();
+  const qint64 t = now();
   return pulse_.running(t) || (auraShown() && aura_.running(t)) || morph_.running(t) || dots_.running(t) ||
          scaleAnim_.running(t) || guideAnim_.running(t);
 }
@@ -201,12 +201,50 @@ void FloatingBall::handleLongPress() {
   });
 }
 
+void FloatingBall::setPicturesKept(bool kept) {
+  picturesKept_ = kept;
+  faces_.clear();
+  badges_.clear();
+  update();
+}
+
+int FloatingBall::breathStep() const { return static_cast<int>(std::lround(breath() * kBreathSteps)); }
+
+void FloatingBall::paintFace(QPainter& p, double scale) const {
+  p.save();
+  p.translate(kBox / 2.0, kBox / 2.0);
+  p.scale(scale, scale);
+  p.translate(-BallSilhouette::kFace / 2, -BallSilhouette::kFace / 2);
+  BallFacePainter face;
+  face.themeColor = config_.themeColor;
+  face.secondaryColor = config_.secondaryColor;
+  face.hovered = hovered_;
+  face.icon = faceIcon();
+  face.style = config_.style;
+  face.breath = breathStep() / static_cast<double>(kBreathSteps);
+  paintBallFace(p, face, avatar_->picture());
+  p.restore();
+}
+
 void FloatingBall::render(QPainter& p) {
+  // Every layer of one frame at one time, read once.
+  const bool outermost = !frameTime_;
+  if (outermost) frameTime_ = now();
+  renderFrame(p);
+  if (outermost) frameTime_.reset();
+}
+
+void FloatingBall::renderFrame(QPainter& p) {
   p.save();
   p.fillRect(QRectF(0, 0, width(), height()), QColor(1, 2, 3));
   p.setRenderHint(QPainter::Antialiasing);
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  // Where the window's pixels lie: a kept face picture of the window's size goes there.
+  const QTransform window = p.worldTransform();
+  const bool windowAligned = picturesKept_ && drawsPixelAligned(p);
   p.translate((width() - kBox) / 2.0, (height() - kBox) / 2.0);
-  if (const double g = guideScale(); g != 1.0) {
+  const double g = guideScale();
+  if (g != 1.0) {
     p.translate(kBox / 2.0, kBox / 2.0);
     p.scale(g, g);
     p.translate(-kBox / 2.0, -kBox / 2.0);
@@ -226,21 +264,34 @@ void FloatingBall::render(QPainter& p) {
         .paint(p, box);
   }
   const double e = morphEase();
-  {
+  const double s = currentScale() * beat() * (1 + 0.8 * e);
+  // While an animation scales the face it differs every frame: then it is drawn directly.
+  const qint64 t = now();
+  const bool still = !scaleAnim_.running(t) && !guideAnim_.running(t) && beat() == 1.0 && e == 0.0;
+  if (windowAligned && still) {
+    FaceKey key;
+    key.style = config_.style;
+    key.theme = config_.themeColor.rgba64();
+    key.secondary = config_.secondaryColor.rgba64();
+    key.hovered = hovered_;
+    const std::optional<ContextIcon> icon = faceIcon();
+    key.icon = icon ? static_cast<int>(*icon) : -1;
+    key.breathStep = breathStep();
+    key.scale = s;
+    key.guide = g;
+    key.size = size();
+    key.avatar = avatar_->picture().cacheKey();
+    const QTransform inBox = p.worldTransform() * window.inverted();
+    const QImage& face = faces_.get({key, dpr}, QSizeF(size()), dpr, [&](QPainter& q) {
+      q.setTransform(inBox);
+      paintFace(q, s);
+    });
     p.save();
-    const double s = currentScale() * beat() * (1 + 0.8 * e);
-    p.translate(kBox / 2.0, kBox / 2.0);
-    p.scale(s, s);
-    p.translate(-BallSilhouette::kFace / 2, -BallSilhouette::kFace / 2);
-    BallFacePainter face;
-    face.themeColor = config_.themeColor;
-    face.secondaryColor = config_.secondaryColor;
-    face.hovered = hovered_;
-    face.icon = faceIcon();
-    face.style = config_.style;
-    face.breath = breath();
-    paintBallFace(p, face, avatar_->picture());
+    p.setWorldTransform(window);
+    p.drawImage(QPointF(0, 0), face);
     p.restore();
+  } else {
+    paintFace(p, s);
   }
   const double m = squareOf(e);
   if (m > 0.001) {
@@ -260,7 +311,22 @@ void FloatingBall::render(QPainter& p) {
     p.save();
     const double inset = 10 + 14 * e;
     p.translate(kBox - inset - 16, inset);
-    DotMatrixPainter{dotValue()}.paint(p, QSizeF(16, 16));
+    const int step = static_cast<int>(std::lround(dotValue() * kDotSteps)) % kDotSteps;
+    const DotMatrixPainter badge{step / static_cast<double>(kDotSteps)};
+    const QSizeF badgeBox(16, 16);
+    // The ring's pen reaches a little past the 16-px box: the picture has a pixel more around.
+    constexpr double kMargin = 1;
+    p.translate(-kMargin, -kMargin);
+    if (picturesKept_ && drawsPixelAligned(p)) {
+      const QSizeF pictureBox = badgeBox + QSizeF(2 * kMargin, 2 * kMargin);
+      p.drawImage(QPointF(0, 0), badges_.get({step, dpr}, pictureBox, dpr, [&](QPainter& q) {
+        q.translate(kMargin, kMargin);
+        badge.paint(q, badgeBox);
+      }));
+    } else {
+      p.translate(kMargin, kMargin);
+      badge.paint(p, badgeBox);
+    }
     p.restore();
   }
   p.restore();

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 
@@ -19,9 +20,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "desktop/desktop_constants.h"
 #include "desktop/widgets/ball/ball_art.h"
+#include "desktop/widgets/ball/kept_pictures.h"
 
 namespace halvo {
 class Clock;
@@ -46,21 +49,22 @@ struct FloatingBallConfig {
   std::optional<ContextIcon> categoryIcon;
 };
 
-// A 0..1 animation that advances linearly with the clock's time.
+// A 0..1 animation that advances linearly with the clock's time (milliseconds since the epoch:
+// converting local date-times costs a time-zone lookup each, too much for every frame).
 class ClockAnimation {
 public:
   ClockAnimation(std::chrono::milliseconds duration, bool repeat) : duration_(duration), repeat_(repeat) {}
-  void start(const QDateTime& now);
+  void start(qint64 now);
   // Stops; the value becomes `value` (0 unless told).
   void stop(double value = 0);
   void set(double value) { stop(value); }
-  double value(const QDateTime& now) const;
-  bool running(const QDateTime& now) const;
+  double value(qint64 now) const;
+  bool running(qint64 now) const;
 
 private:
   std::chrono::milliseconds duration_;
   bool repeat_;
-  std::optional<QDateTime> started_;
+  std::optional<qint64> started_;
   double held_ = 0;
 };
 
@@ -127,6 +131,19 @@ public:
   // Draws the whole box, as shown, into `p` (the widget's own paint and the gallery).
   void render(QPainter& p);
 
+  // The face while nothing scales it (a pulse's beat, the morph, a hover or guide move) is
+  // drawn once into a picture of the window's size and kept, and so is the badge for each step
+  // of its dots; a frame then lays the pictures over the turning aura. The breath is drawn in
+  // steps of 1/kBreathSteps (under 0.11 px of art size a step) and the badge's dots in
+  // kDotSteps steps a cycle (under 0.06 px of radius), which bounds the pictures a cycle needs.
+  static constexpr int kBreathSteps = 32;
+  static constexpr int kDotSteps = 48;
+  // Off: every frame draws every layer (for comparing the two).
+  void setPicturesKept(bool kept);
+  // Pictures drawn so far: faces and badges.
+  int faceRenders() const { return faces_.drawn(); }
+  int badgeRenders() const { return badges_.drawn(); }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -139,7 +156,8 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
-  QDateTime now() const;
+  // The clock's time; while a frame is drawn, the frame's one time.
+  qint64 now() const;
   void setHovered(bool hovered);
   void setPressed(bool pressed);
   void retarget();
@@ -148,6 +166,21 @@ private:
   void frame();
   bool needsFrames() const;
   bool exposed() const;
+  struct FaceKey {
+    int style = 0;
+    quint64 theme = 0, secondary = 0;
+    bool hovered = false;
+    int icon = -1;
+    int breathStep = 0;
+    double scale = 1, guide = 1;
+    QSize size;
+    qint64 avatar = 0;
+    friend bool operator==(const FaceKey&, const FaceKey&) = default;
+  };
+  int breathStep() const;
+  // The face with its three scales, on the box's coordinates.
+  void paintFace(QPainter& p, double scale) const;
+  void renderFrame(QPainter& p);
   static void call(const std::function<void()>& f) {
     if (f) f();
   }
@@ -182,6 +215,11 @@ private:
   std::unique_ptr<PeriodicTimer> tapTimer_;
   std::unique_ptr<PeriodicTimer> longPressTimer_;
   int paints_ = 0;
+  std::optional<qint64> frameTime_;
+  bool picturesKept_ = true;
+  // Keyed also by the device pixel ratio: the same ball may be drawn on screens of two.
+  KeptPictures<std::pair<FaceKey, qreal>> faces_{40};
+  KeptPictures<std::pair<int, qreal>> badges_{kDotSteps + 2};
 };
 
 }  // namespace halvo::desktop
