@@ -1,12 +1,24 @@
-// One second of the floating ball in ball mode, frame by frame: the module's clock moves 16 ms
-// and the window paints what changed, sixty times. The baseline is a bare 72 x 72 widget that
-// repaints a plain circle sixty times. Wake-ups are the frame timer's ticks in that second:
-// animating, and hidden (no timer at all).
+// The floating ball's cost in ball mode against a bare 72 x 72 widget that repaints a plain
+// circle at the same frame rate, in one run.
+//
+// Live: each case runs the event loop for one real second with the system clock, as the
+// program does, and reads the CPU time of the whole process (every thread: Qt hands large
+// anti-aliased fills to its thread pool) and its wake-ups, counted as voluntary context
+// switches (each time a thread of the process sleeps and is woken again). The ball animates
+// (aura and badge), is covered by another window (its cover check says so), or is hidden.
+//
+// Frames: one second of the ball's frames without the event loop, the module's clock moved
+// 16 ms and the ball repainted sixty times, against the plain circle repainted sixty times:
+// the work of the frames alone.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>  // getrusage; RUSAGE_THREAD is Linux's
 
 #include "bench/qt_bench_main.h"
 #include "core/platform/clock.h"
@@ -49,6 +61,85 @@ FloatingBallConfig busyBall() {
   return c;
 }
 
+// Voluntary context switches: of the whole process, or of the calling (GUI) thread alone.
+long wakeUps(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_nvcsw;
+}
+
+// Runs the event loop for one real second per iteration. Counters: wake-ups per second of the
+// process and of the GUI thread; the loop's own end-of-second timer is one of each.
+template <typename Setup>
+void liveSeconds(benchmark::State& state, Setup&& setup) {
+  auto keep = setup();  // whatever must live while the loop runs
+  QApplication::processEvents();
+  long process = 0, gui = 0;
+  int seconds = 0;
+  for (auto _ : state) {
+    const long processBefore = wakeUps(RUSAGE_SELF), guiBefore = wakeUps(RUSAGE_THREAD);
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    process += wakeUps(RUSAGE_SELF) - processBefore;
+    gui += wakeUps(RUSAGE_THREAD) - guiBefore;
+    ++seconds;
+  }
+  state.counters["wakeups_per_s"] = static_cast<double>(process) / seconds;
+  state.counters["gui_wakeups_per_s"] = static_cast<double>(gui) / seconds;
+}
+
+void BM_LivePlainCircle(benchmark::State& state) {
+  liveSeconds(state, [] {
+    auto w = std::make_shared<PlainCircle>();
+    auto timer = std::make_shared<QTimer>();
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, w.get(), [p = w.get()] {
+      ++p->frame;
+      p->update();
+    });
+    w->show();
+    timer->start(1000 / kFramesPerSecond);
+    return std::make_pair(w, timer);
+  });
+}
+
+std::shared_ptr<FloatingBall> liveBall() {
+  halvo::desktop::overrideReducedMotion(false);
+  auto ball = std::make_shared<FloatingBall>(busyBall(), halvo::Clock::system());
+  ball->show();
+  return ball;
+}
+
+void BM_LiveBallAnimating(benchmark::State& state) {
+  liveSeconds(state, [] {
+    auto ball = liveBall();
+    ball->setCoverProbe([] { return false; });
+    return ball;
+  });
+}
+
+void BM_LiveBallCovered(benchmark::State& state) {
+  liveSeconds(state, [] {
+    auto ball = liveBall();
+    ball->setCoverProbe([] { return true; });
+    return ball;
+  });
+}
+
+void BM_LiveBallHidden(benchmark::State& state) {
+  liveSeconds(state, [] {
+    auto ball = liveBall();
+    ball->hide();
+    return ball;
+  });
+}
+
+BENCHMARK(BM_LivePlainCircle)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallAnimating)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallCovered)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallHidden)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 void BM_PlainCircleSecond(benchmark::State& state) {
   PlainCircle w;
   w.show();
@@ -59,14 +150,14 @@ void BM_PlainCircleSecond(benchmark::State& state) {
       w.repaint();
     }
   }
-  state.counters["wakeups_per_s"] = kFramesPerSecond;
 }
-BENCHMARK(BM_PlainCircleSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCircleSecond)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_BallAnimatingSecond(benchmark::State& state) {
   halvo::desktop::overrideReducedMotion(false);
   ManualClock clock;
   FloatingBall ball(busyBall(), &clock);
+  ball.setCoverProbe([] { return false; });
   ball.show();
   QApplication::processEvents();
   int frames = 0;
@@ -78,34 +169,22 @@ void BM_BallAnimatingSecond(benchmark::State& state) {
     }
     frames = ball.paints() - before;
   }
-  state.counters["wakeups_per_s"] = ball.ticking() ? 1000.0 / 16 : 0;
   state.counters["frames"] = frames;
 }
-BENCHMARK(BM_BallAnimatingSecond)->Unit(benchmark::kMillisecond);
-
-// Hidden (the window is not shown): no frame timer, nothing painted.
-void BM_BallHiddenSecond(benchmark::State& state) {
-  ManualClock clock;
-  FloatingBall ball(busyBall(), &clock);
-  ball.show();
-  QApplication::processEvents();
-  ball.hide();
-  int paints = 0;
-  for (auto _ : state) {
-    const int before = ball.paints();
-    for (int i = 0; i < kFramesPerSecond; ++i) clock.advance(16ms);
-    QApplication::processEvents();
-    paints = ball.paints() - before;
-  }
-  state.counters["wakeups_per_s"] = clock.activeTimers();
-  state.counters["paints"] = paints;
-}
-BENCHMARK(BM_BallHiddenSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BallAnimatingSecond)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return halvo::bench::runQtWithRatios(argc, argv,
-                                       {{"ball animating / plain circle, per second of frames",
-                                         "BM_BallAnimatingSecond", "BM_PlainCircleSecond", "aim: under 2"}});
+  return halvo::bench::runQtWithRatios(
+      argc, argv,
+      {{"live ball animating / plain circle, CPU per second",
+        "BM_LiveBallAnimating/iterations:5/process_time", "BM_LivePlainCircle/iterations:5/process_time",
+        "aim: under 2"},
+       {"live ball covered / plain circle, CPU per second", "BM_LiveBallCovered/iterations:5/process_time",
+        "BM_LivePlainCircle/iterations:5/process_time", ""},
+       {"live ball hidden / plain circle, CPU per second", "BM_LiveBallHidden/iterations:5/process_time",
+        "BM_LivePlainCircle/iterations:5/process_time", ""},
+       {"ball frames / plain circle frames, per second of frames", "BM_BallAnimatingSecond/process_time",
+        "BM_PlainCircleSecond/process_time", "the frames' work alone"}});
 }

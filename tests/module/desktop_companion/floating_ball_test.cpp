@@ -11,6 +11,7 @@
 #include "desktop/widgets/ball/ball_art.h"
 #include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/ball/reduced_motion.h"
+#include "desktop/widgets/ball/window_cover.h"
 #include "support/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,71 @@ TEST_F(FloatingBallTest, FramesRunOnlyWhileSomethingVisibleMoves) {
   EXPECT_TRUE(ball->ticking());
   clock.advance(1600ms);
   EXPECT_FALSE(ball->ticking());
+}
+
+TEST_F(FloatingBallTest, ACoveredBallDrawsNothingAndLooksAgainEveryTwoSeconds) {
+  bool coveredNow = false;
+  int looks = 0;
+  FloatingBallConfig c;
+  c.auraOn = true;
+  make(c);
+  ball->setCoverProbe([&] {
+    ++looks;
+    return coveredNow;
+  });
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
+  clock.advance(1s);
+  EXPECT_LE(looks, 2);  // while frames run, once a second
+  coveredNow = true;
+  clock.advance(1s);
+  EXPECT_TRUE(ball->covered());
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kUnseenCheck);
+  QApplication::processEvents();
+  const int paints = ball->paints();
+  looks = 0;
+  clock.advance(10s);
+  QApplication::processEvents();
+  EXPECT_EQ(ball->paints(), paints);  // nothing drawn while covered
+  EXPECT_EQ(looks, 5);                // one look every two seconds wakes the process, nothing else
+  // Uncovered: seen at the next look, and the frames come back.
+  coveredNow = false;
+  clock.advance(2s);
+  EXPECT_FALSE(ball->covered());
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
+  clock.advance(100ms);
+  QApplication::processEvents();
+  EXPECT_GT(ball->paints(), paints);
+  // A paint while covered (the window system showing part of it again) looks at once.
+  coveredNow = true;
+  clock.advance(1s);
+  ASSERT_TRUE(ball->covered());
+  coveredNow = false;
+  ball->repaint();
+  EXPECT_FALSE(ball->covered());
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
+}
+
+TEST(WindowCover, CoveredOnlyWhenTheWindowsAboveLeaveNothing) {
+  const QRect ball(100, 100, 72, 72);
+  struct Row {
+    const char* what;
+    std::vector<QRect> above;
+    bool covered;
+  };
+  const Row rows[] = {
+      {"nothing above", {}, false},
+      {"one window over all of it", {QRect(50, 50, 300, 300)}, true},
+      {"exactly its size", {ball}, true},
+      {"two halves", {QRect(100, 100, 36, 72), QRect(136, 100, 36, 72)}, true},
+      {"two halves a pixel apart", {QRect(100, 100, 36, 72), QRect(137, 100, 35, 72)}, false},
+      {"a pixel short", {QRect(100, 100, 72, 71)}, false},
+      {"beside it", {QRect(172, 100, 100, 100)}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(rectCovered(ball, r.above), r.covered);
+  }
+  EXPECT_FALSE(rectCovered(QRect(), {QRect(0, 0, 10, 10)}));  // nothing to cover
 }
 
 TEST_F(FloatingBallTest, CornersAreTheColourKeyAndEveryStyleDraws) {

@@ -10,6 +10,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "desktop/widgets/ball/reduced_motion.h"
+#include "desktop/widgets/ball/window_cover.h"
 
 namespace halvo::desktop {
 
@@ -50,6 +51,7 @@ FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* par
   if (config_.auraOn) aura_.start(t);
   if (config_.pending) dots_.start(t);
   avatar_ = std::make_unique<BallAvatar>(clock_, [this] { update(); });
+  coverProbe_ = [this] { return coveredByOtherWindows(this); };
   avatar_->setAsset(ballAssetOf(config_.style));
   resize(kBox, kBox);
 }
@@ -168,20 +170,34 @@ bool FloatingBall::exposed() const {
   return isVisible() && handle && handle->isExposed();
 }
 
+void FloatingBall::setCoverProbe(std::function<bool()> probe) {
+  coverProbe_ = std::move(probe);
+  coverCheckedAt_.reset();
+  covered_ = false;
+  schedule();
+}
+
+void FloatingBall::checkCover() {
+  covered_ = coverProbe_ && coverProbe_();
+  coverCheckedAt_ = now();
+}
+
 void FloatingBall::schedule() {
   if (!isVisible() || !needsFrames()) {
     ticker_.reset();
     tickerInterval_ = std::chrono::milliseconds(0);
     return;
   }
-  const auto interval = exposed() ? kFrame : kCoveredFrame;
+  const auto interval = seen() ? kFrame : kUnseenCheck;
   if (ticker_ && interval == tickerInterval_) return;
   tickerInterval_ = interval;
   ticker_ = clock_->startPeriodic(interval, [this] { frame(); });
 }
 
 void FloatingBall::frame() {
-  update();
+  // Unseen, every tick looks again; seen, the cover is asked about once a kCoverCheck.
+  if (covered_ || !coverCheckedAt_ || now() - *coverCheckedAt_ >= kCoverCheck.count()) checkCover();
+  if (seen()) update();
   schedule();
 }
 
@@ -334,6 +350,10 @@ void FloatingBall::renderFrame(QPainter& p) {
 
 void FloatingBall::paintEvent(QPaintEvent*) {
   ++paints_;
+  // A paint follows the window being exposed or shown again in part: while it was thought
+  // unseen, look again and let the frames resume at once.
+  if (covered_) checkCover();
+  if (tickerInterval_ == kUnseenCheck) schedule();
   QPainter p(this);
   render(p);
 }

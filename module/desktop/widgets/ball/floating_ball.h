@@ -5,7 +5,8 @@
 // controller: every input arrives in its configuration, every action leaves through a callback.
 //
 // Animations run on the module's clock, only while something visible moves and the ball is
-// shown; while its window is covered they wake the process at most once a second.
+// seen: while its window is covered by other windows or not exposed, a check every two
+// seconds is all that wakes the process, and frames resume once it is seen again.
 #pragma once
 
 #include <QColor>
@@ -79,7 +80,10 @@ public:
   static constexpr std::chrono::milliseconds kScale{120};
   static constexpr std::chrono::milliseconds kMorphHold{520};
   static constexpr std::chrono::milliseconds kFrame{16};
-  static constexpr std::chrono::milliseconds kCoveredFrame{1000};
+  // While unseen (covered or not exposed): one look every two seconds, no frames.
+  static constexpr std::chrono::milliseconds kUnseenCheck{2000};
+  // While frames run: whether other windows cover the window, asked at most once a second.
+  static constexpr std::chrono::milliseconds kCoverCheck{1000};
 
   FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* parent = nullptr);
   ~FloatingBall() override;
@@ -111,6 +115,11 @@ public:
   double currentScale() const;  // the target scale as animated
   bool morphRunning() const;
   bool ticking() const { return static_cast<bool>(ticker_); }
+  std::chrono::milliseconds tickInterval() const { return tickerInterval_; }
+  // Whether other windows hide the whole window: the window system's answer
+  // (`coveredByOtherWindows`) unless set.
+  void setCoverProbe(std::function<bool()> probe);
+  bool covered() const { return covered_; }
   int paints() const { return paints_; }
   BallAvatar& avatar() { return *avatar_; }
 
@@ -166,6 +175,8 @@ private:
   void frame();
   bool needsFrames() const;
   bool exposed() const;
+  bool seen() const { return exposed() && !covered_; }
+  void checkCover();
   struct FaceKey {
     int style = 0;
     quint64 theme = 0, secondary = 0;
@@ -201,6 +212,9 @@ private:
   ClockAnimation guideAnim_{kGuideScale, false};
   std::unique_ptr<BallAvatar> avatar_;
   std::unique_ptr<PeriodicTimer> ticker_;
+  std::function<bool()> coverProbe_;
+  bool covered_ = false;
+  std::optional<qint64> coverCheckedAt_;
   std::chrono::milliseconds tickerInterval_{0};
   std::unique_ptr<PeriodicTimer> morphDone_;
   std::unique_ptr<PeriodicTimer> morphReset_;
