@@ -5,13 +5,13 @@
 // program does, and reads the CPU time of the whole process (every thread: Qt hands large
 // anti-aliased fills to its thread pool) and its wake-ups, counted as voluntary context
 // switches (each time a thread of the process sleeps and is woken again). The ball animates
-// (aura and badge), is covered by another window (its cover check says so), or is hidden.
+// (aura and badge), is covered by another window (its cover check says so), or is hidden. Each
+// case first runs one aura turn untimed, the warm-up in which the ball draws its kept pictures.
 //
 // Frames: one second of the ball's frames without the event loop, the module's clock moved
 // 16 ms and the ball repainted sixty times, against the plain circle repainted sixty times:
 // the work of the frames alone.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
@@ -73,7 +73,15 @@ long wakeUps(int who) {
 template <typename Setup>
 void liveSeconds(benchmark::State& state, Setup&& setup) {
   auto keep = setup();  // whatever must live while the loop runs
-  QApplication::processEvents();
+  // One aura turn first, untimed: the program runs for hours, and its first turn draws the
+  // face and badge pictures that every later turn reuses (reported apart, as warm-up).
+  {
+    const long before = wakeUps(RUSAGE_SELF);
+    QEventLoop loop;
+    QTimer::singleShot(FloatingBall::kAura, &loop, &QEventLoop::quit);
+    loop.exec();
+    state.counters["warmup_wakeups"] = static_cast<double>(wakeUps(RUSAGE_SELF) - before);
+  }
   long process = 0, gui = 0;
   int seconds = 0;
   for (auto _ : state) {
