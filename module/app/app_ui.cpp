@@ -198,9 +198,16 @@ public:
     buttons->addWidget(makeButton(cancelText, "cancel", false));
     buttons->addWidget(makeButton(okText, "ok", true));
     column->addLayout(buttons);
+    // The card sits in a row of its own rather than being centred by alignment: an aligned item
+    // is measured for the whole window's width, so wrapped text would get the height of fewer
+    // lines than it shows at the card's real width and be cut.
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(card_);
+    row->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->addStretch();
-    outer->addWidget(card_, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch();
   }
 
@@ -217,6 +224,12 @@ protected:
   void mousePressEvent(QMouseEvent* event) override {
     // Tapping the barrier outside the card dismisses the dialog.
     if (!card_->geometry().contains(event->position().toPoint())) finish(false);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    // The second press of a double click whose first click opened the dialog: the user has not
+    // seen the dialog yet, so it stays. (A double click on the barrier while the dialog is up
+    // has already dismissed it with its first press.)
+    event->accept();
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape) finish(false);

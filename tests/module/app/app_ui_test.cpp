@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -173,6 +174,53 @@ TEST_F(AppUiTest, ConfirmLooksRight) {
     d->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
   });
   EXPECT_FALSE(result);
+}
+
+TEST_F(AppUiTest, ConfirmShowsItsWholeWrappedTextAndButtons) {
+  const QString content =
+      QStringLiteral("将消耗 20 积分兑换「禾沃贴纸一套」，兑换后工作人员会尽快与你联系，请留意站内信。");
+  QTimer::singleShot(0, [this, content] {
+    QWidget* d = AppUi::confirmDialog();
+    ASSERT_TRUE(d);
+    settleWidgets();
+    auto* body = d->findChild<QLabel*>(QStringLiteral("content"));
+    auto* card = d->findChild<QWidget*>(QStringLiteral("card"));
+    ASSERT_TRUE(body && card);
+    EXPECT_EQ(body->text(), content);
+    // The label is as tall as its text needs at the width it really has.
+    EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+    EXPECT_GT(body->heightForWidth(body->width()), body->fontMetrics().height() * 2 - 1);
+    for (const char* name : {"ok", "cancel"}) {
+      auto* b = d->findChild<QPushButton*>(QLatin1String(name));
+      EXPECT_GE(b->height(), b->sizeHint().height()) << name;
+      EXPECT_TRUE(card->rect().contains(QRect(b->mapTo(card, QPoint(0, 0)), b->size()))) << name;
+    }
+    halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_confirm_wrapped"));
+    d->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+  });
+  EXPECT_FALSE(halvo::waitFor(AppUi::confirm(QStringLiteral("确认兑换"), content, QStringLiteral("兑换"))));
+}
+
+TEST_F(AppUiTest, TheDoubleClickThatOpensAConfirmationLeavesItUp) {
+  // A button that asks, double-clicked: the first click opens the dialog, the second press of the
+  // same double click lands on the dialog's barrier and must not count as a tap outside it.
+  auto* button = new QPushButton(QStringLiteral("兑换"), root.get());
+  button->setGeometry(20, 20, 120, 40);
+  button->show();
+  std::optional<halvo::Task<bool>> asked;
+  QObject::connect(button, &QPushButton::clicked, [&asked] {
+    if (!asked) asked.emplace(AppUi::confirm(QStringLiteral("确认兑换"), QStringLiteral("将消耗 20 积分")));
+  });
+  settleWidgets();
+  QTest::mouseDClick(root->windowHandle(), Qt::LeftButton, {}, QPoint(80, 40));
+  settleWidgets();
+  ASSERT_TRUE(asked);
+  QWidget* d = AppUi::confirmDialog();
+  ASSERT_TRUE(d) << "the double click dismissed the dialog it opened";
+  EXPECT_TRUE(d->isVisible());
+  // A tap on the barrier still dismisses it.
+  QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_FALSE(halvo::waitFor(std::move(*asked)));
 }
 
 }  // namespace
