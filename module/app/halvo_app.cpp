@@ -83,7 +83,7 @@ void BallOverlay::refresh() {
       [inbox] {
         if (inbox) inbox->clear();
       },
-      autoMode, autoMode, false, nullptr, this);
+      autoMode, autoMode, nullptr, this);
   sheet_ = sheet;
   sheetPath_ = *path;
   setAttribute(Qt::WA_TransparentForMouseEvents, false);

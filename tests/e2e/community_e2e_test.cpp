@@ -1,8 +1,13 @@
 // The community pages on the real program against the stand-in: the points mall, where a double
 // click on an item's "兑换" and on the confirmation's "兑换" spends the points once and the page
-// shows the new balance. What happened is read from the stand-in's request log and its data.
+// shows the new balance; and a region capture filed into the diary through the capture sheet of
+// the screen diary page, after which the capture file is gone from the captures folder. What
+// happened is read from the stand-in's request log, its data and the private home's files.
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 
 #include "e2e/e2e_support.h"
 
@@ -32,6 +37,26 @@ protected:
         .value(QStringLiteral("records"))
         .toArray();
   }
+  QJsonArray diaries() {
+    return standinPost(QStringLiteral("/diary_v2/list"),
+                       signedIn({{QStringLiteral("page"), 1}, {QStringLiteral("page_size"), 20}}))
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("diaries"))
+        .toArray();
+  }
+  // The host's captures folder in the private home, and the pictures in it.
+  QString captures() const { return home.filePath(QStringLiteral(".local/share/HalvoSpace/captures")); }
+  QStringList captureFiles() const {
+    return QDir(captures()).entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+  }
+  // The program's top-level window of `size`, when it shows one.
+  std::optional<Shown> windowSized(QSize size) const {
+    for (const Shown& s : windowsOf(desk->processId()))
+      if (s.rect.size() == size) return s;
+    return std::nullopt;
+  }
+
   // The confirmation's card: the one pure white area while the page under it is dimmed.
   static std::optional<QRect> confirmation(const QImage& image) {
     if (image.pixel(kInsideFirstCard) == qRgb(255, 255, 255)) return std::nullopt;
@@ -52,6 +77,11 @@ protected:
   static inline const QPoint kFirstExchange{697, 568};
   static inline const QPoint kInsideFirstCard{400, 200};
   static inline const QRect kBalance{1040, 20, 160, 34};
+  static inline const QPoint kScreenDiaryCard{736, 595};
+  static inline const QPoint kPickButton{744, 180};
+  static inline const QPoint kSheetSave{640, 553};
+  static inline const QSize kCapturePanel{520, 680};
+  static inline const QSize kScreen{1920, 1080};
 };
 
 TEST_F(CommunityEndToEnd, ADoubleClickedExchangeSpendsThePointsOnce) {
@@ -114,6 +144,113 @@ TEST_F(CommunityEndToEnd, ADoubleClickedExchangeSpendsThePointsOnce) {
   // balance in the title bar was drawn again with the new number.
   EXPECT_FALSE(confirmation(after).has_value());
   EXPECT_NE(before.copy(kBalance), after.copy(kBalance));
+}
+
+TEST_F(CommunityEndToEnd, ARegionCaptureIsFiledThroughTheCaptureSheetAndLeavesNoFile) {
+  // The capture hotkey takes a dragged region; something on the screen to take it from.
+  std::optional<Shown> w =
+      startSignedIn({{QStringLiteral("desktop_capture_scope"), QStringLiteral("region")}});
+  ASSERT_TRUE(w);
+  QLabel page(
+      QStringLiteral("<h1>Harbour walk</h1><p style='color:#2a6f97'>Boats at the pier, evening.</p>"));
+  page.setStyleSheet(QStringLiteral("background:#fdf6e3; padding:40px; font-size:22px"));
+  page.setGeometry(80, 80, 700, 420);
+  page.show();
+  pause(600);
+
+  // Ctrl+Alt+S: the picker covers the screen; a region is dragged over the test's window.
+  keyWith(XK_s, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitUntil([&] { return windowSized(kScreen).has_value(); }, 10000)) << "no picker\n"
+                                                                                  << programLogs();
+  pause(300);
+  keep(shot(QRect(QPoint(0, 0), kScreen)), "e2e_capture_1_picker");
+  press(QPoint(100, 100));
+  for (int i = 1; i <= 10; ++i) {
+    move(QPoint(100 + i * 50, 100 + i * 30));
+    pause(30);
+  }
+  release(QPoint(600, 400));
+  ASSERT_TRUE(waitUntil([&] { return captureFiles().size() == 1; }, 15000)) << "no capture file\n"
+                                                                            << programLogs();
+  const QString capture = QDir(captures()).filePath(captureFiles().first());
+  // The capture panel opens on it and has it recognised; Esc puts it aside for later.
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/screenshot/draft")) == 1; }, 15000));
+  page.hide();
+  ASSERT_TRUE(waitUntil([&] { return windowSized(kCapturePanel).has_value(); }, 10000));
+  pause(600);
+  keep(shot(QRect(QPoint(0, 0), kScreen)), "e2e_capture_2_panel");
+  keyWith(XK_Escape, {});
+  ASSERT_TRUE(waitUntil([&] { return windowSized(kFull).has_value(); }, 10000)) << "the panel did not close";
+  EXPECT_EQ(requestsTo(QStringLiteral("/diary_v2/screenshot/confirm")), 0);
+  EXPECT_TRUE(QFile::exists(capture));
+
+  // Later: the next start of the program. (On this display a window that took a capture keeps
+  // showing stale frames for pages pushed afterwards, see docs/end-to-end.md.)
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  w = waitShown(desk.get(), kNote, 10000);
+  ASSERT_TRUE(w && w->rect.size() == kNote);
+  requestClose(w->window);
+  ASSERT_TRUE(desk->waitForFinished(15000)) << "the program did not quit";
+  desk = launch();
+  w = waitShown(desk.get(), kFull);
+  ASSERT_TRUE(w);
+  second = launch();
+  ASSERT_TRUE(second->waitForFinished(15000));
+  pause(600);
+
+  // "手记" → "截屏记手记" → "从相册选一张记": the capture picked from the captures folder.
+  const QPoint at = w->rect.topLeft();
+  const int listed = requestsTo(QStringLiteral("/diary_v2/list"));
+  openModule(QStringLiteral("diary"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > listed; }, 10000));
+  pause(800);
+  click(at + kScreenDiaryCard);
+  pause(1200);
+  keep(shot(w->rect), "e2e_capture_3_screen_diary");
+  click(at + kPickButton);
+  std::optional<Shown> chooser;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const Shown& s : windowsOf(desk->processId()))
+          if (s.window != w->window) chooser = s;
+        return chooser.has_value();
+      },
+      10000))
+      << "no file chooser";
+  pause(800);
+  keep(shot(chooser->rect), "e2e_capture_4_chooser");
+  focusWindow(chooser->window);
+  typeAscii(capture);
+  pause(300);
+  keep(shot(chooser->rect), "e2e_capture_5_chosen");
+  keyWith(XK_Return, {});
+
+  // The capture sheet has the picture recognised.
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/screenshot/draft")) == 2; }, 15000))
+      << "the sheet did not send the picture\n"
+      << programLogs();
+  pause(1500);
+  keep(shot(w->rect), "e2e_capture_6_sheet");
+
+  // "存进手记": the recognised text goes into the diary and the capture leaves the folder.
+  click(at + kSheetSave);
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/screenshot/confirm")) == 1; }, 10000))
+      << "the entry was not saved";
+  const QJsonObject confirmed = fieldsSentTo(QStringLiteral("/diary_v2/screenshot/confirm"))[0];
+  const QString text = confirmed.value(QStringLiteral("content")).toString();
+  EXPECT_EQ(text, QString::fromUtf8("在禾沃空间停下来看了一会儿，把这一刻记下来。"));
+  EXPECT_FALSE(confirmed.value(QStringLiteral("draft_id")).toString().isEmpty());
+  EXPECT_EQ(requestsTo(QStringLiteral("/upload_avatar")), 0);
+  ASSERT_TRUE(waitUntil([&] { return !QFile::exists(capture); }, 10000)) << "the capture file is still there";
+  EXPECT_TRUE(captureFiles().isEmpty());
+  const QJsonArray list = diaries();
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0].toObject().value(QStringLiteral("content")).toString(), text);
+  EXPECT_EQ(requestsTo(QStringLiteral("/diary_v2/submit")), 0);
+  pause(800);
+  keep(shot(w->rect), "e2e_capture_7_saved");
 }
 
 }  // namespace

@@ -124,6 +124,17 @@ void typeText(const QString& text) {
   }
 }
 
+void typeAscii(const QString& text) {
+  for (const QChar c : text) {
+    ASSERT_TRUE(c.unicode() >= 0x20 && c.unicode() < 0x7F) << "not printable ASCII: " << int(c.unicode());
+    const KeySym sym = c.unicode();
+    const KeyCode code = XKeysymToKeycode(display(), sym);
+    ASSERT_NE(code, 0) << QString(c).toStdString();
+    const bool shifted = XkbKeycodeToKeysym(display(), code, 0, 0) != sym;
+    keyWith(sym, shifted ? std::vector<XKeySym>{XK_Shift_L} : std::vector<XKeySym>{});
+  }
+}
+
 // ---- Windows of another process ----
 
 std::vector<Shown> windowsOf(qint64 pid) {

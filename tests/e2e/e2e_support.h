@@ -50,6 +50,8 @@ void click(QPoint at, int button = 1);
 void keyWith(XKeySym sym, const std::vector<XKeySym>& modifiers);
 // ASCII text as key presses, with Shift where the key's first level is another symbol.
 void typeText(const QString& text);
+// Any printable ASCII text (paths, punctuation): each character's keysym is its Latin-1 code.
+void typeAscii(const QString& text);
 
 // ---- Windows of another process ----
 

@@ -149,7 +149,7 @@ QWidget* ScreenDiaryPage::entryCard(const QString& path) {
   return card;
 }
 
-void ScreenDiaryPage::openConfirm(const QString& path, bool picked) {
+void ScreenDiaryPage::openConfirm(const QString& path) {
   Navigator* nav = Navigator::rootOf(this);
   if (!nav) return;
   QPointer<ScreenDiaryInbox> box = inbox();
@@ -162,7 +162,7 @@ void ScreenDiaryPage::openConfirm(const QString& path, bool picked) {
         if (box) box->dropAt(path);
         if (navRef && *sheetRef) navRef->removeRoute(sheetRef->data(), QVariant());
       },
-      false, false, picked);
+      false, false);
   *sheetRef = sheet;
   sheet_ = sheet;
   nav->push(sheet, RouteStyle::Overlay);
@@ -194,7 +194,7 @@ Task<> ScreenDiaryPage::pickFromGallery() {
     AppUi::toast(u("选图失败，再试一次"));
     co_return;
   }
-  openConfirm(path, true);
+  openConfirm(path);
 }
 
 }  // namespace halvo::diary

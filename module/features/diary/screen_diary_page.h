@@ -32,8 +32,8 @@ class ScreenDiaryPage : public tipcase::LetterPage {
 public:
   explicit ScreenDiaryPage(QString imagePath = QString(), QWidget* parent = nullptr);
 
-  // Opens the sheet for a picture; `picked` marks a file the user chose.
-  void openConfirm(const QString& path, bool picked = false);
+  // Opens the sheet for a picture.
+  void openConfirm(const QString& path);
   void dropOne(const QString& path);
   Task<> clearAll();
   // Asks for one picture (the hook, when set, stands in for the open-file dialog).

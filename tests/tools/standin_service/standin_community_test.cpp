@@ -104,7 +104,7 @@ TEST_F(StandinCommunityTest, ACaptureBecomesADiaryEntryAndLeavesTheCapturesFolde
   h.isSystemCapture = [captures](const QString& p) { return diary::isSystemCapture(p, captures); };
   int done = 0;
   ScreenCaptureSheetState sheet(
-      picture, [&done] { ++done; }, false, false, false, h, &clock);
+      picture, [&done] { ++done; }, false, false, h, &clock);
   waitFor(sheet.recognize());
   ASSERT_TRUE(sheet.failMsg.isEmpty()) << sheet.failMsg.toStdString();
   ASSERT_FALSE(sheet.draftId.isEmpty());

@@ -105,7 +105,7 @@ void SheetProgressBar::paintEvent(QPaintEvent*) {
 }
 
 ScreenCaptureSheet::ScreenCaptureSheet(QString imagePath, std::function<void()> onDone, bool autoSave,
-                                       bool quiet, bool picked, Clock* clock, QWidget* parent)
+                                       bool quiet, Clock* clock, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("ScreenCaptureSheet"));
   ScreenCaptureSheetState::Hooks hooks;
@@ -113,8 +113,8 @@ ScreenCaptureSheet::ScreenCaptureSheet(QString imagePath, std::function<void()> 
   hooks.moruId = [this] { return tipcase::moruIdOf(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
   hooks.isSystemCapture = [](const QString& path) { return diary::isSystemCapture(path); };
-  state_ = new ScreenCaptureSheetState(std::move(imagePath), std::move(onDone), autoSave, quiet, picked,
-                                       hooks, clock, this);
+  state_ = new ScreenCaptureSheetState(std::move(imagePath), std::move(onDone), autoSave, quiet, hooks, clock,
+                                       this);
   connect(state_, &ScreenCaptureSheetState::changed, this, &ScreenCaptureSheet::refresh);
   build();
   refresh();

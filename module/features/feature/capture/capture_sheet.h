@@ -46,11 +46,9 @@ public:
   static constexpr double kWidthShare = 0.88;
   static constexpr int kMaxCardWidth = 560;
 
-  // `picked` marks a picture the user chose (never removed); `clock` drives the progress
-  // (the system clock when none).
+  // `clock` drives the progress (the system clock when none).
   ScreenCaptureSheet(QString imagePath, std::function<void()> onDone, bool autoSave = false,
-                     bool quiet = false, bool picked = false, Clock* clock = nullptr,
-                     QWidget* parent = nullptr);
+                     bool quiet = false, Clock* clock = nullptr, QWidget* parent = nullptr);
 
   ScreenCaptureSheetState* state() const { return state_; }
   QWidget* card() const { return card_; }

@@ -76,13 +76,12 @@ PictureFile readPicture(const QString& path) {
 }
 
 ScreenCaptureSheetState::ScreenCaptureSheetState(QString imagePath_, std::function<void()> onDone,
-                                                 bool autoSave_, bool quiet_, bool picked_, Hooks hooks,
-                                                 Clock* clock, QObject* parent)
+                                                 bool autoSave_, bool quiet_, Hooks hooks, Clock* clock,
+                                                 QObject* parent)
     : QObject(parent),
       imagePath(std::move(imagePath_)),
       autoSave(autoSave_),
       quiet(quiet_),
-      picked(picked_),
       titleCtrl(new design::TextController(QString(), this)),
       textCtrl(new design::TextController(QString(), this)),
       onDone_(std::move(onDone)),
@@ -136,7 +135,9 @@ QString ScreenCaptureSheetState::tagsLine() const {
 }
 
 bool ScreenCaptureSheetState::canRemovePicture() const {
-  return !picked && hooks_.isSystemCapture && hooks_.isSystemCapture(imagePath);
+  // The host's own capture, however the user reached the sheet with it (the desktop's captures
+  // come in through the screen diary page's picker); any other picture stays where it was.
+  return hooks_.isSystemCapture && hooks_.isSystemCapture(imagePath);
 }
 
 void ScreenCaptureSheetState::stopTimers() {

@@ -49,15 +49,14 @@ public:
     std::function<QString()> moruId;
     std::function<void(const QString&)> toast;
     std::function<void()> savedHaptic;
-    // Removes the picture after a save; the sheet decides whether it may (see canRemovePicture).
+    // Whether a path is one of the host's own captures, the only pictures removed after a save.
     std::function<bool(const QString&)> isSystemCapture;
     // The system's time zone name sent with the picture.
     std::function<QString()> timeZone;
   };
 
-  // `picked` marks a picture the user chose: it is never removed.
   ScreenCaptureSheetState(QString imagePath, std::function<void()> onDone, bool autoSave, bool quiet,
-                          bool picked, Hooks hooks, Clock* clock, QObject* parent = nullptr);
+                          Hooks hooks, Clock* clock, QObject* parent = nullptr);
   ~ScreenCaptureSheetState() override;
 
   // "没认出内容：" and the first clause of a service error, cut to 18 characters and "…".
@@ -87,7 +86,6 @@ public:
   const QString imagePath;
   const bool autoSave;
   const bool quiet;
-  const bool picked;
 
   double progress = 0;
   bool recognizing = true;

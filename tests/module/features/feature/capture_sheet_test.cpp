@@ -49,7 +49,7 @@ protected:
   }
 
   std::unique_ptr<ScreenCaptureSheetState> sheet(bool autoSave = false, bool quiet = false,
-                                                 bool picked = false, QString path = QString()) {
+                                                 QString path = QString()) {
     ScreenCaptureSheetState::Hooks hooks;
     hooks.api = [this] { return &api; };
     hooks.moruId = [this] { return moruId(); };
@@ -57,7 +57,7 @@ protected:
     hooks.savedHaptic = [this] { ++haptics; };
     hooks.isSystemCapture = [this](const QString& p) { return diary::isSystemCapture(p, captures); };
     return std::make_unique<ScreenCaptureSheetState>(
-        path.isEmpty() ? picture : path, [this] { ++doneCalls; }, autoSave, quiet, picked, hooks, &clock);
+        path.isEmpty() ? picture : path, [this] { ++doneCalls; }, autoSave, quiet, hooks, &clock);
   }
 
   // A sheet whose recognition has ended.
@@ -205,7 +205,7 @@ TEST_F(CaptureSheetTest, NothingIsSentWithoutAUserOrAReadablePicture) {
   ASSERT_TRUE(b.resize(kMaxPictureBytes + 1));
   b.close();
   for (const QString& path : {text, big, other.filePath(QStringLiteral("gone.jpg"))}) {
-    auto s = sheet(false, false, false, path);
+    auto s = sheet(false, false, path);
     halvo::waitFor(s->recognize());
     EXPECT_EQ(s->failMsg, u("截图读不出来，重新双击一次球")) << path.toStdString();
   }
@@ -250,22 +250,22 @@ TEST_F(CaptureSheetTest, OnlyTheHostsOwnCaptureIsRemoved) {
   answer(kSubmit, R"({"code":0})");
   QTemporaryDir other;
   const QString outside = writePng(other.filePath(QStringLiteral("cap_1.jpg")));
+  // A capture inside the captures folder goes however the user reached the sheet with it (on
+  // the desktop, through the screen diary page's picker); a picture anywhere else stays.
   const struct {
     QString path;
-    bool picked;
     bool removed;
   } cases[] = {
-      {picture, true, false},
-      {outside, false, false},
-      {picture, false, true},
+      {outside, false},
+      {picture, true},
   };
   for (const auto& c : cases) {
-    auto s = sheet(false, false, c.picked, c.path);
+    auto s = sheet(false, false, c.path);
     halvo::waitFor(s->recognize());
     s->textCtrl->setText(u("这张截图记下的是今天的计划"));
     halvo::waitFor(s->save());
     EXPECT_EQ(doneCalls > 0, true);
-    EXPECT_EQ(QFile::exists(c.path), !c.removed) << c.path.toStdString() << c.picked;
+    EXPECT_EQ(QFile::exists(c.path), !c.removed) << c.path.toStdString();
   }
 }
 
