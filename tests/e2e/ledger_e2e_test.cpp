@@ -1,6 +1,9 @@
 // The ledger on the real program against the stand-in: an expense and an income added on the
-// entry page, the home's totals, and the statistics of the month. The ledger is reached with the
-// quick switcher (Ctrl+K); what was sent is read from the stand-in's request log and its data.
+// entry page, the home's totals, a third record deleted again from the home's list (right click,
+// "删除") with the totals following, and the statistics of the month. The ledger is reached with
+// the quick switcher (Ctrl+K); what was sent is read from the stand-in's request log and its data.
+// The ledger list page with its batch delete has no way in from the desktop window (no page opens
+// its route); its batch delete is run against the stand-in in standin_ledger_test.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,15 +42,35 @@ protected:
     pause(1200);  // the page closes after its check mark and the home loads again
   }
 
+  // The records the stand-in holds for the user, newest first.
+  QJsonArray records() {
+    return standinPost(QStringLiteral("/ledger/list"),
+                       QJsonObject{{QStringLiteral("moru_id"), moruId}, {QStringLiteral("page_size"), 100}})
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("records"))
+        .toArray();
+  }
+  // The month's income and expense as the service adds them up.
+  QJsonObject monthTotals() {
+    return standinPost(QStringLiteral("/ledger/overview"), QJsonObject{{QStringLiteral("moru_id"), moruId}})
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("month"))
+        .toObject();
+  }
+
   // Where the pages put their controls in the full window (1280 × 840).
   static inline const QPoint kAddButton{745, 728};
   static inline const QPoint kIncomeSegment{368, 174};
   static inline const QPoint kFirstCategory{290, 337};
   static inline const QPoint kAmountField{600, 226};
   static inline const QPoint kStatsPill{1225, 36};
+  static inline const QPoint kFirstRow{745, 501};
+  static inline const QPoint kConfirmDelete{727, 457};
 };
 
-TEST_F(LedgerEndToEnd, AnExpenseAndAnIncomeGiveTheMonthsTotalsAndStatistics) {
+TEST_F(LedgerEndToEnd, AnExpenseAndAnIncomeGiveTheTotalsADeleteTakesItsShareOffAndTheStatisticsFollow) {
   std::optional<Shown> w = startFocused();
   ASSERT_TRUE(w);
   openModule(QStringLiteral("ledger"));
@@ -68,13 +91,41 @@ TEST_F(LedgerEndToEnd, AnExpenseAndAnIncomeGiveTheMonthsTotalsAndStatistics) {
   EXPECT_EQ(sent[1].value(QStringLiteral("amount")).toDouble(), 8600.0);
 
   // The service's totals, and the home asked for them again after each entry.
-  const QJsonObject overview =
-      standinPost(QStringLiteral("/ledger/overview"), QJsonObject{{QStringLiteral("moru_id"), moruId}});
-  const QJsonObject month =
-      overview.value(QStringLiteral("data")).toObject().value(QStringLiteral("month")).toObject();
+  EXPECT_GE(requestsTo(QStringLiteral("/ledger/overview")), 3);
+  const QJsonObject month = monthTotals();
   EXPECT_EQ(month.value(QStringLiteral("income")).toDouble(), 8600.0);
   EXPECT_EQ(month.value(QStringLiteral("expense")).toDouble(), 32.5);
-  EXPECT_GE(requestsTo(QStringLiteral("/ledger/overview")), 3);
+
+  // A third record, then deleted again from the home's list: a right click asks, "删除" confirms.
+  addRecord(*w, false, QStringLiteral("18"), "e2e_ledger_6_third");
+  const QJsonArray three = records();
+  ASSERT_EQ(three.size(), 3);
+  const QString third = three.at(0).toObject().value(QStringLiteral("record_id")).toVariant().toString();
+  ASSERT_EQ(three.at(0).toObject().value(QStringLiteral("amount")).toString(), QStringLiteral("18.00"));
+  EXPECT_EQ(monthTotals().value(QStringLiteral("expense")).toDouble(), 50.5);
+  const int overviews = requestsTo(QStringLiteral("/ledger/overview"));
+  click(w->rect.topLeft() + kFirstRow, 3);
+  pause(600);
+  keep(shot(w->rect), "e2e_ledger_7_confirm");
+  click(w->rect.topLeft() + kConfirmDelete);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/ledger/delete")) == 1; }, 10000))
+      << "the delete was not sent";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/ledger/delete"))
+                .at(0)
+                .value(QStringLiteral("record_id"))
+                .toVariant()
+                .toString(),
+            third);
+  // The home asks for the month's totals again after the delete.
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/ledger/overview")) > overviews; }, 10000));
+  pause(900);  // the count-up runs its 18 ticks
+  keep(shot(w->rect), "e2e_ledger_8_deleted");
+  const QJsonArray two = records();
+  ASSERT_EQ(two.size(), 2);
+  for (const QJsonValue& r : two)
+    EXPECT_NE(r.toObject().value(QStringLiteral("record_id")).toVariant().toString(), third);
+  EXPECT_EQ(monthTotals().value(QStringLiteral("expense")).toDouble(), 32.5);
+  EXPECT_EQ(monthTotals().value(QStringLiteral("income")).toDouble(), 8600.0);
 
   // The statistics of the month.
   click(w->rect.topLeft() + kStatsPill);
