@@ -542,6 +542,39 @@ QJsonObject DeskEndToEnd::standinGet(const QString& path) {
   return replyObject(net.get(QNetworkRequest(QUrl(baseUrl + path))), path);
 }
 
+QString DeskEndToEnd::registerAccount(const QString& accountEmail, const QString& accountPassword) {
+  standinPost(QStringLiteral("/send_register_code"), QJsonObject{{QStringLiteral("email"), accountEmail}});
+  QString code;
+  for (const QString& line : read(requestLog()).split(QLatin1Char('\n'))) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(QStringLiteral("event")).toString() == QLatin1String("mail") &&
+        o.value(QStringLiteral("to")).toString() == accountEmail)
+      code = o.value(QStringLiteral("code")).toString();
+  }
+  EXPECT_FALSE(code.isEmpty()) << "no registration code was mailed to " << accountEmail.toStdString();
+  const QJsonObject reply =
+      standinPost(QStringLiteral("/register"), QJsonObject{{QStringLiteral("email"), accountEmail},
+                                                           {QStringLiteral("password"), accountPassword},
+                                                           {QStringLiteral("nickname"), QString()},
+                                                           {QStringLiteral("code"), code}});
+  return reply.value(QStringLiteral("data"))
+      .toObject()
+      .value(QStringLiteral("moru_id"))
+      .toVariant()
+      .toString();
+}
+
+void DeskEndToEnd::endProgram() {
+  for (QProcess* p : {desk.get(), second.get()}) {
+    if (!p || p->state() == QProcess::NotRunning) continue;
+    p->terminate();
+    if (!p->waitForFinished(10000)) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+}
+
 std::optional<Shown> DeskEndToEnd::startFocused() {
   std::optional<Shown> w = startSignedIn();
   if (!w) return w;

@@ -147,6 +147,11 @@ protected:
   void signInOnGate(const Shown& w, const char* shotName = nullptr);
   QJsonObject standinPost(const QString& path, const QJsonObject& body);
   QJsonObject standinGet(const QString& path);
+  // Registers a further account on the stand-in (the e-mail code read from its outbox, the
+  // request log) and answers its user number; empty when the stand-in refused.
+  QString registerAccount(const QString& accountEmail, const QString& accountPassword);
+  // Ends the running program (as the system does at sign-out or shutdown) and waits for it.
+  void endProgram();
   // The signed-in full window with the keyboard focus: a second start brings it to the front
   // (there is no window manager here to give it the focus on a click).
   std::optional<Shown> startFocused();
