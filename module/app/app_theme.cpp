@@ -182,4 +182,10 @@ const AppTheme& ThemeScope::of(const QWidget* w) {
   return fallback;
 }
 
+QWidget* ThemeScope::overlayHostOf(QWidget* w) {
+  if (const ThemeScope* scope = design::findInTree<ThemeScope>(w))
+    if (auto* host = qobject_cast<QWidget*>(scope->parent())) return host;
+  return w->window();
+}
+
 }  // namespace halvo

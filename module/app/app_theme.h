@@ -73,6 +73,10 @@ public:
   void setTheme(const AppTheme& theme);
   // The theme above w; without one, the light theme of the default appearance.
   static const AppTheme& of(const QWidget* w);
+  // Where an overlay opened from w (a sheet, a dialog) goes so that it covers the window and
+  // still reads the theme, palette and appearance above w: the widget that holds the nearest
+  // scope (in the program the app's view, which fills the engine's window), else w's window.
+  static QWidget* overlayHostOf(QWidget* w);
 
 signals:
   void changed();

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/app_theme.h"
 #include "core/async/signal.h"
 
 #include "design/backdrop_blur.h"
@@ -105,7 +106,7 @@ void GlassDialog::close(const std::optional<QVariant>& result) {
 
 GlassDialog* openGlassDialog(QWidget* context, const GlassDialog::Builder& builder, double maxWidth,
                              bool barrierDismissible) {
-  return new GlassDialog(context->window(), builder, maxWidth, barrierDismissible);
+  return new GlassDialog(ThemeScope::overlayHostOf(context), builder, maxWidth, barrierDismissible);
 }
 
 Task<std::optional<QVariant>> showGlassDialog(QWidget* context, GlassDialog::Builder builder, double maxWidth,

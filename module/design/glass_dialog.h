@@ -60,7 +60,8 @@ private:
   BackdropBlur* backdrop_;
 };
 
-// Opens the dialog over the window of `context` and returns it at once.
+// Opens the dialog over the window of `context` and returns it at once. It lies in the view that
+// holds the theme above `context` (ThemeScope::overlayHostOf), so its content reads that theme.
 GlassDialog* openGlassDialog(QWidget* context, const GlassDialog::Builder& builder, double maxWidth,
                              bool barrierDismissible = true);
 // The same, completing with the value the dialog was closed with (none when dismissed).

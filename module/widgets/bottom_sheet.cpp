@@ -4,12 +4,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/app_theme.h"
 #include "core/async/signal.h"
 #include "design/motion.h"
 
 namespace halvo {
 
-BottomSheet::BottomSheet(QWidget* context, const Builder& builder) : QWidget(context->window()) {
+BottomSheet::BottomSheet(QWidget* context, const Builder& builder)
+    : QWidget(ThemeScope::overlayHostOf(context)) {
   qRegisterMetaType<std::optional<QVariant>>();
   setFocusPolicy(Qt::StrongFocus);
   setGeometry(parentWidget()->rect());

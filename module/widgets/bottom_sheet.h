@@ -21,8 +21,9 @@ public:
 
   using Builder = std::function<QWidget*(BottomSheet* sheet)>;
 
-  // Covers the window of `context`; the content is laid out at its preferred height, at most
-  // 80 % of the window, across the window's width.
+  // Covers the window of `context` from within the view that holds the theme above it
+  // (ThemeScope::overlayHostOf), so its content reads that theme; the content is laid out at its
+  // preferred height, at most 80 % of the window, across the window's width.
   BottomSheet(QWidget* context, const Builder& builder);
 
   // Only the first close counts.

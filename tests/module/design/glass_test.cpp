@@ -7,6 +7,7 @@
 #include "design/liquid_hover.h"
 #include "design/surface_effect.h"
 #include "view_fixture.h"
+#include "widgets/bottom_sheet.h"
 
 using namespace halvo;
 using namespace halvo::design;
@@ -146,6 +147,39 @@ TEST_F(GlassTest, DialogClosesFromTheBarrierOnlyWhenAllowed) {
   QTest::mouseClick(loose, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(looseDone.count(), 1);
   EXPECT_FALSE(looseDone.at(0).at(0).value<std::optional<QVariant>>().has_value());
+}
+
+// In the program the app's view fills the engine's bare window and holds the theme and the
+// palette. A dialog or a sheet opened from a page inside it covers the window within that view,
+// so what it shows reads the app's theme (here dark) and not the default one (light, red).
+TEST(OverlayTheme, DialogsAndSheetsOpenInsideTheViewThatHoldsTheTheme) {
+  QWidget window;
+  window.resize(600, 400);
+  auto* windowLayout = new QVBoxLayout(&window);
+  windowLayout->setContentsMargins(0, 0, 0, 0);
+  auto* app = new QWidget;
+  windowLayout->addWidget(app);
+  new design::DQ(design::DPalette(true, design::hexColor("#D9A441")), app);
+  new ThemeScope(AppTheme::build(AppearanceSettings().copyWith({{}, {}, {}, true})), app);
+  auto* appLayout = new QVBoxLayout(app);
+  auto* page = new QWidget;
+  appLayout->addWidget(page);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_FALSE(ThemeScope::of(&window).dark);
+
+  auto* dialog = openGlassDialog(
+      page, [](GlassDialog*) { return new QWidget; }, 430);
+  EXPECT_TRUE(ThemeScope::of(dialog->content()).dark);
+  EXPECT_TRUE(design::DQ::of(dialog->content()).dark);
+  EXPECT_EQ(dialog->geometry(), window.rect());
+  dialog->close();
+
+  auto* sheet = new BottomSheet(page, [](BottomSheet*) { return new QWidget; });
+  EXPECT_TRUE(ThemeScope::of(sheet->content()).dark);
+  EXPECT_TRUE(design::DQ::of(sheet->content()).dark);
+  EXPECT_EQ(sheet->geometry(), window.rect());
+  sheet->close();
 }
 
 TEST(GlassPageTransition, FadesAndRisesAlongTheCurves) {
