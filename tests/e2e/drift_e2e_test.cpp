@@ -2,9 +2,10 @@
 // demo account throws a bottle with two options from the square's add button; the program is
 // ended and started again signed in as a second account (registered on the stand-in with the
 // code from its outbox), which finds the bottle on the square and votes with an opinion; then
-// the author, signed in again, opens the bottle and sees the vote, the opinion and the owner's
-// menu. What was sent and counted is read from the stand-in's request log and its data; what
-// the pages show from screenshots of the fixed 1280 × 840 window.
+// the author, signed in again, opens the bottle, sees the vote, the opinion and the owner's menu,
+// and asks for the summary of the opinions. What was sent and counted is read from the
+// stand-in's request log and its data; what the pages show from screenshots of the fixed
+// 1280 × 840 window.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,15 @@ protected:
     keep(shot(w.rect), name);
   }
 
+  // Taps `at` and waits for the first request to `path`; answers what it sent (empty when none).
+  QJsonObject tapSending(const Shown& w, QPoint at, const QString& path) {
+    click(w.rect.topLeft() + at);
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(path) > 0; }, 10000))
+        << path.toStdString() << " was not sent";
+    const std::vector<QJsonObject> sent = fieldsSentTo(path);
+    return sent.empty() ? QJsonObject() : sent.front();
+  }
+
   void typeInto(const Shown& w, QPoint at, const QString& text) {
     click(w.rect.topLeft() + at);
     pause(200);
@@ -78,6 +88,7 @@ protected:
   static inline const QPoint kOpinionField{640, 713};
   static inline const QPoint kConfirmVote{640, 793};
   static inline const QPoint kMenuButton{1136, 48};
+  static inline const QPoint kSummaryEntry{47, 716};
   static constexpr int kBarLeft = 335, kBarRight = 1150, kFirstBarY = 367, kSecondBarY = 464;
   // The desktop's first theme colour, which fills the result bars.
   static constexpr QRgb kTheme = qRgb(0xD9, 0xA4, 0x41);
@@ -104,10 +115,8 @@ TEST_F(DriftEndToEnd, ABottleThrownByOneAccountIsVotedOnByAnotherAndItsAuthorSee
   pause(300);
   keep(shot(w->rect), "e2e_drift_2_form");
   const int lists = requestsTo(QStringLiteral("/drift/list"));
-  click(w->rect.topLeft() + kThrowButton);
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/drift/publish")) == 1; }, 10000))
-      << "the bottle was not thrown";
-  const QJsonObject thrown = fieldsSentTo(QStringLiteral("/drift/publish")).at(0);
+  const QJsonObject thrown = tapSending(*w, kThrowButton, QStringLiteral("/drift/publish"));
+  ASSERT_FALSE(thrown.isEmpty());
   EXPECT_EQ(thrown.value(QStringLiteral("moru_id")).toString(), author);
   EXPECT_EQ(thrown.value(QStringLiteral("title")).toString(),
             QStringLiteral("Switch jobs before the new year"));
@@ -145,10 +154,8 @@ TEST_F(DriftEndToEnd, ABottleThrownByOneAccountIsVotedOnByAnotherAndItsAuthorSee
   pause(200);
   keep(shot(w->rect), "e2e_drift_6_vote_sheet");
   const int opinions = requestsTo(QStringLiteral("/drift/opinions"));
-  click(w->rect.topLeft() + kConfirmVote);
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/drift/vote")) == 1; }, 10000))
-      << "the vote was not sent";
-  const QJsonObject vote = fieldsSentTo(QStringLiteral("/drift/vote")).at(0);
+  const QJsonObject vote = tapSending(*w, kConfirmVote, QStringLiteral("/drift/vote"));
+  ASSERT_FALSE(vote.isEmpty());
   EXPECT_EQ(vote.value(QStringLiteral("moru_id")).toString(), voter);
   EXPECT_EQ(vote.value(QStringLiteral("bottle_id")).toVariant().toString(), bottleId);
   EXPECT_EQ(vote.value(QStringLiteral("option_id")).toVariant().toString(), leaveId);
@@ -191,6 +198,12 @@ TEST_F(DriftEndToEnd, ABottleThrownByOneAccountIsVotedOnByAnotherAndItsAuthorSee
       5000))
       << "the author's menu shows no \"删除\"";
   keep(shot(w->rect), "e2e_drift_10_authors_menu");
+
+  // "AI 沉淀" asks the service to sum up the opinions and shows the summary in a dialog.
+  const QJsonObject summary = tapSending(*w, kSummaryEntry, QStringLiteral("/drift/sediment"));
+  EXPECT_EQ(summary.value(QStringLiteral("bottle_id")).toVariant().toString(), bottleId);
+  pause(1200);
+  keep(shot(w->rect), "e2e_drift_11_summary");
 }
 
 }  // namespace
