@@ -89,6 +89,7 @@ protected:
   static inline const QPoint kConfirmVote{640, 793};
   static inline const QPoint kMenuButton{1136, 48};
   static inline const QPoint kSummaryEntry{47, 716};
+  static inline const QPoint kConfirmSummary{749, 462};
   static constexpr int kBarLeft = 335, kBarRight = 1150, kFirstBarY = 367, kSecondBarY = 464;
   // The desktop's first theme colour, which fills the result bars.
   static constexpr QRgb kTheme = qRgb(0xD9, 0xA4, 0x41);
@@ -197,13 +198,17 @@ TEST_F(DriftEndToEnd, ABottleThrownByOneAccountIsVotedOnByAnotherAndItsAuthorSee
       },
       5000))
       << "the author's menu shows no \"删除\"";
+  pause(600);  // the sheet settles
   keep(shot(w->rect), "e2e_drift_10_authors_menu");
 
-  // "AI 沉淀" asks the service to sum up the opinions and shows the summary in a dialog.
-  const QJsonObject summary = tapSending(*w, kSummaryEntry, QStringLiteral("/drift/sediment"));
+  // "AI 沉淀", confirmed, asks the service to sum up the opinions and shows the summary.
+  click(w->rect.topLeft() + kSummaryEntry);
+  pause(900);  // the confirmation scales in
+  keep(shot(w->rect), "e2e_drift_11_summary_confirm");
+  const QJsonObject summary = tapSending(*w, kConfirmSummary, QStringLiteral("/drift/sediment"));
   EXPECT_EQ(summary.value(QStringLiteral("bottle_id")).toVariant().toString(), bottleId);
   pause(1200);
-  keep(shot(w->rect), "e2e_drift_11_summary");
+  keep(shot(w->rect), "e2e_drift_12_summary");
 }
 
 }  // namespace
