@@ -544,13 +544,7 @@ QJsonObject DeskEndToEnd::standinGet(const QString& path) {
 
 QString DeskEndToEnd::registerAccount(const QString& accountEmail, const QString& accountPassword) {
   standinPost(QStringLiteral("/send_register_code"), QJsonObject{{QStringLiteral("email"), accountEmail}});
-  QString code;
-  for (const QString& line : read(requestLog()).split(QLatin1Char('\n'))) {
-    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
-    if (o.value(QStringLiteral("event")).toString() == QLatin1String("mail") &&
-        o.value(QStringLiteral("to")).toString() == accountEmail)
-      code = o.value(QStringLiteral("code")).toString();
-  }
+  const QString code = mailedCode(accountEmail, QStringLiteral("register"));
   EXPECT_FALSE(code.isEmpty()) << "no registration code was mailed to " << accountEmail.toStdString();
   const QJsonObject reply =
       standinPost(QStringLiteral("/register"), QJsonObject{{QStringLiteral("email"), accountEmail},
