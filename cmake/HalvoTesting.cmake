@@ -8,7 +8,8 @@
 # inflate): every plain tree builds it whatever its HALVO_TEST_LABELS, no sanitizer tree does.
 #
 # Labels: unit (plain native), qt (Qt offscreen), x11 (under a private Xvfb), wine (mingw-built,
-# run under Wine). Natively built gtest executables are split into one CTest entry per case;
+# run under Wine). Natively built gtest executables are split into one CTest entry per case
+# (HALVO_TEST_PER_PROGRAM: one per program);
 # Xvfb and Wine runs are one entry per executable so each gets one display or one Wine start.
 #
 # HALVO_TEST_LABELS: the labels whose tests this tree builds and runs (default: all of them; a
@@ -36,6 +37,12 @@ set(HALVO_TEST_LABELS "${halvo_default_test_labels}" CACHE STRING
 if(NOT "${HALVO_TEST_LABELS}" STREQUAL "unit;qt;x11;wine")
   message(STATUS "Tests: this tree builds the labels ${HALVO_TEST_LABELS} only (HALVO_TEST_LABELS)")
 endif()
+
+# HALVO_TEST_PER_PROGRAM: one CTest entry per native gtest program instead of one per case.
+# Every case of a sanitizer tree otherwise pays the program's start (a few hundred thousand
+# relocations and the sanitizers' set-up, about a second each) once more; the test command
+# turns it on for build/asan, where that start was most of the run's time.
+option(HALVO_TEST_PER_PROGRAM "One CTest entry per native gtest program, not one per case" OFF)
 
 function(halvo_test_labels_wanted var)
   set(wanted FALSE)
@@ -93,6 +100,9 @@ function(halvo_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  if("halvo_module" IN_LIST T_LIBS)
+    halvo_reuse_qt_pch(${name})
+  endif()
 
   # The label that decides which tree builds the test: how it runs (Wine, Xvfb), else its own.
   set(labels ${T_LABELS})
@@ -169,9 +179,33 @@ function(halvo_add_test name)
     if(T_QT)
       set(env "QT_QPA_PLATFORM=offscreen")
     endif()
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 30
-      PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL})
+    if(HALVO_TEST_PER_PROGRAM)
+      # One run of the whole program; the cases this tree skips are left out by a filter.
+      set(skipped "")
+      if(HALVO_SANITIZE)
+        foreach(entry ${HALVO_REAL_TIME_TESTS})
+          if(entry MATCHES "^${name}/(.+)$")
+            list(APPEND skipped "${CMAKE_MATCH_1}")
+          endif()
+        endforeach()
+      endif()
+      set(filter "")
+      if(skipped)
+        list(JOIN skipped ":" skipped)
+        set(filter "--gtest_filter=-${skipped}")
+      endif()
+      set(timeout 900)
+      if(T_TIMEOUT GREATER timeout)
+        set(timeout ${T_TIMEOUT})
+      endif()
+      add_test(NAME ${name} COMMAND ${name} ${filter})
+      set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+        ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL})
+    else()
+      gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 30
+        PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RUN_SERIAL ${T_SERIAL})
+    endif()
   endif()
 endfunction()

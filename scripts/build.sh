@@ -19,6 +19,9 @@ cd "$root"
 bash scripts/deps.sh
 
 jobs=${HALVO_JOBS:-$(nproc)}
+# The app module's precompiled header (cmake/HalvoPch.cmake): ccache caches what includes it
+# only when told that the header's time stamps and macros may be trusted.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 # Each stage reports its wall and CPU time (user and system of everything it ran) on stderr:
 # docs/ci-time.md is made from these lines.
@@ -56,7 +59,9 @@ stage linux build_tree build/linux "${native_flags[@]}" \
   -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
 
 if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
-  stage asan build_tree build/asan -DHALVO_SANITIZE=ON \
+  # One CTest entry per test program: a sanitized program's start costs about a second, which
+  # one entry per case paid over a thousand times (HALVO_TEST_PER_PROGRAM).
+  stage asan build_tree build/asan -DHALVO_SANITIZE=ON -DHALVO_TEST_PER_PROGRAM=ON \
     -DHALVO_TEST_LABELS="unit;qt" -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
 fi
 
