@@ -1,9 +1,12 @@
 # Test helpers shared by every test folder.
 #
 #   halvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [XVFB] [SERIAL] [UNSANITIZED]
+#                  [CASE_PER_PROCESS]
 #                  [MAIN <file>] [TIMEOUT <s>])
 #
 # SERIAL: ctest runs the test with nothing else beside it (tests that measure real time).
+# CASE_PER_PROCESS: each case runs in a process of its own even where HALVO_TEST_PER_PROGRAM
+# runs whole programs (cases that leave work pending behind them for the next one's event loop).
 # UNSANITIZED: the test cannot run under the sanitizers (it measures real time, which they
 # inflate): every plain tree builds it whatever its HALVO_TEST_LABELS, no sanitizer tree does.
 #
@@ -94,7 +97,7 @@ function(halvo_real_time_cases var name)
 endfunction()
 
 function(halvo_add_test name)
-  cmake_parse_arguments(T "QT;XVFB;SERIAL;UNSANITIZED" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB;SERIAL;UNSANITIZED;CASE_PER_PROCESS" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -186,7 +189,7 @@ function(halvo_add_test name)
     if(T_QT)
       set(env "QT_QPA_PLATFORM=offscreen")
     endif()
-    if(HALVO_TEST_PER_PROGRAM)
+    if(HALVO_TEST_PER_PROGRAM AND NOT T_CASE_PER_PROCESS)
       # One run of the whole program; the cases this tree skips are left out by a filter.
       set(skipped "")
       if(HALVO_SANITIZE)
