@@ -42,7 +42,7 @@ if(NOT "${HALVO_TEST_LABELS}" STREQUAL "unit;qt;x11;wine")
 endif()
 
 # HALVO_TEST_PER_PROGRAM: one CTest entry per native gtest program instead of one per case.
-# Every case of a sanitizer tree otherwise pays the program's start (a few hundred thousand
+# Every case of a sanitizer tree otherwise pays the program's start (about two million
 # relocations and the sanitizers' set-up, about a second each) once more; the test command
 # turns it on for build/asan, where that start was most of the run's time.
 option(HALVO_TEST_PER_PROGRAM "One CTest entry per native gtest program, not one per case" OFF)
