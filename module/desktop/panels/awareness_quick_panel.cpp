@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -14,12 +15,6 @@
 #include "services/appearance_service.h"
 
 namespace halvo::desktop {
-
-namespace {
-
-QString u(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 QList<AwarenessQuickPanel::Row> AwarenessQuickPanel::rowsFor(bool watch, bool title, bool pace,
                                                              bool clipboard, bool autoParse,

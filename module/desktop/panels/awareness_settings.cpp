@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
@@ -22,7 +23,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 void dim(QWidget* w, bool dimmed, double opacity) {
   if (dimmed) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/utf8.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "desktop/desktop_constants.h"
@@ -18,7 +19,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 PanelChip::Look chipLook(const PanelLook& l) {
   PanelChip::Look c;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/delay.h"
+#include "core/utf8.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/settings_pane.h"
@@ -22,7 +23,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 const QColor kWindowBlue{0x7C, 0x93, 0xA8};
 const QColor kKnobRose{0xC4, 0x6B, 0x84};

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/delay.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
@@ -32,7 +33,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 QString scopeLabel(CaptureScope scope) {
   switch (scope) {

@@ -8,6 +8,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -19,7 +20,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 const QColor kSwitchRed{0xB0, 0x39, 0x2E};
 const QColor kGrey{0x8A, 0x85, 0x78};

@@ -11,6 +11,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/glass_dialog.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
@@ -21,7 +22,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 // The dialog's card: rounded, in the panel colours.
 class TopicCard : public QWidget {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "core/utf8.h"
 #include "design/glass_dialog.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
@@ -20,7 +21,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 // The panel behind the dialog: rounded card with a header band in the theme gradient.
 class UpdateCard : public QWidget {

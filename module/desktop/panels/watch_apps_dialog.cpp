@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "desktop/desktop_constants.h"
@@ -18,12 +19,6 @@
 #include "desktop/services/desktop_context_service.h"
 
 namespace halvo::desktop {
-
-namespace {
-
-QString u(const char* text) { return QString::fromUtf8(text); }
-
-}  // namespace
 
 WatchAppsDialog::WatchAppsDialog(PanelServices services, design::GlassDialog* host, QWidget* parent)
     : QWidget(parent), s_(std::move(services)), host_(host) {

@@ -4,6 +4,7 @@
 
 #include "app/app_routes.h"
 #include "app/route_args.h"
+#include "core/utf8.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -16,7 +17,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 // A module page opened through the route table, so the module shows whatever the table builds
 // for that name (the real page once it is built).

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/utf8.h"
 #include "design/glass_panel.h"
 #include "design/motion.h"
 #include "design/ui_scale.h"
@@ -22,7 +23,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 struct Colours {
   QColor text, muted, divider, theme;

@@ -15,6 +15,7 @@
 #include "core/constants/app_version.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
+#include "core/utf8.h"
 #include "design/brand_marks.h"
 #include "design/glass_panel.h"
 #include "design/liquid_hover.h"
@@ -35,7 +36,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 QColor alpha(const QColor& c, double a) {
   QColor out = c;

@@ -8,6 +8,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/count_badge.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
@@ -28,10 +29,6 @@ namespace halvo::diary {
 
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 PictureSource pictureSourceOf(const QString& address) {
   const QString a = address.trimmed();

@@ -4,15 +4,12 @@
 
 #include "core/network/api.h"
 #include "core/network/api_client.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "features/diary/diary_records.h"
 #include "features/diary/records_support.h"
 
 namespace halvo::diary {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 QJsonObject DiaryDetailPageState::updateBody(const QString& moruId, const QString& text,
                                              const QJsonObject& current) const {

@@ -9,6 +9,7 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "app/provider.h"
+#include "core/utf8.h"
 #include "design/count_badge.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
@@ -26,10 +27,6 @@ namespace halvo::diary {
 
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 DiaryPage::DiaryPage(QString mode, QWidget* parent) : LetterPage(parent) {
   setObjectName(QStringLiteral("DiaryPage"));

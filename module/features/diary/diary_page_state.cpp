@@ -5,14 +5,11 @@
 #include "core/async/delay.h"
 #include "core/network/api.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "features/diary/records_support.h"
 
 namespace halvo::diary {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 DiaryPageState::DiaryPageState(Hooks hooks, Clock* clock, QString mode, QObject* parent)
     : QObject(parent),

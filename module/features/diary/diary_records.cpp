@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utf8.h"
 #include "models/json_read.h"
 
 namespace halvo::diary {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString s(const char* t) { return QString::fromLatin1(t); }
 
 QString textOf(const QJsonObject& m, const char* key) { return json::text(m.value(s(key))); }

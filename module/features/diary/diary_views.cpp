@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 
@@ -29,7 +30,6 @@ void ShotThumb::paintEvent(QPaintEvent*) {
 using design::ts;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A line in the hairline colour of the current palette.
 class Hairline : public QWidget {

@@ -7,6 +7,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -23,7 +24,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A small rounded badge with one letter in a tone.
 class Badge : public QWidget {

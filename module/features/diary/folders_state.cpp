@@ -4,13 +4,13 @@
 #include <QSet>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "models/json_read.h"
 
 namespace halvo::diary {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QStringList entryKeys() {
   return {QStringLiteral("diaries"), QStringLiteral("list"), QStringLiteral("records")};
 }

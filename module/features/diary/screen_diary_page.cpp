@@ -8,6 +8,7 @@
 #include "app/navigator.h"
 #include "app/provider.h"
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -28,11 +29,6 @@ namespace halvo::diary {
 
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
 
 ScreenDiaryPage::ScreenDiaryPage(QString imagePath, QWidget* parent)
     : LetterPage(parent), imagePath_(std::move(imagePath)) {

@@ -8,6 +8,7 @@
 
 #include "app/app_theme.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
@@ -20,10 +21,6 @@ namespace halvo::drift {
 
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 DriftDetailPage::DriftDetailPage(QString bottleId, QWidget* parent)
     : LetterPage(parent), clock_(Clock::system()) {

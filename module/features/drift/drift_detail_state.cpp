@@ -3,13 +3,10 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "models/json_read.h"
 
 namespace halvo::drift {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 DriftDetailPageState::DriftDetailPageState(QString bottleId, DriftHooks hooks, QObject* parent)
     : QObject(parent), bottleId_(std::move(bottleId)), hooks_(std::move(hooks)) {}

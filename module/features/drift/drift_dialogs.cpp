@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_theme.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/paper_field.h"
@@ -23,7 +24,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The sheet's face: the card colour with rounded top corners.
 class SheetFace : public QWidget {

@@ -7,6 +7,7 @@
 
 #include "app/navigator.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "features/diary/diary_views.h"
@@ -17,7 +18,6 @@ namespace halvo::drift {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 QHBoxLayout* bareRow(QWidget* host, int spacing) {
   auto* l = new QHBoxLayout(host);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_theme.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
@@ -22,7 +23,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 QVBoxLayout* section(QVBoxLayout* parent, int spacing = 8) {
   auto* host = new QWidget;

@@ -3,13 +3,10 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 
 namespace halvo::drift {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 DriftPublishPageState::DriftPublishPageState(DriftHooks hooks, QObject* parent)
     : QObject(parent),

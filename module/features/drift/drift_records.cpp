@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "core/utf8.h"
 #include "models/json_read.h"
 
 namespace halvo::drift {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 bool present(const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); }
 

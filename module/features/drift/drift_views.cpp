@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/app_theme.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
@@ -22,7 +23,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 QColor alphaOf(QColor c, double a) {
   c.setAlphaF(float(a));

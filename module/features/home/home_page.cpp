@@ -10,6 +10,7 @@
 #include "app/navigator.h"
 #include "app/provider.h"
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "design/aura_background.h"
 #include "design/count_badge.h"
 #include "design/dq.h"
@@ -34,7 +35,6 @@ using tipcase::vColumn;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 const QColor kGold{0xC9, 0xA0, 0x63};
 const QColor kViolet{0x8B, 0x7B, 0xC4};
 

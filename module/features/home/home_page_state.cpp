@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "design/route_host.h"
 #include "design/wax.h"
@@ -18,7 +19,6 @@ using reflection::textForm;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A number read through its text form; text that does not read as a number gives 0.
 double numOf(const QJsonValue& v) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/palette.h"
@@ -29,7 +30,6 @@ using tipcase::Tappable;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString storeKey() { return QString::fromLatin1(QuickModules::kStoreKey); }
 
 // A wrapping row of widgets, 8 px apart both ways.

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -22,10 +23,6 @@ namespace halvo::ledger {
 
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 LedgerAddPage::LedgerAddPage(QString recordId, QWidget* parent, Clock* clock) : LetterPage(parent) {
   setObjectName(QStringLiteral("LedgerAddPage"));

@@ -6,6 +6,7 @@
 #include "core/async/delay.h"
 #include "core/network/api.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "features/diary/records_support.h"
 #include "features/ledger/ledger_common.h"
@@ -14,7 +15,6 @@
 namespace halvo::ledger {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString s(const char* t) { return QString::fromLatin1(t); }
 
 QStringList names(std::initializer_list<const char*> list) {

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "core/utf8.h"
 #include "models/json_read.h"
 
 namespace halvo::ledger {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A decimal text (sign, digits, an optional point, an optional exponent) as a whole number of
 // 10^-decimals units, rounded half away from zero on the text's own digits; held within

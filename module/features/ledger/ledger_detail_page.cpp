@@ -5,6 +5,7 @@
 
 #include "app/navigator.h"
 #include "core/async/signal.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/loaders.h"
@@ -21,7 +22,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 constexpr const char* kAddRoute = "/pkgFeature/pages/ledger/ledger-add";
 
 // One label and value row; an empty value reads "—".

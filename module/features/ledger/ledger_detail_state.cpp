@@ -3,13 +3,10 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "features/diary/records_support.h"
 
 namespace halvo::ledger {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 LedgerDetailPageState::LedgerDetailPageState(QString recordId, LedgerHooks hooks, QObject* parent)
     : QObject(parent), recordId_(std::move(recordId)), hooks_(std::move(hooks)) {}

@@ -4,6 +4,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
@@ -22,7 +23,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString yuan(qint64 fen) { return u("¥") + LedgerCommon::plainMoney(fen); }
 
 constexpr const char* kAddRoute = "/pkgFeature/pages/ledger/ledger-add";

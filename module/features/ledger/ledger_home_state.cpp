@@ -6,6 +6,7 @@
 
 #include "core/network/api.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "features/ledger/ledger_common.h"
 #include "models/json_read.h"
 
@@ -13,7 +14,6 @@ namespace halvo::ledger {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString s(const char* t) { return QString::fromLatin1(t); }
 
 // The first of the (map, key) places whose value is present and not null, in fen.

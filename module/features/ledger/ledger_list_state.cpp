@@ -5,13 +5,13 @@
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "features/diary/records_support.h"
 
 namespace halvo::ledger {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString s(const char* t) { return QString::fromLatin1(t); }
 }  // namespace
 

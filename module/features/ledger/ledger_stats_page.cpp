@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/utf8.h"
 #include "design/envelope_card.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
@@ -22,7 +23,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // Brings the selected month's chip into view whenever the row is shown or resized: the month
 // opened with may lie far down the row, and the row only knows its width once laid out.

@@ -8,13 +8,13 @@
 
 #include "core/network/api.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "features/ledger/ledger_common.h"
 #include "models/json_read.h"
 
 namespace halvo::ledger {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString s(const char* t) { return QString::fromLatin1(t); }
 
 QString keyOf(const QDate& d) {

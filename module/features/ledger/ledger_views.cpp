@@ -11,6 +11,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
@@ -26,7 +27,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 QColor alpha(QColor c, int a) {
   c.setAlpha(a);

@@ -1,11 +1,11 @@
 #include "features/me/info_actions.h"
 
 #include "core/constants/service_addresses.h"
+#include "core/utf8.h"
 
 namespace halvo::me {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString site(const char* path) { return QString::fromLatin1(site::siteAddress) + QString::fromLatin1(path); }
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "core/constants/app_version.h"
 #include "core/constants/service_addresses.h"
+#include "core/utf8.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
@@ -24,7 +25,6 @@ using tipcase::vColumn;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString l1(const char* t) { return QString::fromLatin1(t); }
 const QColor kRose(0xC4, 0x6B, 0x84);
 const QColor kRed(0xE0, 0x5D, 0x4A);

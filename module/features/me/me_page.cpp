@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
 #include "design/glow_button.h"
@@ -22,7 +23,6 @@ using tipcase::vColumn;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 const QColor kTeal(0x45, 0xB5, 0xA3);
 const QColor kRed(0xE0, 0x5D, 0x4A);
 

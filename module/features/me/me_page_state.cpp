@@ -5,14 +5,11 @@
 #include "core/constants/app_version.h"
 #include "core/constants/service_addresses.h"
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
 
 namespace halvo::me {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 MePageState::MePageState(AccountHooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
 

@@ -4,11 +4,11 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 
 namespace halvo::member {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // Forms are not sent for nobody: the service could only refuse them or file them under no one.
 bool signedIn(const AccountHooks& h) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/constants/service_addresses.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
@@ -28,7 +29,6 @@ using tipcase::vColumn;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString mailbox() { return QString::fromLatin1(site::supportMailbox); }
 const QColor kRose(0xC4, 0x6B, 0x84);
 const QColor kRed(0xE0, 0x5D, 0x4A);

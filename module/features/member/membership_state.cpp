@@ -5,12 +5,9 @@
 #include <QRegularExpression>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 
 namespace halvo::member {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 MembershipState::MembershipState(AccountHooks hooks, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)) {}

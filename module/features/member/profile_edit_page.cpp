@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
@@ -25,7 +26,6 @@ using tipcase::vColumn;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A preset choice: the chosen one at full opacity with an accent ring, the others faded.
 class AvatarChoice : public Tappable {

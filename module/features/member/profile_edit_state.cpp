@@ -5,12 +5,12 @@
 
 #include "core/network/api.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "services/auth_service.h"
 
 namespace halvo::member {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString text(const QJsonObject& map, const char* key) {
   return reflection::textForm(map.value(QString::fromLatin1(key)));
 }

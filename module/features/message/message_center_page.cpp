@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/loaders.h"
 #include "design/paper_text.h"
@@ -19,7 +20,6 @@ using tipcase::vColumn;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 class UnreadDot : public QWidget {
 public:

@@ -5,13 +5,10 @@
 
 #include "app/route_args.h"
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "services/notification_service.h"
 
 namespace halvo::message {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 MessageCenterState::MessageCenterState(AccountHooks hooks, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)) {}

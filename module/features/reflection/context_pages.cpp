@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
@@ -25,12 +26,6 @@ using design::PaletteRole;
 using design::ts;
 using tipcase::hRow;
 using tipcase::plainText;
-
-namespace {
-
-QString u(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
 
 // ---- Parse page
 

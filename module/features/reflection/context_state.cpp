@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "design/route_host.h"
 #include "models/json_read.h"
@@ -11,7 +12,6 @@
 namespace halvo::reflection {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QJsonObject parseBody(const QString& moru, const QString& text, const QString& platform) {
   return QJsonObject{{QStringLiteral("moru_id"), moru},
                      {QStringLiteral("url"), text},

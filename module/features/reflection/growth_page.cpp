@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/count_badge.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
@@ -22,7 +23,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 const QColor& violet() { return GrowthState::kViolet; }
 
 }  // namespace

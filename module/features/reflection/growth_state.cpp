@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 
 namespace halvo::reflection {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A required number: 0 when absent or null, WrongKind when of another kind.
 double num(const QJsonObject& map, const char* key) {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
@@ -21,7 +22,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A small dot before a bullet line.
 class Dot : public QWidget {

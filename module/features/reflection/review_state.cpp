@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 
 namespace halvo::reflection {
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString trimmedText(const QJsonObject& map, const char* key) {
   return textForm(map.value(QLatin1String(key))).trimmed();
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/palette.h"
@@ -17,7 +18,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The bar that leads to the diary: curved corners, tinted with the accent at 8 %.
 class DiaryLink : public tipcase::Tappable {

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/palette.h"
 #include "design/paper_text.h"
 #include "features/reflection/reflection_views.h"
@@ -12,12 +13,6 @@ namespace halvo::reflection {
 using design::PaletteRole;
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-
-QString u(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
 
 const QList<TagGuideSection>& TagGuidePage::sections() {
   static const QList<TagGuideSection> list{

@@ -6,6 +6,7 @@
 #include "app/app_ui.h"
 #include "app/provider.h"
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/loaders.h"
@@ -23,12 +24,6 @@ using design::PaletteRole;
 using design::PaperText;
 using design::ts;
 using design::kit::gold;
-
-namespace {
-
-QString u(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
 
 TipcaseCardPage::TipcaseCardPage(QString requestId, QString recordId, QString title, QString summary,
                                  QWidget* parent)

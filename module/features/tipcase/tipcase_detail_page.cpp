@@ -10,6 +10,7 @@
 #include "app/navigator.h"
 #include "app/provider.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glow_button.h"
@@ -29,12 +30,6 @@ namespace halvo::tipcase {
 using design::PaperText;
 using design::ts;
 using design::withAlpha;
-
-namespace {
-
-QString u(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
 
 TipcaseDetailPage::TipcaseDetailPage(QString requestId, QString recordId, QString title, QWidget* parent)
     : LetterPage(parent) {

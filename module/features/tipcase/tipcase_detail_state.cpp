@@ -6,6 +6,7 @@
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
+#include "core/utf8.h"
 #include "design/route_host.h"
 #include "design/wax.h"
 #include "features/tipcase/tipcase_records.h"
@@ -15,7 +16,6 @@ namespace halvo::tipcase {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 const QString kGroup = QString::fromUtf8("禾沃笺匣");
 
 bool isTrue(const QJsonValue& v) { return v == QJsonValue(true); }

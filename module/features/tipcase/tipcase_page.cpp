@@ -11,6 +11,7 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "app/provider.h"
+#include "core/utf8.h"
 #include "design/aura_background.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
@@ -37,7 +38,6 @@ using design::kit::gold;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 design::EnvelopeCard* envelope(QWidget* child, const QString& title, const QString& summary,
                                const QString& kicker = QString(), const QColor& tone = gold) {

@@ -6,6 +6,7 @@
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "design/route_host.h"
 #include "models/json_read.h"
@@ -14,7 +15,6 @@ namespace halvo::tipcase {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 bool beingWritten(const QString& status) { return status == status::generating || status == status::ready; }
 

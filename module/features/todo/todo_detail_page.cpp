@@ -16,6 +16,7 @@
 #include "app/navigator.h"
 #include "app/provider.h"
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "design/boss_tube_bar.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
@@ -36,7 +37,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 QWidget* card(QWidget* child) { return new AppCard(child, QMargins(16, 16, 16, 16)); }
 

@@ -4,15 +4,12 @@
 
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "features/diary/records_support.h"
 #include "features/todo/todo_records.h"
 
 namespace halvo::todo {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 TodoDetailPageState::TodoDetailPageState(TodoItem todo, Hooks hooks, QObject* parent)
     : QObject(parent),

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "features/todo/ordered_json.h"
 
 namespace halvo::todo {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A focus member: a number cut toward zero, the default when missing or null, none (unreadable)
 // for any other kind.

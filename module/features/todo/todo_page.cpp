@@ -6,6 +6,7 @@
 #include "app/navigator.h"
 #include "app/provider.h"
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -25,10 +26,6 @@ namespace halvo::todo {
 
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   setObjectName(QStringLiteral("TodoPage"));

@@ -3,14 +3,11 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "features/diary/records_support.h"
 
 namespace halvo::todo {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 TodoPageState::TodoPageState(Hooks hooks, QObject* parent)
     : QObject(parent), input(new design::TextController(QString(), this)), hooks_(std::move(hooks)) {}

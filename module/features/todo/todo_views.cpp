@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "features/todo/todo_records.h"
@@ -13,10 +14,6 @@
 namespace halvo::todo {
 
 using design::ts;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 CheckMark::CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap,
                      QWidget* parent)

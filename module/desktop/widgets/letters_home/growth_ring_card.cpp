@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/motion.h"
 #include "design/paper_text.h"
@@ -22,7 +23,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 std::optional<bool> animationsOffOverride;
 

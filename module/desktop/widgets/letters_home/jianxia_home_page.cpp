@@ -13,6 +13,7 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "app/provider.h"
+#include "core/utf8.h"
 #include "design/box_shadow.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
@@ -42,7 +43,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 const QColor kRefreshBlue(0x5B, 0x9B, 0xD5);
 const QColor kBottleGold(0xC9, 0xA0, 0x63);

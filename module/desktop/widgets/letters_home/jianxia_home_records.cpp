@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utf8.h"
 #include "desktop/desktop_constants.h"
 #include "models/json_read.h"
 
@@ -12,7 +13,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 QString firstOr(const QJsonObject& map, const QStringList& keys, const QString& fallback = {}) {
   const auto v = json::first(map, keys);

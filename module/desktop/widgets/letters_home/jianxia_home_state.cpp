@@ -8,13 +8,13 @@
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 
 namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 QString errorText(const std::exception& e) {
   if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();

@@ -9,6 +9,7 @@
 
 #include "app/app_ui.h"
 #include "app/provider.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
@@ -27,7 +28,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 const QColor kSaveGreen(0x5F, 0xA9, 0x6B);
 const QColor kOffGrey(0x9C, 0x9C, 0x9C);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "desktop/widgets/pages/page_kit.h"
@@ -17,7 +18,6 @@ namespace halvo::desktop {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
 
 struct Ink {
   QColor ink, faint, hairline, card;

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
@@ -18,11 +19,6 @@ using reflection::column;
 using reflection::toneCard;
 using tipcase::hRow;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
 
 SystemActivityPage::SystemActivityPage(QWidget* parent) : ScaffoldPage(parent) {
   setObjectName(QStringLiteral("SystemActivityPage"));

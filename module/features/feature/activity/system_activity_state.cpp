@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 
 namespace halvo::feature {
@@ -13,7 +14,6 @@ using reflection::firstText;
 using reflection::textForm;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 bool isTrue(const QJsonValue& v) { return v.isBool() && v.toBool(); }
 }  // namespace
 

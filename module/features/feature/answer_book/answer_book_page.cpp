@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
@@ -22,7 +23,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 const QColor kBookGold{0xC9, 0xA0, 0x63};
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/provider.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -27,7 +28,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 const QColor kGuideGold{0xC9, 0xA0, 0x63};
 const QColor kGuideTeal{0x45, 0xB5, 0xA3};

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "app/app_ui.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
@@ -25,7 +26,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The card: the card colour, a thin border and a soft shadow around it.
 class SheetCard : public QWidget {

@@ -14,6 +14,7 @@
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "desktop/services/desktop_screen_service.h"
 #include "models/json_read.h"
@@ -22,7 +23,6 @@ namespace halvo::feature {
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 constexpr const char* kNotSignedIn = "还没登录，先登录再记";
 constexpr const char* kUnreadable = "截图读不出来，重新双击一次球";

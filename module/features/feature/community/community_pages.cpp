@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/loaders.h"
@@ -19,7 +20,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 QWidget* spaced(QWidget* w, int top) {
   auto* box = new QWidget;

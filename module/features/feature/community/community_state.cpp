@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "features/feature/feature_lists.h"
 
 namespace halvo::feature {
@@ -11,7 +12,6 @@ using reflection::firstText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // Read marks are sent without waiting and never report a failure.
 Task<> markRead(QPointer<Api> api, QString postId, QString user) {

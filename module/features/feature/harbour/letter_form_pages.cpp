@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
@@ -23,12 +24,6 @@ using reflection::column;
 using reflection::toneCard;
 using tipcase::hRow;
 using tipcase::plainText;
-
-namespace {
-
-QString u(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
 
 LetterFormPage::LetterFormPage(const LetterFormKind& kind, Look look, QWidget* parent)
     : ScaffoldPage(parent), look_(std::move(look)) {

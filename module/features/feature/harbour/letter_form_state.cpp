@@ -5,13 +5,10 @@
 #include <stdexcept>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 
 namespace halvo::feature {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 const LetterFormKind& harbourForm() {
   static const LetterFormKind kind{{u("问题反馈"), u("功能建议"), u("数据与隐私"), u("合作沟通"), u("其他")},

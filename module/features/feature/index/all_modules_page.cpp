@@ -11,6 +11,7 @@
 #include "app/navigator.h"
 #include "app/provider.h"
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/module_glyph.h"
@@ -29,7 +30,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A rounded box filled with a palette colour, with an optional border.
 class Box : public tipcase::Tappable {

@@ -7,6 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "core/storage/storage_service.h"
+#include "core/utf8.h"
 #include "design/paper_field.h"
 #include "models/json_read.h"
 
@@ -16,7 +17,6 @@ using design::QuickModule;
 using design::QuickModules;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 QString storeKey() { return QString::fromLatin1(QuickModules::kStoreKey); }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/app_ui.h"
+#include "core/utf8.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
@@ -29,7 +30,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 design::PaperScaffoldOptions scaffoldOf(const QString& title, const QString& subtitle, const QColor& tone) {
   design::PaperScaffoldOptions o;

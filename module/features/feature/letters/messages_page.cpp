@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/loaders.h"
@@ -21,7 +22,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The small unread dot.
 class UnreadDot : public QWidget {

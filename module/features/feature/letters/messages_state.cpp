@@ -3,16 +3,13 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "features/feature/feature_lists.h"
 #include "models/json_read.h"
 
 namespace halvo::feature {
 
 using reflection::firstText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 Msg Msg::fromJson(const QJsonObject& map) {
   Msg m;

@@ -11,6 +11,7 @@
 
 #include "app/app_theme.h"
 #include "app/app_ui.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
@@ -25,7 +26,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 constexpr int kGap = 12;
 constexpr int kOuter = 16;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "models/json_read.h"
 
 namespace halvo::feature {
@@ -15,7 +16,6 @@ using reflection::firstText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The whole part of a number (cut toward zero), kept inside what a qint64 holds.
 qint64 wholePart(double value) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
@@ -21,7 +22,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // A row with a hairline along its top edge.
 class TopRuled : public QWidget {

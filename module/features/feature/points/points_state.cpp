@@ -4,15 +4,12 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/utf8.h"
 #include "models/json_read.h"
 
 namespace halvo::feature {
 
 using reflection::firstText;
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 QString amountTextOf(double amount) {
   const QString digits = json::numberText(amount == 0 ? 0.0 : amount);  // no "-0"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
@@ -19,10 +20,6 @@ namespace halvo::feature {
 using design::PaletteRole;
 using design::ts;
 using tipcase::plainText;
-
-namespace {
-QString u(const char* text) { return QString::fromUtf8(text); }
-}  // namespace
 
 void openNamed(QWidget* from, const QString& route) {
   design::lightHaptic();

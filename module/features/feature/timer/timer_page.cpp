@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -22,7 +23,6 @@ using tipcase::plainText;
 
 namespace {
 
-QString u(const char* t) { return QString::fromUtf8(t); }
 
 // The thin bar of the round's elapsed share, filled from the left with a teal gradient.
 class ElapsedBar : public QWidget {

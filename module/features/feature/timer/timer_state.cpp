@@ -3,12 +3,9 @@
 #include <cmath>
 
 #include "core/platform/clock.h"
+#include "core/utf8.h"
 
 namespace halvo::feature {
-
-namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 TimerPageState::TimerPageState(int preset, Hooks hooks, Clock* clock, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), clock_(clock ? clock : Clock::system()) {
