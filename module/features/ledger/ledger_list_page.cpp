@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "app/navigator.h"
+#include "core/utf8.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
@@ -25,9 +26,7 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString u(const char* t) { return QString::fromUtf8(t); }
 constexpr const char* kDetailRoute = "/pkgFeature/pages/ledger/ledger-detail";
-const QColor kGrey{0x9E, 0x9E, 0x9E};
 
 // A box that lays its children out in a row without margins.
 QHBoxLayout* rowOf(QWidget* host, int spacing = 8) {
