@@ -18,6 +18,11 @@ if(HALVO_SANITIZE OR HALVO_BUILD_FUZZERS)
   # two thirds of the time of a full-debug-info build (these flags come after the build type's).
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14 cannot emit its indirect-call type check (-fsanitize=function) for our
+    # coroutines ("Cannot represent a difference across sections"); the rest of UBSan stays.
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
 
 if(HALVO_BUILD_FUZZERS)
@@ -25,9 +30,7 @@ if(HALVO_BUILD_FUZZERS)
     message(FATAL_ERROR "the fuzz targets need clang (libFuzzer): configure with CMAKE_CXX_COMPILER=clang++")
   endif()
   # Coverage feedback for every library; only the fuzz targets link libFuzzer's main.
-  # clang 14 cannot emit its indirect-call type check (-fsanitize=function) for our coroutines
-  # ("Cannot represent a difference across sections"); the rest of UBSan stays.
-  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # The runtime options and leak suppressions of the sanitizer trees, compiled into a target.

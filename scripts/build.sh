@@ -4,8 +4,8 @@
 #   build/linux  the native build (Qt 6): engine, app module, Linux host, the tools and their
 #                tests, the benchmarks and the tests; split: the channel benchmark the test
 #                command runs and the x11 tests (end-to-end runs included) only
-#   build/asan   the native build again under AddressSanitizer and UBSan, for the unit and qt
-#                tests (no benchmarks, no tools)
+#   build/asan   the native build again under AddressSanitizer and UBSan (clang 14 when
+#                present), for the unit and qt tests (no benchmarks, no tools)
 #   build/fuzz   the fuzz targets (fuzz/), clang with libFuzzer; built when clang is present,
 #                always in CI
 #   build/win    the Windows cross build (mingw-w64) of the Qt-free parts, tested under Wine
@@ -58,11 +58,31 @@ fi
 stage linux build_tree build/linux "${native_flags[@]}" \
   -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
 
+# clang 14 (installed by deps.sh) builds the sanitizer tree: it compiles the module's sources
+# with its precompiled header in well under half of GCC's time (docs/ci-time.md). Without
+# clang, GCC builds it.
+clang_flags=()
+if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
+  clang_flags=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
+fi
+# same_compiler <dir> <compiler path or "">: an existing tree configured with another compiler
+# is made again from scratch (CMake cannot switch a tree's compiler in place).
+same_compiler() {
+  local dir=$1 wanted=$2 had
+  [[ -f "$dir/CMakeCache.txt" ]] || return 0
+  had=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  if [[ -n "$wanted" && "$had" != *"$wanted" ]] || [[ -z "$wanted" && "$had" == *clang* ]]; then
+    rm -rf "$dir"
+  fi
+}
+
 if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
+  same_compiler build/asan "${clang_flags:+clang++-14}"
   # One CTest entry per test program: a sanitized program's start costs about a second, which
   # one entry per case paid over a thousand times (HALVO_TEST_PER_PROGRAM).
-  stage asan build_tree build/asan -DHALVO_SANITIZE=ON -DHALVO_TEST_PER_PROGRAM=ON \
-    -DHALVO_TEST_LABELS="unit;qt" -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
+  stage asan build_tree build/asan "${native_flags[@]}" "${clang_flags[@]}" -DHALVO_SANITIZE=ON \
+    -DHALVO_TEST_PER_PROGRAM=ON -DHALVO_TEST_LABELS="unit;qt" -DHALVO_BUILD_BENCHMARKS=OFF \
+    -DHALVO_BUILD_TOOLS=OFF
 fi
 
 if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
