@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the trees (with HALVO_TEST_SPLIT=1, as the test command
 # runs it, each test is built in one of them only):
-#   build/linux  the native build (Qt 6): engine, app module, Linux host, the tools and their
+#   build/linux  the native build (Qt 6, clang 14 when present): engine, app module, Linux host, the tools and their
 #                tests, the benchmarks and the tests; split: the channel benchmark the test
 #                command runs and the x11 tests (end-to-end runs included) only
 #   build/asan   the native build again under AddressSanitizer and UBSan (clang 14 when
@@ -55,12 +55,10 @@ if [[ "${HALVO_TEST_SPLIT:-0}" == 1 ]]; then
   bench_all=OFF
   [[ "${HALVO_SKIP_ASAN:-0}" == 1 ]] || linux_labels="x11"
 fi
-stage linux build_tree build/linux "${native_flags[@]}" \
-  -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
-
-# clang 14 (installed by deps.sh) builds the sanitizer tree: it compiles the module's sources
-# with its precompiled header in well under half of GCC's time (docs/ci-time.md). Without
-# clang, GCC builds it.
+# clang 14 (installed by deps.sh) builds the native trees: with the module's precompiled header
+# it needs about two thirds of GCC's CPU time for the plain tree and under half for the
+# sanitizer tree (docs/ci-time.md). Without clang, GCC builds them. The Windows trees are
+# mingw-w64's GCC.
 clang_flags=()
 if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
   clang_flags=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
@@ -75,6 +73,10 @@ same_compiler() {
     rm -rf "$dir"
   fi
 }
+
+same_compiler build/linux "${clang_flags:+clang++-14}"
+stage linux build_tree build/linux "${native_flags[@]}" "${clang_flags[@]}" \
+  -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
 
 if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
   same_compiler build/asan "${clang_flags:+clang++-14}"

@@ -16,20 +16,20 @@ QString u(const char* t) { return QString::fromUtf8(t); }
 constexpr qint64 kMaxPageSize = 100;
 constexpr qint64 kMaxTextLength = 5000;
 
-// This area's tables, made when the stand-in starts (fixed statements, nothing spliced in).
+// This area's tables, made when the stand-in starts (fixed statements, nothing spliced in;
+// one statement per parenthesised literal).
 const char* const kTables[] = {
-    "CREATE TABLE IF NOT EXISTS co_create_feedback (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "moru_id INTEGER NOT NULL, content TEXT NOT NULL, contact TEXT NOT NULL DEFAULT '', created_at TEXT NOT "
-    "NULL)",
-    "CREATE TABLE IF NOT EXISTS reports (id INTEGER PRIMARY KEY AUTOINCREMENT, moru_id INTEGER NOT NULL, "
-    "report_type TEXT NOT NULL, description TEXT NOT NULL, evidence_url TEXT NOT NULL DEFAULT '', "
-    "contact TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS membership_orders (id INTEGER PRIMARY KEY AUTOINCREMENT, moru_id INTEGER NOT "
-    "NULL, "
-    "payment_type TEXT NOT NULL, amount TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'created', "
-    "remark TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS memberships (moru_id INTEGER PRIMARY KEY, paid INTEGER NOT NULL DEFAULT 0, "
-    "opened_at TEXT NOT NULL DEFAULT '')",
+    ("CREATE TABLE IF NOT EXISTS co_create_feedback (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+     "moru_id INTEGER NOT NULL, content TEXT NOT NULL, contact TEXT NOT NULL DEFAULT '', created_at TEXT NOT "
+     "NULL)"),
+    ("CREATE TABLE IF NOT EXISTS reports (id INTEGER PRIMARY KEY AUTOINCREMENT, moru_id INTEGER NOT NULL, "
+     "report_type TEXT NOT NULL, description TEXT NOT NULL, evidence_url TEXT NOT NULL DEFAULT '', "
+     "contact TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)"),
+    ("CREATE TABLE IF NOT EXISTS membership_orders (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+     "moru_id INTEGER NOT NULL, payment_type TEXT NOT NULL, amount TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'created', "
+     "remark TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)"),
+    ("CREATE TABLE IF NOT EXISTS memberships (moru_id INTEGER PRIMARY KEY, paid INTEGER NOT NULL DEFAULT 0, "
+     "opened_at TEXT NOT NULL DEFAULT '')"),
 };
 
 const QStringList kReportTypes{u("账号异常"), u("内容侵权"), u("违法违规信息"), u("其他")};

@@ -275,7 +275,7 @@ void addReleaseEndpoints(Router& router, ServiceContext& ctx, const std::shared_
     return ok(QJsonObject{{s("version"), version}, {s("size"), state->release->bytes.size()}});
   });
 
-  router.get("/desktop/latest", [&ctx, state](const Request&) {
+  router.get("/desktop/latest", [state](const Request&) {
     if (!state->release) return ok(QJsonObject{{s("latest"), QJsonValue::Null}});
     const Release& release = *state->release;
     return ok(QJsonObject{{s("latest"), QJsonObject{{s("version"), release.version},
