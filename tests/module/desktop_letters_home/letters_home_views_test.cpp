@@ -316,11 +316,12 @@ TEST_F(TraceCardTest, TheSenseLineTurnsTheWatchOn) {
   EXPECT_EQ(named<design::PaperText>(line, "senseTrailing")->text(), u("去打开"));
   QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
   ASSERT_TRUE(spinUntil([&] { return settings.contextWatch(); }));
-  spinFor(30);
-  EXPECT_EQ(named<design::PaperText>(line, "senseMain")->text(), u("还没捕捉到 —— 切个窗口试试"));
+  // The line follows the watch through the event loop (and makes its texts anew): wait for it
+  // rather than a fixed time.
+  const auto main = [&] { return named<design::PaperText>(line, "senseMain")->text(); };
+  EXPECT_TRUE(spinUntil([&] { return main() == u("还没捕捉到 —— 切个窗口试试"); })) << main().toStdString();
   foreground("code.exe", 3);
-  spinFor(30);
-  EXPECT_TRUE(named<design::PaperText>(line, "senseMain")->text().startsWith(u("正在用 ")));
+  EXPECT_TRUE(spinUntil([&] { return main().startsWith(u("正在用 ")); })) << main().toStdString();
 }
 
 TEST_F(TraceCardTest, SaveButtonIsDisabledWhileSaving) {
