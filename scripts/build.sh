@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the trees (with HALVO_TEST_SPLIT=1, as the test command
 # runs it, each test is built in one of them only):
-#   build/linux  the native build (Qt 6, clang 14 when present): engine, app module, Linux host, the tools and their
-#                tests, the benchmarks and the tests; split: the channel benchmark the test
-#                command runs and the x11 tests (end-to-end runs included) only
+#   build/linux  the native build (Qt 6, clang 14 when present): engine, app module, Linux
+#                host, the tools and their tests, the benchmarks and the tests; split: the
+#                channel benchmark the test command runs and the x11 tests (end-to-end runs
+#                included) only
 #   build/asan   the native build again under AddressSanitizer and UBSan (clang 14 when
 #                present), for the unit and qt tests (no benchmarks, no tools)
 #   build/fuzz   the fuzz targets (fuzz/), clang with libFuzzer; built when clang is present,
@@ -89,9 +90,9 @@ fi
 
 if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
   # deps.sh installs clang 14 with its libFuzzer runtime.
-  if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
+  if ((${#clang_flags[@]})); then
     build_target=halvo_fuzzers stage fuzz build_tree build/fuzz "${native_flags[@]}" \
-      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DHALVO_BUILD_FUZZERS=ON \
+      "${clang_flags[@]}" -DHALVO_BUILD_FUZZERS=ON \
       -DHALVO_BUILD_TESTS=OFF -DHALVO_BUILD_BENCHMARKS=OFF -DHALVO_BUILD_TOOLS=OFF
   elif [[ "${CI:-}" == true ]]; then
     echo "build: clang is missing, so the fuzz targets cannot be built" >&2
