@@ -9,8 +9,9 @@
 #                present), for the unit and qt tests (no benchmarks, no tools)
 #   build/fuzz   the fuzz targets (fuzz/), clang with libFuzzer; built when clang is present,
 #                always in CI
-#   build/win    the Windows cross build (mingw-w64) of the Qt-free parts, tested under Wine
-#   build/winqt  the whole product for Windows against the Windows Qt SDK
+#   build/win    the Windows cross build (mingw-w64, clang 14 when present) of the Qt-free
+#                parts, tested under Wine
+#   build/winqt  the whole product for Windows (the same compiler) against the Windows Qt SDK
 #                (scripts/windows-qt-sdk.sh); its program folder is build/winqt/package,
 #                its setup program build/winqt/setup/HalvoSetup-full.exe
 set -euo pipefail
@@ -56,13 +57,18 @@ if [[ "${HALVO_TEST_SPLIT:-0}" == 1 ]]; then
   bench_all=OFF
   [[ "${HALVO_SKIP_ASAN:-0}" == 1 ]] || linux_labels="x11"
 fi
-# clang 14 (installed by deps.sh) builds the native trees: with the module's precompiled header
-# it needs about two thirds of GCC's CPU time for the plain tree and under half for the
-# sanitizer tree (docs/ci-time.md). Without clang, GCC builds them. The Windows trees are
-# mingw-w64's GCC.
+# clang 14 (installed by deps.sh) builds every tree: with the module's precompiled header it
+# needs about two thirds of GCC's CPU time for the plain tree, under half for the sanitizer
+# tree and a quarter of mingw-w64's GCC for the Windows product (docs/ci-time.md). The Windows
+# trees use mingw-w64's headers and C++ runtime either way
+# (cmake/toolchain-mingw64-clang.cmake). Without clang, GCC builds them all.
 clang_flags=()
+win_toolchain="$root/cmake/toolchain-mingw64.cmake"
+win_compiler=""
 if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
   clang_flags=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
+  win_toolchain="$root/cmake/toolchain-mingw64-clang.cmake"
+  win_compiler=clang++-14
 fi
 # same_compiler <dir> <compiler path or "">: an existing tree configured with another compiler
 # is made again from scratch (CMake cannot switch a tree's compiler in place).
@@ -103,7 +109,8 @@ if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
 fi
 
 if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
-  stage win build_tree build/win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+  same_compiler build/win "$win_compiler"
+  stage win build_tree build/win "${native_flags[@]}" -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" \
     -DHALVO_WITH_QT=OFF -DHALVO_BUILD_BENCHMARKS=OFF
 
   # The whole product for Windows builds against our Windows Qt SDK: made once per machine
@@ -116,8 +123,10 @@ if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
     ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" build/winqt/CMakeCache.txt; then
     rm -rf build/winqt
   fi
-  stage winqt build_tree build/winqt -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+  same_compiler build/winqt "$win_compiler"
+  stage winqt build_tree build/winqt "${native_flags[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$win_toolchain" \
     -DHALVO_WITH_MODULE=ON -DHALVO_BUILD_BENCHMARKS=OFF \
     -DHALVO_SETUP_PACKER="$root/build/linux/out/halvo_setup_pack"
 fi

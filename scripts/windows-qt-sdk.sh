@@ -6,21 +6,36 @@
 #
 #   ${HALVO_WINQT_CACHE:-/var/cache/halvo}/winqt-<key>
 #
-# The key names the Debian versions of qt6-base and of the mingw compiler and a hash of the
-# recipe (this script and the toolchain file): any change
-# there builds a new SDK; everything else reuses the cached one in well under a second.
+# The key names the Debian versions of qt6-base, of the mingw compiler and (when it compiles)
+# of clang, and a hash of the recipe (this script and the toolchain file): any change there
+# builds a new SDK; everything else reuses the cached one in well under a second.
 #
 # Apps use it with
 #   -DCMAKE_TOOLCHAIN_FILE=<sdk>/lib/cmake/Qt6/qt.toolchain.cmake
-#   -DQT_CHAINLOAD_TOOLCHAIN_FILE=<tree>/cmake/toolchain-mingw64.cmake
+#   -DQT_CHAINLOAD_TOOLCHAIN_FILE=<tree>/cmake/toolchain-mingw64-clang.cmake
+# (or toolchain-mingw64.cmake: either compiler links against either SDK, both use mingw-w64's
+# C++ runtime).
 # Host tools (moc, rcc, uic) come from Debian's Linux Qt, whose version must match.
 #
 # Environment: HALVO_WINQT_CACHE (cache folder), HALVO_JOBS (parallel jobs),
-# HALVO_WINQT_KEEP_WORK=1 (keep sources and build folders for debugging).
+# HALVO_WINQT_KEEP_WORK=1 (keep sources and build folders for debugging),
+# HALVO_WINQT_COMPILER=clang|gcc (default: clang when clang 14 is installed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 script="$root/scripts/$(basename "$0")"
-toolchain="$root/cmake/toolchain-mingw64.cmake"
+# clang 14 builds it when present (as it does the product's Windows trees): far less CPU time
+# than mingw-w64's GCC, against the same headers and C++ runtime. HALVO_WINQT_COMPILER=gcc
+# takes GCC.
+compiler=${HALVO_WINQT_COMPILER:-}
+if [[ -z "$compiler" ]]; then
+  compiler=gcc
+  command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null && compiler=clang
+fi
+case $compiler in
+  clang) toolchain="$root/cmake/toolchain-mingw64-clang.cmake" xplatform=win32-clang-g++ ;;
+  gcc) toolchain="$root/cmake/toolchain-mingw64.cmake" xplatform=win32-g++ ;;
+  *) echo "windows-qt-sdk: HALVO_WINQT_COMPILER must be clang or gcc" >&2; exit 2 ;;
+esac
 jobs=${HALVO_JOBS:-$(nproc)}
 
 log() { echo "windows-qt-sdk: $*" >&2; }
@@ -51,6 +66,7 @@ fi
 src_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 qt_version=$(src_version qt6-base-dev)
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+[[ $compiler == gcc ]] || mingw_version+="-clang$(dpkg-query -W -f='${Version}' clang-14)"
 
 # Debian's source index for the archive already configured: the same URIs and suites, deb-src.
 enable_deb_src() {
@@ -190,7 +206,7 @@ qt_configure() (
   mkdir -p "$work/build/qt6-base"
   cd "$work/build/qt6-base"
   "$(srcdir qt6-base)/configure" -prefix "$sdk" \
-    -xplatform win32-g++ -qt-host-path /usr -release -shared -nomake tests -nomake examples \
+    -xplatform "$xplatform" -qt-host-path /usr -release -shared -nomake tests -nomake examples \
     -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion \
     -no-opengl -no-dbus -no-icu -schannel -no-openssl \
     -no-feature-sql -no-feature-testlib -no-feature-printsupport -no-feature-concurrent \
