@@ -13,8 +13,8 @@
 # Apps use it with
 #   -DCMAKE_TOOLCHAIN_FILE=<sdk>/lib/cmake/Qt6/qt.toolchain.cmake
 #   -DQT_CHAINLOAD_TOOLCHAIN_FILE=<tree>/cmake/toolchain-mingw64-clang.cmake
-# (or toolchain-mingw64.cmake: either compiler links against either SDK, both use mingw-w64's
-# C++ runtime).
+# (toolchain-mingw64.cmake for a GCC build): both compilers use mingw-w64's headers and C++
+# runtime.
 # Host tools (moc, rcc, uic) come from Debian's Linux Qt, whose version must match.
 #
 # Environment: HALVO_WINQT_CACHE (cache folder), HALVO_JOBS (parallel jobs),
