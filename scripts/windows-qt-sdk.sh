@@ -117,6 +117,44 @@ cache_root=$(pick_cache_root)
 mkdir -p "$cache_root"
 cache_root=$(cd "$cache_root" && pwd)
 
+# Qt Base's configure options; the recipe hash below covers them with this script.
+#
+# Third-party code is Qt's bundled copy, TLS is Windows' own (Schannel). Tablet input needs
+# wintab and SQL needs sqlite: neither is in Debian's dfsg source.
+#
+# What the product does not use on Windows is left out: Qt Xml, FreeType (the windows platform
+# plug-in draws text with DirectWrite or GDI; FreeType fed only the offscreen plug-in, which no
+# Windows test uses), the Direct2D platform plug-in (a second build of the windows plug-in;
+# Direct2D itself stays on, as the DirectWrite font database is only built with it), TUIO
+# touch, DTLS and DNS lookups, PDF, ODF and Markdown writing, the undo framework, the extra
+# calendars, shared memory, and the widgets and dialogs no page shows (the Vista style includes
+# the input dialog's header, so that one stays). The features the product does use are asked
+# for by name, so configure stops at once should one of them lose a precondition.
+qt_options=(
+  -xplatform "$xplatform" -qt-host-path /usr -release -shared -nomake tests -nomake examples
+  -qt-zlib -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-pcre -qt-doubleconversion -no-freetype
+  -no-opengl -no-dbus -no-icu -schannel -no-openssl
+  -no-feature-sql -no-feature-testlib -no-feature-printsupport -no-feature-concurrent
+  -no-feature-tabletevent -no-feature-androiddeployqt -no-feature-vulkan
+  -no-feature-xml -no-feature-direct2d1_1 -no-feature-tuiotouch
+  -no-feature-dtls -no-feature-dnslookup
+  -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownwriter
+  -no-feature-undocommand -no-feature-undostack -no-feature-undogroup -no-feature-undoview
+  -no-feature-jalalicalendar -no-feature-islamiccivilcalendar
+  -no-feature-sharedmemory -no-feature-systemsemaphore
+  -no-feature-colordialog -no-feature-fontdialog -no-feature-fontcombobox
+  -no-feature-errormessage -no-feature-wizard -no-feature-mdiarea
+  -no-feature-dockwidget -no-feature-toolbox -no-feature-lcdnumber -no-feature-dial
+  -no-feature-splashscreen -no-feature-columnview -no-feature-datawidgetmapper
+  -no-feature-keysequenceedit -no-feature-commandlinkbutton -no-feature-syntaxhighlighter
+  -no-feature-tablewidget -no-feature-treewidget -no-feature-listwidget
+  -feature-filedialog -feature-systemtrayicon -feature-graphicseffect -feature-textedit
+  -feature-calendarwidget -feature-datetimeedit -feature-inputdialog
+  -feature-textmarkdownreader -feature-style-windowsvista -feature-style-stylesheet
+  -feature-desktopservices -feature-localserver -feature-networkdiskcache -feature-direct2d
+  -feature-directwrite -feature-gif -feature-jpeg -feature-ico -feature-timezone
+)
+
 # The recipe hash covers what decides the SDK's content besides the two named versions.
 recipe_hash() {
   {
@@ -200,17 +238,10 @@ fi
 sdk_toolchain="$sdk/share/halvo/toolchain-mingw64.cmake"
 qt_toolchain="$sdk/lib/cmake/Qt6/qt.toolchain.cmake"
 
-# Tablet input needs wintab and SQL needs sqlite: neither is in Debian's dfsg source. Direct2D
-# stays on: the windows platform plugin's DirectWrite font database is only built with it.
 qt_configure() (
   mkdir -p "$work/build/qt6-base"
   cd "$work/build/qt6-base"
-  "$(srcdir qt6-base)/configure" -prefix "$sdk" \
-    -xplatform "$xplatform" -qt-host-path /usr -release -shared -nomake tests -nomake examples \
-    -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion \
-    -no-opengl -no-dbus -no-icu -schannel -no-openssl \
-    -no-feature-sql -no-feature-testlib -no-feature-printsupport -no-feature-concurrent \
-    -no-feature-tabletevent -no-feature-androiddeployqt -no-feature-vulkan \
+  "$(srcdir qt6-base)/configure" -prefix "$sdk" "${qt_options[@]}" \
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$sdk_toolchain" \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 )
