@@ -14,11 +14,25 @@
 #   build/winqt  the whole product for Windows (the same compiler) against the Windows Qt SDK
 #                (scripts/windows-qt-sdk.sh); its program folder is build/winqt/package,
 #                its setup program build/winqt/setup/HalvoSetup-full.exe
+#
+#   bash scripts/build.sh               every tree, in the order above
+#   bash scripts/build.sh win winqt     the trees named, in the order named (build/winqt packs
+#                                       its setup program with build/linux's packer, so it
+#                                       builds build/linux first when that is missing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/deps.sh
+all_trees=(linux asan fuzz win winqt)
+trees=("$@")
+((${#trees[@]})) || trees=("${all_trees[@]}")
+for tree in "${trees[@]}"; do
+  [[ " ${all_trees[*]} " == *" $tree "* ]] ||
+    { echo "build: no tree '$tree' (trees: ${all_trees[*]})" >&2; exit 2; }
+done
+
+# The test command builds tree after tree and installs what is missing before the first.
+[[ "${HALVO_DEPS_DONE:-0}" == 1 ]] || bash scripts/deps.sh
 
 jobs=${HALVO_JOBS:-$(nproc)}
 # The app module's precompiled header (cmake/HalvoPch.cmake): ccache caches what includes it
@@ -81,20 +95,24 @@ same_compiler() {
   fi
 }
 
-same_compiler build/linux "${clang_flags:+clang++-14}"
-stage linux build_tree build/linux "${native_flags[@]}" "${clang_flags[@]}" \
-  -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
+build_linux() {
+  same_compiler build/linux "${clang_flags:+clang++-14}"
+  stage linux build_tree build/linux "${native_flags[@]}" "${clang_flags[@]}" \
+    -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
+}
 
-if [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]]; then
+build_asan() {
+  [[ "${HALVO_SKIP_ASAN:-0}" != 1 ]] || return 0
   same_compiler build/asan "${clang_flags:+clang++-14}"
   # One CTest entry per test program: a sanitized program's start costs about a second, which
   # one entry per case paid over a thousand times (HALVO_TEST_PER_PROGRAM).
   stage asan build_tree build/asan "${native_flags[@]}" "${clang_flags[@]}" -DHALVO_SANITIZE=ON \
     -DHALVO_TEST_PER_PROGRAM=ON -DHALVO_TEST_LABELS="unit;qt" -DHALVO_BUILD_BENCHMARKS=OFF \
     -DHALVO_BUILD_TOOLS=OFF
-fi
+}
 
-if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
+build_fuzz() {
+  [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]] || return 0
   # deps.sh installs clang 14 with its libFuzzer runtime.
   if ((${#clang_flags[@]})); then
     build_target=halvo_fuzzers stage fuzz build_tree build/fuzz "${native_flags[@]}" \
@@ -106,17 +124,23 @@ if [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]]; then
   else
     echo "build: no clang here; the fuzz targets are left out" >&2
   fi
-fi
+}
 
-if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
+build_win() {
+  [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]] || return 0
   same_compiler build/win "$win_compiler"
   stage win build_tree build/win "${native_flags[@]}" -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" \
     -DHALVO_WITH_QT=OFF -DHALVO_BUILD_BENCHMARKS=OFF
+}
 
+build_winqt() {
+  [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]] || return 0
+  [[ -x build/linux/out/halvo_setup_pack ]] || build_linux
   # The whole product for Windows builds against our Windows Qt SDK: made once per machine
   # from Debian's source (minutes), then taken from its cache. A failed SDK build stops here.
   # The app module needs nothing beyond Qt Base there (its coroutines are our own, its secrets
   # go to Windows' credential store directly), so the SDK's other libraries do not matter.
+  local sdk
   sdk=$(stage winqt-sdk bash scripts/windows-qt-sdk.sh)
   # An older build/winqt was configured from tests/windows alone.
   if [[ -f build/winqt/CMakeCache.txt ]] &&
@@ -129,4 +153,8 @@ if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$win_toolchain" \
     -DHALVO_WITH_MODULE=ON -DHALVO_BUILD_BENCHMARKS=OFF \
     -DHALVO_SETUP_PACKER="$root/build/linux/out/halvo_setup_pack"
-fi
+}
+
+for tree in "${trees[@]}"; do
+  "build_$tree"
+done

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both trees and runs every test: native unit tests, Qt
-# tests offscreen, X11 tests under private Xvfb displays and the Windows tests under Wine.
+# Installs what is missing, builds the five trees (scripts/build.sh) and runs every test: native
+# unit tests and Qt tests offscreen under the sanitizers, X11 tests under private Xvfb displays,
+# the fuzz targets for a short time and the Windows tests under Wine.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-
-# Each test built once: the sanitizer tree's unit and qt tests, the plain tree's x11 tests.
-HALVO_TEST_SPLIT=1 bash scripts/build.sh || { echo "build failed"; exit 1; }
 
 # Every process the tests start inherits this mark, so the end of the run can tell what this
 # run left behind from what else runs on the machine.
@@ -21,34 +19,91 @@ stop_wine() {
     timeout 60 bash scripts/wine-prefix.sh --stop "$prefix" >/dev/null 2>&1 || true
   done
 }
-trap stop_wine EXIT
+# What is still running with this run's mark, one "pid command" line each.
+leftovers() {
+  local env pid
+  for env in /proc/[0-9]*/environ; do
+    pid=${env#/proc/}
+    pid=${pid%/environ}
+    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
+    if tr '\0' '\n' 2>/dev/null <"$env" | grep -qx "HALVO_TEST_RUN=$HALVO_TEST_RUN"; then
+      echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | cut -c1-150)"
+    fi
+  done
+}
+# A run stopped half-way also ends the builds and tests still running beside it.
+finished=0
+on_exit() {
+  local left
+  if ((!finished)); then
+    left=$(leftovers)
+    [[ -z "$left" ]] || kill $(awk '{print $1}' <<<"$left") 2>/dev/null
+  fi
+  stop_wine
+}
+trap on_exit EXIT
 
 jobs=${HALVO_TEST_JOBS:-$(nproc)}
 logs=$(mktemp -d)
 status=0
 
+# run_ctest <name> <niceness> <tree> [ctest options]
 run_ctest() {
-  local name=$1 dir=$2
-  shift 2
+  local name=$1 niceness=$2 dir=$3
+  shift 3
   [[ -d "$dir" ]] || return 0
   echo "==== $name tests ($dir)"
   # Wall and CPU time of the stage on stderr, like the build's stages (docs/ci-time.md).
   local TIMEFORMAT="stage $name tests: %0R s wall, %0U s user, %0S s sys" rc
   time {
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" 2>&1 | tee "$logs/$name.log"
+    nice -n "$niceness" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@" \
+      2>&1 | tee "$logs/$name.log"
     rc=${PIPESTATUS[0]}
   }
-  ((rc == 0)) || status=1
+  return "$rc"
 }
 
-# Each test is built in one tree (scripts/build.sh): the plain tree holds the x11 tests and
-# the tools' own, the sanitizer tree the unit and qt tests, where any finding fails its test.
-run_ctest native build/linux
-run_ctest asan build/asan -L 'unit|qt'
+# The trees are built one after another, and each tree's tests start as soon as it is built,
+# beside the builds that follow: most of the x11 and Wine tests' time is waiting (for Xvfb, Wine,
+# windows, animations), which the compilers fill. Builds run niced and the sanitizer and fuzz
+# runs half as much, so the tests that wait on real time (x11, Wine) get the processor whenever
+# they want it and keep the timing they have when run alone. Each stage's output is printed
+# whole when its turn comes, in the order the stages started.
+started=()
+test_stage() {
+  run_ctest "$@" >"$logs/$1.out" 2>&1 &
+  started+=("$1:$!")
+}
+build_failed=""
+build() {
+  [[ -z "$build_failed" ]] || return 1
+  HALVO_TEST_SPLIT=1 nice -n "$build_nice" bash scripts/build.sh "$@" && return 0
+  build_failed="$*"
+  return 1
+}
+
+# The Windows trees come before the sanitizer tree, so the tests that mostly wait all run
+# beside a long build; the sanitizer and fuzz runs, which keep the processors busy, come last.
+# build/winqt packs its setup program with build/linux's packer.
+build_nice=0
+build linux && test_stage native 0 build/linux
+export HALVO_DEPS_DONE=1
+build_nice=10
+build win && test_stage windows 0 build/win
+build winqt && test_stage windows-qt 0 build/winqt
+build asan && test_stage asan 5 build/asan -L 'unit|qt'
 # Each fuzz target runs for a short fixed time (HALVO_FUZZ_SECONDS when configured).
-run_ctest fuzz build/fuzz -L fuzz
-run_ctest windows build/win
-run_ctest windows-qt build/winqt
+build fuzz && test_stage fuzz 5 build/fuzz -L fuzz
+
+for entry in "${started[@]}"; do
+  name=${entry%%:*}
+  wait "${entry#*:}" || status=1
+  cat "$logs/$name.out"
+done
+if [[ -n "$build_failed" ]]; then
+  echo "build failed: $build_failed"
+  status=1
+fi
 
 if [[ -x build/linux/out/channel_bench ]]; then
   echo "==== channel benchmark"
@@ -67,20 +122,10 @@ for f in "$logs"/*.log; do
 done
 rm -rf "$logs"
 
+finished=1
 # Nothing the tests started may outlive them: a leftover Wine, Xvfb or program process
 # would hold CI's output open until its time limit.
 stop_wine
-leftovers() {
-  local env pid
-  for env in /proc/[0-9]*/environ; do
-    pid=${env#/proc/}
-    pid=${pid%/environ}
-    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
-    if tr '\0' '\n' 2>/dev/null <"$env" | grep -qx "HALVO_TEST_RUN=$HALVO_TEST_RUN"; then
-      echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | cut -c1-150)"
-    fi
-  done
-}
 left=""
 for ((i = 0; i < 20; i++)); do
   left=$(leftovers)
