@@ -7,7 +7,15 @@
 #
 #   HALVO_PCH=ON (default with GCC and Clang)
 #     halvo_precompiled_qt(<target>) gives <target> the header cmake/halvo_qt_pch.h;
-#     halvo_reuse_qt_pch(<target>) lets a target that links halvo_module use the module's.
+#     halvo_reuse_qt_pch(<target>) lets a target that links halvo_module use the module's;
+#     halvo_reuse_test_pch(<test>) gives a test program that links halvo_module the tests' own
+#     header (cmake/halvo_test_pch.h: the module's plus GoogleTest), compiled once per tree.
+#
+#   HALVO_TEST_OPTIMIZE=OFF (default)
+#     halvo_test_code(<test>) compiles a test program's own sources unoptimised. They run for
+#     moments and compile for long (GoogleTest's macros expand to a great deal of code, and the
+#     sanitizers instrument all of it): -O0 takes about half the time of -O1 or -O2. The code
+#     under test is the product's own libraries, optimised as shipped.
 #
 # Only system headers go in (Qt and the standard library): they never change under a build,
 # so the header never forces a rebuild of its own. Clang rejects a reused header whose
@@ -19,6 +27,14 @@ else()
   set(halvo_pch_default OFF)
 endif()
 option(HALVO_PCH "Precompile the Qt and standard headers of the app module and its tests" ${halvo_pch_default})
+option(HALVO_TEST_OPTIMIZE "Optimise the tests' own code as the product's (off: -O0, quicker to build)" OFF)
+
+function(halvo_test_code target)
+  if(NOT HALVO_TEST_OPTIMIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # After the build type's and the sanitizers' -O, so this one holds.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  endif()
+endfunction()
 
 function(halvo_precompiled_qt target)
   if(HALVO_PCH)
@@ -36,4 +52,24 @@ function(halvo_reuse_qt_pch target)
       "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
+endfunction()
+
+# The tests' header: made by a target of its own with a test program's compile options (-O0 and
+# all), since a precompiled header only serves sources compiled like it.
+function(halvo_reuse_test_pch target)
+  if(NOT HALVO_PCH OR NOT TARGET halvo_module)
+    return()
+  endif()
+  if(NOT TARGET halvo_test_pch)
+    add_library(halvo_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/halvo_pch_anchor.cpp")
+    set_target_properties(halvo_test_pch PROPERTIES AUTOMOC OFF EXCLUDE_FROM_ALL ON)
+    target_link_libraries(halvo_test_pch PRIVATE halvo_module GTest::gtest GTest::gmock)
+    halvo_test_code(halvo_test_pch)
+    target_precompile_headers(halvo_test_pch PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/halvo_test_pch.h>")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM halvo_test_pch)
+  set_source_files_properties("${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp"
+    "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -114,8 +114,9 @@ function(halvo_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  halvo_test_code(${name})
   if("halvo_module" IN_LIST T_LIBS)
-    halvo_reuse_qt_pch(${name})
+    halvo_reuse_test_pch(${name})
   endif()
 
   # The label that decides which tree builds the test: how it runs (Wine, Xvfb), else its own.
