@@ -12,10 +12,10 @@
 #     header (cmake/halvo_test_pch.h: the module's plus GoogleTest), compiled once per tree.
 #
 #   HALVO_TEST_OPTIMIZE=OFF (default)
-#     halvo_test_code(<test>) compiles a test program's own sources unoptimised. They run for
-#     moments and compile for long (GoogleTest's macros expand to a great deal of code, and the
-#     sanitizers instrument all of it): -O0 takes about half the time of -O1 or -O2. The code
-#     under test is the product's own libraries, optimised as shipped.
+#     halvo_test_code(<test>) compiles a native test program's own sources unoptimised. They
+#     run for moments and compile for long (GoogleTest's macros expand to a great deal of code,
+#     and the sanitizers instrument all of it): -O0 takes about half the time of -O1 or -O2.
+#     The code under test is the product's own libraries, optimised as shipped.
 #
 # Only system headers go in (Qt and the standard library): they never change under a build,
 # so the header never forces a rebuild of its own. Clang rejects a reused header whose
@@ -29,8 +29,11 @@ endif()
 option(HALVO_PCH "Precompile the Qt and standard headers of the app module and its tests" ${halvo_pch_default})
 option(HALVO_TEST_OPTIMIZE "Optimise the tests' own code as the product's (off: -O0, quicker to build)" OFF)
 
+# Native trees only: against mingw-w64's libstdc++, clang's unoptimised code defines
+# std::type_info::operator== a second time beside the static runtime's (a link error), and the
+# Windows trees hold few tests.
 function(halvo_test_code target)
-  if(NOT HALVO_TEST_OPTIMIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(NOT HALVO_TEST_OPTIMIZE AND NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # After the build type's and the sanitizers' -O, so this one holds.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
   endif()
