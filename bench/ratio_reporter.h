@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,7 +22,10 @@ struct RatioPair {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  explicit RatioReporter(std::vector<RatioPair> pairs) : pairs_(std::move(pairs)) {}
+  // Colours only on a terminal: a log (CI's, the test command's) gets plain text.
+  explicit RatioReporter(std::vector<RatioPair> pairs)
+      : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular),
+        pairs_(std::move(pairs)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
