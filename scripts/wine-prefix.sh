@@ -83,3 +83,13 @@ if [[ -z "$display" ]]; then
   exit 1
 fi
 echo ":$display $pid" >"$display_file"
+
+# The prefix's wineserver and its system processes (services, plug and play, ...) start here,
+# detached from every test's output, and live until --stop. Started by a test instead, they
+# would inherit that test's output, and ctest, which reads a test's output to its end, would
+# wait for them: until the last program of the prefix ended, minutes later behind the windowed
+# tests.
+setsid "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
+DISPLAY=":$display" setsid "$wine" wineboot </dev/null >/dev/null 2>&1 || true
