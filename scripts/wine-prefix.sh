@@ -17,6 +17,8 @@ fi
 prefix=$1
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
 display_file="$prefix.display"
 
 stop_display() {
@@ -48,11 +50,7 @@ link_fonts() {
 
 if [[ ! -f "$prefix/system.reg" ]]; then
   mkdir -p "$prefix"
-  if [[ -x /usr/lib/wine/wine64 ]]; then
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-  else
-    wineboot -i >/dev/null 2>&1 || true
-  fi
+  "$wine" wineboot -i >/dev/null 2>&1 || true
   "$wineserver" -w || true
   test -f "$prefix/system.reg"
 fi
@@ -90,6 +88,4 @@ echo ":$display $pid" >"$display_file"
 # wait for them: until the last program of the prefix ended, minutes later behind the windowed
 # tests.
 setsid "$wineserver" -p </dev/null >/dev/null 2>&1 || true
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
 DISPLAY=":$display" setsid "$wine" wineboot </dev/null >/dev/null 2>&1 || true
