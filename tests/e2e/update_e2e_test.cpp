@@ -10,7 +10,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QScreen>
 
 #include <unistd.h>
 #include <csignal>
@@ -65,6 +67,15 @@ std::vector<qint64> processesIn(const QString& folder) {
     if (exe.startsWith(prefix) || procText(pid, "cmdline").contains(prefix)) out.push_back(pid);
   }
   return out;
+}
+
+// " WxH+X+Y" for each viewable top-level window of the process, for a failure message.
+std::string windowList(qint64 pid) {
+  std::string out;
+  for (const Shown& s : windowsOf(pid))
+    out += " " + std::to_string(s.rect.width()) + "x" + std::to_string(s.rect.height()) + "+" +
+           std::to_string(s.rect.x()) + "+" + std::to_string(s.rect.y());
+  return out.empty() ? " none" : out;
 }
 
 void endProcess(qint64 pid) {
@@ -288,13 +299,16 @@ TEST_F(UpdateEndToEnd, AnAnnouncedVersionIsAppliedAndTheProgramComesBackAsIt) {
       << "the program did not start again\n"
       << programLogs();
   std::optional<Shown> back;
-  ASSERT_TRUE(waitUntil(
+  const bool cameBack = waitUntil(
       [&] {
         back = windowOf(newPid);
         return back && back->rect.size() == kFull && drawn(shot(back->rect));
       },
-      30000))
-      << programLogs();
+      30000);
+  if (!cameBack) keep(shot(QGuiApplication::primaryScreen()->geometry()), "update_not_back");
+  ASSERT_TRUE(cameBack) << "process " << newPid << (alive(newPid) ? " alive" : " ended") << ", windows:"
+                        << windowList(newPid) << "\n"
+                        << programLogs();
   ASSERT_TRUE(waitUntil(
       [&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), traceFrom); }, 15000))
       << programLogs();
