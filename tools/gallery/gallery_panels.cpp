@@ -193,7 +193,8 @@ QList<Entry> entriesPanels() {
         p->toggleShot();
         p->toggleOcr();
       });
-  list << diary(QStringLiteral("queue"), [] {
+  // Two copied texts wait in the queue (each entry may be drawn on its own, see --shard).
+  const auto queued = [] {
     PanelWorld& w = world();
     if (!w.controller.hasPending()) {
       w.copy("明天上午十点和设计组过一遍新版首页的动效，记得带上上周的录屏");
@@ -202,29 +203,38 @@ QList<Entry> entriesPanels() {
       QCoreApplication::processEvents();
     }
     waitFor(w.controller.openPending());
-  });
+  };
+  list << diary(QStringLiteral("queue"), queued);
   list << diary(
-      QStringLiteral("open-text-item"), [] { waitFor(world().controller.openPending()); },
+      QStringLiteral("open-text-item"), queued,
       [](ScreenDiaryPanel* p) { p->open(world().controller.pendingItems().first()); });
+  // The awareness entries set the switches they show, whatever an entry before them left.
+  const auto watch = [](bool on) {
+    waitFor(world().settings.setContextWatch(on));
+    waitFor(world().settings.setContextPace(on));
+  };
   list << Entry{QStringLiteral("awareness-quick-collapsed"),
                 QSize(368, 478),
-                [] {
+                [watch] {
+                  watch(false);
                   auto* p = new AwarenessQuickPanel(services());
                   p->setFixedSize(320, 430);
                   return p;
                 },
                 {}};
   list << Entry{QStringLiteral("awareness-quick-expanded"), QSize(368, 478),
-                [] {
-                  waitFor(world().settings.setContextWatch(true));
-                  waitFor(world().settings.setContextPace(true));
+                [watch] {
+                  watch(true);
                   auto* p = new AwarenessQuickPanel(services());
                   p->setFixedSize(320, 430);
                   return p;
                 },
                 [](QWidget* v) { static_cast<AwarenessQuickPanel*>(v)->toggleExpanded(); }};
   list << overlay(QStringLiteral("awareness-settings"), QSize(720, 720),
-                  [](QWidget* w) { showAwarenessSettings(w, services()); });
+                  [watch](QWidget* w) {
+                    watch(true);
+                    showAwarenessSettings(w, services());
+                  });
   list << overlay(QStringLiteral("watch-apps"), QSize(720, 760), [](QWidget* w) {
     DesktopWatchApps apps;
     apps.insert(QStringLiteral("code.exe"),
@@ -238,8 +248,12 @@ QList<Entry> entriesPanels() {
                   [](QWidget* w) { UpdateDialog::show(w, sampleUpdate(false), services()); });
   list << overlay(QStringLiteral("update-dialog-mandatory"), QSize(620, 600),
                   [](QWidget* w) { UpdateDialog::show(w, sampleUpdate(true), services()); });
-  list << overlay(QStringLiteral("topic-form"), QSize(720, 760),
-                  [](QWidget* w) { TopicPanel::showOver(w, services()); });
+  // The form shows while no topic runs: the one topic-active starts is ended first.
+  list << overlay(QStringLiteral("topic-form"), QSize(720, 760), [](QWidget* w) {
+    if (const std::optional<Topic> active = world().topics.activeTopic())
+      waitFor(world().topics.deleteTopic(active->id));
+    TopicPanel::showOver(w, services());
+  });
   list << overlay(QStringLiteral("topic-active"), QSize(720, 760), [](QWidget* w) {
     PanelWorld& world_ = world();
     if (!world_.topics.activeTopic()) {

@@ -1,6 +1,8 @@
 // Renders every shared view of the design system to PNG, in light and dark:
-//   halvo_gallery [output-folder [name-filter]]
-// One file per view and state: <view>-<state>-<light|dark>.png.
+//   halvo_gallery [--shard K/N] [output-folder [name-filter]]
+// One file per view and state: <view>-<state>-<light|dark>.png. With --shard only every N-th
+// view from the K-th on (K from 1) is rendered, so N processes side by side render them all:
+// most of the time goes to waiting for animations to end.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,8 +64,25 @@ private:
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QString outDir =
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(HALVO_GALLERY_DEFAULT_DIR);
+  QStringList args;
+  qsizetype shard = 0, shards = 1;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg != QLatin1String("--shard")) {
+      args << arg;
+      continue;
+    }
+    const QStringList kn = i + 1 < argc ? QString::fromLocal8Bit(argv[++i]).split(QLatin1Char('/')) : QStringList();
+    bool kOk = false, nOk = false;
+    shard = kn.size() == 2 ? kn[0].toLongLong(&kOk) - 1 : -1;
+    shards = kn.size() == 2 ? kn[1].toLongLong(&nOk) : 0;
+    if (!kOk || !nOk || shards < 1 || shard < 0 || shard >= shards) {
+      std::fprintf(stderr, "gallery: --shard takes K/N with 1 <= K <= N\n");
+      return 2;
+    }
+  }
+  const QString outDir = !args.isEmpty() ? args[0] : QStringLiteral(HALVO_GALLERY_DEFAULT_DIR);
+  const QString filter = args.size() > 1 ? args[1] : QString();
   if (!QDir().mkpath(outDir)) {
     std::fprintf(stderr, "gallery: cannot create %s\n", qPrintable(outDir));
     return 1;
@@ -78,8 +97,9 @@ int main(int argc, char** argv) {
   const auto all = gallery::entries();
   for (const bool dark : {false, true}) {
     const AppearanceSettings settings = appearance.settings().copyWith({{}, {}, {}, dark});
-    for (const gallery::Entry& e : all) {
-      if (argc > 2 && !e.name.contains(QString::fromLocal8Bit(argv[2]))) continue;
+    for (qsizetype index = 0; index < all.size(); ++index) {
+      const gallery::Entry& e = all[index];
+      if (index % shards != shard || !e.name.contains(filter)) continue;
       QWidget window;
       window.setAttribute(Qt::WA_DontShowOnScreen, false);
       new DQ(DPalette(dark, settings.primary()), &window);
