@@ -54,6 +54,13 @@ bool alive(qint64 pid) {
   return close > 0 && stat.mid(close + 2, 1) != QLatin1String("Z");
 }
 
+// The parent's pid, from "<pid> (<name>) <state> <ppid> ..."; 0 when the process is gone.
+qint64 parentOf(qint64 pid) {
+  const QString stat = procText(pid, "stat");
+  const qsizetype close = stat.lastIndexOf(QLatin1Char(')'));
+  return close > 0 ? stat.mid(close + 2).section(QLatin1Char(' '), 1, 1).toLongLong() : 0;
+}
+
 // Live processes that run a program inside `folder` or name one on their command line (the
 // shell that waits to start the updated program). The folder is the test's own, so they are too.
 std::vector<qint64> processesIn(const QString& folder) {
@@ -285,14 +292,19 @@ TEST_F(UpdateEndToEnd, AnAnnouncedVersionIsAppliedAndTheProgramComesBackAsIt) {
   EXPECT_TRUE(QFileInfo(program()).isExecutable());
   EXPECT_EQ(bytesOf(backup("data/libapp.so")), oldApp);
 
-  // ...and comes back from the same place, running the new files, signed in as before.
+  // ...and comes back from the same place, running the new files, signed in as before. A
+  // process the program forks shows the program too until it runs its own (at start-up, the
+  // D-Bus library's attempt to start a session bus does): the program is the one whose parent
+  // is not the program.
+  const auto runsProgram = [&](qint64 pid) {
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() ==
+           QFileInfo(program()).canonicalFilePath();
+  };
   qint64 newPid = 0;
   ASSERT_TRUE(waitUntil(
       [&] {
         for (qint64 pid : processesIn(programDir()))
-          if (pid != oldPid && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() ==
-                                   QFileInfo(program()).canonicalFilePath())
-            newPid = pid;
+          if (pid != oldPid && runsProgram(pid) && !runsProgram(parentOf(pid))) newPid = pid;
         return newPid != 0;
       },
       30000))
@@ -346,7 +358,11 @@ TEST_F(UpdateEndToEnd, AnAnnouncedVersionIsAppliedAndTheProgramComesBackAsIt) {
   EXPECT_EQ(desk->state(), QProcess::Running);
   EXPECT_EQ(bytesOf(installed("data/libapp.so")), nextApp);
   EXPECT_EQ(bytesOf(backup("data/libapp.so")), oldApp);  // no second copy ran
-  for (qint64 pid : processesIn(programDir())) EXPECT_EQ(pid, desk->processId()) << "a restart was started";
+  // A restart would be a shell waiting for the program to end; a passing fork of the program
+  // itself is not one.
+  for (qint64 pid : processesIn(programDir()))
+    if (!(runsProgram(pid) && parentOf(pid) == desk->processId()))
+      EXPECT_EQ(pid, desk->processId()) << "a restart was started";
 }
 
 }  // namespace
