@@ -83,7 +83,11 @@ protected:
     const qsizetype traceFrom = read(crashLog()).size();
     desk = launch();
     std::optional<Shown> full = waitClientShown(desk.get(), kFull);
-    EXPECT_TRUE(full) << "no full window after the restart\n" << programLogs();
+    if (!full) keep(shot(QRect(QPoint(0, 0), kScreen)), "e2e_ball_drag_no_full_window");
+    EXPECT_TRUE(full) << "no full window after the restart; the program "
+                      << (desk->state() == QProcess::Running ? "runs" : "ended") << ", its windows:"
+                      << describe(clientWindowsOf(desk->processId())) << "\n"
+                      << programLogs();
     if (!full) return std::nullopt;
     EXPECT_TRUE(waitUntil(
         [&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), traceFrom); }, 15000));

@@ -235,6 +235,14 @@ std::optional<Shown> clientWindowOf(qint64 pid) {
   return best;
 }
 
+std::string describe(const std::vector<Shown>& windows) {
+  std::string out;
+  for (const Shown& s : windows)
+    out += " " + std::to_string(s.rect.width()) + "x" + std::to_string(s.rect.height()) + "+" +
+           std::to_string(s.rect.x()) + "+" + std::to_string(s.rect.y());
+  return out.empty() ? " none" : out;
+}
+
 // ---- Pixels ----
 
 QImage shot(const QRect& r) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,8 @@ void requestClose(XWindow w);
 // rectangle is the program's own window (without the frame), in screen coordinates.
 std::vector<Shown> clientWindowsOf(qint64 pid);
 std::optional<Shown> clientWindowOf(qint64 pid);
+// " WxH+X+Y" for each window (" none" for none), for a failure message.
+std::string describe(const std::vector<Shown>& windows);
 
 // ---- Pixels ----
 

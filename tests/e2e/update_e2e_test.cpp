@@ -76,15 +76,6 @@ std::vector<qint64> processesIn(const QString& folder) {
   return out;
 }
 
-// " WxH+X+Y" for each viewable top-level window of the process, for a failure message.
-std::string windowList(qint64 pid) {
-  std::string out;
-  for (const Shown& s : windowsOf(pid))
-    out += " " + std::to_string(s.rect.width()) + "x" + std::to_string(s.rect.height()) + "+" +
-           std::to_string(s.rect.x()) + "+" + std::to_string(s.rect.y());
-  return out.empty() ? " none" : out;
-}
-
 void endProcess(qint64 pid) {
   ::kill(static_cast<pid_t>(pid), SIGTERM);
   if (waitUntil([&] { return !alive(pid); }, 5000)) return;
@@ -319,7 +310,7 @@ TEST_F(UpdateEndToEnd, AnAnnouncedVersionIsAppliedAndTheProgramComesBackAsIt) {
       30000);
   if (!cameBack) keep(shot(QGuiApplication::primaryScreen()->geometry()), "update_not_back");
   ASSERT_TRUE(cameBack) << "process " << newPid << (alive(newPid) ? " alive" : " ended") << ", windows:"
-                        << windowList(newPid) << "\n"
+                        << describe(windowsOf(newPid)) << "\n"
                         << programLogs();
   ASSERT_TRUE(waitUntil(
       [&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), traceFrom); }, 15000))
