@@ -84,8 +84,7 @@ protected:
     desk = launch();
     std::optional<Shown> full = waitClientShown(desk.get(), kFull);
     if (!full) keep(shot(QRect(QPoint(0, 0), kScreen)), "e2e_ball_drag_no_full_window");
-    EXPECT_TRUE(full) << "no full window after the restart; the program "
-                      << (desk->state() == QProcess::Running ? "runs" : "ended") << ", its windows:"
+    EXPECT_TRUE(full) << "no full window after the restart; " << processReport(desk.get()) << "; its windows:"
                       << describe(clientWindowsOf(desk->processId())) << "\n"
                       << programLogs();
     if (!full) return std::nullopt;

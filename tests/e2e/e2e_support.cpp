@@ -465,6 +465,27 @@ std::string DeskEndToEnd::programLogs(int lines) const {
   return out.toStdString();
 }
 
+std::string DeskEndToEnd::processReport(QProcess* p) const {
+  std::string out = "the program ";
+  if (!p) {
+    out += "was not started";
+  } else if (p->state() != QProcess::NotRunning) {
+    out += "runs (pid " + std::to_string(p->processId()) + ")";
+  } else {
+    out += std::string("ended: ") + (p->exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ") +
+           std::to_string(p->exitCode());
+  }
+  const QString lock = read(home.filePath(QStringLiteral("run/HalvoSpaceDesktop.Mutex.v1.lock")));
+  out += "; lock: " + (lock.isEmpty() ? std::string("none") : lock.simplified().toStdString());
+  const qint64 holder = lock.section(QLatin1Char('\n'), 0, 0).toLongLong();
+  if (holder > 0) {
+    QString stat = read(QStringLiteral("/proc/%1/stat").arg(holder));
+    out += "; its process: " + (stat.isEmpty() ? std::string("gone") : stat.left(60).toStdString()) + " exe " +
+           QFileInfo(QStringLiteral("/proc/%1/exe").arg(holder)).symLinkTarget().toStdString();
+  }
+  return out;
+}
+
 std::optional<Shown> DeskEndToEnd::window(QProcess* p) const { return windowOf(p->processId()); }
 
 std::optional<Shown> DeskEndToEnd::waitShown(QProcess* p, QSize size, int ms) {

@@ -132,6 +132,9 @@ protected:
   // The last lines of every log the program wrote under the private home (start-up trace,
   // capture log, ...), for a failure message.
   std::string programLogs(int lines = 40) const;
+  // Whether `p` runs or how it ended, and the single-instance lock in the private runtime folder
+  // with the state of the process it names, for a failure message.
+  std::string processReport(QProcess* p) const;
 
   std::optional<Shown> window(QProcess* p) const;
   // Waits for the process's window at `size` (any size when empty) that shows drawn content.

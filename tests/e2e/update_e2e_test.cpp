@@ -328,7 +328,8 @@ TEST_F(UpdateEndToEnd, AnAnnouncedVersionIsAppliedAndTheProgramComesBackAsIt) {
   ASSERT_NO_FATAL_FAILURE(announce(nextPatch(next), QString(64, QLatin1Char('0'))));
   desk = launchCopy();
   w = waitShown(desk.get(), kFull);
-  ASSERT_TRUE(w) << programLogs();
+  ASSERT_TRUE(w) << processReport(desk.get()) << "; windows:" << describe(windowsOf(desk->processId())) << "\n"
+                 << programLogs();
   ASSERT_NO_FATAL_FAILURE(startUpdate(*w, "update_offered_again"));
   const int redBefore = pixelsNear(shot(w->rect), kErrorRed, 12);
   ASSERT_TRUE(waitUntil([&] { return downloads().size() == 2; }, 20000)) << programLogs();
