@@ -113,7 +113,12 @@ void LinuxHostWindow::applyFlags(bool show) {
   Qt::WindowFlags flags = style_.toolWindow ? Qt::Tool : Qt::Window;
   if (style_.frame == WindowFrame::Popup) flags |= Qt::FramelessWindowHint;
   if (topmost_) flags |= Qt::WindowStaysOnTopHint;
-  if (windowFlags() == flags) return;
+  // Only the bits set here count: Qt adds its own title-bar hints to a framed window when it is
+  // shown, and a re-created window is shown again, so comparing all the flags would re-create
+  // the native window on every placement. Under a window manager that churn can lose the map
+  // request of the new window: the program runs and no window comes.
+  const Qt::WindowFlags ours = Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+  if ((windowFlags() & ours) == flags) return;
   // Changing the flags re-creates the native window hidden; bring it back as it was. Its
   // outline keeps its place, as a window's does on Windows when its style changes: a framed
   // window's client area lies below its title bar, and a frameless window put there would

@@ -91,6 +91,36 @@ TEST_F(LinuxHostWindowTest, EachModeTakesItsSizeAndFlags) {
   EXPECT_EQ(workArea.asMap().find("width")->asDouble(), work.width());
 }
 
+// Changing a window's flags hides it (and may re-create its native window) and shows it again;
+// under a window manager that churn at start-up once left the program running with no window. A
+// mode whose flags are already the window's leaves it shown; a change of flags still takes.
+TEST_F(LinuxHostWindowTest, OnlyAChangeOfFlagsHidesTheWindow) {
+  struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide) ++hides;
+      return false;
+    }
+  } counter;
+  window.installEventFilter(&counter);
+  window.show();
+  settle();
+  for (const char* mode : {"full", "ball"}) {
+    call("setMode", Map{{"mode", mode}, {"x", 100}, {"y", 120}});
+    counter.hides = 0;
+    call("setMode", Map{{"mode", mode}, {"x", 140}, {"y", 160}});
+    EXPECT_EQ(counter.hides, 0) << mode;
+    EXPECT_EQ(window.pos(), QPoint(140, 160)) << mode;
+    EXPECT_TRUE(window.isVisible()) << mode;
+  }
+  counter.hides = 0;
+  call("setMode", Map{{"mode", "full"}, {"x", 100}, {"y", 120}});
+  EXPECT_GE(counter.hides, 1);
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(window.isVisible());
+  window.removeEventFilter(&counter);
+}
+
 TEST_F(LinuxHostWindowTest, HiddenWindowChangesShapeInvisibly) {
   call("setMode", Map{{"mode", "ball"}});
   EXPECT_EQ(call("setVisible", Map{{"visible", false}}), Value(true));
