@@ -34,6 +34,14 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
     socket.write("wake\n");
     socket.waitForBytesWritten(kWakeTimeoutMs);
     socket.disconnectFromServer();
+    return nullptr;
+  }
+  // Nobody answers: the copy that holds the lock is ending (a process whose last threads are
+  // still closing its files keeps its lock a moment after it stopped listening). Once its lock
+  // is free or stale this start runs; ending silently here would leave the user with nothing.
+  if (lock->tryLock(kWakeTimeoutMs)) {
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(base + QStringLiteral(".sock"), std::move(lock)));
   }
   return nullptr;
 }

@@ -1,7 +1,14 @@
+#include "host/linux/single_instance.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -59,6 +66,27 @@ TEST(SingleInstance, SecondStartWakesTheFirstAndEnds) {
   EXPECT_TRUE(waitForLine(third, "ready option3=0", &thirdOut)) << thirdOut.constData();
   third.terminate();
   third.waitForFinished(5000);
+}
+
+// A copy that is ending has stopped answering but holds the lock a moment longer: the next start
+// waits for the lock rather than ending with nothing to show. A copy that answers is woken and
+// the start ends.
+TEST(SingleInstance, AStartWaitsOutACopyThatIsEndingAndRuns) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  QLockFile held(runtime.filePath(QString::fromUtf8(halvo::host::kSingleInstanceKey) + QStringLiteral(".lock")));
+  ASSERT_TRUE(held.tryLock(0));
+  std::thread ending([&held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.unlock();
+  });
+  std::unique_ptr<halvo::host::SingleInstance> instance = halvo::host::SingleInstance::acquire(runtime.path());
+  ending.join();
+  ASSERT_TRUE(instance) << "the start ended although the lock came free";
+  EXPECT_TRUE(instance->listen());
+
+  // While this one runs and answers, a further start is refused.
+  EXPECT_FALSE(halvo::host::SingleInstance::acquire(runtime.path()));
 }
 
 }  // namespace
