@@ -19,15 +19,13 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
   QDir().mkpath(folder);
   const QString base = folder + QLatin1Char('/') + QString::fromUtf8(kSingleInstanceKey);
   auto lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+  const auto running = [&base](std::unique_ptr<QLockFile> held) {
+    return std::unique_ptr<SingleInstance>(new SingleInstance(base + QStringLiteral(".sock"), std::move(held)));
+  };
   // A lock left by a crashed copy is taken over (QLockFile checks that its process is gone).
-  if (lock->tryLock(0)) {
-    return std::unique_ptr<SingleInstance>(
-        new SingleInstance(base + QStringLiteral(".sock"), std::move(lock)));
-  }
-  if (lock->error() != QLockFile::LockFailedError) {
-    // No lock can be made here at all: run as the only instance rather than not at all.
-    return std::unique_ptr<SingleInstance>(new SingleInstance(base + QStringLiteral(".sock"), nullptr));
-  }
+  if (lock->tryLock(0)) return running(std::move(lock));
+  // No lock can be made here at all: run as the only instance rather than not at all.
+  if (lock->error() != QLockFile::LockFailedError) return running(nullptr);
   QLocalSocket socket;
   socket.connectToServer(base + QStringLiteral(".sock"));
   if (socket.waitForConnected(kWakeTimeoutMs)) {
@@ -39,10 +37,7 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
   // Nobody answers: the copy that holds the lock is ending (a process whose last threads are
   // still closing its files keeps its lock a moment after it stopped listening). Once its lock
   // is free or stale this start runs; ending silently here would leave the user with nothing.
-  if (lock->tryLock(kWakeTimeoutMs)) {
-    return std::unique_ptr<SingleInstance>(
-        new SingleInstance(base + QStringLiteral(".sock"), std::move(lock)));
-  }
+  if (lock->tryLock(kWakeTimeoutMs)) return running(std::move(lock));
   return nullptr;
 }
 

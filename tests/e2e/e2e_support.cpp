@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QThread>
 
+#include "host/linux/single_instance.h"
 #include "support/screenshot.h"
 
 // Xlib's macros (None, Bool, Status) last, after every C++ header that could meet them.
@@ -475,7 +476,7 @@ std::string DeskEndToEnd::processReport(QProcess* p) const {
     out += std::string("ended: ") + (p->exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ") +
            std::to_string(p->exitCode());
   }
-  const QString lock = read(home.filePath(QStringLiteral("run/HalvoSpaceDesktop.Mutex.v1.lock")));
+  const QString lock = read(home.filePath(QStringLiteral("run/") + QString::fromUtf8(host::kSingleInstanceKey) + QStringLiteral(".lock")));
   out += "; lock: " + (lock.isEmpty() ? std::string("none") : lock.simplified().toStdString());
   const qint64 holder = lock.section(QLatin1Char('\n'), 0, 0).toLongLong();
   if (holder > 0) {
