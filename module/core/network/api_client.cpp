@@ -311,6 +311,9 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   req.setTransferTimeout(0);
   req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
+  // The session this request goes out under: a 401 answering it may end that session only, never
+  // one begun after it (another user signed in while the request was on the wire).
+  const SessionKey sentUnder = sessionKey();
   emit requestStarted(method, path, timeoutMs.value_or(kDefaultTimeoutMs));
   QNetworkReply* raw = nullptr;
   if (method == QLatin1String("GET")) {
@@ -355,8 +358,10 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   if (status < 200 || status > 299) {
     qCWarning(lcApi) << method << path << "status" << status;
     if (status == 401) {
-      handleUnauthorized();
-      fail(kExpired, silent, 401, QString(), map);
+      // A stale answer to a session already over says nothing about the one now signed in.
+      const bool current = sentUnder.stillCurrent(sessionKey());
+      if (current) handleUnauthorized();
+      fail(kExpired, silent || !current, 401, QString(), map);
     }
     const QJsonValue detail = map.value(QStringLiteral("detail"));
     const QString message = (!detail.isUndefined() && !detail.isNull()) ? kBadParams : errorMessage(status);
@@ -395,6 +400,11 @@ void ApiClient::showLoading() {
 void ApiClient::hideLoading() {
   loadingCount_ = std::max(0, loadingCount_ - 1);
   if (loadingCount_ == 0 && onHideLoading) onHideLoading();
+}
+
+ApiClient::SessionKey ApiClient::sessionKey() const {
+  return {storage_ ? storage_->getString(QStringLiteral("moru_id")) : QString(),
+          credentials_ ? credentials_->token() : QString()};
 }
 
 void ApiClient::handleUnauthorized() {

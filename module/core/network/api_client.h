@@ -90,6 +90,17 @@ public:
   void reportFailure(const QString& text, bool silent) const { toast(text, silent); }
 
 private:
+  // Who a request was sent for: the user number and the bearer token at the time. A token not yet
+  // read from the keychain when the request left does not make the answer stale.
+  struct SessionKey {
+    QString user;
+    QString token;
+    bool isSession() const { return !user.isEmpty(); }
+    bool stillCurrent(const SessionKey& now) const {
+      return isSession() && user == now.user && (token.isEmpty() || token == now.token);
+    }
+  };
+  SessionKey sessionKey() const;
   void showLoading();
   void hideLoading();
   void handleUnauthorized();

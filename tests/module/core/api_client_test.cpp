@@ -169,6 +169,52 @@ TEST_F(ApiClientTest, UnauthorizedClearsTheSessionAlsoWhenSilent) {
   }
 }
 
+TEST_F(ApiClientTest, A401EndsOnlyTheSessionItsRequestWentOutUnder) {
+  // The answer arrives after the session it was sent under is over; whatever holds then survives.
+  struct Case {
+    const char* name;
+    QString userBefore, tokenBefore, userAfter, tokenAfter;
+    bool ends;
+  };
+  const QString a = QStringLiteral("1001"), b = QStringLiteral("2002");
+  const QString ta = QStringLiteral("tok-a"), tb = QStringLiteral("tok-b");
+  const std::vector<Case> cases = {
+      {"another user signed in meanwhile", a, ta, b, tb, false},
+      {"the same user signed in again", a, ta, a, tb, false},
+      {"sent while signed out", QString(), QString(), b, tb, false},
+      {"the same session", a, ta, a, ta, true},
+      {"the token was read from the keychain meanwhile", a, QString(), a, ta, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetRecords();
+    ReplyGate gate;
+    auto hold = gate.waiter();
+    server.setHandler([hold](const RecordedRequest&) {
+      hold();
+      return CannedResponse{401, R"({"code":401})"};
+    });
+    storage.setString(QStringLiteral("moru_id"), c.userBefore);
+    if (c.tokenBefore.isEmpty()) {
+      halvo::waitFor(credentials.removeToken());
+    } else {
+      halvo::waitFor(credentials.setToken(c.tokenBefore));
+    }
+    auto pending = client.post(QStringLiteral("/x"), {}, {.showLoading = false});
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }));
+    storage.setString(QStringLiteral("moru_id"), c.userAfter);
+    halvo::waitFor(credentials.setToken(c.tokenAfter));
+    gate.release();
+    const Outcome out = outcomeOf(std::move(pending));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->code(), 401);
+    EXPECT_EQ(unauthorized, c.ends ? 1 : 0);
+    EXPECT_EQ(storage.getString(QStringLiteral("moru_id")), c.ends ? QString() : c.userAfter);
+    EXPECT_EQ(credentials.token(), c.ends ? QString() : c.tokenAfter);
+    EXPECT_EQ(toasts.size(), c.ends ? 1 : 0) << "the next user is told their session expired";
+  }
+}
+
 TEST_F(ApiClientTest, HeadersCarryTheSourceAndTheTokenOnlyWhenStored) {
   reply(200, R"({"code":0})");
   outcomeOf(client.post(QStringLiteral("/x"), QJsonObject{{"moru_id", "1001"}}));
