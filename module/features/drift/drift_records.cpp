@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -166,7 +167,9 @@ QString DriftOpinion::authorText() const { return authorAlias.isEmpty() ? u("匿
 
 DriftOpinion DriftOpinion::toggledLike() const {
   DriftOpinion o = *this;
-  o.likeCount = isLiked ? likeCount - 1 : likeCount + 1;
+  // The count comes from the service and may sit at either end of int.
+  const qint64 next = qint64(likeCount) + (isLiked ? -1 : 1);
+  o.likeCount = int(std::clamp<qint64>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   o.isLiked = !isLiked;
   return o;
 }

@@ -128,7 +128,11 @@ QString LedgerCommon::money(qint64 fen) { return twoDecimals(fen, true); }
 QString LedgerCommon::plainMoney(qint64 fen) { return twoDecimals(fen, false); }
 
 QString LedgerCommon::signedMoney(const QString& direction, qint64 fen) {
-  return (isIncome(direction) ? u("+¥") : u("-¥")) + money(fen < 0 ? -fen : fen);
+  // One sign, taken from what the record does to the balance: a negative income takes money away.
+  // Nothing moved keeps the direction's sign.
+  const qint64 effect = isIncome(direction) ? fen : -fen;
+  const bool plus = effect > 0 || (effect == 0 && isIncome(direction));
+  return (plus ? u("+¥") : u("-¥")) + money(effect < 0 ? -effect : effect);
 }
 
 double LedgerCommon::yuanOf(qint64 fen) { return static_cast<double>(fen) / 100.0; }

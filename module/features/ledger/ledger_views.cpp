@@ -347,9 +347,7 @@ HomeRecordRow::HomeRecordRow(const LedgerRecord& record, std::function<void()> o
       plainText(record.transTime().left(16), ts(QColor(), 11), design::PaletteRole::InkFaint, false));
   col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(col, 1);
-  const QString sign = record.isIncome() ? u("+") : u("-");
-  auto* amount =
-      plainText(sign + u("¥") + LedgerCommon::money(record.amount()), ts(tone, 15, 600), std::nullopt, false);
+  auto* amount = plainText(record.amountText(), ts(tone, 15, 600), std::nullopt, false);
   amount->setObjectName(QStringLiteral("rowAmount"));
   row->addWidget(amount, 0, Qt::AlignVCenter);
   press_.setSingleShot(true);

@@ -1,5 +1,6 @@
 #include "features/feature/timer/timer_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/platform/clock.h"
@@ -7,10 +8,16 @@
 
 namespace halvo::feature {
 
+namespace {
+
+// The preset comes from a stored to-do's focus target, which nothing bounds.
+int secondsOf(int minutes) { return std::min(minutes, TimerPageState::kMaxMinutes) * 60; }
+
+}  // namespace
+
 TimerPageState::TimerPageState(int preset, Hooks hooks, Clock* clock, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), clock_(clock ? clock : Clock::system()) {
-  const int minutes = preset < 1 ? kDefaultMinutes : preset;
-  total = remaining = minutes * 60;
+  total = remaining = secondsOf(preset < 1 ? kDefaultMinutes : preset);
 }
 
 TimerPageState::~TimerPageState() = default;
@@ -57,7 +64,7 @@ void TimerPageState::reset(int minutes) {
   ticker_.reset();
   running = false;
   finished = false;
-  total = remaining = minutes * 60;
+  total = remaining = secondsOf(std::max(minutes, 0));
   emit changed();
 }
 

@@ -18,6 +18,8 @@ class TimerPageState : public QObject {
   Q_OBJECT
 public:
   static constexpr int kDefaultMinutes = 25;
+  // A round never runs longer than a day.
+  static constexpr int kMaxMinutes = 24 * 60;
   static constexpr int kTickMs = 1000;
 
   struct Hooks {
@@ -26,7 +28,7 @@ public:
     std::function<void()> doneHaptic;
   };
 
-  // `preset` below 1 counts as 25 minutes; `clock` drives the ticker (the system clock when none).
+  // `preset` below 1 counts as 25 minutes, above kMaxMinutes as kMaxMinutes; `clock` drives the ticker (the system clock when none).
   TimerPageState(int preset, Hooks hooks, Clock* clock, QObject* parent = nullptr);
   ~TimerPageState() override;
 

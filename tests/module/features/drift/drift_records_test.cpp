@@ -194,6 +194,13 @@ TEST(DriftOpinionRecord, FieldsLikesAndToggle) {
   const DriftOpinion back = on.toggledLike();
   EXPECT_FALSE(back.isLiked);
   EXPECT_EQ(back.likeCount, 3);
+  // A count at either end of what the service can send stays there instead of wrapping.
+  const DriftOpinion top = DriftOpinion::fromJson(obj(R"({"like_count":1e12})"));
+  ASSERT_EQ(top.likeCount, std::numeric_limits<int>::max());
+  EXPECT_EQ(top.toggledLike().likeCount, std::numeric_limits<int>::max());
+  const DriftOpinion bottom = DriftOpinion::fromJson(obj(R"({"like_count":-1e12,"is_liked":true})"));
+  ASSERT_EQ(bottom.likeCount, std::numeric_limits<int>::min());
+  EXPECT_EQ(bottom.toggledLike().likeCount, std::numeric_limits<int>::min());
 }
 
 TEST(DriftCategories, KeyAndNameFallBacksDropTheKeyless) {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace halvo;
 using namespace halvo::feature;
 using namespace std::chrono_literals;
@@ -45,11 +48,15 @@ TEST_F(TimerStateTest, PresetsFromTheRoute) {
   const struct {
     int preset;
     int total;
-  } cases[] = {{0, 1500}, {-3, 1500}, {25, 1500}, {30, 1800}, {1, 60}};
+  } cases[] = {{0, 1500},        {-3, 1500},       {25, 1500},   {30, 1800}, {1, 60},
+                // A stored focus target is not bounded: a round still lasts a day at most.
+                {1440, 86400}, {1441, 86400}, {35791395, 86400}, {std::numeric_limits<int>::max(), 86400}};
   for (const auto& c : cases) {
     auto t = timer(c.preset);
     EXPECT_EQ(t->total, c.total) << c.preset;
     EXPECT_EQ(t->remaining, c.total) << c.preset;
+    t->reset(c.preset);
+    EXPECT_EQ(t->total, std::clamp(c.preset, 0, 1440) * 60) << c.preset;
   }
   auto thirty = timer(30);
   for (int m : TimerPage::kPresets) EXPECT_FALSE(thirty->presetLit(m));

@@ -81,12 +81,22 @@ TEST(LedgerMoney, MoneyGroupsAndTakesItsSignAfterRounding) {
   EXPECT_EQ(LedgerCommon::money(LedgerCommon::kMaxFen), u("999,999,999,999,999.99"));
 }
 
-TEST(LedgerMoney, SignedMoneyUsesTheMagnitude) {
-  EXPECT_EQ(LedgerCommon::signedMoney(u("income"), 120000), u("+¥1,200.00"));
-  EXPECT_EQ(LedgerCommon::signedMoney(u("expense"), 3550), u("-¥35.50"));
-  EXPECT_EQ(LedgerCommon::signedMoney(u("income"), -500), u("+¥5.00"));
-  EXPECT_EQ(LedgerCommon::signedMoney(u("refund"), 100), u("-¥1.00"));
-  EXPECT_EQ(LedgerCommon::signedMoney(u("expense"), 0), u("-¥0.00"));
+TEST(LedgerMoney, SignedMoneyShowsOneSignTakenFromTheRoundedEffect) {
+  struct Case {
+    const char* direction;
+    qint64 fen;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"income", 120000, "+¥1,200.00"}, {"expense", 3550, "-¥35.50"},
+      {"income", -500, "-¥5.00"},       {"expense", -500, "+¥5.00"},
+      {"refund", 100, "-¥1.00"},        {"expense", 0, "-¥0.00"},
+      {"income", 0, "+¥0.00"},          {"income", -LedgerCommon::kMaxFen, "-¥999,999,999,999,999.99"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LedgerCommon::signedMoney(u(c.direction), c.fen), u(c.text)) << c.direction << " " << c.fen;
+  // An amount read from the service is rounded to whole fen before its sign is taken.
+  EXPECT_EQ(LedgerCommon::signedMoney(u("income"), LedgerCommon::numOf(QJsonValue(-0.004))), u("+¥0.00"));
 }
 
 TEST(LedgerMoney, EntryAmountsAreRefusedUnlessPlainPositiveAndSane) {

@@ -89,6 +89,22 @@ TEST_F(LedgerViewsTest, HomeCountsUpFiltersAndReloadsAfterAnEntry) {
   EXPECT_TRUE(spinUntil([&] { return listRequests() == before + 1; }));
 }
 
+TEST_F(LedgerViewsTest, RowsShowOneSignTakenFromWhatTheRecordDoes) {
+  answer(kList, R"({"code":0,"data":{"records":[
+      {"record_id":"1","direction":"income","amount":-5,"category":"工资","trans_time":"2026-01-05 09:00:00"},
+      {"record_id":"2","direction":"expense","amount":-5,"category":"餐饮","trans_time":"2026-01-05 08:00:00"},
+      {"record_id":"3","direction":"income","amount":5,"category":"奖金","trans_time":"2026-01-05 07:00:00"}]}})");
+  answer(kOverview, R"({"code":0,"data":{"month":{"income":0,"expense":0},"month_record_count":3}})");
+  auto* page = new LedgerHomePage;
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->listName() == QLatin1String("records"); }));
+  settle();
+  QStringList amounts;
+  for (auto* a : visibleNamed<design::PaperText>(page, "rowAmount")) amounts << a->text();
+  EXPECT_EQ(amounts, (QStringList{u("-¥5.00"), u("+¥5.00"), u("+¥5.00")}));
+}
+
 TEST_F(LedgerViewsTest, EntryFormFiltersTheAmountAndSaves) {
   answer("/ledger/add", R"({"code":0,"data":{"record_id":"9"}})");
   auto* page = new LedgerAddPage(QString(), nullptr, &clock);
