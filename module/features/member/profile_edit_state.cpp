@@ -98,6 +98,9 @@ Task<> ProfileEditState::save() {
   }
   Api* api = h.api ? h.api() : nullptr;
   if (!api) co_return;
+  // Found now, while the page is surely there: the hook reads the page, which may be gone
+  // (closed, or torn down with the shell at sign-out) when the reply comes.
+  const QPointer<AuthService> auth = h.auth ? h.auth() : nullptr;
   QPointer<ProfileEditState> self(this);
   saving = true;
   emit changed();
@@ -121,13 +124,11 @@ Task<> ProfileEditState::save() {
   } catch (const std::exception& e) {
     failure = me::failureText(e);
   }
-  if (saved) {
-    if (AuthService* auth = h.auth ? h.auth() : nullptr) auth->patchUserInfo(changes);
-    h.say(u("已保存"));
-  } else {
-    h.say(failure);
-  }
+  // The profile saved is this user's: it is kept only while this user is still signed in.
+  const bool sameUser = auth && auth->loggedIn() && auth->moruId() == moruId;
+  if (saved && sameUser) auth->patchUserInfo(changes);
   if (!self) co_return;
+  h.say(saved ? u("已保存") : failure);
   saving = false;
   emit changed();
   if (saved && h.close) h.close();
@@ -147,18 +148,21 @@ Task<> ProfileEditState::sendEmailCode() {
   QPointer<ProfileEditState> self(this);
   sendingCode = true;
   emit changed();
+  bool sent = false;
+  QString failure;
   try {
     co_await api->sendEmailVerifyCode(moruId, address);
-    h.say(u("验证码已发到新邮箱"));
-    if (self) {
-      countdownTimer_.reset();
-      countdown = kCodeSeconds;
-      countdownTimer_ = clock_->startPeriodic(std::chrono::seconds(1), [this] { tick(); });
-    }
+    sent = true;
   } catch (const std::exception& e) {
-    h.say(me::failureText(e));
+    failure = me::failureText(e);
   }
   if (!self) co_return;
+  h.say(sent ? u("验证码已发到新邮箱") : failure);
+  if (sent) {
+    countdownTimer_.reset();
+    countdown = kCodeSeconds;
+    countdownTimer_ = clock_->startPeriodic(std::chrono::seconds(1), [this] { tick(); });
+  }
   sendingCode = false;
   emit changed();
 }
@@ -190,24 +194,28 @@ Task<> ProfileEditState::submitEmail() {
   Api* api = h.api ? h.api() : nullptr;
   if (!api) co_return;
   const QString moruId = h.moruId ? h.moruId() : QString();
+  const QPointer<AuthService> auth = h.auth ? h.auth() : nullptr;  // see save()
   QPointer<ProfileEditState> self(this);
   submittingEmail = true;
   emit changed();
+  bool changedEmail = false;
+  QString failure;
   try {
     co_await api->updateEmail(moruId, address, code);
-    if (AuthService* auth = h.auth ? h.auth() : nullptr)
-      auth->patchUserInfo(QJsonObject{{QStringLiteral("email"), address}});
-    h.say(u("邮箱已换绑"));
-    if (self) {
-      boundEmail = address;
-      emailOpen = false;
-      newEmailInput.setText(QString());
-      emailCodeInput.setText(QString());
-    }
+    changedEmail = true;
   } catch (const std::exception& e) {
-    h.say(me::failureText(e));
+    failure = me::failureText(e);
   }
+  if (changedEmail && auth && auth->loggedIn() && auth->moruId() == moruId)
+    auth->patchUserInfo(QJsonObject{{QStringLiteral("email"), address}});
   if (!self) co_return;
+  h.say(changedEmail ? u("邮箱已换绑") : failure);
+  if (changedEmail) {
+    boundEmail = address;
+    emailOpen = false;
+    newEmailInput.setText(QString());
+    emailCodeInput.setText(QString());
+  }
   submittingEmail = false;
   emit changed();
 }

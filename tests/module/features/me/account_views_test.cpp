@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/provider.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_scaffold.h"
@@ -129,6 +130,59 @@ TEST_F(AccountViewsTest, ProfileNicknameStopsAtTwentyFourAndSaveFollowsTheLoad) 
   field->lineEdit()->setFocus();
   QTest::keyClicks(field->lineEdit(), QString(30, QLatin1Char('a')));
   EXPECT_EQ(page->state()->nicknameInput.text().size(), 24);
+}
+
+TEST_F(AccountViewsTest, AProfileReplyAfterThePageWentTouchesNeitherThePageNorTheNextUser) {
+  // The page finds the session through its provider, as the route builds it; the reply to a save
+  // or an e-mail change comes after the shell was torn down at sign-out and another user signed in.
+  struct Case {
+    const char* path;
+    std::function<Task<>(member::ProfileEditState&)> act;
+  };
+  const Case cases[] = {
+      {"/update_user_info", [](member::ProfileEditState& s) { return s.save(); }},
+      {"/update_email", [](member::ProfileEditState& s) { return s.submitEmail(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001")));
+    waitFor(auth.bootstrap());
+    ReplyGate gate;
+    auto hold = gate.waiter();
+    const std::string heldPath = c.path;
+    server.setHandler([hold, heldPath](const RecordedRequest& r) {
+      if (r.path == heldPath) hold();
+      if (r.path == "/get_user_info")
+        return CannedResponse{200, R"({"code":0,"data":{"nickname":"甲","email":"a@halvo.local"}})"};
+      return CannedResponse{200, R"({"code":0,"data":{}})"};
+    });
+    auto shell = std::make_unique<QWidget>();
+    Provider::on(shell.get())->provide<AuthService>(&auth);
+    auto* page = new member::ProfileEditPage(shell.get());
+    member::ProfileEditState* state = page->state();
+    waitFor(state->load());
+    ASSERT_TRUE(state->canSave());
+    state->nicknameInput.setText(u("甲的新名字"));
+    state->newEmailInput.setText(u("new@halvo.local"));
+    state->emailCodeInput.setText(u("123456"));
+    Task<> pending = c.act(*state);
+    ASSERT_TRUE(spinUntil([&] { return started(heldPath) == 1; }));
+    spinFor(50);  // on the wire, held by the server
+
+    shell.reset();  // the shell goes with its pages
+    signOut();
+    waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("20002")));
+    waitFor(auth.bootstrap());
+    gate.release();
+    waitFor(pending);
+    settle();
+    ASSERT_EQ(auth.moruId(), u("20002"));
+    const QJsonObject profile = auth.user() ? auth.user()->toJson() : QJsonObject();
+    EXPECT_FALSE(QJsonDocument(profile).toJson().contains("甲的新名字"));
+    EXPECT_FALSE(QJsonDocument(profile).toJson().contains("new@halvo.local"));
+    signOut();
+    server.clearRequests();
+  }
 }
 
 TEST_F(AccountViewsTest, MessageCentreHeaderFollowsTheUnreadCount) {
