@@ -573,6 +573,7 @@ Task<> DesktopController::setClipboardWatch(bool value) {
   co_await bridge_->setClipboardWatch(value);
   co_await settings_->setClipboardWatch(value);
   if (!value) clearPending();
+  co_await syncContext();
   co_await syncTray();
 }
 
@@ -631,7 +632,10 @@ bool DesktopController::balloonsAllowed() const {
 
 QString DesktopController::currentApp() const { return context_ ? context_->currentApp() : QString(); }
 
-bool DesktopController::fromBlockedApp() const { return settings_->isBlocked(currentApp()); }
+bool DesktopController::fromBlockedApp() const {
+  // The program in front, also while the context watch is off: the clipboard watch alone reports it.
+  return context_ && settings_->isBlocked(context_->foregroundApp());
+}
 
 QList<PendingCapture> DesktopController::pendingItems() const {
   QList<PendingCapture> items;
@@ -935,6 +939,14 @@ void DesktopController::userChanged() {
   for (const Item& item : items) {
     if (item->user != now) removePending(item->id);
   }
+  if (settle_) settle_->userChanged();
+  if (sessionUser_ == now) return;
+  const bool first = !sessionUser_;
+  sessionUser_ = now;
+  if (first) return;
+  // Another account (or none): the day watched so far and the last copy belong to the one before.
+  lastClipboard_.clear();
+  if (context_) context_->clearToday();
 }
 
 bool DesktopController::watchShotAccepted(const QString& checked, const QString& shot) const {

@@ -164,7 +164,8 @@ public:
   Task<> setSilentSettle(bool value);
   Task<> settleNow();
   int settleCount() const;
-  // Drops every item that belongs to someone other than the signed-in user.
+  // Drops every item that belongs to someone other than the signed-in user; a change of user also
+  // empties today's trace (it was watched for the previous one).
   void userChanged();
 
   // ---- Rules, public for the views and tests ----
@@ -219,6 +220,7 @@ private:
 
   ShellMode mode_ = ShellMode::Full;
   QString lastClipboard_;
+  std::optional<QString> sessionUser_;  // the user the day's trace was watched for
   bool pendingFlag_ = false;
   QList<Item> pending_;  // newest first
   std::map<int, std::unique_ptr<PeriodicTimer>> pendingTimers_;

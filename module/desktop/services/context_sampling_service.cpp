@@ -35,12 +35,15 @@ Task<> ContextSamplingService::syncSwitch() {
     co_return;
   }
   QPointer<ContextSamplingService> self(this);
-  // The host runs its foreground watch and its idle report under one switch.
-  co_await bridge_->setContextWatch(settings_->contextWatch() || settings_->contextPace(),
-                                    settings_->contextTitle(), settings_->contextTitleAllow());
+  // The host runs its foreground watch and its idle report under one switch. The clipboard watch
+  // needs the foreground too: a copy made in a blocked program is dropped.
+  co_await bridge_->setContextWatch(
+      settings_->contextWatch() || settings_->contextPace() || settings_->clipboardWatch(),
+      settings_->contextTitle(), settings_->contextTitleAllow());
   if (!self) co_return;
   watching_ = settings_->contextWatch();
   if (!watching_) clearCurrent();
+  if (!watching_ && !settings_->clipboardWatch()) foregroundApp_.clear();
   emit changed();
 }
 
@@ -60,24 +63,23 @@ void ContextSamplingService::onEvent(const DesktopEvent& event) {
     onIdle(static_cast<int>(std::trunc(seconds)));
   } else if (event.type == QLatin1String("session")) {
     clearCurrent();
+    foregroundApp_.clear();
     emit changed();
   }
 }
 
 QString ContextSamplingService::mask(const QString& title, const QString& app) {
   if (title.trimmed().isEmpty()) return {};
-  if (listsDirty_) {
-    // Read once per settings change, not once per report.
-    titleAllow_ = settings_->contextTitleAllow();
-    blocklist_ = settings_->effectiveBlocklist();
-    listsDirty_ = false;
-  }
-  return ContextTrace::maskTitle(title, app, settings_->contextTitle(), titleAllow_, blocklist_);
+  // Read at every report (one per change of window, and cheap): a program blocked a moment ago
+  // must not have one more title kept.
+  return ContextTrace::maskTitle(title, app, settings_->contextTitle(), settings_->contextTitleAllow(),
+                                 settings_->effectiveBlocklist());
 }
 
 void ContextSamplingService::onForeground(const QString& reportedApp, const QString& title) {
-  if (!settings_->contextWatch()) return;
   const QString app = reportedApp.trimmed();
+  if (settings_->contextWatch() || settings_->clipboardWatch()) foregroundApp_ = app;
+  if (!settings_->contextWatch()) return;
   if (app.isEmpty()) return;
   const QString lower = app.toLower();
   if (lower.contains(QLatin1String("halvo")) || lower.contains(QStringLiteral("禾沃"))) return;

@@ -57,6 +57,7 @@ public:
   const QList<ContextSample>& samples() const { return trace_.samples(); }
   const QList<PaceTick>& paceTicks() const { return trace_.paceTicks(); }
   QString currentApp() const override { return currentApp_; }
+  QString foregroundApp() const override { return foregroundApp_; }
   QString currentTitle() const override { return currentTitle_; }
   const std::optional<QDateTime>& currentSince() const { return currentSince_; }
   int idleSeconds() const { return idleSeconds_; }
@@ -77,16 +78,13 @@ private:
   QMetaObject::Connection subscription_;
   ContextTrace trace_;
   QString currentApp_;
+  QString foregroundApp_;
   QString currentTitle_;
   std::optional<QDateTime> currentSince_;
   int idleSeconds_ = -1;
   int switchCount_ = 0;
   bool watching_ = false;
   std::optional<qint64> lastSwitchAtMs_;
-  // The settings' title allow-list and block-list, kept until the settings change.
-  QStringList titleAllow_;
-  QStringList blocklist_;
-  bool listsDirty_ = true;
 };
 
 }  // namespace halvo

@@ -122,9 +122,11 @@ Task<> DesktopContextDigest::flush(bool force) {
   const QString moruId = auth_->moruId();
   if (moruId.isEmpty() || !auth_->loggedIn()) co_return;
   const QString key = dayKey(clock_->now());
-  if (key != day_) {
+  // What was sent is remembered per day and per user: the next account starts with nothing sent.
+  if (key != day_ || moruId != sentFor_) {
     sent_.clear();
     day_ = key;
+    sentFor_ = moruId;
   }
   const QList<ContextMetric> metrics = todayMetrics();
   if (metrics.isEmpty()) co_return;
@@ -137,11 +139,13 @@ Task<> DesktopContextDigest::flush(bool force) {
         auto found = sent_.constFind(m.key);
         if (found != sent_.constEnd() && *found == m.value) continue;
       }
+      // Signed out (or another user signed in) meanwhile: the rest is not sent under that session.
+      if (auth_->moruId() != moruId || !auth_->loggedIn()) break;
       try {
         co_await api_->contextHubMetricAdd(moruId, directionOf(m.key), m.key, m.name, m.unit, m.value,
                                            m.valueType);
         if (!self) co_return;
-        sent_.insert(m.key, m.value);
+        if (sentFor_ == moruId) sent_.insert(m.key, m.value);
       } catch (const ApiException&) {
         if (!self) co_return;
         // Left unsent: tried again at the next flush.

@@ -67,6 +67,7 @@ private:
   bool busy_ = false;
   QHash<QString, qint64> sent_;
   QString day_;
+  QString sentFor_;  // the user `sent_` was sent for
 };
 
 }  // namespace halvo

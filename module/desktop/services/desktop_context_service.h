@@ -18,6 +18,9 @@ public:
 
   // The current application's process file name (trimmed), "" when none.
   virtual QString currentApp() const = 0;
+  // The application in front whenever the host reports one: with the context watch or only the
+  // clipboard watch on. Kept for the clipboard's block-list, never stored or shown; "" when none.
+  virtual QString foregroundApp() const = 0;
   // The current window title after masking, "" when none.
   virtual QString currentTitle() const = 0;
   // Counted foreground switches (one per change of application, 1.2 s apart at least).
@@ -25,8 +28,8 @@ public:
 
   // Subscribes to the bridge's events once, then syncs the host switch. Never throws.
   virtual Task<> attach() = 0;
-  // Tells the host what to watch (context watch or pace; titles; the title allow-list) and
-  // clears the current application when watching is off.
+  // Tells the host what to watch (context watch, pace or the clipboard watch; titles; the title
+  // allow-list) and clears the current application when watching is off.
   virtual Task<> syncSwitch() = 0;
   // Empties the pace ticks.
   virtual void clearPace() = 0;

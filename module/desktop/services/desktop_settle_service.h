@@ -17,6 +17,7 @@ struct SettleDraft {
   QString content;
   QString tags;  // always "自动记录,静默沉淀"
   int count = 0;
+  QString user;  // whose texts these are; saved only while that user is signed in
 };
 
 class DesktopSettleService : public QObject {
@@ -36,6 +37,8 @@ public:
   virtual bool offer(QString text, QString app) = 0;
   // Saves the whole batch now; a failure puts the items back.
   virtual Task<> flush() = 0;
+  // The signed-in user changed: what the previous one left is not kept for the next.
+  virtual void userChanged() = 0;
   // Texts waiting in the batch.
   virtual int queueCount() const = 0;
 

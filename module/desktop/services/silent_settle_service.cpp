@@ -133,9 +133,13 @@ void SilentSettleService::trimToCap() {
 
 bool SilentSettleService::offer(QString text, QString app) {
   if (!settings_->silentSettle()) return false;
+  // A text copied while nobody is signed in belongs to no account: it is never saved for whoever
+  // signs in next.
+  const QString user = owner();
+  if (currentUser && user.isEmpty()) return false;
   const std::optional<QString> cleaned = qualityClean(text);
   if (!cleaned || isDup(*cleaned)) return false;
-  queue_.append(SettleItem{*cleaned, clock_->now(), app.trimmed()});
+  queue_.append(SettleItem{*cleaned, clock_->now(), app.trimmed(), user});
   trimToCap();
   // After a failed save the batch waits for the due check instead of retrying on every offer.
   if (queue_.size() >= kFlushAtItems && !retryPending_) flush();
@@ -149,9 +153,23 @@ Task<> SilentSettleService::flushIfDue() {
   if (retryPending_ || clock_->now() >= dueAt) co_await flush();
 }
 
+void SilentSettleService::userChanged() {
+  const QString user = owner();
+  const qsizetype before = queue_.size();
+  queue_.removeIf([&](const SettleItem& item) { return item.user != user; });
+  if (queue_.size() == before) return;
+  qInfo("settle: the user changed; dropped the %lld items of the previous one",
+        static_cast<long long>(before - queue_.size()));
+  retryPending_ = false;
+  emit changed();
+}
+
 Task<> SilentSettleService::flush() {
   if (queue_.isEmpty() || !submit) co_return;
-  if (canSubmit && !canSubmit()) co_return;
+  const QString user = owner();
+  if (currentUser && user.isEmpty()) co_return;  // held until its owner is signed in
+  userChanged();
+  if (queue_.isEmpty()) co_return;
   const QList<SettleItem> batch = queue_;
   queue_.clear();
   emit changed();
@@ -170,6 +188,10 @@ Task<> SilentSettleService::flush() {
   if (!id.isEmpty()) {
     retryPending_ = false;
     if (onSaved) onSaved(draft->count);
+    co_return;
+  }
+  if (owner() != user) {
+    qInfo("settle: a batch failed after its user signed out; dropped");
     co_return;
   }
   queue_ = batch + queue_;
@@ -205,7 +227,7 @@ std::optional<SettleDraft> SilentSettleService::buildDraft(QList<SettleItem> ite
         item.time.toString(QStringLiteral("HH:mm")) + QStringLiteral("  ") + item.text + QLatin1Char('\n');
   }
   return SettleDraft{titleOf(items.first().time, items.last().time), content.trimmed(),
-                     QString::fromUtf8(kTags), static_cast<int>(items.size())};
+                     QString::fromUtf8(kTags), static_cast<int>(items.size()), items.first().user};
 }
 
 }  // namespace halvo

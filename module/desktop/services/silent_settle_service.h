@@ -4,8 +4,10 @@
 // (the lines grouped by application, titled with the day and the part of the day).
 //
 // Saving goes through `submit`, set by the desktop start-up. A batch that is not saved goes back
-// to the front of the queue and is tried again at the next due check, never at once; nothing is
-// taken out of the queue while `canSubmit` says no (signed out). The queue is bounded: past
+// to the front of the queue and is tried again at the next due check, never at once. Every item
+// belongs to the user signed in when it was offered (`currentUser`): nothing is taken while nobody
+// is signed in, a batch is only ever submitted for its owner, and a change of user drops what the
+// previous one left (their copied texts never reach the next account). The queue is bounded: past
 // kMaxQueue items the oldest are dropped, with a log line.
 #pragma once
 
@@ -31,6 +33,7 @@ struct SettleItem {
   QString text;  // cleaned
   QDateTime time;
   QString app;  // trimmed; may be empty
+  QString user;  // who was signed in when it was copied
 };
 
 class SilentSettleService : public DesktopSettleService {
@@ -48,11 +51,13 @@ public:
   explicit SilentSettleService(DesktopSettings* settings, Clock* clock = nullptr, QObject* parent = nullptr);
   ~SilentSettleService() override;
 
-  // False while nothing can be saved (signed out); flushes then leave the queue alone.
-  std::function<bool()> canSubmit;
+  // The signed-in user, "" while nobody is. Unset: one anonymous owner (tools and tests).
+  std::function<QString()> currentUser;
 
   void start() override;
   bool offer(QString text, QString app) override;
+  // Drops every item that is not the current user's (called whenever the session changes).
+  void userChanged() override;
   Task<> flushIfDue();
   Task<> flush() override;
   int queueCount() const override { return static_cast<int>(queue_.size()); }
@@ -66,6 +71,7 @@ public:
   static QString norm(const QString& text);
 
 private:
+  QString owner() const { return currentUser ? currentUser() : QString(); }
   bool isDup(const QString& cleaned) const;
   void trimToCap();
 

@@ -100,8 +100,10 @@ Topic Topic::copyWith(bool isDone) const {
 }
 
 QJsonObject TopicMaterial::toJson() const {
-  return QJsonObject{
+  QJsonObject o{
       {"source", source}, {"app", app}, {"text", text}, {"at", at.toMSecsSinceEpoch()}, {"topicId", topicId}};
+  if (!user.isEmpty()) o.insert("user", user);
+  return o;
 }
 
 std::optional<TopicMaterial> TopicMaterial::fromJson(const QJsonValue& value) {
@@ -111,8 +113,11 @@ std::optional<TopicMaterial> TopicMaterial::fromJson(const QJsonValue& value) {
   if (!at) return std::nullopt;
   const QJsonValue source = o.value("source");
   return TopicMaterial{source.isUndefined() ? QStringLiteral("clipboard") : json::text(source),
-                       json::text(o.value("app")), json::text(o.value("text")), *at,
-                       json::text(o.value("topicId"))};
+                       json::text(o.value("app")),
+                       json::text(o.value("text")),
+                       *at,
+                       json::text(o.value("topicId")),
+                       json::text(o.value("user"))};
 }
 
 QString TopicService::defaultMaterialsPath() {
@@ -200,6 +205,9 @@ std::optional<Topic> TopicService::activeTopic() const {
 void TopicService::ingest(QString app, QString text) {
   const std::optional<Topic> topic = activeTopic();
   if (!topic) return;
+  // A copy belongs to the account signed in when it was made; with nobody signed in it is not kept.
+  const QString user = currentUser ? currentUser() : QString();
+  if (currentUser && user.isEmpty()) return;
   if (text.trimmed().isEmpty()) return;
   if (!topic->appWhitelist.isEmpty() && !topic->appWhitelist.contains(app.toLower())) return;
   if (!topic->keywords.isEmpty()) {
@@ -209,8 +217,8 @@ void TopicService::ingest(QString app, QString text) {
     });
     if (!matches) return;
   }
-  materials_.append(
-      TopicMaterial{QStringLiteral("clipboard"), app, text.left(kMaxTextLength), clock_->now(), topic->id});
+  materials_.append(TopicMaterial{QStringLiteral("clipboard"), app, text.left(kMaxTextLength), clock_->now(),
+                                   topic->id, user});
   if (materials_.size() > kMaxMaterials) materials_.remove(0, materials_.size() - kMaxMaterials);
   emit changed();
   saveMaterials();
@@ -255,9 +263,11 @@ Task<> TopicService::deleteTopic(QString id) {
 }
 
 QList<TopicMaterial> TopicService::materialsFor(const QString& id) const {
+  // Another account's copies are never shown; materials kept before they carried an owner are.
+  const QString user = currentUser ? currentUser() : QString();
   QList<TopicMaterial> list;
   for (const TopicMaterial& m : materials_) {
-    if (m.topicId == id) list << m;
+    if (m.topicId == id && (m.user.isEmpty() || m.user == user)) list << m;
   }
   std::stable_sort(list.begin(), list.end(),
                    [](const TopicMaterial& a, const TopicMaterial& b) { return a.at > b.at; });

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,7 @@ struct TopicMaterial {
   QString text;    // at most 2,000 UTF-16 units
   QDateTime at;
   QString topicId;
+  QString user;  // the account signed in when it was copied ("" in files from before owners)
 
   QJsonObject toJson() const;
   static std::optional<TopicMaterial> fromJson(const QJsonValue& value);
@@ -75,12 +77,17 @@ public:
                         Clock* clock = nullptr, QObject* parent = nullptr);
   ~TopicService() override;  // waits for a write in flight
 
+  // The signed-in user, "" while nobody is; unset: one anonymous owner. Copies are kept and shown
+  // only for their owner.
+  std::function<QString()> currentUser;
+
   void load() override;
   std::optional<Topic> activeTopic() const;
   void ingest(QString app, QString text) override;
   Task<Topic> createTopic(QString name, QString goal, QStringList keywords, QStringList apps);
   Task<> updateTopic(Topic topic);
   Task<> deleteTopic(QString id);
+  // The materials of a topic the signed-in user may see, newest first.
   QList<TopicMaterial> materialsFor(const QString& id) const;
 
   const QList<Topic>& topics() const { return topics_; }

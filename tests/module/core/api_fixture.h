@@ -5,6 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "services/auth_service.h"
 #include "support/loopback_http_server.h"
 
 #include <QElapsedTimer>
@@ -108,6 +109,9 @@ protected:
   void reply(int status, const std::string& body, std::chrono::milliseconds delay = {}) {
     server.setResponse({status, body, "application/json", delay});
   }
+  // Signs out the way the program does: the session ends (user number, profile, token) and the
+  // store is flushed, not just the number blanked.
+  void signOutThroughSession() { halvo::waitFor(session.clear()); }
   void resetRecords() {
     toasts.clear();
     shown.clear();
@@ -123,6 +127,7 @@ protected:
   CredentialStore credentials;
   ApiClient client;
   Api api;
+  AuthService session{&storage, &api, &credentials};
   QStringList toasts;
   QStringList shown;
   int hidden = 0;

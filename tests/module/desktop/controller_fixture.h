@@ -1,24 +1,37 @@
 // A DesktopController over a scripted host, real settings on a temporary store, a hand-moved
-// clock, and stand-ins for the awareness services (which a later part of the program provides)
-// that record what the controller asks of them.
+// clock and the real neighbours it has in the program: the session (signed in and out through
+// AuthService against a loopback server), the context sampler fed by the host's reports, the
+// silent settle service and the topics (materials in the temporary folder). Only the screen
+// service is a stand-in, to script drafts and failures; it keeps the real one's contract (no
+// draft while uploads are off or nobody is signed in), checked against it in a shared test.
 #pragma once
 
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "core/async/signal.h"
+#include "core/network/api.h"
+#include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/services/desktop_bus.h"
+#include "desktop/services/context_sampling_service.h"
 #include "desktop/services/desktop_context_service.h"
 #include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/desktop_settle_service.h"
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_watch_service.h"
+#include "desktop/services/silent_settle_service.h"
+#include "desktop/services/topic_service.h"
 #include "desktop_fixture.h"
+#include "services/auth_service.h"
+#include "support/loopback_http_server.h"
 
 namespace halvo::test {
 
@@ -29,22 +42,6 @@ public:
   void open() { emit opened(); }
 signals:
   void opened();
-};
-
-class FakeContext : public DesktopContextService {
-public:
-  QString app, title;
-  int syncs = 0, paceClears = 0, todayClears = 0;
-  QString currentApp() const override { return app; }
-  QString currentTitle() const override { return title; }
-  int switchCount() const override { return 0; }
-  Task<> attach() override { co_return; }
-  Task<> syncSwitch() override {
-    ++syncs;
-    co_return;
-  }
-  void clearPace() override { ++paceClears; }
-  void clearToday() override { ++todayClears; }
 };
 
 class FakeScreen : public DesktopScreenService {
@@ -66,9 +63,15 @@ public:
   std::vector<std::pair<QString, QString>> feedbacks;  // action, draft id
   QString lastEdited;
   int creates = 0;
+  // Keeps `submitDirect` waiting until opened (a slow save).
+  Gate* holdSubmit = nullptr;
+  // What the real service reads: the signed-in user and the "recognise captures" switch.
+  std::function<QString()> user;
+  std::function<bool()> uploadAllowed;
 
   Task<std::optional<ScreenDraft>> createDraft(QString, QString, QString) override {
     ++creates;
+    if ((user && user().isEmpty()) || (uploadAllowed && !uploadAllowed())) co_return std::nullopt;
     if (hold) co_await awaitSignal(hold, &Gate::opened);
     if (createThrows) throw std::runtime_error("service down");
     co_return draft;
@@ -90,34 +93,9 @@ public:
   Task<QString> submitDirect(QString content, QString tags, QString title, QString imageUrl,
                              QString mood) override {
     submits.push_back({content, {}, imageUrl, mood, tags, title});
+    if (holdSubmit) co_await awaitSignal(holdSubmit, &Gate::opened);
     co_return submitAnswer;
   }
-};
-
-class FakeSettle : public DesktopSettleService {
-public:
-  bool takes = true;
-  QStringList offered;
-  int flushes = 0;
-  Gate* holdFlush = nullptr;
-  void start() override {}
-  bool offer(QString text, QString) override {
-    if (takes) offered << text;
-    return takes;
-  }
-  Task<> flush() override {
-    ++flushes;
-    if (holdFlush) co_await awaitSignal(holdFlush, &Gate::opened);
-  }
-  int queueCount() const override { return static_cast<int>(offered.size()); }
-};
-
-class FakeTopic : public DesktopTopicService {
-public:
-  QStringList ingested;
-  void load() override {}
-  Task<> save() override { co_return; }
-  void ingest(QString, QString text) override { ingested << text; }
 };
 
 class FakeWatch : public DesktopWatchService {
@@ -136,12 +114,33 @@ protected:
     rig.host.reply("getBounds", workArea(QRectF(320, 100, 1280, 840)));
     rig.host.reply("getAutoStart", false);
     rig.host.reply("captureHotkey", channel::Map{{"id", 1}, {"key", "S"}});
+    client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+    // Every account name signs in as the user of that number.
+    server.setHandler([](const RecordedRequest& r) {
+      if (r.path == "/login") {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        QJsonObject reply{{"code", 0}, {"moru_id", body.value("account")}, {"user", QJsonObject()}};
+        return CannedResponse{200, QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString()};
+      }
+      return CannedResponse{200, R"({"code":0,"data":{}})"};
+    });
+    // Today's sign-in reward counts as taken: no request of it outlives a test.
+    storage.setString("daily_login_date", clock.now().date().toString("yyyy-MM-dd"));
+    signIn("u1");
     controller.setContext(&context);
     controller.setScreen(&screen);
     controller.setTopic(&topic);
     controller.setWatch(&watch);
     controller.setBus(&bus);
-    controller.currentUser = [this] { return userId; };
+    controller.currentUser = [this] { return userId(); };
+    QObject::connect(&auth, &AuthService::changed, &controller, &DesktopController::userChanged);
+    screen.user = [this] { return userId(); };
+    screen.uploadAllowed = [this] { return settings.screenAutoParse(); };
+    settle.currentUser = [this] { return userId(); };
+    settle.submit = [this](SettleDraft draft) -> Task<QString> {
+      co_return co_await screen.submitDirect(draft.content, draft.tags, draft.title, QString(), QString());
+    };
+    topic.currentUser = [this] { return userId(); };
   }
   ~ControllerFixture() override { resetDesktopRequests(); }
 
@@ -150,7 +149,20 @@ protected:
   }
   void boot() {
     waitFor(controller.bootstrap());
+    waitFor(context.attach());
     rig.host.calls.clear();
+  }
+  // The signed-in user as the program reads it: "" while nobody is.
+  QString userId() const { return auth.loggedIn() ? auth.moruId() : QString(); }
+  void signIn(const QString& account) {
+    waitFor([](AuthService& a, QString name) -> Task<> { co_await a.login(name, QStringLiteral("pw")); }(
+        auth, account));
+  }
+  void signOut() { waitFor(auth.clear()); }
+  // The host reports the application in front (and its window title).
+  void foreground(const std::string& app, const std::string& title = {}) {
+    rig.host.event("onForeground", channel::Map{{"app", channel::Value(app)}, {"title", channel::Value(title)}});
+    drainEvents();
   }
   // Runs an operation to its end, then lets queued host traffic settle.
   void run(Task<> task) {
@@ -175,14 +187,17 @@ protected:
   StorageService storage{dir.filePath("preferences.json")};
   ManualClock clock;
   DesktopSettings settings{&storage, &clock};
+  LoopbackHttpServer server;
+  ApiClient client{&storage};
+  Api api{&client};
+  AuthService auth{&storage, &api, nullptr, &clock};
   DesktopController controller{&rig.bridge, &settings, &clock};
-  FakeContext context;
+  ContextSamplingService context{&rig.bridge, &settings, &clock};
   FakeScreen screen;
-  FakeTopic topic;
+  TopicService topic{&storage, dir.filePath("local/topic_materials.json"), &clock};
   FakeWatch watch;
-  FakeSettle settle;
+  SilentSettleService settle{&settings, &clock};
   DesktopBus bus;
-  QString userId = QStringLiteral("u1");
 };
 
 }  // namespace halvo::test

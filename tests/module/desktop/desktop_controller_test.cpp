@@ -199,7 +199,7 @@ TEST_F(DesktopControllerTest, TrayMenuFollowsTheSwitchesAndTheHotkey) {
   EXPECT_FALSE(settings.alwaysOnTop());
   EXPECT_FALSE(settings.showBall());
   EXPECT_TRUE(settings.contextWatch());
-  EXPECT_EQ(context.syncs, 1);
+  EXPECT_EQ(rig.host.count("setContextWatch"), 1);
   EXPECT_EQ(labelOf("ball"), "<absent>");
   const Value* last = rig.host.last("updateTrayMenu")->argumentsMap()->find("items");
   EXPECT_EQ(last->asList().size(), 14u);
@@ -304,11 +304,13 @@ TEST_F(DesktopControllerTest, TheTraysUpdateCheckOpensTheWindowAndReportsNothing
 TEST_F(DesktopControllerTest, QuitWaitsForTheSettleFlushButNotForever) {
   boot();
   Gate gate;
-  settle.holdFlush = &gate;
+  screen.holdSubmit = &gate;
+  waitFor(settings.setSilentSettle(true));
+  ASSERT_TRUE(settle.offer(QString::fromUtf8("退出之前还没存下的一段文字"), QString()));
   controller.setSettle(&settle);
   Task<> quitting = controller.quit();
   drainEvents();
-  EXPECT_EQ(settle.flushes, 1);
+  EXPECT_EQ(screen.submits.size(), 1u);
   EXPECT_EQ(rig.host.count("quit"), 0);  // still saving
   clock.advance(2s);
   drainEvents();

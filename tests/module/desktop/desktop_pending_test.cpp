@@ -26,6 +26,16 @@ protected:
     rig.host.event("onClipboardImage", Map{{"path", path}});
     drainEvents();
   }
+  QStringList ingested() const {
+    QStringList list;
+    for (const TopicMaterial& m : topic.materials()) list << m.text;
+    return list;
+  }
+  QStringList settled() const {
+    QStringList list;
+    for (const SettleItem& item : settle.queue()) list << item.text;
+    return list;
+  }
   QStringList texts() const {
     QStringList list;
     for (const PendingCapture& p : controller.pendingItems())
@@ -35,10 +45,11 @@ protected:
 };
 
 TEST_F(DesktopPendingTest, CopiedTextsAreQueuedOnceNewestFirst) {
+  waitFor(topic.createTopic("周报", "", {}, {}));
   for (const char* t : {"甲", "甲", "乙", "甲", "   ", ""}) copy(QString::fromUtf8(t));
   EXPECT_EQ(texts(), (QStringList{"甲", "乙", "甲"}));
   EXPECT_TRUE(controller.pendingFlag());
-  EXPECT_EQ(topic.ingested, (QStringList{"甲", "乙", "甲"}));
+  EXPECT_EQ(ingested(), (QStringList{"甲", "乙", "甲"}));
 
   copy(QString(5000, QChar('x')) + "  ");
   copy(QString(5001, QChar('y')));
@@ -59,8 +70,8 @@ TEST_F(DesktopPendingTest, SilentSettlingTakesTextsAndImagesPastTheQueue) {
   controller.setSettle(&settle);
   copy("一段安静收下的文字");
   copyImage("/c/silent.png");
-  ASSERT_TRUE(spinUntil([&] { return settle.offered.size() == 2; }));
-  EXPECT_EQ(settle.offered, (QStringList{"一段安静收下的文字", "今天读完了一整本书，很满足"}));
+  ASSERT_TRUE(spinUntil([&] { return settle.queueCount() == 2; }));
+  EXPECT_EQ(settled(), (QStringList{"一段安静收下的文字", "今天读完了一整本书，很满足"}));
   EXPECT_FALSE(controller.hasPending());
   EXPECT_FALSE(controller.pendingFlag());
   EXPECT_EQ(clock.activeTimers(), 0);
@@ -75,18 +86,29 @@ TEST_F(DesktopPendingTest, SilentSettlingTakesTextsAndImagesPastTheQueue) {
   // Switching settling off first writes what was gathered.
   waitFor(settings.setSilentSettle(true));
   waitFor(controller.setSilentSettle(false));
-  EXPECT_EQ(settle.flushes, 1);
+  ASSERT_EQ(screen.submits.size(), 1u);
+  EXPECT_TRUE(screen.submits[0].content.contains("一段安静收下的文字"));
+  EXPECT_EQ(settle.queueCount(), 0);
   EXPECT_FALSE(settings.silentSettle());
 }
 
 TEST_F(DesktopPendingTest, CapturesFromABlockedApplicationAreDropped) {
-  context.app = "WeChat.exe";
+  // Only the clipboard watch is on: the context watch is off and keeps no trace, yet the guard
+  // still knows which program is in front.
+  ASSERT_FALSE(settings.contextWatch());
+  waitFor(controller.setClipboardWatch(true));
+  EXPECT_TRUE(rig.host.last("setContextWatch")->argumentsMap()->find("value")->asBool())
+      << "the host reports the foreground for the clipboard watch";
+  waitFor(topic.createTopic("周报", "", {}, {}));
+  foreground("WeChat.exe");
   copy("验证码 123456");
   copyImage("/c/chat.png");
   EXPECT_FALSE(controller.hasPending());
-  EXPECT_TRUE(topic.ingested.isEmpty());
+  EXPECT_TRUE(ingested().isEmpty());
   EXPECT_EQ(screen.creates, 0);
-  context.app = "code.exe";
+  EXPECT_TRUE(context.samples().isEmpty()) << "nothing is traced while the context watch is off";
+  EXPECT_EQ(context.currentApp(), QString());
+  foreground("code.exe");
   copy("验证码 123456");  // not remembered while blocked: taken now
   EXPECT_EQ(controller.pendingItems().size(), 1);
 }
@@ -253,7 +275,8 @@ TEST_F(DesktopPendingTest, TheQueueKeepsTheNewestFifty) {
 TEST_F(DesktopPendingTest, ItemsNeverOutliveTheirUser) {
   copy("u1 的一段复制文字，十个字以上");
   copyImage("/c/a.png");
-  userId = "u2";  // signed in as someone else before the session change reached the controller
+  // Signed in as someone else before the session change reached the controller.
+  waitFor(storage.setString("moru_id", "u2"));
   EXPECT_FALSE(waitFor(controller.confirmPending(controller.pendingItems()[0])));
   clock.advance(300s);
   drainEvents();
@@ -262,21 +285,22 @@ TEST_F(DesktopPendingTest, ItemsNeverOutliveTheirUser) {
   controller.userChanged();
   EXPECT_FALSE(controller.hasPending());
 
-  userId = "u1";
+  signIn("u1");
   copy("另一段复制文字，也有十个字");
-  userId = "";
-  controller.userChanged();
+  signOut();
   EXPECT_FALSE(controller.hasPending());
 }
 
 TEST_F(DesktopPendingTest, WatchShotsSkipTheSameWindowTwice) {
   rig.host.reply("captureScreen", Map{{"path", "/c/w.jpg"}, {"reason", "ok"}, {"app_name", "WINWORD.EXE"}});
-  context.title = "报告.docx";
+  waitFor(settings.setContextWatch(true));
+  waitFor(settings.setContextTitle(true));
+  foreground("winword.exe", "报告.docx");
   waitFor(controller.captureForWatch("winword.exe"));
   waitFor(controller.captureForWatch("winword.exe"));
   EXPECT_EQ(rig.host.count("captureScreen"), 1);
   EXPECT_EQ(*rig.host.last("captureScreen")->argumentsMap(), (Map{{"mode", "active"}}));
-  context.title.clear();
+  foreground("winword.exe");
   waitFor(controller.captureForWatch("winword.exe"));
   waitFor(controller.captureForWatch("winword.exe"));
   EXPECT_EQ(rig.host.count("captureScreen"), 3);

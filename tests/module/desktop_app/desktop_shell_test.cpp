@@ -112,8 +112,8 @@ TEST_F(DesktopShellTest, TheBallShowsItsStyleAuraAndPendingMark) {
   copy("一条复制下来等着记的话");
   EXPECT_TRUE(shell->ball()->config().pending);
 
-  context.app = QStringLiteral("code.exe");
-  emit context.changed();
+  waitFor(settings.setContextWatch(true));
+  foreground("code.exe");
   EXPECT_TRUE(shell->ball()->config().categoryIcon.has_value());
   EXPECT_FALSE(saveScreenshot(shell->ball(), QStringLiteral("desktop_shell_ball")).isEmpty());
 }

@@ -1,18 +1,18 @@
-// The start-up wiring of the awareness services against the real controller (with a scripted host
-// and a recording screen service): every service reaches the controller, a copied text goes to
-// the open topic and the settle queue, and the batch is saved only once someone is signed in.
+// The start-up wiring of the awareness services against the real controller, the real session and
+// the real screen service over a loopback server (with a scripted host): every service reaches the
+// controller; a copied text goes to the open topic and the settle queue only while someone is
+// signed in; and no store carries one user's day into the next user's session, nor sends it under
+// another user's number.
 #include "desktop/services/awareness_services.h"
 
 #include "../controller_fixture.h"
-#include "core/network/api.h"
-#include "core/network/api_client.h"
 #include "desktop/channel_read.h"
 #include "desktop/services/application_watch_service.h"
 #include "desktop/services/context_sampling_service.h"
+#include "desktop/services/desktop_context_digest.h"
+#include "desktop/services/screen_recognition_service.h"
 #include "desktop/services/silent_settle_service.h"
 #include "desktop/services/topic_service.h"
-#include "services/auth_service.h"
-#include "support/loopback_http_server.h"
 
 using namespace halvo;
 using namespace halvo::test;
@@ -22,19 +22,28 @@ namespace {
 
 class AwarenessServicesTest : public ControllerFixture {
 protected:
-  AwarenessServicesTest() {
-    client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
-    server.setResponse({200, R"({"code":0,"moru_id":"u1","user":{}})"});
-  }
   void copy(const QString& text) {
     rig.host.event("onClipboard", Map{{"text", toChannel(text)}});
     drainEvents();
   }
+  AwarenessServices start() {
+    AwarenessInputs in{&rig.bridge, &settings, &storage, &api,    &auth,
+                       &controller, &recognition, &bus,  &clock, &holder,
+                       dir.filePath("local/awareness_topics.json")};
+    return waitFor(startAwarenessServices(in));
+  }
+  // Every request the service received to `path`, as (user number, body).
+  std::vector<std::pair<QString, QJsonObject>> sent(const std::string& path) const {
+    std::vector<std::pair<QString, QJsonObject>> out;
+    for (const auto& r : server.requests()) {
+      if (r.path != path) continue;
+      const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+      out.emplace_back(body.value("moru_id").toString(), body);
+    }
+    return out;
+  }
 
-  LoopbackHttpServer server;
-  ApiClient client{&storage};
-  Api api{&client};
-  AuthService auth{&storage, &api, nullptr, &clock};
+  ScreenRecognitionService recognition{&api, &auth, &clock};
   QObject holder;  // owns the services; gone before the controller
 };
 
@@ -42,18 +51,8 @@ TEST_F(AwarenessServicesTest, StartUpWiresEveryServiceIntoTheController) {
   boot();
   waitFor(settings.setContextWatch(true));
   waitFor(settings.setSilentSettle(true));
-  AwarenessInputs in{&rig.bridge,
-                     &settings,
-                     &storage,
-                     &api,
-                     &auth,
-                     &controller,
-                     &screen,
-                     &bus,
-                     &clock,
-                     &holder,
-                     dir.filePath("local/topic_materials.json")};
-  const AwarenessServices s = waitFor(startAwarenessServices(in));
+  signOut();
+  const AwarenessServices s = start();
   EXPECT_EQ(controller.context(), s.context);
   EXPECT_EQ(controller.topic(), s.topic);
   EXPECT_EQ(controller.watch(), s.watch);
@@ -61,24 +60,77 @@ TEST_F(AwarenessServicesTest, StartUpWiresEveryServiceIntoTheController) {
   EXPECT_EQ(rig.host.count("setContextWatch"), 1);
   EXPECT_FALSE(s.watch->running()) << "no watched application takes screenshots";
 
-  waitFor(s.topic->createTopic("周报", "", {}, {}));
-  copy("明天上午十点和产品组开会讨论新版本");
-  EXPECT_EQ(s.topic->materials().size(), 1);
-  EXPECT_EQ(controller.settleCount(), 1);
-  waitFor(controller.settleNow());
-  EXPECT_TRUE(screen.submits.empty()) << "signed out: the batch waits";
-  EXPECT_EQ(controller.settleCount(), 1);
+  // Copied while nobody is signed in: it belongs to no account, so nobody gets it later.
+  const Topic topic = waitFor(s.topic->createTopic("周报", "", {}, {}));
+  copy("签出时复制的一段私人文字，不属于任何人");
+  EXPECT_EQ(controller.settleCount(), 0);
+  EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
 
-  waitFor([](AuthService& a) -> Task<> { co_await a.login(QStringLiteral("a"), QStringLiteral("b")); }(auth));
+  signIn("u1");
+  copy("明天上午十点和产品组开会讨论新版本");
+  EXPECT_EQ(s.topic->materialsFor(topic.id).size(), 1);
+  EXPECT_EQ(controller.settleCount(), 1);
   const int diary = bus.diaryRevision();
   waitFor(controller.settleNow());
-  ASSERT_EQ(screen.submits.size(), 1u);
-  EXPECT_EQ(screen.submits[0].tags, QStringLiteral("自动记录,静默沉淀"));
-  EXPECT_TRUE(screen.submits[0].content.endsWith(QStringLiteral("明天上午十点和产品组开会讨论新版本")));
-  EXPECT_TRUE(screen.submits[0].mood.isEmpty());
-  EXPECT_TRUE(screen.submits[0].imageUrl.isEmpty());
+  const auto saved = sent("/diary_v2/submit");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].first, "u1");
+  EXPECT_EQ(saved[0].second.value("tags").toString(), QStringLiteral("自动记录,静默沉淀"));
+  EXPECT_TRUE(saved[0].second.value("content").toString().endsWith(QStringLiteral("明天上午十点和产品组开会讨论新版本")));
+  EXPECT_FALSE(saved[0].second.value("content").toString().contains(QStringLiteral("签出时复制")));
   EXPECT_EQ(bus.diaryRevision(), diary + 1);
   EXPECT_EQ(controller.settleCount(), 0);
+}
+
+TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
+  boot();
+  waitFor(settings.setContextWatch(true));
+  waitFor(settings.setContextTitle(true));
+  waitFor(controller.setClipboardWatch(true));
+  const AwarenessServices s = start();
+  const Topic topic = waitFor(s.topic->createTopic("周报", "", {}, {}));
+
+  // User 1 fills every store: today's trace, the digest's record of what it sent, the topic's
+  // materials, the settle batch and the pending captures.
+  foreground("winword.exe", "u1 的私人文档.docx");
+  clock.advance(std::chrono::minutes(30));
+  foreground("chrome.exe", "u1 的网页");
+  waitFor(s.digest->flush());
+  ASSERT_FALSE(sent("/context/hub/metric/add").empty());
+  waitFor(settings.setSilentSettle(true));
+  copy("u1 复制的第一段私人文字，足够长");
+  waitFor(settings.setSilentSettle(false));
+  copy("u1 复制的第二段私人文字，等着确认");
+  ASSERT_EQ(controller.settleCount(), 1);
+  ASSERT_TRUE(controller.hasPending());
+  ASSERT_EQ(s.topic->materialsFor(topic.id).size(), 2);
+  ASSERT_FALSE(s.context->samples().isEmpty());
+  ASSERT_FALSE(s.context->draftText().isEmpty());
+
+  signOut();
+  signIn("u2");
+
+  EXPECT_EQ(controller.settleCount(), 0);
+  EXPECT_FALSE(controller.hasPending());
+  EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
+  EXPECT_TRUE(s.context->samples().isEmpty());
+  EXPECT_FALSE(s.context->draftText().contains("u1"));
+
+  // User 2's own day is sent in full: nothing counts as sent because user 1 sent it.
+  server.clearRequests();
+  foreground("winword.exe", "u2 的文档.docx");
+  clock.advance(std::chrono::minutes(30));
+  foreground("chrome.exe", "u2 的网页");
+  waitFor(s.digest->flush());
+  const auto metrics = sent("/context/hub/metric/add");
+  EXPECT_EQ(metrics.size(), static_cast<size_t>(s.digest->todayMetrics().size()));
+  waitFor(controller.settleNow());
+  for (const auto& [user, body] : metrics) EXPECT_EQ(user, "u2");
+  for (const auto& [user, body] : sent("/diary_v2/submit")) {
+    EXPECT_EQ(user, "u2");
+    EXPECT_FALSE(body.value("content").toString().contains("u1")) << "user 1's text sent under user 2";
+  }
+  signOut();
 }
 
 }  // namespace

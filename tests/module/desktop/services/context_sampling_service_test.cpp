@@ -119,6 +119,45 @@ TEST_F(ContextSamplingServiceTest, TitlesAreMaskedBeforeTheyAreKept) {
   foreground("WeChat.exe", "chat with someone");
   EXPECT_EQ(service.currentTitle(), QString());
   EXPECT_EQ(service.samples().last().title, QString());
+
+  // A program blocked while the program runs keeps no further title, in the trace or the draft.
+  foreground("notepad.exe", "before blocking");
+  EXPECT_EQ(service.currentTitle(), QStringLiteral("before blocking"));
+  waitFor(settings.setContextBlocklist(QStringLiteral("wechat.exe, notepad.exe")));
+  foreground("notepad.exe", "after blocking");
+  EXPECT_EQ(service.currentTitle(), QString());
+  EXPECT_EQ(service.samples().last().title, QString());
+  EXPECT_FALSE(service.draftText().contains(QStringLiteral("after blocking")));
+  // And a program let go shows its titles again.
+  waitFor(settings.setContextBlocklist(QStringLiteral("wechat.exe")));
+  foreground("notepad.exe", "after letting go");
+  EXPECT_EQ(service.currentTitle(), QStringLiteral("after letting go"));
+}
+
+TEST_F(ContextSamplingServiceTest, TheForegroundIsKnownForTheClipboardWatchAlone) {
+  // What the clipboard's block-list needs, by which switches are on; the trace only with the watch.
+  struct Case {
+    bool contextWatch, clipboardWatch;
+    const char* foreground;
+    bool hostWatches, traced;
+  } cases[] = {
+      {true, false, "WeChat.exe", true, true},
+      {false, true, "WeChat.exe", true, false},
+      {false, false, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.contextWatch << c.clipboardWatch);
+    service.clearToday();
+    waitFor(settings.setContextWatch(c.contextWatch));
+    waitFor(settings.setContextPace(false));
+    waitFor(settings.setClipboardWatch(c.clipboardWatch));
+    waitFor(service.syncSwitch());
+    EXPECT_EQ(rig.host.last("setContextWatch")->argumentsMap()->find("value")->asBool(), c.hostWatches);
+    foreground("WeChat.exe", "chat");
+    EXPECT_EQ(service.foregroundApp(), QString::fromUtf8(c.foreground));
+    EXPECT_EQ(service.currentApp(), c.traced ? QStringLiteral("WeChat.exe") : QString());
+    EXPECT_EQ(service.samples().size(), c.traced ? 1 : 0);
+  }
 }
 
 TEST_F(ContextSamplingServiceTest, IdleReadingsNotifyOnlyWhenTheIdleStateFlips) {

@@ -177,17 +177,51 @@ TEST_F(SilentSettleServiceTest, TheDueCheckWaitsTwentyMinutesFromTheOldestItem) 
   EXPECT_EQ(drafts[0].count, 2);
 }
 
-TEST_F(SilentSettleServiceTest, NothingLeavesTheQueueWhileSignedOut) {
-  bool signedIn = false;
-  service.canSubmit = [&] { return signedIn; };
-  offerMany(7);
+TEST_F(SilentSettleServiceTest, EveryBatchIsSavedOnlyForTheUserWhoCopiedIt) {
+  QString user;
+  service.currentUser = [&] { return user; };
+  // Nobody signed in: a copy belongs to no account and is not taken.
+  EXPECT_FALSE(service.offer(QStringLiteral("签出时复制的一段私人文字"), QString()));
+  EXPECT_EQ(service.queueCount(), 0);
+
+  user = QStringLiteral("u1");
+  offerMany(3);
+  user.clear();  // signed out: held, not sent
   waitFor(service.flush());
   EXPECT_TRUE(drafts.isEmpty());
-  EXPECT_EQ(service.queueCount(), 7);
-  signedIn = true;
+  EXPECT_EQ(service.queueCount(), 3);
+  user = QStringLiteral("u2");  // another user before the session change was announced
+  waitFor(service.flush());
+  EXPECT_TRUE(drafts.isEmpty()) << "user 1's texts sent under user 2";
+  EXPECT_EQ(service.queueCount(), 0);
+
+  // A save that fails after its user left does not come back for the next one.
+  offerMany(2);
+  service.submit = [&](SettleDraft draft) -> Task<QString> {
+    drafts << draft;
+    user = QStringLiteral("u3");  // signed out and in again while the request was out
+    throw std::runtime_error("network");
+    co_return QString();
+  };
   waitFor(service.flush());
   ASSERT_EQ(drafts.size(), 1);
-  EXPECT_EQ(drafts[0].count, 7);
+  EXPECT_EQ(drafts[0].user, QStringLiteral("u2"));
+  EXPECT_EQ(service.queueCount(), 0);
+
+  // The session change drops what the previous user left at once.
+  service.submit = [this](SettleDraft draft) -> Task<QString> {
+    drafts << draft;
+    co_return answer;
+  };
+  offerMany(2);
+  user = QStringLiteral("u4");
+  service.userChanged();
+  EXPECT_EQ(service.queueCount(), 0);
+  offerMany(1);
+  waitFor(service.flush());
+  ASSERT_EQ(drafts.size(), 2);
+  EXPECT_EQ(drafts[1].user, QStringLiteral("u4"));
+  EXPECT_EQ(drafts[1].count, 1);
 }
 
 TEST_F(SilentSettleServiceTest, TheQueueKeepsTheNewestItemsUpToItsCap) {

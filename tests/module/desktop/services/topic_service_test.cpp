@@ -104,6 +104,28 @@ TEST_F(TopicServiceTest, IngestFollowsTheActiveTopicsFilters) {
   EXPECT_FALSE(service->activeTopic());
 }
 
+TEST_F(TopicServiceTest, EachUserSeesOnlyTheirOwnCopies) {
+  QString user;
+  service->currentUser = [&] { return user; };
+  const Topic t = create("周报");
+  service->ingest("code.exe", "签出时复制的一段文字");  // nobody signed in: kept for nobody
+  user = "u1";
+  service->ingest("code.exe", "u1 复制的一段文字");
+  user = "u2";
+  service->ingest("code.exe", "u2 复制的一段文字");
+  EXPECT_EQ(texts(t.id), QStringList{"u2 复制的一段文字"});
+  user = "u1";
+  EXPECT_EQ(texts(t.id), QStringList{"u1 复制的一段文字"});
+  // The owner is kept across a restart.
+  settle();
+  reopen();
+  service->currentUser = [&] { return user; };
+  EXPECT_EQ(texts(t.id), QStringList{"u1 复制的一段文字"});
+  QFile file(materialsPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("签出时"));
+}
+
 TEST_F(TopicServiceTest, TextsAndTheMaterialListAreCapped) {
   const Topic first = create("一");
   service->ingest("a.exe", QString(2500, QChar(u'长')));

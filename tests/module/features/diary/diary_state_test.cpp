@@ -49,7 +49,7 @@ protected:
     hooks.close = [this](bool r) { closedWith = r; };
     return std::make_unique<DiaryDetailPageState>(u(id), hooks);
   }
-  void signOut() { waitFor(storage.setString(QStringLiteral("moru_id"), QString())); }
+  void signOut() { signOutThroughSession(); }
 
   QStringList pageToasts;
   QStringList successes;

@@ -35,7 +35,7 @@ protected:
     };
     return h;
   }
-  void signOut() { waitFor(storage.setString(QStringLiteral("moru_id"), QString())); }
+  void signOut() { signOutThroughSession(); }
   static QString u(const char* t) { return QString::fromUtf8(t); }
 
   QStringList pageToasts;

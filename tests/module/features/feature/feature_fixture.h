@@ -51,7 +51,7 @@ protected:
       if (r.path == path) out.push_back(jsonOf(r.body));
     return out;
   }
-  void signOut() { halvo::waitFor(storage.setString(QStringLiteral("moru_id"), QString())); }
+  void signOut() { signOutThroughSession(); }
   QString moruId() { return storage.getString(QStringLiteral("moru_id")); }
 
   ManualClock clock;

@@ -87,7 +87,7 @@ protected:
     h.close = [this](bool r) { closedWith = r; };
     return h;
   }
-  void signOut() { waitFor(storage.setString(QStringLiteral("moru_id"), QString())); }
+  void signOut() { signOutThroughSession(); }
 
   ManualClock clock;
   QStringList pageToasts;

@@ -50,7 +50,7 @@ protected:
     h.inbox = [this] { return &inbox; };
     return h;
   }
-  void signOut() { storage.setString(QStringLiteral("moru_id"), QString()); }
+  void signOut() { halvo::waitFor(auth.clear()); }
   QStringList routesOpened() const {
     QStringList out;
     for (const auto& [route, args] : opened) out << route;

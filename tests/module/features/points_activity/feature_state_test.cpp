@@ -50,7 +50,7 @@ protected:
     };
     return h;
   }
-  void signOut() { storage.setString(QStringLiteral("moru_id"), QString()); }
+  void signOut() { signOutThroughSession(); }
   int total() const { return int(server.requestCount()); }
 
   QStringList toasts;

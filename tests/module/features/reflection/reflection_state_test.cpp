@@ -49,7 +49,7 @@ protected:
     };
     return h;
   }
-  void signOut() { storage.setString(QStringLiteral("moru_id"), QString()); }
+  void signOut() { signOutThroughSession(); }
   int totalRequests() const { return int(server.requestCount()); }
 
   QStringList toasts;
