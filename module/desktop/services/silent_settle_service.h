@@ -32,7 +32,7 @@ class PeriodicTimer;
 struct SettleItem {
   QString text;  // cleaned
   QDateTime time;
-  QString app;  // trimmed; may be empty
+  QString app;   // trimmed; may be empty
   QString user;  // who was signed in when it was copied
 };
 

@@ -218,7 +218,7 @@ void TopicService::ingest(QString app, QString text) {
     if (!matches) return;
   }
   materials_.append(TopicMaterial{QStringLiteral("clipboard"), app, text.left(kMaxTextLength), clock_->now(),
-                                   topic->id, user});
+                                  topic->id, user});
   if (materials_.size() > kMaxMaterials) materials_.remove(0, materials_.size() - kMaxMaterials);
   emit changed();
   saveMaterials();

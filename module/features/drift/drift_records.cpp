@@ -13,7 +13,6 @@ namespace halvo::drift {
 
 namespace {
 
-
 bool present(const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); }
 
 // The first of the keys that is present and not null, in text form; `fallback` when none is.
@@ -169,7 +168,8 @@ DriftOpinion DriftOpinion::toggledLike() const {
   DriftOpinion o = *this;
   // The count comes from the service and may sit at either end of int.
   const qint64 next = qint64(likeCount) + (isLiked ? -1 : 1);
-  o.likeCount = int(std::clamp<qint64>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  o.likeCount =
+      int(std::clamp<qint64>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   o.isLiked = !isLiked;
   return o;
 }

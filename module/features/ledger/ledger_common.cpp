@@ -13,7 +13,6 @@ namespace halvo::ledger {
 
 namespace {
 
-
 // A decimal text (sign, digits, an optional point, an optional exponent) as a whole number of
 // 10^-decimals units, rounded half away from zero on the text's own digits; held within
 // ±limit. None when the text is no such number.

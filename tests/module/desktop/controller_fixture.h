@@ -20,8 +20,8 @@
 #include "core/storage/storage_service.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
-#include "desktop/services/desktop_bus.h"
 #include "desktop/services/context_sampling_service.h"
+#include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_context_service.h"
 #include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/desktop_settle_service.h"
@@ -156,12 +156,13 @@ protected:
   QString userId() const { return auth.loggedIn() ? auth.moruId() : QString(); }
   void signIn(const QString& account) {
     waitFor([](AuthService& a, QString name) -> Task<> { co_await a.login(name, QStringLiteral("pw")); }(
-        auth, account));
+                                                 auth, account));
   }
   void signOut() { waitFor(auth.clear()); }
   // The host reports the application in front (and its window title).
   void foreground(const std::string& app, const std::string& title = {}) {
-    rig.host.event("onForeground", channel::Map{{"app", channel::Value(app)}, {"title", channel::Value(title)}});
+    rig.host.event("onForeground",
+                   channel::Map{{"app", channel::Value(app)}, {"title", channel::Value(title)}});
     drainEvents();
   }
   // Runs an operation to its end, then lets queued host traffic settle.

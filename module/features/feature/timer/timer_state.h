@@ -28,7 +28,8 @@ public:
     std::function<void()> doneHaptic;
   };
 
-  // `preset` below 1 counts as 25 minutes, above kMaxMinutes as kMaxMinutes; `clock` drives the ticker (the system clock when none).
+  // `preset` below 1 counts as 25 minutes, above kMaxMinutes as kMaxMinutes; `clock` drives the
+  // ticker (the system clock when none).
   TimerPageState(int preset, Hooks hooks, Clock* clock, QObject* parent = nullptr);
   ~TimerPageState() override;
 

@@ -68,17 +68,20 @@ TEST_F(AwarenessTest, QuickPanelRowsFollowTheWatchSetting) {
   auto* title = child<QAbstractButton>(p, "contextTitle");
   EXPECT_FALSE(title->isEnabled());
   EXPECT_FALSE(title->isChecked());
+  const int syncs = rig.host.count("setContextWatch");
   click(title);
   EXPECT_TRUE(settings.contextTitle());
-  EXPECT_EQ(context.syncs, 0);
+  EXPECT_EQ(rig.host.count("setContextWatch"), syncs);
 
   click(child(p, "contextWatch"));
   ASSERT_TRUE(spinUntil([&] { return settings.contextWatch(); }));
   drainEvents();
   EXPECT_TRUE(title->isEnabled());
   EXPECT_TRUE(title->isChecked());
+  foreground("code.exe", "a.cpp");
+  ASSERT_EQ(context.samples().size(), 1);
   click(child(p, "contextWatch"));  // off again: today's trace goes, the stored title stays
-  ASSERT_TRUE(spinUntil([&] { return !settings.contextWatch() && context.todayClears == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return !settings.contextWatch() && context.samples().isEmpty(); }));
   EXPECT_TRUE(settings.contextTitle());
 }
 
@@ -206,13 +209,13 @@ TEST_F(AwarenessTest, WithTheWatchOffTitleAndWatchedAppsAreDisabled) {
 TEST_F(AwarenessTest, SilentSettleSwitchSaysWhatChanged) {
   controller.setSettle(&settle);
   waitFor(settings.setSilentSettle(true));
-  settle.offered << u("一段");
+  ASSERT_TRUE(settle.offer(u("一段安静收下的文字，够长了"), QString()));
   AwarenessPanel* panel = settingsDialog();
   ASSERT_TRUE(panel);
   EXPECT_TRUE(child(panel, "settleNow")->isVisible());
   waitFor(panel->setSilentSettle(false));
   EXPECT_FALSE(settings.silentSettle());
-  EXPECT_EQ(settle.flushes, 1);  // the waiting items went first
+  EXPECT_EQ(screen.submits.size(), 1u);  // the waiting items went first
   ASSERT_TRUE(halvo::AppUi::currentToast());
 }
 

@@ -31,10 +31,10 @@ protected:
         spinUntil([&] { return (d = root->findChild<WatchAppsDialog*>()) != nullptr && !d->loading(); }));
     return d;
   }
+  // The host reports a program in front; the sampler keeps it only while the context watch is on.
   void front(const char* app) {
-    context.app = QString::fromUtf8(app);
-    emit context.changed();
-    drainEvents();
+    if (!settings.contextWatch()) waitFor(settings.setContextWatch(true));
+    foreground(app);
   }
 };
 

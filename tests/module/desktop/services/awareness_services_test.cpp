@@ -5,6 +5,8 @@
 // another user's number.
 #include "desktop/services/awareness_services.h"
 
+#include <QImage>
+
 #include "../controller_fixture.h"
 #include "desktop/channel_read.h"
 #include "desktop/services/application_watch_service.h"
@@ -27,8 +29,16 @@ protected:
     drainEvents();
   }
   AwarenessServices start() {
-    AwarenessInputs in{&rig.bridge, &settings, &storage, &api,    &auth,
-                       &controller, &recognition, &bus,  &clock, &holder,
+    AwarenessInputs in{&rig.bridge,
+                       &settings,
+                       &storage,
+                       &api,
+                       &auth,
+                       &controller,
+                       &recognition,
+                       &bus,
+                       &clock,
+                       &holder,
                        dir.filePath("local/awareness_topics.json")};
     return waitFor(startAwarenessServices(in));
   }
@@ -76,7 +86,8 @@ TEST_F(AwarenessServicesTest, StartUpWiresEveryServiceIntoTheController) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].first, "u1");
   EXPECT_EQ(saved[0].second.value("tags").toString(), QStringLiteral("自动记录,静默沉淀"));
-  EXPECT_TRUE(saved[0].second.value("content").toString().endsWith(QStringLiteral("明天上午十点和产品组开会讨论新版本")));
+  EXPECT_TRUE(saved[0].second.value("content").toString().endsWith(
+      QStringLiteral("明天上午十点和产品组开会讨论新版本")));
   EXPECT_FALSE(saved[0].second.value("content").toString().contains(QStringLiteral("签出时复制")));
   EXPECT_EQ(bus.diaryRevision(), diary + 1);
   EXPECT_EQ(controller.settleCount(), 0);
@@ -131,6 +142,49 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
     EXPECT_FALSE(body.value("content").toString().contains("u1")) << "user 1's text sent under user 2";
   }
   signOut();
+}
+
+TEST_F(AwarenessServicesTest, TheScreenStandInKeepsTheRealServicesContract) {
+  // The controller tests script drafts through a stand-in; it must refuse where the real service
+  // refuses, or those tests pass where the program fails.
+  recognition.setUploadAllowed([this] { return settings.screenAutoParse(); });
+  server.setHandler([](const RecordedRequest& r) {
+    if (r.path == "/login") return CannedResponse{200, R"({"code":0,"moru_id":"u1","user":{}})"};
+    if (r.path == "/diary_v2/screenshot/draft")
+      return CannedResponse{200, R"({"code":0,"data":{"draft_id":"dr1","status":"done",
+          "draft_content":"今天读完了一整本书，很满足"}})"};
+    return CannedResponse{200, R"({"code":0,"data":{}})"};
+  });
+  screen.draft = ScreenDraft{"dr1", "done", "", "今天读完了一整本书，很满足", "", "", {}};
+  const QString picture = dir.filePath("shot.png");
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  ASSERT_TRUE(image.save(picture));
+
+  struct Case {
+    const char* what;
+    bool signedIn, uploads, drafted;
+  } cases[] = {
+      {"signed in, uploads on", true, true, true},
+      {"uploads off", true, false, false},
+      {"nobody signed in", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.signedIn) {
+      signIn("u1");
+    } else {
+      signOut();
+    }
+    waitFor(settings.setScreenAutoParse(c.uploads));
+    server.clearRequests();
+    for (DesktopScreenService* service :
+         {static_cast<DesktopScreenService*>(&recognition), static_cast<DesktopScreenService*>(&screen)}) {
+      const std::optional<ScreenDraft> draft = waitFor(service->createDraft("code.exe", picture, QString()));
+      EXPECT_EQ(draft.has_value(), c.drafted) << (service == &screen ? "the stand-in" : "the real service");
+    }
+    EXPECT_EQ(sent("/diary_v2/screenshot/draft").size(), c.drafted ? 1u : 0u);
+  }
 }
 
 }  // namespace

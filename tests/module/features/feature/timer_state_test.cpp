@@ -48,9 +48,16 @@ TEST_F(TimerStateTest, PresetsFromTheRoute) {
   const struct {
     int preset;
     int total;
-  } cases[] = {{0, 1500},        {-3, 1500},       {25, 1500},   {30, 1800}, {1, 60},
-                // A stored focus target is not bounded: a round still lasts a day at most.
-                {1440, 86400}, {1441, 86400}, {35791395, 86400}, {std::numeric_limits<int>::max(), 86400}};
+  } cases[] = {{0, 1500},
+               {-3, 1500},
+               {25, 1500},
+               {30, 1800},
+               {1, 60},
+               // A stored focus target is not bounded: a round still lasts a day at most.
+               {1440, 86400},
+               {1441, 86400},
+               {35791395, 86400},
+               {std::numeric_limits<int>::max(), 86400}};
   for (const auto& c : cases) {
     auto t = timer(c.preset);
     EXPECT_EQ(t->total, c.total) << c.preset;
