@@ -125,7 +125,7 @@ Task<> ProfileEditState::save() {
     failure = me::failureText(e);
   }
   // The profile saved is this user's: it is kept only while this user is still signed in.
-  const bool sameUser = auth && auth->loggedIn() && auth->moruId() == moruId;
+  const bool sameUser = auth && auth->moruId() == moruId;
   if (saved && sameUser) auth->patchUserInfo(changes);
   if (!self) co_return;
   h.say(saved ? u("已保存") : failure);
@@ -206,7 +206,7 @@ Task<> ProfileEditState::submitEmail() {
   } catch (const std::exception& e) {
     failure = me::failureText(e);
   }
-  if (changedEmail && auth && auth->loggedIn() && auth->moruId() == moruId)
+  if (changedEmail && auth && !moruId.isEmpty() && auth->moruId() == moruId)
     auth->patchUserInfo(QJsonObject{{QStringLiteral("email"), address}});
   if (!self) co_return;
   h.say(changedEmail ? u("邮箱已换绑") : failure);

@@ -6,6 +6,7 @@
 #include "desktop/services/awareness_services.h"
 
 #include <QImage>
+#include <QSet>
 
 #include "../controller_fixture.h"
 #include "desktop/channel_read.h"
@@ -51,6 +52,13 @@ protected:
       out.emplace_back(body.value("moru_id").toString(), body);
     }
     return out;
+  }
+
+  // One digest round on top of any the five-minute timer started meanwhile.
+  void digestNow(DesktopContextDigest* digest) {
+    ASSERT_TRUE(spinUntil([&] { return !digest->busy(); }));
+    waitFor(digest->flush());
+    ASSERT_TRUE(spinUntil([&] { return !digest->busy(); }));
   }
 
   ScreenRecognitionService recognition{&api, &auth, &clock};
@@ -106,7 +114,7 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
   foreground("winword.exe", "u1 的私人文档.docx");
   clock.advance(std::chrono::minutes(30));
   foreground("chrome.exe", "u1 的网页");
-  waitFor(s.digest->flush());
+  digestNow(s.digest);
   ASSERT_FALSE(sent("/context/hub/metric/add").empty());
   waitFor(settings.setSilentSettle(true));
   copy("u1 复制的第一段私人文字，足够长");
@@ -132,11 +140,16 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
   foreground("winword.exe", "u2 的文档.docx");
   clock.advance(std::chrono::minutes(30));
   foreground("chrome.exe", "u2 的网页");
-  waitFor(s.digest->flush());
+  digestNow(s.digest);
   const auto metrics = sent("/context/hub/metric/add");
-  EXPECT_EQ(metrics.size(), static_cast<size_t>(s.digest->todayMetrics().size()));
+  QSet<QString> keys;
+  for (const auto& [user, body] : metrics) {
+    EXPECT_EQ(user, "u2");
+    keys.insert(body.value("metric_key").toString());
+  }
+  for (const ContextMetric& m : s.digest->todayMetrics())
+    EXPECT_TRUE(keys.contains(m.key)) << m.key.toStdString();
   waitFor(controller.settleNow());
-  for (const auto& [user, body] : metrics) EXPECT_EQ(user, "u2");
   for (const auto& [user, body] : sent("/diary_v2/submit")) {
     EXPECT_EQ(user, "u2");
     EXPECT_FALSE(body.value("content").toString().contains("u1")) << "user 1's text sent under user 2";
