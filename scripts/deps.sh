@@ -24,8 +24,9 @@ packages=(
   # a small window manager for the runs that need one (the ball's drag is a system move)
   openbox
   fonts-noto-cjk fonts-noto-color-emoji
-  # Windows programs under Wine: Wine's own fonts and a CJK font for the prefix
-  fonts-wine fonts-wqy-microhei
+  # Windows programs under Wine: Wine's own fonts, a CJK font and an outline emoji font (the
+  # prefix's Segoe UI Emoji) for the prefix
+  fonts-wine fonts-wqy-microhei fonts-symbola
 )
 
 missing=()

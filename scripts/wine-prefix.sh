@@ -35,26 +35,69 @@ if ((stop)); then
   exit 0
 fi
 
-# Debian's Wine leaves the prefix's Fonts folder empty: link Wine's own fonts and one CJK font
-# so Windows programs draw Latin and Chinese text instead of boxes.
+# The fonts a Windows machine has for our purpose, in every prefix made or reused here
+# (docs/windows-build.md, "Fonts in the Wine prefix"):
+# - Debian's Wine leaves the prefix's Fonts folder empty: Wine's own fonts (Tahoma and the other
+#   replacements) and one CJK font go in, so Latin and Chinese text draw instead of boxes.
+# - Wine also sees the host's fonts through fontconfig, but it cannot read a colour font made of
+#   embedded bitmaps (Noto Color Emoji): shaping that reaches one reads through a bad pointer in
+#   the program. Wine's programs get a fontconfig file of their own (halvo-fonts.conf in the
+#   prefix, which wine-run.sh hands on) that lists the host's font folders without such fonts.
+# - Windows' colour emoji font is Segoe UI Emoji: the prefix has an outline emoji font (Symbola)
+#   under that name.
+# - Windows links its menu and message-box font to the CJK fonts; Wine's links name Windows'
+#   own CJK fonts, which the prefix lacks: Tahoma (the face behind "MS Shell Dlg") links to the
+#   prefix's CJK font first.
+fonts_conf="$prefix/halvo-fonts.conf"
+cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+emoji_font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
 link_fonts() {
   local fonts="$prefix/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   if [[ -d /usr/share/wine/fonts ]]; then
     ln -sf /usr/share/wine/fonts/* "$fonts/" 2>/dev/null || true
   fi
-  if [[ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ]]; then
-    ln -sf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
-  fi
+  [[ -f $cjk_font ]] && ln -sf "$cjk_font" "$fonts/"
+  [[ -f $emoji_font ]] && ln -sf "$emoji_font" "$fonts/"
+  return 0
+}
+write_fonts_conf() {
+  mkdir -p "$prefix"
+  # A folder with a bitmap-only colour font is left out whole: Wine reads fontconfig's folders,
+  # not its font list, so a rule that rejects single files would not reach it.
+  {
+    echo '<?xml version="1.0"?>'
+    echo '<!DOCTYPE fontconfig SYSTEM "fonts.dtd">'
+    echo '<fontconfig>'
+    fc-list -f '%{file}|%{color}|%{outline}\n' 2>/dev/null | awk -F'|' '
+      { n = split($1, part, "/"); dir = substr($1, 1, length($1) - length(part[n]) - 1)
+        seen[dir] = 1; if ($2 == "True" && $3 == "False") bad[dir] = 1 }
+      END { for (d in seen) if (!(d in bad)) printf "  <dir>%s</dir>\n", d }' | sort
+    echo '  <cachedir>/var/cache/fontconfig</cachedir>'
+    echo '  <cachedir prefix="xdg">fontconfig</cachedir>'
+    echo '</fontconfig>'
+  } >"$fonts_conf.new"
+  mv "$fonts_conf.new" "$fonts_conf"
+}
+fonts_registry_version=1
+fonts_registry() {
+  [[ "$(cat "$prefix/.halvo-fonts" 2>/dev/null)" == "$fonts_registry_version" ]] && return 0
+  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Emoji' /d Symbola /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
+      /t REG_MULTI_SZ /d 'WQY-MICROHEI.TTC,WenQuanYi Micro Hei\0MSGOTHIC.TTC,MS UI Gothic\0SIMSUN.TTC,SimSun' \
+      /f >/dev/null 2>&1 &&
+    echo "$fonts_registry_version" >"$prefix/.halvo-fonts"
 }
 
+write_fonts_conf
+export FONTCONFIG_FILE=$fonts_conf
 if [[ ! -f "$prefix/system.reg" ]]; then
-  mkdir -p "$prefix"
   "$wine" wineboot -i >/dev/null 2>&1 || true
   "$wineserver" -w || true
   test -f "$prefix/system.reg"
 fi
 link_fonts
+fonts_registry
 
 # The display: reuse a live one, else start a new one detached from this script.
 if [[ -f "$display_file" ]]; then

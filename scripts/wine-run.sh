@@ -8,6 +8,10 @@ if [[ -z "${WINEPREFIX:-}" ]]; then
   WINEPREFIX="$(cd "$(dirname "$exe")/.." && pwd)/wineprefix"
 fi
 export WINEPREFIX
+# The prefix's own font list (see wine-prefix.sh): Wine must not meet fonts it cannot read.
+if [[ -f "$WINEPREFIX/halvo-fonts.conf" ]]; then
+  export FONTCONFIG_FILE="$WINEPREFIX/halvo-fonts.conf"
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installers in a test prefix.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}

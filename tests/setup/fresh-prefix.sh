@@ -29,6 +29,8 @@ test -f "$own/system.reg"
 # The window asks for "Microsoft YaHei UI", which only Windows has: draw it with the CJK font
 # the shared prefix links, so a look at the window under Wine shows Chinese text.
 export WINEPREFIX="$own" WINEDEBUG=-all
+# The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
+[[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei UI' /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
