@@ -24,9 +24,9 @@ packages=(
   # a small window manager for the runs that need one (the ball's drag is a system move)
   openbox
   fonts-noto-cjk fonts-noto-color-emoji
-  # Windows programs under Wine: Wine's own fonts, a CJK font and an outline emoji font (the
-  # prefix's Segoe UI Emoji) for the prefix
-  fonts-wine fonts-wqy-microhei fonts-symbola
+  # Windows programs under Wine: Wine's own fonts and a CJK font for the prefix (its emoji fonts
+  # are unpacked below)
+  fonts-wine fonts-wqy-microhei
 )
 
 missing=()
@@ -44,4 +44,22 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 else
   echo "deps: all packages present"
+fi
+
+# The Wine prefix's emoji fonts (scripts/wine-prefix.sh): Unifont Upper and Symbola, outline fonts
+# that Wine reads. Unpacked from Debian's packages into a folder of their own instead of being
+# installed: in the host's font folders they would come before Noto Color Emoji in fontconfig's
+# fallback for emoji, and the Linux build would draw its emoji with them.
+wine_fonts=/usr/local/share/halvo/wine-fonts
+if [[ ! -f $wine_fonts/unifont_upper.otf || ! -f $wine_fonts/Symbola_hint.ttf ]]; then
+  echo "deps: unpacking the Wine prefix's emoji fonts into $wine_fonts"
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  unpack=$(mktemp -d)
+  (cd "$unpack" && apt-get download -q fonts-unifont fonts-symbola)
+  for deb in "$unpack"/*.deb; do dpkg-deb -x "$deb" "$unpack/files"; done
+  "${sudo_cmd[@]}" mkdir -p "$wine_fonts"
+  "${sudo_cmd[@]}" cp "$unpack/files/usr/share/fonts/opentype/unifont/unifont_upper.otf" \
+    "$unpack/files/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf" "$wine_fonts/"
+  rm -rf "$unpack"
 fi

@@ -43,14 +43,15 @@ fi
 #   embedded bitmaps (Noto Color Emoji): shaping that reaches one reads through a bad pointer in
 #   the program. Wine's programs get a fontconfig file of their own (halvo-fonts.conf in the
 #   prefix, which wine-run.sh hands on) that lists the host's font folders without such fonts.
-# - Windows' colour emoji font is Segoe UI Emoji: the prefix has an outline emoji font (Symbola)
-#   under that name.
-# - Windows links its menu and message-box font to the CJK fonts; Wine's links name Windows'
-#   own CJK fonts, which the prefix lacks: Tahoma (the face behind "MS Shell Dlg") links to the
-#   prefix's CJK font first.
+# - Windows' emoji fonts are Segoe UI Emoji and Segoe UI Symbol: the prefix has outline fonts
+#   under those names, Unifont Upper (every emoji beyond the first plane) and Symbola (the
+#   symbols and emoji of the first plane), which scripts/deps.sh unpacks.
+# - Windows links its menu and message-box font to its CJK fonts; Wine's links name Windows'
+#   own CJK fonts, which the prefix lacks: Tahoma (the face behind "MS Shell Dlg", the menu's
+#   and message boxes' font) links to the prefix's CJK font first.
 fonts_conf="$prefix/halvo-fonts.conf"
 cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
-emoji_font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+emoji_fonts=(/usr/local/share/halvo/wine-fonts/unifont_upper.otf /usr/local/share/halvo/wine-fonts/Symbola_hint.ttf)
 link_fonts() {
   local fonts="$prefix/drive_c/windows/Fonts"
   mkdir -p "$fonts"
@@ -58,7 +59,9 @@ link_fonts() {
     ln -sf /usr/share/wine/fonts/* "$fonts/" 2>/dev/null || true
   fi
   [[ -f $cjk_font ]] && ln -sf "$cjk_font" "$fonts/"
-  [[ -f $emoji_font ]] && ln -sf "$emoji_font" "$fonts/"
+  for f in "${emoji_fonts[@]}"; do
+    [[ -f $f ]] && ln -sf "$f" "$fonts/"
+  done
   return 0
 }
 write_fonts_conf() {
@@ -79,10 +82,11 @@ write_fonts_conf() {
   } >"$fonts_conf.new"
   mv "$fonts_conf.new" "$fonts_conf"
 }
-fonts_registry_version=1
+fonts_registry_version=2
 fonts_registry() {
   [[ "$(cat "$prefix/.halvo-fonts" 2>/dev/null)" == "$fonts_registry_version" ]] && return 0
-  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Emoji' /d Symbola /f >/dev/null 2>&1 &&
+  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Emoji' /d 'Unifont Upper' /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Symbol' /d Symbola /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
       /t REG_MULTI_SZ /d 'WQY-MICROHEI.TTC,WenQuanYi Micro Hei\0MSGOTHIC.TTC,MS UI Gothic\0SIMSUN.TTC,SimSun' \
       /f >/dev/null 2>&1 &&

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "design/dq.h"
+#include "design/font_fallbacks.h"
 #include "design/palette.h"
 
 namespace halvo {
@@ -159,7 +160,7 @@ void AppTheme::applyTo(QWidget* root) const {
   root->setPalette(scheme);
   root->setStyleSheet(styleSheet());
   QFont f = root->font();
-  if (!fontFamily.isEmpty()) f.setFamily(fontFamily);
+  if (!fontFamily.isEmpty()) f.setFamilies(design::familiesWithFallbacks(fontFamily));
   f.setPixelSize(static_cast<int>(std::lround(textSizes.value(QStringLiteral("bodyMedium"), 14))));
   root->setFont(f);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "design/font_fallbacks.h"
+
 namespace halvo::design {
 
 namespace {
@@ -25,8 +27,7 @@ QFont TextStyle::font() const {
   if (!ui::fontFamily().isEmpty()) families << ui::fontFamily();
   families << f.family();
   // Chinese and emoji text must not depend on the default family covering them.
-  families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Microsoft YaHei")
-           << QStringLiteral("Noto Color Emoji") << QStringLiteral("Segoe UI Emoji");
+  families << fallbackFamilies();
   f.setFamilies(families);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(ui::px(size) * ui::fontScale()))));
   f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));

@@ -11,6 +11,7 @@
 #include "app/halvo_app.h"
 #include "app/start_support.h"
 #include "core/async/task.h"
+#include "design/font_fallbacks.h"
 #include "desktop/desktop_app.h"
 #include "halvo_engine/module_api.h"
 
@@ -64,6 +65,7 @@ halvo::Task<> startMobile(QPointer<QWidget> root) {
 
 HALVO_MODULE_ENTRY bool halvo_module_main(halvo::engine::ModuleContext* context) {
   if (!context || !context->root || context->apiVersion != halvo::engine::kModuleApiVersion) return false;
+  halvo::design::nameApplicationFallbacks();
   if (context->arguments.contains(QLatin1String(kMobileOption))) {
     startMobile(context->root);
   } else {

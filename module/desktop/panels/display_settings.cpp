@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/utf8.h"
+#include "design/font_fallbacks.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "desktop/desktop_constants.h"
@@ -18,7 +19,6 @@
 namespace halvo::desktop {
 
 namespace {
-
 
 PanelChip::Look chipLook(const PanelLook& l) {
   PanelChip::Look c;
@@ -200,7 +200,7 @@ void DisplaySettings::refresh() {
     fontChips_[i++]->setSelected(QString::fromLatin1(f.key) == st->fontFamily());
   QFont font = preview_->font();
   const DesktopFont& chosen = desktopFontOf(st->fontFamily());
-  font.setFamily(chosen.family ? *chosen.family : QFont().family());
+  font.setFamilies(design::familiesWithFallbacks(chosen.family ? *chosen.family : QFont().family()));
   font.setPixelSize(14);
   preview_->setFont(font);
   QPalette pal = preview_->palette();

@@ -1,0 +1,20 @@
+// The fonts that text falls back to when its own family lacks a character (Chinese, emoji).
+// On Windows Qt's fallback search walks every installed font in no order we control, and may
+// reach one the system cannot draw with; there every font names its fallbacks, so shaping finds
+// each character in a family we chose. On Linux fontconfig's chain is the system's own choice.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace halvo::design {
+
+// The CJK fonts, then the system's emoji fonts ("Segoe UI Emoji" and "Segoe UI Symbol" on
+// Windows, "Noto Color Emoji" elsewhere).
+QStringList fallbackFamilies();
+// `family` followed by fallbackFamilies() on Windows; `family` alone elsewhere.
+QStringList familiesWithFallbacks(const QString& family);
+// Gives the application font its fallbacks (see familiesWithFallbacks); called once at start.
+void nameApplicationFallbacks();
+
+}  // namespace halvo::design
