@@ -346,5 +346,57 @@ TEST_F(Win32Services, TrayIconAndItsMenu) {
   EXPECT_FALSE(trayIconExists(gone));
 }
 
+// `c` drawn alone with `font` on a white 48 x 48 bitmap, as the system draws menu text.
+std::vector<uint32_t> drawnAlone(HFONT font, wchar_t c) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 48;
+  info.bmiHeader.biHeight = -48;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, 48, 48};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 8, 8, &c, 1);
+  GdiFlush();
+  std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                               static_cast<const uint32_t*>(bits) + 48 * 48);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// The system draws the tray menu (and message boxes) with its menu (message) font; a character
+// that font and its linked fonts lack comes out as the font's missing-glyph box, without any
+// error. Each character of the menu's Chinese items must differ from that box: the drawing of a
+// code point no font has (U+0378).
+TEST(Win32TrayMenuText, ChineseItemsAreDrawnWithRealGlyphs) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  const std::pair<const char*, LOGFONTW> fonts[] = {{"menu", metrics.lfMenuFont},
+                                                    {"message box", metrics.lfMessageFont}};
+  for (const auto& [name, logFont] : fonts) {
+    HFONT font = CreateFontIndirectW(&logFont);
+    ASSERT_NE(font, nullptr);
+    const std::vector<uint32_t> box = drawnAlone(font, 0x0378);
+    const std::vector<uint32_t> blank(box.size(), 0x00FFFFFFu);
+    ASSERT_NE(box, blank) << "the " << name << " font draws nothing for a missing character";
+    int boxes = 0;
+    for (wchar_t c : std::wstring(L"打开主界面速记截屏日记完全退出")) boxes += drawnAlone(font, c) == box;
+    EXPECT_EQ(boxes, 0) << "the " << name << " font draws " << boxes << " of the menu's characters as boxes";
+    DeleteObject(font);
+  }
+}
+
 }  // namespace
 }  // namespace halvo::host::test
