@@ -9,6 +9,7 @@
 // After windows.h.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -396,6 +397,53 @@ TEST(Win32TrayMenuText, ChineseItemsAreDrawnWithRealGlyphs) {
     EXPECT_EQ(boxes, 0) << "the " << name << " font draws " << boxes << " of the menu's characters as boxes";
     DeleteObject(font);
   }
+}
+
+// Qt takes a font whose character map it can read for an outline font and asks for its outline
+// metrics; a font that answers the one and not the other (under Wine, a colour font made of
+// embedded bitmaps, or a replacement name for a CFF font) crashed the program while it shaped
+// text. No font the system lists may be such a font, the emoji fonts the program names included.
+int CALLBACK noteUnreadableFont(const LOGFONTW* listed, const TEXTMETRICW*, DWORD, LPARAM context) {
+  auto* found = reinterpret_cast<std::vector<std::wstring>*>(context);
+  if (listed->lfFaceName[0] == L'@') return 1;
+  LOGFONTW wanted = *listed;
+  wanted.lfHeight = -16;
+  wanted.lfWidth = 0;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontIndirectW(&wanted);
+  HGDIOBJ old = SelectObject(dc, font);
+  const DWORD cmap = GetFontData(dc, 0x70616D63 /* "cmap" */, 0, nullptr, 0);
+  if (cmap != GDI_ERROR && GetOutlineTextMetricsW(dc, 0, nullptr) == 0) {
+    const std::wstring face = listed->lfFaceName;
+    if (std::find(found->begin(), found->end(), face) == found->end()) found->push_back(face);
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return 1;
+}
+
+TEST(Win32SystemFonts, EveryListedFontHasOutlineMetricsAndTheEmojiFontsAreThere) {
+  std::vector<std::wstring> unreadable;
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &all, noteUnreadableFont, reinterpret_cast<LPARAM>(&unreadable), 0);
+  // The emoji fonts the program names on Windows are there, as on Windows.
+  for (const wchar_t* named : {L"Segoe UI Emoji", L"Segoe UI Symbol"}) {
+    LOGFONTW one{};
+    one.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(one.lfFaceName, named);
+    EnumFontFamiliesExW(dc, &one, noteUnreadableFont, reinterpret_cast<LPARAM>(&unreadable), 0);
+    const bool listed =
+        EnumFontFamiliesExW(
+            dc, &one, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM) { return 0; }, 0, 0) == 0;
+    EXPECT_TRUE(listed) << "no font named " << ToUtf8(named);
+  }
+  DeleteDC(dc);
+  std::string names;
+  for (const std::wstring& face : unreadable) names += " \"" + ToUtf8(face) + "\"";
+  EXPECT_TRUE(unreadable.empty()) << "fonts with a character map and no outline metrics:" << names;
 }
 
 }  // namespace
