@@ -56,7 +56,9 @@ if [[ ! -f $wine_fonts/unifont_upper.otf || ! -f $wine_fonts/Symbola_hint.ttf ]]
   sudo_cmd=()
   if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
   unpack=$(mktemp -d)
-  (cd "$unpack" && apt-get download -q fonts-unifont fonts-symbola)
+  # apt-get download needs the package lists, which a machine with every package above may lack.
+  (cd "$unpack" && apt-get download -q fonts-unifont fonts-symbola) ||
+    { "${sudo_cmd[@]}" apt-get update -q && (cd "$unpack" && apt-get download -q fonts-unifont fonts-symbola); }
   for deb in "$unpack"/*.deb; do dpkg-deb -x "$deb" "$unpack/files"; done
   "${sudo_cmd[@]}" mkdir -p "$wine_fonts"
   "${sudo_cmd[@]}" cp "$unpack/files/usr/share/fonts/opentype/unifont/unifont_upper.otf" \
