@@ -109,6 +109,9 @@ if [[ -x build/linux/out/channel_bench ]]; then
   echo "==== channel benchmark"
   build/linux/out/channel_bench --benchmark_min_time=0.05 --benchmark_color=false 2>&1 | tail -4
 fi
+# The product against its baselines, from short runs: reported for every log, never asserted.
+echo "==== benchmark ratios (short runs)"
+bash scripts/bench-ratios.sh
 
 passed=0
 failed=0

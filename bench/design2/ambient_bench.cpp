@@ -1,6 +1,7 @@
 // What the full window's drifting backdrop costs while nothing else happens: each iteration
-// runs the event loop for one second of wall time and reports the CPU time it took, with the
-// backdrop shown (it ticks at about 15 frames a second) and hidden (it must not tick at all).
+// runs the event loop for one second of wall time and reports the CPU time the whole process
+// took in it (every thread: Qt hands large smooth scalings to its thread pool), with the backdrop
+// shown in the window in front (it moves twice a second) and hidden (it must not tick at all).
 // A third benchmark paints one whole frame, for the per-frame price.
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,7 @@ void BM_AmbientIdleSecond(benchmark::State& state) {
   const bool shown = state.range(0) != 0;
   AmbientBackground* bg = nullptr;
   auto root = window(&bg);
+  QApplication::setActiveWindow(root.get());
   if (!shown) bg->hide();
   QApplication::processEvents();
   for (auto _ : state) {
@@ -50,7 +52,12 @@ void BM_AmbientIdleSecond(benchmark::State& state) {
   state.SetLabel(shown ? "shown: CPU time per second" : "hidden: CPU time per second");
   state.counters["ticking"] = bg->running() ? 1 : 0;
 }
-BENCHMARK(BM_AmbientIdleSecond)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmbientIdleSecond)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AmbientFrame(benchmark::State& state) {
   AmbientBackground* bg = nullptr;
@@ -66,13 +73,13 @@ void BM_AmbientFrame(benchmark::State& state) {
   }
   state.SetLabel("one 1280 x 840 frame");
 }
-BENCHMARK(BM_AmbientFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AmbientFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return halvo::bench::runQtWithRatios(
       argc, argv,
-      {{"ambient idle second shown / hidden", "BM_AmbientIdleSecond/1/iterations:3",
-        "BM_AmbientIdleSecond/0/iterations:3", ""}});
+      {{"ambient idle second shown / hidden", "BM_AmbientIdleSecond/1/iterations:3/process_time",
+        "BM_AmbientIdleSecond/0/iterations:3/process_time", ""}});
 }

@@ -8,6 +8,9 @@
 // (aura and badge), is covered by another window (its cover check says so), or is hidden. Each
 // case first runs one aura turn untimed, the warm-up in which the ball draws its kept pictures.
 //
+// With awareness on and nothing else, the ball turns its aura at its own slower frame rate; the
+// plain circle is measured at that rate beside it.
+//
 // Frames: one second of the ball's frames without the event loop, the module's clock moved
 // 16 ms and the ball repainted sixty times, against the plain circle repainted sixty times:
 // the work of the frames alone.
@@ -33,6 +36,19 @@ using halvo::desktop::FloatingBall;
 using halvo::desktop::FloatingBallConfig;
 
 constexpr int kFramesPerSecond = 60;
+
+// Seconds each live case runs (HALVO_BENCH_LIVE_SECONDS; the test command's short run takes 1).
+int liveSeconds() {
+  static const int n = [] {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("HALVO_BENCH_LIVE_SECONDS", &ok);
+    return ok && v > 0 ? v : 5;
+  }();
+  return n;
+}
+std::string live(const char* name) {
+  return std::string(name) + "/iterations:" + std::to_string(liveSeconds()) + "/process_time";
+}
 
 class PlainCircle : public QWidget {
 public:
@@ -71,7 +87,7 @@ long wakeUps(int who) {
 // Runs the event loop for one real second per iteration. Counters: wake-ups per second of the
 // process and of the GUI thread; the loop's own end-of-second timer is one of each.
 template <typename Setup>
-void liveSeconds(benchmark::State& state, Setup&& setup) {
+void runLive(benchmark::State& state, Setup&& setup) {
   auto keep = setup();  // whatever must live while the loop runs
   // One aura turn first, untimed: the program runs for hours, and its first turn draws the
   // face and badge pictures that every later turn reuses (reported apart, as warm-up).
@@ -97,8 +113,10 @@ void liveSeconds(benchmark::State& state, Setup&& setup) {
   state.counters["gui_wakeups_per_s"] = static_cast<double>(gui) / seconds;
 }
 
+// The plain circle at the frame rate given in milliseconds.
 void BM_LivePlainCircle(benchmark::State& state) {
-  liveSeconds(state, [] {
+  const int frameMs = static_cast<int>(state.range(0));
+  runLive(state, [frameMs] {
     auto w = std::make_shared<PlainCircle>();
     auto timer = std::make_shared<QTimer>();
     timer->setTimerType(Qt::PreciseTimer);
@@ -107,7 +125,7 @@ void BM_LivePlainCircle(benchmark::State& state) {
       p->update();
     });
     w->show();
-    timer->start(1000 / kFramesPerSecond);
+    timer->start(frameMs);
     return std::make_pair(w, timer);
   });
 }
@@ -120,15 +138,28 @@ std::shared_ptr<FloatingBall> liveBall() {
 }
 
 void BM_LiveBallAnimating(benchmark::State& state) {
-  liveSeconds(state, [] {
+  runLive(state, [] {
     auto ball = liveBall();
     ball->setCoverProbe([] { return false; });
     return ball;
   });
 }
 
+// The ball with awareness on and nothing else: its aura turning around the face.
+void BM_LiveBallAura(benchmark::State& state) {
+  runLive(state, [] {
+    halvo::desktop::overrideReducedMotion(false);
+    FloatingBallConfig c = busyBall();
+    c.pending = false;
+    auto ball = std::make_shared<FloatingBall>(c, halvo::Clock::system());
+    ball->setCoverProbe([] { return false; });
+    ball->show();
+    return ball;
+  });
+}
+
 void BM_LiveBallCovered(benchmark::State& state) {
-  liveSeconds(state, [] {
+  runLive(state, [] {
     auto ball = liveBall();
     ball->setCoverProbe([] { return true; });
     return ball;
@@ -136,17 +167,32 @@ void BM_LiveBallCovered(benchmark::State& state) {
 }
 
 void BM_LiveBallHidden(benchmark::State& state) {
-  liveSeconds(state, [] {
+  runLive(state, [] {
     auto ball = liveBall();
     ball->hide();
     return ball;
   });
 }
 
-BENCHMARK(BM_LivePlainCircle)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveBallAnimating)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveBallCovered)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveBallHidden)->Iterations(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LivePlainCircle)
+    ->Arg(1000 / kFramesPerSecond)
+    ->Arg(FloatingBall::kAuraFrame.count())
+    ->Iterations(liveSeconds())
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallAnimating)
+    ->Iterations(liveSeconds())
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallAura)->Iterations(liveSeconds())->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallCovered)
+    ->Iterations(liveSeconds())
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallHidden)
+    ->Iterations(liveSeconds())
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PlainCircleSecond(benchmark::State& state) {
   PlainCircle w;
@@ -184,15 +230,18 @@ BENCHMARK(BM_BallAnimatingSecond)->MeasureProcessCPUTime()->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string circle60 =
+      live(("BM_LivePlainCircle/" + std::to_string(1000 / kFramesPerSecond)).c_str());
+  const std::string circleAura =
+      live(("BM_LivePlainCircle/" + std::to_string(FloatingBall::kAuraFrame.count())).c_str());
   return halvo::bench::runQtWithRatios(
       argc, argv,
-      {{"live ball animating / plain circle, CPU per second",
-        "BM_LiveBallAnimating/iterations:5/process_time", "BM_LivePlainCircle/iterations:5/process_time",
+      {{"live ball animating / plain circle, CPU per second", live("BM_LiveBallAnimating"), circle60,
         "aim: under 2"},
-       {"live ball covered / plain circle, CPU per second", "BM_LiveBallCovered/iterations:5/process_time",
-        "BM_LivePlainCircle/iterations:5/process_time", ""},
-       {"live ball hidden / plain circle, CPU per second", "BM_LiveBallHidden/iterations:5/process_time",
-        "BM_LivePlainCircle/iterations:5/process_time", ""},
+       {"live ball with its aura / plain circle at the aura's frame rate, CPU per second",
+        live("BM_LiveBallAura"), circleAura, "aim: the ball at most 10 ms a second"},
+       {"live ball covered / plain circle, CPU per second", live("BM_LiveBallCovered"), circle60, ""},
+       {"live ball hidden / plain circle, CPU per second", live("BM_LiveBallHidden"), circle60, ""},
        {"ball frames / plain circle frames, per second of frames", "BM_BallAnimatingSecond/process_time",
         "BM_PlainCircleSecond/process_time", "the frames' work alone"}});
 }

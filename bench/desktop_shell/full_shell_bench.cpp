@@ -5,17 +5,24 @@
 // full frame (backdrop, glass and page) beside the switch's. The baselines are a bare QStackedWidget in a
 // window of the same size switching between two pages of as many widgets as the two module pages hold (the
 // first-open baseline builds its second page on the switch).
+//
+// At rest: the shell on a module with nothing happening, one real second of the event loop per
+// iteration, against a bare window of the same size repainting a plain fill at the backdrop's
+// two frames a second. Every case reads the CPU time of the whole process (all threads).
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "design/ambient_background.h"
 #include "design/dq.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "support/shell_world.h"
@@ -94,7 +101,7 @@ void BM_ModuleReturn(benchmark::State& state) {
   }
   state.SetLabel("full shell: back to an open module + one frame");
 }
-BENCHMARK(BM_ModuleReturn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModuleReturn)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ShellFrame(benchmark::State& state) {
   ShellWindow w = shellWindow();
@@ -104,7 +111,7 @@ void BM_ShellFrame(benchmark::State& state) {
   for (auto _ : state) wholeFrame(w.root.get(), target);
   state.SetLabel("full shell: the whole window rendered once");
 }
-BENCHMARK(BM_ShellFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShellFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_StackReturn(benchmark::State& state) {
   const int widgets = modulePageWidgets();
@@ -125,7 +132,7 @@ void BM_StackReturn(benchmark::State& state) {
   }
   state.SetLabel("QStackedWidget: switch + one frame");
 }
-BENCHMARK(BM_StackReturn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StackReturn)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ModuleFirstOpen(benchmark::State& state) {
   QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
@@ -142,7 +149,7 @@ void BM_ModuleFirstOpen(benchmark::State& state) {
   }
   state.SetLabel("full shell: first open of a module + one frame");
 }
-BENCHMARK(BM_ModuleFirstOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModuleFirstOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_StackFirstOpen(benchmark::State& state) {
   const int widgets = modulePageWidgets();
@@ -166,13 +173,79 @@ void BM_StackFirstOpen(benchmark::State& state) {
   }
   state.SetLabel("QStackedWidget: build the second page, switch + one frame");
 }
-BENCHMARK(BM_StackFirstOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StackFirstOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// One real second of the event loop; iterations as many as --benchmark_min_time asks (real time).
+void restSeconds(benchmark::State& state) {
+  for (auto _ : state) {
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
+void BM_ShellAtRest(benchmark::State& state) {
+  ShellWindow w = shellWindow();
+  QApplication::setActiveWindow(w.root.get());
+  w.shell->select(static_cast<int>(state.range(0)));
+  // Past the switch's fade and the page's first load.
+  QEventLoop settle;
+  QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+  settle.exec();
+  restSeconds(state);
+  state.SetLabel("full shell at rest: CPU per second");
+}
+BENCHMARK(BM_ShellAtRest)
+    ->Arg(0)
+    ->Arg(kDiary)
+    ->Arg(kLedger)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+class PlainFill : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), (++frame_ % 2) ? QColor(0xFA, 0xF9, 0xF4) : QColor(0xFA, 0xF9, 0xF3));
+  }
+
+private:
+  int frame_ = 0;
+};
+
+void BM_PlainWindowRepaintingAtRest(benchmark::State& state) {
+  PlainFill root;
+  root.resize(kWindow);
+  QTimer frames;
+  QObject::connect(&frames, &QTimer::timeout, &root, qOverload<>(&QWidget::update));
+  root.show();
+  QApplication::processEvents();
+  frames.start(design::AmbientBackground::kFrameMs);
+  restSeconds(state);
+  state.SetLabel("bare window repainting twice a second: CPU per second");
+}
+BENCHMARK(BM_PlainWindowRepaintingAtRest)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return halvo::bench::runQtWithRatios(
-      argc, argv,
-      {{"module switch, return", "BM_ModuleReturn", "BM_StackReturn", "aim: under 3"},
-       {"module switch, first open", "BM_ModuleFirstOpen", "BM_StackFirstOpen", "aim: under 3"}});
+  const std::string plain = "BM_PlainWindowRepaintingAtRest/process_time/real_time";
+  auto rest = [](int module) {
+    return "BM_ShellAtRest/" + std::to_string(module) + "/process_time/real_time";
+  };
+  return halvo::bench::runQtWithRatios(argc, argv,
+                                       {{"module switch, return", "BM_ModuleReturn/process_time",
+                                         "BM_StackReturn/process_time", "aim: under 1.5"},
+                                        {"module switch, first open", "BM_ModuleFirstOpen/process_time",
+                                         "BM_StackFirstOpen/process_time", "aim: under 1.5"},
+                                        {"home at rest / bare window repainting twice a second", rest(0),
+                                         plain, "aim: at most 10 ms a second"},
+                                        {"diary at rest / bare window repainting twice a second",
+                                         rest(kDiary), plain, "aim: at most 10 ms a second"},
+                                        {"ledger at rest / bare window repainting twice a second",
+                                         rest(kLedger), plain, "aim: at most 10 ms a second"}});
 }

@@ -92,10 +92,19 @@ public:
       angle_ = (angle_ + 6) % 360;
       update();
     });
-    timer_.start();
   }
 
 protected:
+  // It turns only while shown.
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    timer_.start();
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    timer_.stop();
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -6,11 +6,12 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "core/platform/clock.h"
 
 namespace halvo::design {
 
@@ -85,12 +86,10 @@ AmbientBackground::AmbientBackground(QWidget* child, bool dark, const QColor& co
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   if (child_) l->addWidget(child_);
-  frames_.setInterval(kFrameMs);
-  frames_.setTimerType(Qt::CoarseTimer);
-  connect(&frames_, &QTimer::timeout, this, &AmbientBackground::tick);
-  wall_.start();
-  clock_ = [this] { return wall_.elapsed(); };
+  watch_ = new ScreenWatch(this, [this] { updateRunning(); });
 }
+
+AmbientBackground::~AmbientBackground() = default;
 
 void AmbientBackground::setParams(bool dark, const QColor& colourA, const QColor& colourB) {
   if (dark == dark_ && colourA == colourA_ && colourB == colourB_) return;
@@ -112,6 +111,8 @@ double AmbientBackground::t() const {
 
 void AmbientBackground::setTime(qint64 ms) {
   cycleMs_ = std::max<qint64>(0, ms);
+  paintedMs_ = cycleMs_;
+  shownT_ = t();
   update();
 }
 
@@ -120,51 +121,40 @@ void AmbientBackground::tick() {
     updateRunning();
     return;
   }
-  const qint64 now = clock_();
+  const qint64 now = motion::frameNow();
   // A stalled event loop does not make the blobs jump.
   if (lastTick_ >= 0) cycleMs_ += std::clamp<qint64>(now - lastTick_, 0, 4 * kFrameMs);
   lastTick_ = now;
-  update();
+  // The frames are shared with the faster decorative loops; the blobs move on every kFrameMs.
+  if (paintedMs_ < 0 || cycleMs_ - paintedMs_ >= kFrameMs) {
+    paintedMs_ = cycleMs_;
+    shownT_ = t();
+    update();
+  }
 }
 
-bool AmbientBackground::onScreen() const {
-  if (!isVisible() || width() <= 0 || height() <= 0) return false;
-  const QWidget* w = window();
-  return !(w->windowState() & Qt::WindowMinimized);
-}
+bool AmbientBackground::onScreen() const { return motion::onScreen(this, true); }
 
 void AmbientBackground::updateRunning() {
   if (onScreen()) {
-    if (!frames_.isActive()) {
-      lastTick_ = clock_();
-      frames_.start();
+    if (!frames_) {
+      lastTick_ = motion::frameNow();
+      frames_ = motion::subscribeFrames(motion::kDecorFrameMs, [this] { tick(); });
     }
-  } else if (frames_.isActive()) {
-    frames_.stop();
+  } else if (frames_) {
+    frames_.reset();
     lastTick_ = -1;
   }
 }
 
 void AmbientBackground::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (window() != watchedWindow_) {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = window();
-    if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
-  }
   updateRunning();
 }
 
 void AmbientBackground::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   updateRunning();
-}
-
-bool AmbientBackground::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && (event->type() == QEvent::WindowStateChange ||
-                                    event->type() == QEvent::Show || event->type() == QEvent::Hide))
-    QMetaObject::invokeMethod(this, &AmbientBackground::updateRunning, Qt::QueuedConnection);
-  return QWidget::eventFilter(watched, event);
 }
 
 void AmbientBackground::resizeEvent(QResizeEvent* event) {
@@ -186,22 +176,50 @@ const QImage& AmbientBackground::grain(const QSize& size, qreal dpr) {
   return grain_;
 }
 
-void AmbientBackground::paintEvent(QPaintEvent* event) {
-  QPainter p(this);
-  p.setClipRegion(event->region());
+const QImage& AmbientBackground::blobs(const QSize& small) {
+  // The frame's value, not the cycle's: a repaint of something above between two frames
+  // reuses the picture.
+  const double at = shownT_;
+  const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
+                          .arg(at, 0, 'g', 17)
+                          .arg(small.width())
+                          .arg(small.height())
+                          .arg(dark_)
+                          .arg(colourA_.rgba())
+                          .arg(colourB_.rgba());
+  if (blobs_.isNull() || key != blobsKey_) {
+    blobs_ = QImage(small, QImage::Format_ARGB32_Premultiplied);
+    blobs_.fill(Qt::transparent);
+    QPainter bp(&blobs_);
+    AmbientPainter{at, dark_, colourA_, colourB_}.paint(bp, QSizeF(small));
+    blobsKey_ = key;
+    ++blobPaints_;
+  }
+  return blobs_;
+}
+
+void AmbientBackground::paintLayers(QPainter& p) {
   p.fillRect(rect(), pageColour());
   if (width() <= 0 || height() <= 0) return;
   // The blobs at a quarter of the size, scaled up smoothly.
   const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
-  QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
-  blobs.fill(Qt::transparent);
-  {
-    QPainter bp(&blobs);
-    AmbientPainter{t(), dark_, colourA_, colourB_}.paint(bp, QSizeF(small));
-  }
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(QRectF(0, 0, small.width() * kBlobScale, small.height() * kBlobScale), blobs);
+  p.drawImage(QRectF(0, 0, small.width() * kBlobScale, small.height() * kBlobScale), blobs(small));
   p.drawImage(QPointF(0, 0), grain(size(), devicePixelRatioF()));
+}
+
+void AmbientBackground::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setClipRegion(event->region());
+  paintLayers(p);
+}
+
+void AmbientBackground::paintBackdrop(QPainter& p, const QRect& area) {
+  p.save();
+  p.translate(-area.topLeft());
+  p.setClipRect(area, Qt::IntersectClip);
+  paintLayers(p);
+  p.restore();
 }
 
 }  // namespace halvo::design

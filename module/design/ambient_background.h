@@ -2,18 +2,21 @@
 // a 42-second cycle, and a fixed film grain, with the window's content on top.
 //
 // Cost: the blobs are drawn at a quarter of the size and scaled up (they are soft gradients,
-// so nothing is lost); the grain is painted once per size and brightness into a cached image;
-// the cycle advances at most about 15 times a second and only while the view is on screen.
+// so nothing is lost) into an image kept until the cycle moves on, so a repaint of anything
+// above them reuses it; the grain is painted once per size and brightness into a cached image.
+// The blobs move a few pixels a second, under one colour level between frames at two frames a
+// second, so the cycle repaints twice a second, and only while the window is in front and on
+// screen (not minimised, hidden or covered).
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
+
+#include "design/motion.h"
 
 namespace halvo::design {
 
@@ -50,13 +53,14 @@ class AmbientBackground : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kCycleMs = 42000;
-  // About 15 frames a second: the blobs move under a pixel between frames at this pace.
-  static constexpr int kFrameMs = 66;
+  // Two frames a second: the blobs move a few pixels a second, a fraction of a colour level.
+  static constexpr int kFrameMs = 500;
   // The blobs are painted at this fraction of the view's size and scaled up.
   static constexpr int kBlobScale = 4;
 
   AmbientBackground(QWidget* child, bool dark, const QColor& colourA, const QColor& colourB,
                     QWidget* parent = nullptr);
+  ~AmbientBackground() override;
 
   void setParams(bool dark, const QColor& colourA, const QColor& colourB);
   bool dark() const { return dark_; }
@@ -66,39 +70,47 @@ public:
   double t() const;
   // Puts the cycle at `ms` from its start.
   void setTime(qint64 ms);
-  bool running() const { return frames_.isActive(); }
-  // Milliseconds since an arbitrary start; tests pass their own.
-  void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
-  // How many times the grain image was painted (it is cached between).
+  // The cycle advances (the view is on screen in the window in front); the frames come from
+  // the frame clock (motion::setFrameClock).
+  bool running() const { return static_cast<bool>(frames_); }
+  // How many times the grain and the blobs' image were painted (each is cached between).
   int grainPaints() const { return grainPaints_; }
+  int blobPaints() const { return blobPaints_; }
   QColor pageColour() const;
+  // Paints what the backdrop shows in `area` (in its own coordinates) with the area's top-left
+  // corner at the painter's origin: for a cover that fades something in over the backdrop.
+  void paintBackdrop(QPainter& p, const QRect& area);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void tick();
   void updateRunning();
   bool onScreen() const;
   const QImage& grain(const QSize& size, qreal dpr);
+  const QImage& blobs(const QSize& small);
+  void paintLayers(QPainter& p);
 
   QWidget* child_;
   bool dark_;
   QColor colourA_;
   QColor colourB_;
-  QTimer frames_;
-  std::function<qint64()> clock_;
-  QElapsedTimer wall_;
+  std::unique_ptr<PeriodicTimer> frames_;
+  ScreenWatch* watch_ = nullptr;
   qint64 cycleMs_ = 0;
   qint64 lastTick_ = -1;
+  qint64 paintedMs_ = -1;  // the cycle's time of the last requested repaint
+  double shownT_ = 0;      // the cycle's value the blobs are drawn at
   QImage grain_;
   bool grainDark_ = false;
   int grainPaints_ = 0;
-  QObject* watchedWindow_ = nullptr;
+  QImage blobs_;
+  QString blobsKey_;
+  int blobPaints_ = 0;
 };
 
 }  // namespace halvo::design

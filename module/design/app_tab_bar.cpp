@@ -273,7 +273,7 @@ AppTabBar::AppTabBar(int index, std::function<void(int)> onTap, QWidget* parent)
 
 void AppTabBar::startDrift() {
   if (drift_ || !driftWanted_) return;
-  drift_ = new LoopController(kDriftMs, this);
+  drift_ = new LoopController(kDriftMs, this, LoopController::Pace::Decor);
   connect(drift_, &LoopController::tick, glaze_, [g = glaze_] { g->update(); });
   drift_->start();
 }

@@ -72,7 +72,7 @@ void AuraBackground::setAnimated(bool animated) {
 
 void AuraBackground::ensureController() {
   if (c_) return;
-  c_ = new LoopController(kPeriodMs, this);
+  c_ = new LoopController(kPeriodMs, this, LoopController::Pace::Decor);
   connect(c_, &LoopController::tick, this, [this] {
     const DustPainter next{c_->value(), DQ::read(this).dark, DQ::read(this).accent, kit::gold};
     // Only the dots change between ticks: repaint their small squares, not the page.

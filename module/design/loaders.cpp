@@ -161,7 +161,7 @@ QString EmptyView::markOf(const QString& kind) {
 
 EmptyView::EmptyView(const QString& title, const QString& hint, const QString& kind,
                      std::optional<QColor> colour, QWidget* parent)
-    : QWidget(parent), c_(new LoopController(kPeriodMs, this)) {
+    : QWidget(parent), c_(new LoopController(kPeriodMs, this, LoopController::Pace::Decor)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 30, 0, 30);
   column->setSpacing(0);

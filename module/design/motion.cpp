@@ -1,6 +1,14 @@
 #include "design/motion.h"
 
+#include <QElapsedTimer>
 #include <QPointF>
+#include <QWindow>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/platform/clock.h"
 
 namespace halvo::design {
 
@@ -17,30 +25,204 @@ QEasingCurve easeOut() { return cubic(0.0, 0.0, 0.58, 1.0); }
 QEasingCurve easeInOut() { return cubic(0.42, 0.0, 0.58, 1.0); }
 }  // namespace motion
 
-LoopController::LoopController(int durationMs, QObject* parent) : QObject(parent), duration_(durationMs) {
-  anim_.setStartValue(0.0);
-  anim_.setKeyValueAt(0.5, 1.0);
-  anim_.setEndValue(0.0);
-  anim_.setDuration(2 * durationMs);
-  anim_.setLoopCount(-1);
-  connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    value_ = v.toDouble();
-    emit tick(value_);
-  });
+namespace motion {
+
+namespace {
+
+// One frame interval's timer and the views that tick on it.
+struct Pace {
+  std::map<int, std::function<void()>> ticks;
+  std::unique_ptr<PeriodicTimer> timer;
+};
+
+struct Frames {
+  Clock* clock = nullptr;
+  int nextId = 1;
+  std::map<int, Pace> paces;  // by interval
+};
+
+Frames& frames() {
+  static auto* f = new Frames;  // views may end after static destruction began
+  return *f;
 }
+
+void runPace(int intervalMs) {
+  Pace& pace = frames().paces[intervalMs];
+  // A tick may start or end subscriptions (its own included).
+  std::vector<int> ids;
+  ids.reserve(pace.ticks.size());
+  for (const auto& entry : pace.ticks) ids.push_back(entry.first);
+  for (int id : ids) {
+    auto it = frames().paces[intervalMs].ticks.find(id);
+    if (it == frames().paces[intervalMs].ticks.end()) continue;
+    auto tick = it->second;
+    tick();
+  }
+}
+
+void startPace(int intervalMs, Pace& pace) {
+  pace.timer = frameClock().startPeriodic(std::chrono::milliseconds(intervalMs),
+                                          [intervalMs] { runPace(intervalMs); });
+}
+
+class Subscription : public PeriodicTimer {
+public:
+  Subscription(int intervalMs, int id) : intervalMs_(intervalMs), id_(id) {}
+  ~Subscription() override {
+    Pace& pace = frames().paces[intervalMs_];
+    pace.ticks.erase(id_);
+    if (pace.ticks.empty()) pace.timer.reset();
+  }
+
+private:
+  int intervalMs_;
+  int id_;
+};
+
+}  // namespace
+
+void setFrameClock(Clock* clock) {
+  frames().clock = clock;
+  for (auto& [interval, pace] : frames().paces) {
+    pace.timer.reset();
+    if (!pace.ticks.empty()) startPace(interval, pace);
+  }
+}
+
+Clock& frameClock() { return frames().clock ? *frames().clock : *Clock::system(); }
+
+qint64 frameNow() {
+  if (!frames().clock) {
+    // Monotonic: a change of the wall clock does not make the loops jump.
+    static QElapsedTimer since = [] {
+      QElapsedTimer t;
+      t.start();
+      return t;
+    }();
+    return since.elapsed();
+  }
+  return frames().clock->now().toMSecsSinceEpoch();
+}
+
+bool onScreen(const QWidget* view, bool activeOnly) {
+  if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0) return false;
+  const QWidget* w = view->window();
+  if (w->windowState() & Qt::WindowMinimized) return false;
+  if (const QWindow* handle = w->windowHandle(); handle && !handle->isExposed()) return false;
+  return !activeOnly || w->isActiveWindow();
+}
+
+std::unique_ptr<PeriodicTimer> subscribeFrames(int intervalMs, std::function<void()> tick) {
+  Frames& f = frames();
+  const int id = f.nextId++;
+  Pace& pace = f.paces[intervalMs];
+  pace.ticks.emplace(id, std::move(tick));
+  if (!pace.timer) startPace(intervalMs, pace);
+  return std::make_unique<Subscription>(intervalMs, id);
+}
+
+}  // namespace motion
+
+ScreenWatch::ScreenWatch(QWidget* view, std::function<void()> changed)
+    : QObject(view), view_(view), changed_(std::move(changed)) {
+  view_->installEventFilter(this);
+  watchWindow();
+}
+
+void ScreenWatch::watchWindow() {
+  QWidget* w = view_->window();
+  if (w != window_) {
+    if (window_ && window_ != view_) window_->removeEventFilter(this);
+    window_ = w;
+    if (window_ != view_) window_->installEventFilter(this);
+  }
+  // Being covered or uncovered reaches only the native window.
+  QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+  if (handle != handle_) {
+    if (handle_) handle_->removeEventFilter(this);
+    handle_ = handle;
+    if (handle_) handle_->installEventFilter(this);
+  }
+}
+
+bool ScreenWatch::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+    case QEvent::Expose:
+      if (watched == view_ && event->type() == QEvent::ParentChange) watchWindow();
+      notify();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ScreenWatch::notify() {
+  if (queued_) return;
+  queued_ = true;
+  // After the event: a window's state and visibility are settled once its event is handled.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        queued_ = false;
+        watchWindow();
+        changed_();
+      },
+      Qt::QueuedConnection);
+}
+
+LoopController::LoopController(int durationMs, QObject* parent, Pace pace)
+    : QObject(parent), duration_(durationMs), pace_(pace), view_(qobject_cast<QWidget*>(parent)) {}
+
+LoopController::~LoopController() = default;
 
 void LoopController::start() {
-  if (anim_.state() != QAbstractAnimation::Running) anim_.start();
+  started_ = true;
+  if (view_ && !watch_) watch_ = new ScreenWatch(view_, [this] { repace(); });
+  repace();
 }
 
-bool LoopController::isRunning() const { return anim_.state() == QAbstractAnimation::Running; }
+bool LoopController::isRunning() const { return started_; }
+
+void LoopController::repace() {
+  const bool wanted = started_ && (!view_ || motion::onScreen(view_, pace_ == Pace::Decor));
+  if (wanted && !frames_) {
+    last_ = motion::frameNow();
+    const int interval = pace_ == Pace::Decor ? motion::kDecorFrameMs : motion::kSmoothFrameMs;
+    frames_ = motion::subscribeFrames(interval, [this] { advance(); });
+  } else if (!wanted && frames_) {
+    frames_.reset();
+  }
+}
+
+void LoopController::advance() {
+  if (view_ && !motion::onScreen(view_, pace_ == Pace::Decor)) {
+    // Gone off screen without an event that said so (an ancestor hidden, say).
+    frames_.reset();
+    return;
+  }
+  const qint64 now = motion::frameNow();
+  const int interval = pace_ == Pace::Decor ? motion::kDecorFrameMs : motion::kSmoothFrameMs;
+  // A stalled event loop does not make the loop jump.
+  elapsed_ += std::clamp<qint64>(now - last_, 0, 4 * interval);
+  last_ = now;
+  setTime(static_cast<int>(elapsed_ % (2 * qint64(duration_))));
+}
 
 void LoopController::setTime(int ms) {
   const int period = 2 * duration_;
   int t = ms % period;
   if (t < 0) t += period;
   const double v = t <= duration_ ? double(t) / duration_ : double(period - t) / duration_;
-  if (anim_.state() == QAbstractAnimation::Running) anim_.setCurrentTime(t);
+  elapsed_ = t;
   value_ = v;
   emit tick(value_);
 }

@@ -3,7 +3,18 @@
 
 #include <QEasingCurve>
 #include <QObject>
+#include <QPointer>
 #include <QVariantAnimation>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace halvo {
+class Clock;
+class PeriodicTimer;
+}  // namespace halvo
 
 namespace halvo::design {
 
@@ -19,28 +30,90 @@ QEasingCurve emphasizedAccelerate();
 // The toolkit's plain ease-out and ease-in-out.
 QEasingCurve easeOut();
 QEasingCurve easeInOut();
+
+// Frame intervals: loaders move smoothly; the decorative loops (backdrop drift, dust, breathing
+// marks) move slowly enough that a few frames a second look the same and cost a fraction.
+inline constexpr int kSmoothFrameMs = 33;
+inline constexpr int kDecorFrameMs = 125;
+
+// The clock that paces every looping view: the system's unless a test sets its own (nullptr
+// puts the system's back). Views already ticking move to the new clock.
+void setFrameClock(Clock* clock);
+Clock& frameClock();
+qint64 frameNow();  // milliseconds of the frame clock
+
+// Whether `view` can be seen: shown, and its window neither minimised nor unexposed; with
+// `activeOnly`, also the window in front (a decorative motion rests behind other windows).
+bool onScreen(const QWidget* view, bool activeOnly);
+
+// Calls `tick` every `intervalMs` of the frame clock until the handle is destroyed. Every
+// subscriber of one interval ticks on one timer, so views moving together wake the program
+// once a frame, and nothing wakes it when no view moves.
+std::unique_ptr<PeriodicTimer> subscribeFrames(int intervalMs, std::function<void()> tick);
 }  // namespace motion
+
+// Calls `changed` from the event loop, once for a burst, whenever a view may have come on
+// screen or gone off it: shown or hidden, its window shown, hidden, minimised, restored,
+// activated or deactivated.
+class ScreenWatch : public QObject {
+public:
+  ScreenWatch(QWidget* view, std::function<void()> changed);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void watchWindow();
+  void notify();
+
+  QWidget* view_;
+  QPointer<QWidget> window_;
+  QPointer<QWindow> handle_;
+  std::function<void()> changed_;
+  bool queued_ = false;
+};
 
 // A controller that runs 0 -> 1 -> 0 without end (repeat with reverse), one leg per
 // `duration`. Views read value() on each tick; tests set the position directly.
+//
+// It ticks only while its view (the parent widget) is where a user can see it, at its pace's
+// frame interval: a loader at kSmoothFrameMs, a decorative loop (kDecorFrameMs) a few times a
+// second, and a decorative loop also rests while its window is inactive. Off screen its time
+// stands still, so it resumes where it stopped.
 class LoopController : public QObject {
   Q_OBJECT
 public:
-  LoopController(int durationMs, QObject* parent);
+  enum class Pace { Smooth, Decor };
+
+  LoopController(int durationMs, QObject* parent, Pace pace = Pace::Smooth);
+  ~LoopController() override;
   void start();
+  // Started (it may be resting while its view is off screen).
   bool isRunning() const;
+  // Frames are coming: started and its view on screen.
+  bool ticking() const { return static_cast<bool>(frames_); }
   double value() const { return value_; }
   // Puts the loop at time t (milliseconds from the start of a 0 -> 1 leg).
   void setTime(int ms);
   int duration() const { return duration_; }
+  Pace pace() const { return pace_; }
 
 signals:
   void tick(double value);
 
 private:
+  void repace();
+  void advance();
+
   int duration_;
+  Pace pace_;
   double value_ = 0;
-  QVariantAnimation anim_;
+  bool started_ = false;
+  qint64 elapsed_ = 0;
+  qint64 last_ = 0;
+  QWidget* view_ = nullptr;
+  ScreenWatch* watch_ = nullptr;
+  std::unique_ptr<PeriodicTimer> frames_;
 };
 
 }  // namespace halvo::design

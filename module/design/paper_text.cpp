@@ -23,14 +23,30 @@ PaperText& PaperText::setRole(PaletteRole role, const QString& alphaHex) {
   return *this;
 }
 
+const QStringList& PaperText::linesFor(double width, bool wrap) const {
+  Kept& k = kept_[wrap ? 1 : 0];
+  if (k.width != width) {
+    k.lines = layoutLines(text_, style_, width, maxLines_, wrap);
+    k.width = width;
+    ++layouts_;
+  }
+  return k.lines;
+}
+
+void PaperText::forgetLayouts() {
+  for (Kept& k : kept_) k = Kept();
+}
+
 PaperText& PaperText::setMaxLines(int lines) {
   maxLines_ = lines;
+  forgetLayouts();
   updateGeometry();
   return *this;
 }
 
 PaperText& PaperText::setWrap(bool wrap) {
   wrap_ = wrap;
+  forgetLayouts();
   QSizePolicy sp = sizePolicy();
   sp.setHeightForWidth(wrap);
   // Nested box layouts do not always ask for height-for-width; the minimum height set on
@@ -58,6 +74,7 @@ PaperText& PaperText::setAlignment(Qt::Alignment alignment) {
 void PaperText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  forgetLayouts();
   if (wrap_) setMinimumHeight(heightForWidth(width()));
   updateGeometry();
   update();
@@ -65,6 +82,7 @@ void PaperText::setText(const QString& text) {
 
 void PaperText::setStyle(const TextStyle& style) {
   style_ = style;
+  forgetLayouts();
   updateGeometry();
   update();
 }
@@ -132,7 +150,7 @@ QSize PaperText::minimumSizeHint() const {
 }
 
 int PaperText::heightForWidth(int width) const {
-  const auto lines = layoutLines(text_, style_, width, maxLines_, true);
+  const QStringList& lines = linesFor(width, true);
   return static_cast<int>(std::ceil(lines.size() * style_.lineAdvance()));
 }
 
@@ -143,7 +161,7 @@ void PaperText::paintEvent(QPaintEvent*) {
   p.setFont(style_.font());
   p.setPen(currentColour());
   const QFontMetricsF fm(style_.font());
-  const QStringList lines = layoutLines(text_, style_, width(), maxLines_, wrap_);
+  const QStringList& lines = linesFor(width(), wrap_);
   const double advance = style_.lineAdvance();
   const double total = lines.size() * advance;
   double y = 0;

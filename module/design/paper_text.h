@@ -37,6 +37,9 @@ public:
   // Lays `text` out within `width`; returns the lines' text (the last one elided when cut).
   static QStringList layoutLines(const QString& text, const TextStyle& style, double width, int maxLines,
                                  bool wrap);
+  // How many times this text was laid out (layouts are kept per width until the text, style or
+  // line limit changes).
+  int layouts() const { return layouts_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,6 +53,17 @@ private:
   int maxLines_ = 0;
   bool wrap_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+
+  // Layouts asked for again and again (height for width, paint) at the same width: kept, one
+  // for wrapped lines and one for the line as drawn when it does not wrap.
+  struct Kept {
+    double width = -1;
+    QStringList lines;
+  };
+  const QStringList& linesFor(double width, bool wrap) const;
+  void forgetLayouts();
+  mutable Kept kept_[2];
+  mutable int layouts_ = 0;
 };
 
 }  // namespace halvo::design

@@ -1,5 +1,8 @@
 #include "desktop/panels/screen_diary_panel.h"
 
+#include <QApplication>
+#include <QCache>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -33,7 +36,6 @@ namespace halvo::desktop {
 
 namespace {
 
-
 QString scopeLabel(CaptureScope scope) {
   switch (scope) {
     case CaptureScope::Full:
@@ -65,6 +67,41 @@ QImage readImage(const QString& path) {
   return reader.read();
 }
 
+int thumbnailDecodes = 0;
+
+// A queue row's picture, cropped to fill `box`: decoded once per file as it is on disk (the
+// queue's rows are built again on every change of the queue), at the size it is shown, not the
+// screenshot's own.
+QImage thumbnailOf(const QString& path, QSize box, qreal dpr) {
+  if (path.isEmpty()) return {};
+  const QFileInfo info(path);
+  const QString key = QStringLiteral("%1|%2|%3|%4x%5@%6")
+                          .arg(path)
+                          .arg(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1)
+                          .arg(info.size())
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(dpr);
+  static QCache<QString, QImage> kept(96);  // a few KB each
+  if (const QImage* image = kept.object(key)) return *image;
+  ++thumbnailDecodes;
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QSize px = (QSizeF(box) * dpr).toSize();
+  const QSize full = reader.size();
+  if (full.isValid() && (full.width() > px.width() || full.height() > px.height()))
+    reader.setScaledSize(full.scaled(px, Qt::KeepAspectRatioByExpanding));
+  QImage image = reader.read();
+  if (!image.isNull()) {
+    const QSize fill = image.size().scaled(px, Qt::KeepAspectRatioByExpanding);
+    image = image.scaled(fill, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .copy(QRect(QPoint((fill.width() - px.width()) / 2, (fill.height() - px.height()) / 2), px));
+    image.setDevicePixelRatio(dpr);
+  }
+  kept.insert(key, new QImage(image));
+  return image;
+}
+
 // A click anywhere on the row that no child took.
 class ClickRow : public QWidget {
 public:
@@ -86,7 +123,7 @@ public:
   Thumb(const PendingCapture& item, QColor accent, QColor muted) : accent_(accent), muted_(muted) {
     setFixedSize(48, 48);
     text_ = item.kind == PendingKind::Text;
-    if (!text_) image_ = readImage(item.imagePath);
+    if (!text_) image_ = thumbnailOf(item.imagePath, size(), qApp->devicePixelRatio());
     if (item.state == PendingState::Recognizing && !text_) {
       auto* spin = new Spinner(18, Qt::white, this);
       spin->move(15, 15);
@@ -111,9 +148,7 @@ protected:
       return;
     }
     p.setClipPath(clip);
-    const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    p.drawImage(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
-                image_);
+    p.drawImage(QRectF(rect()), image_);
   }
 
 private:
@@ -123,6 +158,8 @@ private:
 };
 
 }  // namespace
+
+int ScreenDiaryPanel::thumbnailDecodes() { return ::halvo::desktop::thumbnailDecodes; }
 
 // The editor's picture: cropped to fill from the top while small, the whole picture while large;
 // a click toggles.

@@ -37,6 +37,8 @@ public:
 
   // Pieces between runs of ",", "，", "、" and white space, trimmed, empty ones dropped.
   static QStringList splitTags(const QString& text);
+  // Queue pictures decoded so far in this process (each file once; for tests).
+  static int thumbnailDecodes();
   // "刚刚", "N 分钟前", "N 小时前" or "N 天前" for the whole seconds from `created` to `now`.
   static QString ago(const QDateTime& created, const QDateTime& now);
   // The report dialog; completes with the reason given (trimmed), none when cancelled.

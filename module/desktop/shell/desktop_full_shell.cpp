@@ -75,6 +75,52 @@ private:
   QColor bg_;
 };
 
+// The new module fading in: one picture of it, taken when it is shown, drawn over the backdrop at
+// the fade's opacity, so the fade's frames blend two pictures instead of painting the module's
+// widgets again on every frame. It lets every click through to the module under it.
+class FadeCover : public QWidget {
+public:
+  FadeCover(design::AmbientBackground* backdrop, QWidget* parent) : QWidget(parent), backdrop_(backdrop) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+  void cover(QWidget* content, QPixmap shot, double opacity) {
+    shot_ = std::move(shot);
+    opacity_ = opacity;
+    setGeometry(content->geometry());
+    show();
+  }
+  void setOpacity(double opacity) {
+    if (opacity >= 1) {
+      hide();
+      shot_ = QPixmap();
+      return;
+    }
+    if (opacity == opacity_ || isHidden()) return;
+    opacity_ = opacity;
+    update();
+  }
+  int paints() const { return paints_; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints_;
+    QPainter p(this);
+    backdrop_->paintBackdrop(p, QRect(mapTo(backdrop_, QPoint(0, 0)), size()));
+    p.setOpacity(opacity_);
+    p.drawPixmap(0, 0, shot_);
+  }
+
+private:
+  design::AmbientBackground* backdrop_;
+  QPixmap shot_;
+  double opacity_ = 1;
+  int paints_ = 0;
+};
+
 namespace {
 
 // The layer widget lays its children out whenever it is resized.
@@ -116,8 +162,13 @@ FullShellServices FullShellServices::fromTree(const QWidget* widget) {
 
 // ---- ModuleHost ----
 
-ModuleHost::ModuleHost(std::function<QWidget*()> rootPage, QString identity, QWidget* parent)
+ModuleHost::ModuleHost(std::function<QWidget*()> rootPage, QString identity, QWidget* parent, QSize size)
     : QWidget(parent), navigator_(new Navigator(this)), identity_(std::move(identity)) {
+  // The root page is built at the size it is shown at.
+  if (!size.isEmpty()) {
+    resize(size);
+    navigator_->setGeometry(rect());
+  }
   navigator_->setRouteGenerator(routesWithRootPage([this, rootPage = std::move(rootPage)]() -> QWidget* {
     ++rootBuilds_;
     QWidget* page = rootPage ? rootPage() : nullptr;
@@ -179,12 +230,10 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
   contentArea_ = new QWidget(layers_);
   contentArea_->setObjectName(QStringLiteral("contentArea"));
   contentPalette_ = new design::DQ(transparentPage(false, QColor()), contentArea_);
-  fadeEffect_ = new QGraphicsOpacityEffect(contentArea_);
-  fadeEffect_->setEnabled(false);
-  contentArea_->setGraphicsEffect(fadeEffect_);
   column_ = new QWidget(contentArea_);
   column_->setObjectName(QStringLiteral("contentColumn"));
 
+  fadeCover_ = new FadeCover(backdrop_, layers_);
   SideNavServices navServices{services_.auth, services_.settings, services_.controller, services_.update};
   sideNav_ = new SideNav(navServices, clock_, layers_);
 
@@ -272,7 +321,6 @@ void DesktopFullShell::rebuild() {
   syncTitlebar(dark, palette_.bg);
   backdrop_->setParams(dark, palette_.theme, palette_.secondary);
   contentPalette_->setPalette(transparentPage(dark, palette_.theme));
-  syncHosts();
 
   const QStringList homeWidgets = services_.settings ? services_.settings->homeWidgets() : QStringList();
   SideNavModel m;
@@ -296,7 +344,10 @@ void DesktopFullShell::rebuild() {
   // rows of the previous build go later).
   const QList<QWidget*> allRows = sideNav_->findChildren<QWidget*>(QStringLiteral("nav_all"));
   if (!allRows.isEmpty()) setGuideTarget(guideAllFeaturesKey, allRows.last());
+  // The column takes the module's width first, so a module's page is built and shown at its
+  // final size.
   layoutLayers();
+  syncHosts();
   if (coach_) coach_->remeasureIfNeeded();
   emit rebuilt();
 }
@@ -310,7 +361,7 @@ void DesktopFullShell::syncHosts() {
                                            : spec.id + QStringLiteral("-0");
     ModuleHost* host = hosts_.value(index);
     if (!host) {
-      host = new ModuleHost(spec.builder, identity, column_);
+      host = new ModuleHost(spec.builder, identity, column_, column_->rect().size());
       host->setObjectName(QStringLiteral("host_") + spec.id);
       hosts_.insert(index, host);
     } else {
@@ -319,9 +370,11 @@ void DesktopFullShell::syncHosts() {
   }
   for (auto it = hosts_.begin(); it != hosts_.end(); ++it) {
     ModuleHost* host = it.value();
-    host->setGeometry(column_->rect());
-    // Only the module on screen is shown, painted and takes input; the others keep their stacks.
-    host->setVisible(it.key() == state_.selected());
+    // Only the module on screen is shown, painted and takes input; the others keep their stacks
+    // and their size until they are shown again (a hidden page is not laid out for nothing).
+    const bool shown = it.key() == state_.selected();
+    if (shown) host->setGeometry(column_->rect());
+    host->setVisible(shown);
   }
 }
 
@@ -341,9 +394,10 @@ void DesktopFullShell::layoutLayers() {
                    std::max(0, w - side - kContentGapLeft - kContentRight),
                    std::max(0, h - kContentTop - kContentBottom));
   contentArea_->setGeometry(area);
+  fadeCover_->setGeometry(area);
   const int columnWidth = std::min(contentWidth_, area.width());
   column_->setGeometry((area.width() - columnWidth) / 2, 0, columnWidth, area.height());
-  for (ModuleHost* host : hosts_) host->setGeometry(column_->rect());
+  if (ModuleHost* shown = hosts_.value(state_.selected())) shown->setGeometry(column_->rect());
   const QSize dockSize = dock_->sizeHint();
   dock_->setGeometry(area.left() + (area.width() - dockSize.width()) / 2, h - kContentBottom + 8,
                      dockSize.width(), dockSize.height());
@@ -362,9 +416,14 @@ void DesktopFullShell::select(int index) {
     fade_.stop();
     fade_.start();
     fade_.setCurrentTime(static_cast<int>(kFadeMs * kFadeFrom));
-    applyFade();
   }
   rebuild();
+  if (changed && contentArea_->isVisible() && !contentArea_->size().isEmpty()) {
+    // The module as it first shows, laid out, is the one picture the fade blends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    fadeCover_->cover(contentArea_, contentArea_->grab(), contentOpacity());
+  }
+  applyFade();
 }
 
 void DesktopFullShell::openModuleById(const QString& id) {
@@ -501,11 +560,9 @@ double DesktopFullShell::contentOpacity() const {
 
 double DesktopFullShell::morphT() const { return morph_.currentValue().toDouble(); }
 
-void DesktopFullShell::applyFade() {
-  const double opacity = contentOpacity();
-  fadeEffect_->setOpacity(opacity);
-  fadeEffect_->setEnabled(opacity < 1);
-}
+void DesktopFullShell::applyFade() { fadeCover_->setOpacity(contentOpacity()); }
+
+int DesktopFullShell::fadePaints() const { return fadeCover_->paints(); }
 
 void DesktopFullShell::applyMorph() { morphEffect_->set(morphT(), palette_.bg); }
 

@@ -45,6 +45,7 @@ class DQ;
 namespace halvo::desktop {
 
 class MorphEffect;
+class FadeCover;
 class SideNav;
 
 // What the full shell reads. The start-up's objects, normally taken from the view tree.
@@ -78,7 +79,8 @@ public:
 class ModuleHost : public QWidget {
   Q_OBJECT
 public:
-  ModuleHost(std::function<QWidget*()> rootPage, QString identity, QWidget* parent = nullptr);
+  ModuleHost(std::function<QWidget*()> rootPage, QString identity, QWidget* parent = nullptr,
+             QSize size = {});
   ~ModuleHost() override;
 
   Navigator* navigator() const { return navigator_; }
@@ -171,6 +173,8 @@ public:
   QVariantAnimation* fadeAnimation() { return &fade_; }
   QVariantAnimation* morphAnimation() { return &morph_; }
   double contentOpacity() const;
+  // Frames the fade has painted over its picture of the module (for tests).
+  int fadePaints() const;
   double morphT() const;
   bool firstFrameDone() const { return firstFrameDone_; }
   int morphsPlayed() const { return morphsPlayed_; }
@@ -211,7 +215,7 @@ private:
   desktop::DesktopDock* dock_ = nullptr;
   desktop::CoachOverlay* coach_ = nullptr;
   design::DQ* contentPalette_;
-  QGraphicsOpacityEffect* fadeEffect_;
+  FadeCover* fadeCover_;
   QWidget* column_;
   SideNav* sideNav_;
   QMap<int, ModuleHost*> hosts_;

@@ -5,6 +5,7 @@
 
 #include "app/provider.h"
 #include "core/platform/clock.h"
+#include "core/platform/freed_memory.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
@@ -66,6 +67,12 @@ void DesktopShell::rebuild() {
     // The old panel may be running the very gesture that brought us here: it goes later.
     if (panel_) {
       panel_->hide();
+      if (qobject_cast<desktop::DesktopFullShell*>(panel_)) {
+        // The full window's pages free far more than a ball needs again: once they are gone
+        // (the queued call runs after the whole tree was deleted), the heap gives it back.
+        connect(
+            panel_, &QObject::destroyed, this, [] { returnFreedMemory(); }, Qt::QueuedConnection);
+      }
       panel_->deleteLater();
     }
     panel_ = buildPanel(mode);

@@ -40,7 +40,7 @@ void WelcomeBrandMark::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (breathing_) return;
   // Made at the first show and ended with the mark.
-  breathing_ = new design::LoopController(kBreathMs, this);
+  breathing_ = new design::LoopController(kBreathMs, this, design::LoopController::Pace::Decor);
   connect(breathing_, &design::LoopController::tick, this, &WelcomeBrandMark::setBreath);
   breathing_->start();
 }

@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <functional>
 
 #include "design/box_shadow.h"
 #include "design/count_badge.h"
@@ -336,6 +337,35 @@ TEST_F(PaperControlsTest, ShadowSlicesAreBlurredOnceAndReused) {
   const int misses = shadowCacheMisses();
   for (int i = 0; i < 20; ++i) paintBoxShadow(p, QRectF(40 + i, 40, 200 - i, 100 + i), 18, s);
   EXPECT_EQ(shadowCacheMisses(), misses);
+}
+
+// Layout asks a wrapped text its height for the same width many times, and a paint lays it out
+// again: each is one layout per text, style, line limit and width.
+TEST_F(PaperControlsTest, TextLayoutIsKeptPerTextStyleAndWidth) {
+  auto* t = show(new PaperText(QString::fromUtf8("一段会折行的文字，一段会折行的文字，一段会折行的文字"),
+                               ts(Qt::black, 14)));
+  t->setWrap(true);
+  const int before = t->layouts();
+  const int h = t->heightForWidth(120);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(t->heightForWidth(120), h);
+  EXPECT_EQ(t->layouts() - before, 1);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  for (const Change& c :
+       {Change{"text", [&] { t->setText(QString::fromUtf8("另一段会折行的文字，另一段会折行的文字")); }},
+        Change{"style", [&] { t->setStyle(ts(Qt::black, 18)); }},
+        Change{"line limit", [&] { t->setMaxLines(1); }}}) {
+    c.apply();
+    const int n = t->layouts();
+    t->heightForWidth(120);
+    t->heightForWidth(120);
+    EXPECT_EQ(t->layouts() - n, 1) << c.what;
+  }
+  const int n = t->layouts();
+  t->heightForWidth(240);
+  EXPECT_EQ(t->layouts() - n, 1) << "another width";
 }
 
 TEST_F(PaperControlsTest, PlainTextStaysText) {

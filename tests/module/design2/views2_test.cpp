@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "core/platform/clock.h"
+
 #include "design/ambient_background.h"
 #include "design/app_tab_bar.h"
 #include "design/boss_tube_bar.h"
@@ -78,41 +80,60 @@ TEST_F(Views2Test, UserAvatarShowsPackagedPictures) {
   EXPECT_EQ(avatar->state(), UserAvatar::State::Image);
 }
 
-TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileShown) {
-  std::atomic<qint64> now{0};
+// The frame clock is the test's for one test.
+struct FrameClockOf {
+  explicit FrameClockOf(Clock* clock) { motion::setFrameClock(clock); }
+  ~FrameClockOf() { motion::setFrameClock(nullptr); }
+};
+
+TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePerFrame) {
+  ManualClock clock;
+  FrameClockOf frameClock(&clock);
+  auto step = [&](std::chrono::milliseconds by) {
+    clock.advance(by);
+    QApplication::processEvents();
+  };
   auto* child = new QWidget;
   auto* bg = new AmbientBackground(child, false, hexColor("#B0392E"), hexColor("#C8A063"));
-  bg->setClock([&now] { return now.load(); });
   EXPECT_FALSE(bg->running());
   show(bg);
-  EXPECT_TRUE(bg->running());
-  // The cycle follows the clock: 210 ms is a two-hundredth of a leg.
+  QApplication::setActiveWindow(window_.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->running(); }, 1000));
+  // The cycle follows the frame clock: 2100 ms is a twentieth of a leg.
   double t0 = bg->t();
-  now += 210;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->t() != t0; }, 2000));
-  EXPECT_NEAR(bg->t() - t0, 0.005, 1e-9);
-  // A stalled loop does not make the blobs jump: at most four frames pass at once.
-  t0 = bg->t();
-  now += 20000;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->t() != t0; }, 2000));
-  EXPECT_NEAR(bg->t() - t0, 4.0 * AmbientBackground::kFrameMs / AmbientBackground::kCycleMs, 1e-9);
+  step(std::chrono::milliseconds(2100));
+  EXPECT_NEAR(bg->t() - t0, 0.05, 0.005);
+
+  // Two blob pictures a second, whatever else repaints above them.
   const int grains = bg->grainPaints();
   EXPECT_GE(grains, 1);
-  QTest::qWait(3 * AmbientBackground::kFrameMs);
+  const int blobs = bg->blobPaints();
+  for (int i = 0; i < 40; ++i) {
+    step(std::chrono::milliseconds(50));
+    child->repaint();
+  }
+  EXPECT_LE(bg->blobPaints() - blobs, 2 * 1000 / AmbientBackground::kFrameMs + 1);
   EXPECT_EQ(bg->grainPaints(), grains) << "the grain is cached between frames";
 
   bg->hide();
   EXPECT_FALSE(bg->running());
   const double t = bg->t();
-  now += 5000;
-  QTest::qWait(3 * AmbientBackground::kFrameMs);
+  step(std::chrono::seconds(5));
   EXPECT_EQ(bg->t(), t) << "hidden, the cycle stands still";
   bg->show();
-  EXPECT_TRUE(bg->running());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bg->running(); }, 1000));
 
+  // Another window in front, then minimised: not on screen for the drift.
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bg->running(); }, 1000)) << "an inactive window rests";
+  QApplication::setActiveWindow(window_.get());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bg->running(); }, 1000));
   window_->setWindowState(Qt::WindowMinimized);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !bg->running(); }, 1000)) << "a minimised window is not on screen";
   window_->setWindowState(Qt::WindowNoState);
+  QApplication::setActiveWindow(window_.get());
   EXPECT_TRUE(QTest::qWaitFor([&] { return bg->running(); }, 1000));
 
   bg->setParams(true, hexColor("#B0392E"), hexColor("#C8A063"));

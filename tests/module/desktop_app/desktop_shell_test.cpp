@@ -2,11 +2,13 @@
 // backdrop for the small modes only, the ball's look and its gestures with real mouse input (the
 // tap and long-press timers on a manual clock).
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 
 #include "../desktop/controller_fixture.h"
 #include "app/placeholder_page.h"
 #include "app/provider.h"
+#include "core/platform/freed_memory.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/ball/floating_ball.h"
@@ -91,6 +93,33 @@ TEST_F(DesktopShellTest, EachModeShowsItsPanelAndOnlySmallModesPaintTheColourKey
     const QColor corner = pixel(QPoint(shell->width() - 2, shell->height() - 2));
     EXPECT_EQ(corner == DesktopShell::colourKey(), r.backdrop) << corner.name().toStdString();
   }
+}
+
+// The full window's pages free far more than the small modes use again: once the full shell is
+// gone, the heap hands it back to the system (once, after the whole tree went); small modes
+// switching among themselves leave the heap alone.
+TEST_F(DesktopShellTest, LeavingTheFullWindowHandsItsFreedMemoryBack) {
+  adopt("full");
+  drainEvents();
+  QPointer<desktop::DesktopFullShell> full = qobject_cast<desktop::DesktopFullShell*>(shell->panel());
+  ASSERT_TRUE(full);
+  for (int module : {3, 5, 0}) full->select(module);
+  drainEvents();
+  int returnedWhileAlive = -1;
+  QObject::connect(full.data(), &QObject::destroyed, [&] { returnedWhileAlive = freedMemoryReturns(); });
+  const int before = freedMemoryReturns();
+  adopt("ball");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  drainEvents();
+  EXPECT_FALSE(full);
+  EXPECT_EQ(returnedWhileAlive, before) << "not before the full window is gone";
+  EXPECT_EQ(freedMemoryReturns(), before + 1);
+  adopt("note");
+  drainEvents();
+  adopt("ball");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  drainEvents();
+  EXPECT_EQ(freedMemoryReturns(), before + 1);
 }
 
 TEST_F(DesktopShellTest, TheBallShowsItsStyleAuraAndPendingMark) {

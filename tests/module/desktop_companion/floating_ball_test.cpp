@@ -255,6 +255,31 @@ TEST_F(FloatingBallTest, FramesRunOnlyWhileSomethingVisibleMoves) {
   EXPECT_FALSE(ball->ticking());
 }
 
+// Awareness keeps the aura on all day: turning alone, it takes kAuraFrame frames, not sixty a
+// second; a quick motion (here a pulse) brings the quick frames back while it runs.
+TEST_F(FloatingBallTest, TheAuraAloneTurnsAtItsOwnSlowerFrameRate) {
+  FloatingBallConfig c;
+  c.auraOn = true;
+  make(c);
+  ball->setCoverProbe([] { return false; });
+  clock.advance(1s);
+  QApplication::processEvents();
+  auto framesInASecond = [&] {
+    const int before = ball->paints();
+    for (int i = 0; i < 100; ++i) {
+      clock.advance(10ms);
+      QApplication::processEvents();
+    }
+    return ball->paints() - before;
+  };
+  const int perSecond = static_cast<int>(1000 / FloatingBall::kAuraFrame.count());
+  EXPECT_NEAR(framesInASecond(), perSecond, 1);
+  ball->setConfig(with([](FloatingBallConfig& k) { k.pulseCounter = 3; }));
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
+  clock.advance(2s);
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kAuraFrame);
+}
+
 TEST_F(FloatingBallTest, ACoveredBallDrawsNothingAndLooksAgainEveryTwoSeconds) {
   bool coveredNow = false;
   int looks = 0;
@@ -265,9 +290,9 @@ TEST_F(FloatingBallTest, ACoveredBallDrawsNothingAndLooksAgainEveryTwoSeconds) {
     ++looks;
     return coveredNow;
   });
-  EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
   clock.advance(1s);
-  EXPECT_LE(looks, 2);  // while frames run, once a second
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kAuraFrame);  // the aura turning alone
+  EXPECT_LE(looks, 2);                                        // while frames run, once a second
   coveredNow = true;
   clock.advance(1s);
   EXPECT_TRUE(ball->covered());
@@ -283,7 +308,7 @@ TEST_F(FloatingBallTest, ACoveredBallDrawsNothingAndLooksAgainEveryTwoSeconds) {
   coveredNow = false;
   clock.advance(2s);
   EXPECT_FALSE(ball->covered());
-  EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kAuraFrame);
   clock.advance(100ms);
   QApplication::processEvents();
   EXPECT_GT(ball->paints(), paints);
@@ -294,7 +319,7 @@ TEST_F(FloatingBallTest, ACoveredBallDrawsNothingAndLooksAgainEveryTwoSeconds) {
   coveredNow = false;
   ball->repaint();
   EXPECT_FALSE(ball->covered());
-  EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
+  EXPECT_EQ(ball->tickInterval(), FloatingBall::kAuraFrame);
 }
 
 TEST(WindowCover, CoveredOnlyWhenTheWindowsAboveLeaveNothing) {

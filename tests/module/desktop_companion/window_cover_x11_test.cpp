@@ -69,7 +69,7 @@ TEST(WindowCoverX11, AFloatingBallUnderAnotherWindowStopsItsFrames) {
   ball.move(400, 400);
   ball.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
-  EXPECT_EQ(ball.tickInterval(), FloatingBall::kFrame);
+  EXPECT_EQ(ball.tickInterval(), FloatingBall::kAuraFrame);
   std::unique_ptr<QWidget> other(topLevel(QRect(350, 350, 200, 200)));
   other->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
@@ -78,7 +78,7 @@ TEST(WindowCoverX11, AFloatingBallUnderAnotherWindowStopsItsFrames) {
   EXPECT_EQ(ball.tickInterval(), FloatingBall::kUnseenCheck);
   other->hide();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !ball.covered(); }, 5000));
-  EXPECT_EQ(ball.tickInterval(), FloatingBall::kFrame);
+  EXPECT_EQ(ball.tickInterval(), FloatingBall::kAuraFrame);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -411,11 +412,26 @@ TEST_F(HomePageTest, LoadsAfterTheFirstFrameAndSwitchesLayouts) {
   ASSERT_TRUE(home->optionalCard("pending"));
   saveScreenshot(&stage->window, QStringLiteral("letters_home-wide"));
 
+  // Crossing the width threshold moves the cards, it does not build them again: what they hold
+  // stays, and the growth ring does not load again.
+  const QPointer<MyBagsCard> bagsBefore = bags;
+  const QPointer<GrowthRingCard> growthBefore = home->growthCard();
   stage->window.resize(900, 900);
   spinFor(50);
   EXPECT_FALSE(home->wide());
   ASSERT_TRUE(home->bagsCard()->findChild<MyBagsCard*>());
   saveScreenshot(&stage->window, QStringLiteral("letters_home-narrow"));
+  stage->window.resize(1400, 900);
+  spinFor(50);
+  EXPECT_TRUE(home->wide());
+  stage->window.resize(900, 900);
+  spinFor(50);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(home->bagsCard()->findChild<MyBagsCard*>(), bagsBefore.data());
+  EXPECT_TRUE(bagsBefore);
+  EXPECT_TRUE(growthBefore);
+  EXPECT_EQ(home->growthCard(), growthBefore.data());
+  EXPECT_TRUE(bagsBefore->isVisible());
 
   // The pending card opens its letter (the page has no navigator here: the unfold shows, then
   // nothing is pushed) and the lists reload.

@@ -1,8 +1,11 @@
 #include "shell_fixture.h"
 
 #include "app/placeholder_page.h"
+#include "design/ambient_background.h"
 #include "design/appearance_page.h"
+#include "design/motion.h"
 #include "design/paper_text.h"
+#include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "support/screenshot.h"
 
 using namespace halvo;
@@ -206,6 +209,141 @@ TEST_F(FullShellTest, StartsOnHomeAndSelectingFadesInAnotherModuleOnly) {
   EXPECT_FALSE(shell->hostAt(0)->isVisible());
   fade->setCurrentTime(fade->duration());
   EXPECT_DOUBLE_EQ(shell->contentOpacity(), 1.0);
+}
+
+// Frames of the window: every repaint, whatever it covers, passes through the backdrop under
+// everything.
+struct FrameCounter : QObject {
+  int frames = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++frames;
+    return false;
+  }
+};
+
+// The frame clock is the test's for one test.
+struct FrameClockOf {
+  explicit FrameClockOf(Clock* clock) { design::motion::setFrameClock(clock); }
+  ~FrameClockOf() { design::motion::setFrameClock(nullptr); }
+};
+
+// A window at rest costs next to nothing: the backdrop's drift and a page's dust move a few times
+// a second of the frame clock and nothing moves on a timer of its own; behind another window or
+// minimised, nothing moves at all.
+TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBack) {
+  FrameClockOf frameClock(&clock);
+  makeShell();
+  auto* backdrop = root->findChild<design::AmbientBackground*>();
+  ASSERT_TRUE(backdrop);
+  FrameCounter counter;
+  backdrop->installEventFilter(&counter);
+  auto idle = [&](int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      clock.advance(std::chrono::milliseconds(100));
+      QApplication::processEvents();
+    }
+  };
+  struct Case {
+    const char* module;
+    int framesPerSecond;  // at most, on the frame clock
+  };
+  // Home has the drift alone; the diary (empty here) breathes its empty mark as well. (A page
+  // still loading is not at rest: its loader moves smoothly.)
+  for (const Case& c : {Case{"home", 3}, Case{"diary", 10}}) {
+    SCOPED_TRACE(c.module);
+    shell->openModuleById(QString::fromLatin1(c.module));
+    shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
+    idle(6);  // past the page's loading and the last input
+    counter.frames = 0;
+    idle(10);
+    EXPECT_GT(counter.frames, 0) << "the drift still moves";
+    EXPECT_LE(counter.frames, 10 * c.framesPerSecond);
+    // Real time alone moves nothing: every motion at rest runs on the frame clock.
+    counter.frames = 0;
+    QTest::qWait(600);
+    EXPECT_EQ(counter.frames, 0);
+  }
+  // Another window in front: the decorative motion rests.
+  QWidget other;
+  other.resize(200, 200);
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QApplication::processEvents();
+  counter.frames = 0;
+  idle(10);
+  EXPECT_EQ(counter.frames, 0) << "behind another window";
+  QApplication::setActiveWindow(root.get());
+  idle(2);
+  EXPECT_TRUE(backdrop->running());
+  root->showMinimized();
+  QApplication::processEvents();
+  counter.frames = 0;
+  idle(10);
+  EXPECT_EQ(counter.frames, 0) << "minimised";
+  EXPECT_FALSE(backdrop->running());
+}
+
+struct ResizeCounter : QObject {
+  int resizes = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) ++resizes;
+    return false;
+  }
+};
+
+// Switching between a wide and a narrow module sizes only the module shown, at its final width:
+// the letters home is neither resized while hidden nor built again when it comes back.
+TEST_F(FullShellTest, AModuleIsSizedWhenShownAndTheHomeKeepsItsCardsAcrossWidths) {
+  makeShell();
+  auto* home = qobject_cast<desktop::JianxiaHomePage*>(shell->hostAt(0)->rootPage());
+  ASSERT_TRUE(home);
+  drainEvents();
+  const QPointer<QWidget> growth = home->growthCard();
+  ASSERT_TRUE(growth);
+  const QSize wide = shell->hostAt(0)->size();
+  ResizeCounter counter;
+  home->installEventFilter(&counter);
+  for (int i = 0; i < 2; ++i) {
+    shell->select(3);  // the diary, a narrow module
+    drainEvents();
+    EXPECT_LT(shell->hostAt(3)->width(), wide.width());
+    shell->select(0);
+    drainEvents();
+  }
+  EXPECT_EQ(shell->hostAt(0)->size(), wide);
+  EXPECT_EQ(counter.resizes, 0) << "resized while hidden or on its return";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(growth);
+  EXPECT_EQ(home->growthCard(), growth.data());
+}
+
+// The fade blends one picture of the new module over the backdrop: the module's widgets are
+// painted for that picture, not again on every frame of the fade.
+TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
+  makeShell();
+  QVariantAnimation* fade = shell->fadeAnimation();
+  shell->select(4);
+  fade->setCurrentTime(fade->duration());
+  drainEvents();
+  shell->select(3);
+  ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+  QWidget* page = shell->hostAt(3)->rootPage();
+  ASSERT_TRUE(page);
+  FrameCounter pagePaints;
+  page->installEventFilter(&pagePaints);
+  const int coverPaints = shell->fadePaints();
+  for (int t = fade->currentTime(); t < fade->duration(); t += 25) {
+    fade->setCurrentTime(t);
+    QApplication::processEvents();
+  }
+  EXPECT_GT(shell->fadePaints(), coverPaints) << "the fade's frames";
+  EXPECT_EQ(pagePaints.frames, 0) << "the module painted again during the fade";
+  fade->setCurrentTime(fade->duration());
+  drainEvents();
+  EXPECT_DOUBLE_EQ(shell->contentOpacity(), 1.0);
+  page->update();
+  drainEvents();
+  EXPECT_GE(pagePaints.frames, 1) << "after the fade the module itself is on screen";
 }
 
 TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {

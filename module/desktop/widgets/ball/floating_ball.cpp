@@ -164,6 +164,13 @@ bool FloatingBall::needsFrames() const {
          scaleAnim_.running(t) || guideAnim_.running(t);
 }
 
+std::chrono::milliseconds FloatingBall::frameInterval() const {
+  const qint64 t = now();
+  const bool quick = pulse_.running(t) || morph_.running(t) || dots_.running(t) || scaleAnim_.running(t) ||
+                     guideAnim_.running(t);
+  return quick ? kFrame : kAuraFrame;
+}
+
 bool FloatingBall::exposed() const {
   const QWidget* w = window();
   const QWindow* handle = w ? w->windowHandle() : nullptr;
@@ -188,7 +195,7 @@ void FloatingBall::schedule() {
     tickerInterval_ = std::chrono::milliseconds(0);
     return;
   }
-  const auto interval = seen() ? kFrame : kUnseenCheck;
+  const auto interval = seen() ? frameInterval() : kUnseenCheck;
   if (ticker_ && interval == tickerInterval_) return;
   tickerInterval_ = interval;
   ticker_ = clock_->startPeriodic(interval, [this] { frame(); });

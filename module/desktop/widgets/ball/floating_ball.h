@@ -80,6 +80,9 @@ public:
   static constexpr std::chrono::milliseconds kScale{120};
   static constexpr std::chrono::milliseconds kMorphHold{520};
   static constexpr std::chrono::milliseconds kFrame{16};
+  // While the aura turns alone: its arcs go round once in kAura, a slow turn that 20 frames a
+  // second draw as smoothly as 60, at a third of the cost.
+  static constexpr std::chrono::milliseconds kAuraFrame{50};
   // While unseen (covered or not exposed): one look every two seconds, no frames.
   static constexpr std::chrono::milliseconds kUnseenCheck{2000};
   // While frames run: whether other windows cover the window, asked at most once a second.
@@ -176,6 +179,8 @@ private:
   bool needsFrames() const;
   bool exposed() const;
   bool seen() const { return exposed() && !covered_; }
+  // The frame interval the running animations need.
+  std::chrono::milliseconds frameInterval() const;
   void checkCover();
   struct FaceKey {
     int style = 0;

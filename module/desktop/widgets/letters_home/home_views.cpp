@@ -21,7 +21,20 @@ ProgressLine::ProgressLine(const QColor& colour, QWidget* parent) : QWidget(pare
   anim_.setDuration(1400);
   anim_.setLoopCount(-1);
   connect(&anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-  anim_.start();
+}
+
+void ProgressLine::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (anim_.state() == QAbstractAnimation::Paused) {
+    anim_.resume();
+  } else {
+    anim_.start();
+  }
+}
+
+void ProgressLine::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (anim_.state() == QAbstractAnimation::Running) anim_.pause();
 }
 
 void ProgressLine::paintEvent(QPaintEvent*) {
@@ -44,7 +57,20 @@ SpinRing::SpinRing(const QColor& colour, double size, double stroke, QWidget* pa
   anim_.setDuration(1000);
   anim_.setLoopCount(-1);
   connect(&anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-  anim_.start();
+}
+
+void SpinRing::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (anim_.state() == QAbstractAnimation::Paused) {
+    anim_.resume();
+  } else {
+    anim_.start();
+  }
+}
+
+void SpinRing::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (anim_.state() == QAbstractAnimation::Running) anim_.pause();
 }
 
 void SpinRing::paintEvent(QPaintEvent*) {

@@ -19,6 +19,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // It turns only while shown: a hidden page's loader wakes nobody.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   QColor colour_;
@@ -33,6 +36,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // It turns only while shown: a hidden page's loader wakes nobody.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   QColor colour_;

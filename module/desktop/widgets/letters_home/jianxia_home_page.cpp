@@ -43,7 +43,6 @@ namespace halvo::desktop {
 
 namespace {
 
-
 const QColor kRefreshBlue(0x5B, 0x9B, 0xD5);
 const QColor kBottleGold(0xC9, 0xA0, 0x63);
 const QColor kRedDot(0xE0, 0x5D, 0x4A);
@@ -509,14 +508,22 @@ void JianxiaHomePage::applyLayout(bool force) {
   const QColor accentNow = accent();
   const bool dark = design::DQ::read(this).dark;
   if (!force && laidOut_ && wide == wide_ && accentNow == builtAccent_ && dark == builtDark_) return;
+  const bool coloursChanged = !laidOut_ || accentNow != builtAccent_ || dark != builtDark_;
   wide_ = wide;
   builtAccent_ = accentNow;
   builtDark_ = dark;
   laidOut_ = true;
-  rebuildAll();
+  // Crossing the width threshold only moves the cards into the other arrangement: they keep
+  // their state, the text being typed and the focus.
+  if (force || coloursChanged) {
+    rebuildAll();
+  } else {
+    arrange();
+  }
 }
 
 void JianxiaHomePage::rebuildAll() {
+  ++cardBuilds_;
   // The old body goes later: the click that changed the layout may still be running in it.
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -544,6 +551,30 @@ void JianxiaHomePage::rebuildAll() {
   optionalKey_ = QStringLiteral("-");
   shownBags_.clear();
 
+  arrange();
+  // Slots are filled once they are in the page: a slot shown before would be a window of its own.
+  setSlot(progress_, new ProgressLine(accent()));
+  rebuildTrace();
+  onStateChanged();
+}
+
+void JianxiaHomePage::arrange() {
+  ++arrangements_;
+  // The window's focus, whether or not the window is in front now.
+  QWidget* focused = window()->focusWidget();
+  if (focused && !isAncestorOf(focused)) focused = nullptr;
+  // The holders of the arrangement before; the cards move out of them first.
+  QList<QWidget*> old;
+  for (int i = 0; i < bodyLayout_->count(); ++i) {
+    if (QWidget* w = bodyLayout_->itemAt(i)->widget()) old << w;
+  }
+  for (QWidget* card :
+       {static_cast<QWidget*>(progress_), static_cast<QWidget*>(hero_), static_cast<QWidget*>(note_),
+        static_cast<QWidget*>(result_), static_cast<QWidget*>(pending_), static_cast<QWidget*>(bagsCard_),
+        static_cast<QWidget*>(traceCard_), static_cast<QWidget*>(growthCard_)}) {
+    QWidget* holder = card ? card->parentWidget() : nullptr;
+    if (holder && holder->layout()) holder->layout()->removeWidget(card);
+  }
   auto column = [](QWidget* holder) {
     auto* l = new QVBoxLayout(holder);
     l->setSpacing(14);
@@ -590,10 +621,13 @@ void JianxiaHomePage::rebuildAll() {
     holder->setContentsMargins(0, 0, 8, 40);
     bodyLayout_->addWidget(area, 1);
   }
-  // Slots are filled once they are in the page: a slot shown before would be a window of its own.
-  setSlot(progress_, new ProgressLine(accent()));
-  rebuildTrace();
-  onStateChanged();
+  // The emptied holders go later: the event that changed the width may still run in them.
+  for (QWidget* w : old) {
+    bodyLayout_->removeWidget(w);
+    w->hide();
+    w->deleteLater();
+  }
+  if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
 void JianxiaHomePage::onStateChanged() {

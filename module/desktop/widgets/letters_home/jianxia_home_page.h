@@ -68,6 +68,9 @@ public:
 
   JianxiaHomeState* state() const { return state_; }
   bool wide() const { return wide_; }
+  // How many times the cards were built anew, and put into an arrangement (for tests).
+  int cardBuilds() const { return cardBuilds_; }
+  int arrangements() const { return arrangements_; }
   QColor accent() const;
   void reloadModule() override;
 
@@ -88,6 +91,8 @@ private:
   void onStateChanged();
   void applyLayout(bool force);
   void rebuildAll();
+  // Puts the cards into the wide or the narrow arrangement.
+  void arrange();
   void rebuildHero();
   void rebuildOptional();
   void rebuildBags();
@@ -116,6 +121,8 @@ private:
   QPointer<QWidget> traceCard_;
   QPointer<GrowthRingCard> growthCard_;
   bool wide_ = false;
+  int cardBuilds_ = 0;
+  int arrangements_ = 0;
   bool laidOut_ = false;
   bool started_ = false;
   // What the optional cards and the list were built from, so a tick rebuilds only what changed.

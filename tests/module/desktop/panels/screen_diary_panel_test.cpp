@@ -277,6 +277,20 @@ TEST_F(ScreenDiaryTest, QueueConfirmOneOpensShortItemsAndConfirmsLongOnes) {
   EXPECT_TRUE(closed());
 }
 
+// The queue's rows are built again on every change of the queue: each capture's picture is
+// decoded once, not with every row built.
+TEST_F(ScreenDiaryTest, QueuePicturesAreDecodedOncePerCapture) {
+  rig.host.event("onClipboardImage", Map{{"path", halvo::toChannel(shot)}});
+  drainEvents();
+  openQueue();
+  ASSERT_TRUE(panel->listMode());
+  const int decodes = ScreenDiaryPanel::thumbnailDecodes();
+  for (const char* text : {"第一段复制下来的文字，够长了", "第二段复制下来的文字，够长了"}) copy(u(text));
+  drainEvents();
+  EXPECT_EQ(controller.pendingItems().size(), 3);
+  EXPECT_EQ(ScreenDiaryPanel::thumbnailDecodes(), decodes);
+}
+
 TEST_F(ScreenDiaryTest, ConfirmAllThatSavesNothingSaysSo) {
   screen.confirmRefused = true;
   screen.submitAnswer.clear();

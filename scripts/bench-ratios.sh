@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Short runs of the benchmarks that compare the product with a baseline measured in the same run,
+# printing their ratio lines only: a figure for every log, reported and never asserted (short
+# runs on a loaded machine are noisy; docs/ holds the figures of full runs). Builds the
+# benchmarks it runs in build/linux when they are missing (the test command's tree leaves them
+# out of "all").
+#
+#   bash scripts/bench-ratios.sh
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+tree=build/linux
+[[ -d $tree ]] || { echo "bench-ratios: $tree is not built" >&2; exit 0; }
+# binary and the arguments of its short run
+runs=(
+  "full_shell_bench --benchmark_min_time=0.05"
+  "design2_bench --benchmark_filter=BM_AmbientIdleSecond"
+  "ball_bench --benchmark_filter=BM_LivePlainCircle/50|BM_LiveBallAura|BM_PlainCircleSecond|BM_BallAnimatingSecond"
+  "context_day_bench --benchmark_min_time=0.05"
+  "host_capture_bench --benchmark_min_time=0.05"
+)
+targets=()
+for run in "${runs[@]}"; do targets+=("${run%% *}"); done
+cmake --build "$tree" -j "${HALVO_JOBS:-2}" --target "${targets[@]}" >/dev/null 2>&1 ||
+  echo "bench-ratios: some benchmarks did not build" >&2
+for run in "${runs[@]}"; do
+  read -r -a words <<<"$run"
+  binary=$tree/out/${words[0]}
+  [[ -x $binary ]] || continue
+  # The live cases run one second each here; Qt paints offscreen unless a display is chosen.
+  HALVO_BENCH_LIVE_SECONDS=1 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} timeout 120 \
+    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null | grep '^ratio' | sed "s|^|${words[0]}: |"
+done
+exit 0
