@@ -16,10 +16,14 @@
 #include "desktop/services/screen_recognition_service.h"
 #include "desktop/services/silent_settle_service.h"
 #include "desktop/services/topic_service.h"
+#include "features/todo/todo_ext.h"
 
 using namespace halvo;
 using namespace halvo::test;
 using channel::Map;
+using todo::TodoExt;
+using todo::TodoExtStore;
+using todo::TodoStep;
 
 namespace {
 
@@ -125,6 +129,9 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
   ASSERT_EQ(s.topic->materialsFor(topic.id).size(), 2);
   ASSERT_FALSE(s.context->samples().isEmpty());
   ASSERT_FALSE(s.context->draftText().isEmpty());
+  TodoExt steps;
+  steps.steps.append(TodoStep{QStringLiteral("u1 的私人步骤"), false});
+  waitFor(TodoExtStore(&storage, auth.moruId()).save(QStringLiteral("t1"), steps));
 
   signOut();
   signIn("u2");
@@ -134,6 +141,9 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
   EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
   EXPECT_TRUE(s.context->samples().isEmpty());
   EXPECT_FALSE(s.context->draftText().contains("u1"));
+  TodoExtStore todoExtras(&storage, auth.moruId());
+  todoExtras.load();
+  EXPECT_TRUE(todoExtras.ids().isEmpty());
 
   // User 2's own day is sent in full: nothing counts as sent because user 1 sent it.
   server.clearRequests();
