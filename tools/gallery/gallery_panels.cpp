@@ -49,7 +49,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // Recognises every picture as the same afternoon.
 class GalleryScreen : public DesktopScreenService {
 public:
-  Task<std::optional<ScreenDraft>> createDraft(QString, QString, QString) override {
+  Task<std::optional<ScreenDraft>> createDraft(QString, QString, QString, bool) override {
     co_return ScreenDraft{QStringLiteral("g1"),
                           QStringLiteral("done"),
                           u("午后读书"),
@@ -205,9 +205,8 @@ QList<Entry> entriesPanels() {
     waitFor(w.controller.openPending());
   };
   list << diary(QStringLiteral("queue"), queued);
-  list << diary(
-      QStringLiteral("open-text-item"), queued,
-      [](ScreenDiaryPanel* p) { p->open(world().controller.pendingItems().first()); });
+  list << diary(QStringLiteral("open-text-item"), queued,
+                [](ScreenDiaryPanel* p) { p->open(world().controller.pendingItems().first()); });
   // The awareness entries set the switches they show, whatever an entry before them left.
   const auto watch = [](bool on) {
     waitFor(world().settings.setContextWatch(on));
@@ -230,11 +229,10 @@ QList<Entry> entriesPanels() {
                   return p;
                 },
                 [](QWidget* v) { static_cast<AwarenessQuickPanel*>(v)->toggleExpanded(); }};
-  list << overlay(QStringLiteral("awareness-settings"), QSize(720, 720),
-                  [watch](QWidget* w) {
-                    watch(true);
-                    showAwarenessSettings(w, services());
-                  });
+  list << overlay(QStringLiteral("awareness-settings"), QSize(720, 720), [watch](QWidget* w) {
+    watch(true);
+    showAwarenessSettings(w, services());
+  });
   list << overlay(QStringLiteral("watch-apps"), QSize(720, 760), [](QWidget* w) {
     DesktopWatchApps apps;
     apps.insert(QStringLiteral("code.exe"),

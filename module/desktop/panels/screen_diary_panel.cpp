@@ -789,7 +789,8 @@ Task<> ScreenDiaryPanel::runDraft(QPointer<ScreenDiaryPanel> self, bool manual) 
   std::optional<ScreenDraft> result;
   try {
     if (screen) {
-      Task<std::optional<ScreenDraft>> creating = screen->createDraft(app, self->shotPath_, windowTitle);
+      Task<std::optional<ScreenDraft>> creating =
+          screen->createDraft(app, self->shotPath_, windowTitle, manual);
       result = co_await creating;
       if (result && result->processing() && screen) {
         Task<std::optional<ScreenDraft>> polling = screen->pollDraft(result->draftId);

@@ -24,9 +24,10 @@ public:
   using QObject::QObject;
 
   // A draft for the image, none without a signed-in user or an unreadable image. A failed
-  // request throws.
+  // request throws. `asked`: the user asked for this one picture ("重新识别"), which goes up also
+  // while automatic recognition is off.
   virtual Task<std::optional<ScreenDraft>> createDraft(QString app, QString imagePath,
-                                                       QString windowTitle = {}) = 0;
+                                                       QString windowTitle = {}, bool asked = false) = 0;
   // Polls until the draft is no longer processing; none when it never finishes. Never throws.
   virtual Task<std::optional<ScreenDraft>> pollDraft(QString draftId) = 0;
   // The diary id ("ok" when the service took it without naming one), "" when nothing was sent. A

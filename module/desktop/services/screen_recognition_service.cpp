@@ -96,13 +96,13 @@ void ScreenRecognitionService::log(const QString& message) {
 }
 
 Task<std::optional<ScreenDraft>> ScreenRecognitionService::createDraft(QString appName, QString imagePath,
-                                                                       QString windowTitle) {
+                                                                       QString windowTitle, bool asked) {
   const QString user = moruId();
   if (user.isEmpty()) {
     log(QString::fromUtf8("createDraft 放弃：moruId 为空（没登录？）"));
     co_return std::nullopt;
   }
-  if (uploadAllowed_ && !uploadAllowed_()) {
+  if (!asked && uploadAllowed_ && !uploadAllowed_()) {
     log(QString::fromUtf8("createDraft 放弃：截图自动识别已关闭"));
     co_return std::nullopt;
   }

@@ -55,10 +55,11 @@ public:
     titleMask_ = std::move(mask);
   }
 
-  // Uploads the image for recognition; none when signed out, uploads are off or the image cannot
-  // be read. A failed request is logged and raised again.
-  Task<std::optional<ScreenDraft>> createDraft(QString appName, QString imagePath,
-                                               QString windowTitle = {}) override;
+  // Uploads the image for recognition; none when signed out, uploads are off (unless the user
+  // asked for this picture) or the image cannot be read. A failed request is logged and raised
+  // again.
+  Task<std::optional<ScreenDraft>> createDraft(QString appName, QString imagePath, QString windowTitle = {},
+                                               bool asked = false) override;
   // Polls a draft the service is still writing; a settled draft, or none after 20 polls. Never
   // raises.
   Task<std::optional<ScreenDraft>> pollDraft(QString draftId) override;

@@ -69,9 +69,9 @@ public:
   std::function<QString()> user;
   std::function<bool()> uploadAllowed;
 
-  Task<std::optional<ScreenDraft>> createDraft(QString, QString, QString) override {
+  Task<std::optional<ScreenDraft>> createDraft(QString, QString, QString, bool asked) override {
     ++creates;
-    if ((user && user().isEmpty()) || (uploadAllowed && !uploadAllowed())) co_return std::nullopt;
+    if ((user && user().isEmpty()) || (!asked && uploadAllowed && !uploadAllowed())) co_return std::nullopt;
     if (hold) co_await awaitSignal(hold, &Gate::opened);
     if (createThrows) throw std::runtime_error("service down");
     co_return draft;

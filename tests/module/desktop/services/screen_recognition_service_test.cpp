@@ -383,6 +383,9 @@ TEST_F(ScreenRecognitionTest, BuiltServicesUploadOnlyWhileRecognitionIsOn) {
   halvo::waitFor(settings.setScreenAutoParse(false));
   EXPECT_FALSE(halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path)));
   EXPECT_EQ(server.requestCount(), 2u);
+  // Only the user's own request for this picture goes up while automatic recognition is off.
+  EXPECT_TRUE(halvo::waitFor(built.screen->createDraft(QStringLiteral("x.exe"), path, QString(), true)));
+  EXPECT_EQ(server.requestCount(), 3u);
 }
 
 }  // namespace
