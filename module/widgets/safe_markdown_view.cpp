@@ -1,6 +1,7 @@
 #include "widgets/safe_markdown_view.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -52,7 +53,18 @@ void SafeMarkdownView::setFitToContent(bool fit) {
 }
 
 void SafeMarkdownView::rebuild() {
-  fill(doc_, markdown_, style_);
+  // The text is read into a document that has never been laid out: a layout asks Qt's image
+  // handler for every image it meets, and that handler falls back to opening the name as a file
+  // (a UNC name reaches the network). The view takes the document only once no image is left
+  // in it, and laying out a finished document once is also far cheaper than re-laying it after
+  // each of the many format changes below.
+  auto* next = new SafeMarkdownDocument(this);
+  next->setUndoRedoEnabled(false);
+  fill(next, markdown_, style_);
+  SafeMarkdownDocument* old = std::exchange(doc_, next);
+  setDocument(next);
+  delete old;
+  heights_.clear();
   updateGeometry();
 }
 
@@ -66,42 +78,59 @@ void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
                                                              QTextDocument::MarkdownNoHTML));
   // Images become a placeholder word before anything is laid out, so no image is ever asked for.
   QList<QPair<int, int>> images;
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      if (f.isValid() && f.charFormat().isImageFormat()) images.append({f.position(), f.length()});
-    }
-  }
-  for (auto it = images.crbegin(); it != images.crend(); ++it) {
-    QTextCursor c(doc);
-    c.setPosition(it->first);
-    c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
-    c.insertText(QString::fromUtf8(kImageWord), QTextCharFormat());
-  }
   // Ranges first: changing formats while walking the fragments would split what is walked.
   struct Range {
     int start;
     int length;
     int level;
   };
-  QList<Range> ranges;
+  QList<Range> styled;  // links and the fragments of large headings
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    QTextCursor c(b);
-    QTextBlockFormat bf = b.blockFormat();
-    bf.setLineHeight(style.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
-    c.setBlockFormat(bf);
+    const int level = b.blockFormat().headingLevel();
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
-      if (f.isValid()) ranges.append({f.position(), f.length(), bf.headingLevel()});
+      if (!f.isValid()) continue;
+      const QTextCharFormat cf = f.charFormat();
+      if (cf.isImageFormat()) {
+        images.append({f.position(), f.length()});
+      } else if (cf.isAnchor() || level == 1 || level == 2) {
+        styled.append({f.position(), f.length(), level});
+      }
     }
   }
-  for (const Range& r : ranges) {
+  // From the end, so the positions before each replacement stay valid; a styled range then
+  // shifts by the length difference of every image before it.
+  const int wordLength = int(QString::fromUtf8(kImageWord).size());
+  for (auto it = images.crbegin(); it != images.crend(); ++it) {
+    QTextCursor c(doc);
+    c.setPosition(it->first);
+    c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+    c.insertText(QString::fromUtf8(kImageWord), QTextCharFormat());
+  }
+
+  // One pass over the whole text for the line height and the ink, then only what differs.
+  QTextCursor all(doc);
+  all.select(QTextCursor::Document);
+  QTextBlockFormat lines;
+  lines.setLineHeight(style.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
+  all.mergeBlockFormat(lines);
+  QTextCharFormat ink;
+  ink.setForeground(style.ink);
+  all.mergeCharFormat(ink);
+  int imageIndex = 0;
+  int shift = 0;
+  for (const Range& r : styled) {
+    // Ranges and images are both in document order: the shift grows as the walk passes images.
+    while (imageIndex < images.size() && images[imageIndex].first < r.start) {
+      shift += wordLength - images[imageIndex].second;
+      ++imageIndex;
+    }
     QTextCursor fc(doc);
-    fc.setPosition(r.start);
-    fc.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
-    QTextCharFormat cf = fc.charFormat();
+    fc.setPosition(r.start + shift);
+    fc.setPosition(r.start + shift + r.length, QTextCursor::KeepAnchor);
+    const QTextCharFormat cf = fc.charFormat();
     QTextCharFormat change;
-    change.setForeground(cf.isAnchor() ? style.link : style.ink);
+    if (cf.isAnchor()) change.setForeground(style.link);
     if (r.level == 1 || r.level == 2) {
       QFont font = cf.font();
       font.setPixelSize(qRound(r.level == 1 ? style.h1Size : style.h2Size));
@@ -120,12 +149,18 @@ QSize SafeMarkdownView::sizeHint() const {
 }
 
 int SafeMarkdownView::heightForWidth(int width) const {
+  // Layouts ask for the same few widths again and again; each answer lays out a copy of the
+  // whole text.
+  if (const auto it = heights_.constFind(width); it != heights_.constEnd()) return *it;
   SafeMarkdownDocument probe;
   probe.setDefaultFont(doc_->defaultFont());
   QTextDocument* copy = doc_->clone(&probe);
   copy->setTextWidth(width);
-  const int h = int(std::ceil(copy->size().height()));
-  return h + 2;
+  const int h = int(std::ceil(copy->size().height())) + 2;
+  doc_->addRefusedLoads(probe.refusedLoads());
+  if (heights_.size() > 8) heights_.clear();
+  heights_.insert(width, h);
+  return h;
 }
 
 void SafeMarkdownView::resizeEvent(QResizeEvent* event) {

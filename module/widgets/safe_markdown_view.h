@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -16,6 +17,7 @@ class SafeMarkdownDocument : public QTextDocument {
 public:
   explicit SafeMarkdownDocument(QObject* parent = nullptr) : QTextDocument(parent) {}
   int refusedLoads() const { return refused_; }
+  void addRefusedLoads(int n) { refused_ += n; }
 
 protected:
   QVariant loadResource(int type, const QUrl& name) override;
@@ -66,6 +68,7 @@ private:
   SafeMarkdownStyle style_;
   QString markdown_;
   bool fit_ = false;
+  mutable QHash<int, int> heights_;  // heightForWidth's answers for this text and style
 };
 
 }  // namespace halvo

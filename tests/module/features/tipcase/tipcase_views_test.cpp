@@ -3,9 +3,13 @@
 // bodies and views; the safe Markdown view with hostile content; the backdrop's geometry and the
 // waiting view's loop.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -23,8 +27,11 @@
 #include "features/tipcase/tipcase_page.h"
 #include "features/tipcase/tipcase_views.h"
 #include "services/auth_service.h"
+#include "support/open_watch.h"
 #include "tipcase_fixture.h"
 #include "widgets/safe_markdown_view.h"
+
+#include <iterator>
 
 using namespace halvo;
 using namespace halvo::tipcase;
@@ -167,21 +174,52 @@ TEST_F(TipcaseViewsTest, CardPage) {
   EXPECT_FALSE(TipcaseCardPage::letterOf(QJsonDocument::fromJson(R"({"data":{"tipcase":"text"}})").object()));
 }
 
+// No name in the text reaches the file system: a real picture sits in a watched folder and the
+// text names it as a path, a file: address, a UNC name (on this system the same file), a
+// drive-letter name and a relative one, with the folder as the current one. Laying out, painting
+// and measuring the view opens nothing there.
 TEST(SafeMarkdown, LoadsNothingAndShowsNoHtml) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(dir.path().startsWith(QLatin1Char('/')));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("C:")));
+  for (const QString& name : {QStringLiteral("pic.png"), QStringLiteral("C:/pic.png")})
+    ASSERT_TRUE(picture.save(dir.filePath(name)));
+  const QString cwd = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  OpenWatch watch;
+  ASSERT_TRUE(watch.watch(dir.path()) && watch.watch(dir.filePath(QStringLiteral("C:"))));
+
+  const QString file = dir.filePath(QStringLiteral("pic.png"));
+  const QString images[] = {file,
+                            QStringLiteral("file://") + file,
+                            QStringLiteral("/") + file,  // //tmp/…: a UNC name
+                            QStringLiteral("C:/pic.png"),
+                            QStringLiteral("pic.png"),
+                            QStringLiteral("\\\\server\\share\\y.png"),
+                            QStringLiteral("https://example.com/x.png")};
+  QString markdown = QString::fromUtf8("# 标题\n\n");
+  for (const QString& name : images) markdown += QStringLiteral("图 ![a](%1) 和 [链](%1)\n\n").arg(name);
+  markdown += QStringLiteral("<img src=\"%1\"><b>粗</b><script>x()</script>\n\n**强调**").arg(file);
+
   SafeMarkdownView view;
   view.resize(400, 600);
-  view.setMarkdownText(
-      QString::fromUtf8("# 标题\n\n本地 ![a](file:///etc/passwd) 共享 ![b](//server/share/x.png) "
-                        "![c](\\\\server\\share\\y.png)\n\n"
-                        "远程 ![d](https://example.com/x.png)\n\n<img "
-                        "src=\"file:///tmp/x.png\"><b>粗</b><script>x()</script>\n\n"
-                        "[链接](https://example.com) 和 **强调**"));
+  view.setFitToContent(true);
+  view.setMarkdownText(markdown);
   view.show();
   QImage shot(view.size(), QImage::Format_ARGB32);
   view.render(&shot);
+  EXPECT_GT(view.heightForWidth(300), 0);
+  QApplication::processEvents();
+  EXPECT_EQ(watch.seen(), QStringList());
+  QDir::setCurrent(cwd);
+
   const QString plain = view.toPlainText();
-  EXPECT_EQ(plain.count(QString::fromUtf8(SafeMarkdownView::kImageWord)), 4);
+  EXPECT_EQ(plain.count(QString::fromUtf8(SafeMarkdownView::kImageWord)), int(std::size(images)));
   EXPECT_TRUE(plain.contains(QStringLiteral("<b>"))) << "raw HTML stays text";
+  EXPECT_EQ(view.safeDocument()->refusedLoads(), 0) << "no resource was even asked for";
   for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
   }

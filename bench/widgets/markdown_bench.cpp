@@ -1,0 +1,72 @@
+// The safe Markdown view showing a long diary (about 76,000 characters of headings, lists,
+// links, emphasis and images) and 8,000 characters of nested emphasis, against Qt's own
+// setMarkdown on the same text laid out at the same width. Both end with a laid-out document.
+#include <benchmark/benchmark.h>
+
+#include "bench/qt_bench_main.h"
+
+#include <QTextDocument>
+
+#include "widgets/safe_markdown_view.h"
+
+using halvo::SafeMarkdownView;
+
+namespace {
+
+constexpr int kWidth = 640;
+
+QString diary() {
+  QString text;
+  for (int i = 0; text.size() < 76000; ++i) {
+    text += QStringLiteral(
+                "## 第%1天\n\n今天**天气**很好，出门*散步*，看见[一只猫](https://example.com/%1)。"
+                "![照片](https://example.com/p%1.png)\n\n- 买菜\n- 读书 `第%1章`\n\n> 记一句话\n\n")
+                .arg(i);
+  }
+  return text;
+}
+
+QString nested() {
+  QString text;
+  while (text.size() < 8000) text += QStringLiteral("*a **b *c **d ");
+  return text;
+}
+
+const QString& input(int which) {
+  static const QString texts[] = {diary(), nested()};
+  return texts[which];
+}
+
+void BM_QtMarkdown(benchmark::State& state) {
+  const QString& text = input(int(state.range(0)));
+  for (auto _ : state) {
+    QTextDocument doc;
+    doc.setMarkdown(text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                          QTextDocument::MarkdownNoHTML));
+    doc.setTextWidth(kWidth);
+    benchmark::DoNotOptimize(doc.size());
+  }
+}
+BENCHMARK(BM_QtMarkdown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SafeMarkdownView(benchmark::State& state) {
+  const QString& text = input(int(state.range(0)));
+  for (auto _ : state) {
+    SafeMarkdownView view;
+    view.resize(kWidth, 480);
+    view.setFitToContent(true);
+    view.setMarkdownText(text);
+    benchmark::DoNotOptimize(view.heightForWidth(kWidth));
+  }
+}
+BENCHMARK(BM_SafeMarkdownView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return halvo::bench::runQtWithRatios(
+      argc, argv,
+      {{"safe Markdown view / Qt, long diary", "BM_SafeMarkdownView/0", "BM_QtMarkdown/0", "aim: under 4"},
+       {"safe Markdown view / Qt, nested emphasis", "BM_SafeMarkdownView/1", "BM_QtMarkdown/1",
+        "aim: under 4"}});
+}
