@@ -43,6 +43,24 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
     if (canned.delay.count() > 0) std::this_thread::sleep_for(canned.delay);
     res.status = canned.status;
     for (const auto& [name, value] : canned.headers) res.set_header(name, value);
+    if (canned.endless) {
+      ++openStreams_;
+      auto ended = std::make_shared<bool>(false);
+      std::string piece = canned.body.empty() ? std::string(1, 'x') : canned.body;
+      while (piece.size() < 64 * 1024) piece += piece;
+      res.set_chunked_content_provider(
+          canned.contentType,
+          [this, piece, ended](size_t, httplib::DataSink& sink) {
+            if (stopping_ || !sink.write(piece.data(), piece.size())) return false;
+            streamed_ += piece.size();
+            return true;
+          },
+          [this, ended](bool) {
+            if (!*ended) --openStreams_;
+            *ended = true;
+          });
+      return;
+    }
     if (canned.cutBodyAfter) {
       const std::string sent = canned.body.substr(0, std::min(*canned.cutBodyAfter, canned.body.size()));
       res.set_content_provider(canned.body.size(), canned.contentType,
@@ -68,6 +86,7 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
+  stopping_ = true;
   server_->stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -105,6 +124,13 @@ bool LoopbackHttpServer::waitForRequests(size_t n, std::chrono::milliseconds tim
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return requestCount() >= n;
+}
+
+bool LoopbackHttpServer::waitForStreamsToEnd(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (openStreams_ > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return openStreams_ == 0;
 }
 
 }  // namespace halvo::test

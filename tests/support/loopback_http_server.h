@@ -3,6 +3,7 @@
 // then checks what the client actually sent.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -38,6 +39,8 @@ struct CannedResponse {
   // Announce the whole body, send only this many bytes of it, then drop the connection.
   std::optional<size_t> cutBodyAfter;
   std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers (Location, ...)
+  // Send `body` again and again, chunked and without a length, until the client goes away.
+  bool endless = false;
 };
 
 class LoopbackHttpServer {
@@ -61,6 +64,13 @@ public:
   // Waits until at least n requests arrived; false on time-out.
   bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
+  // Endless replies: bytes written so far, and how many are still being sent (one ends when
+  // the client stops taking it).
+  size_t streamedBytes() const { return streamed_; }
+  int openStreams() const { return openStreams_; }
+  // Waits until no endless reply is being sent; false on time-out.
+  bool waitForStreamsToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
 private:
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
@@ -68,6 +78,9 @@ private:
   mutable std::mutex mutex_;
   Handler handler_;
   std::vector<RecordedRequest> requests_;
+  std::atomic<size_t> streamed_{0};
+  std::atomic<int> openStreams_{0};
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace halvo::test

@@ -156,27 +156,42 @@ class ReplyBody : public QObject {
 public:
   static constexpr qint64 kPieceBytes = 64 * 1024;
 
-  explicit ReplyBody(QNetworkReply* reply) : QObject(reply), reply_(reply) {
+  ReplyBody(QNetworkReply* reply, qint64 maxBytes) : QObject(reply), reply_(reply), maxBytes_(maxBytes) {
     reply->setReadBufferSize(kPieceBytes);
     connect(reply, &QNetworkReply::readyRead, this, &ReplyBody::take);
+    // A body announced past the limit is refused before any of it is read.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+      if (announced.isValid() && announced.toLongLong() > maxBytes_) refuse();
+    });
   }
   // Once the reply finished: takes what is left, then the size is the whole body's.
   void finish() { take(); }
   qsizetype size() const { return size_; }
+  bool tooLarge() const { return tooLarge_; }
   QByteArrayList takePieces() { return std::exchange(pieces_, {}); }
 
 private:
   void take() {
-    for (qint64 n = reply_->bytesAvailable(); n > 0; n = reply_->bytesAvailable()) {
+    for (qint64 n = reply_->bytesAvailable(); n > 0 && !tooLarge_; n = reply_->bytesAvailable()) {
       QByteArray piece = reply_->read(n);
       if (piece.isEmpty()) break;
       size_ += piece.size();
       pieces_.push_back(std::move(piece));
+      if (size_ > maxBytes_) refuse();
     }
   }
+  void refuse() {
+    if (tooLarge_) return;
+    tooLarge_ = true;
+    pieces_.clear();
+    reply_->abort();
+  }
   QNetworkReply* reply_;
+  qint64 maxBytes_;
   QByteArrayList pieces_;
   qsizetype size_ = 0;
+  bool tooLarge_ = false;
 };
 
 // Reply bodies up to this size are joined and decoded on the event loop; larger ones on a
@@ -222,6 +237,55 @@ private:
   qsizetype size_;
   QPointer<QNetworkReply> guard_;
   std::optional<QJsonObject> result_;
+};
+
+// A request body of about this size or more is encoded on a worker thread (a picture sent as
+// base64 text is megabytes of JSON).
+constexpr qsizetype kInlineEncodeBytes = 256 * 1024;
+
+// About the encoded size of a value, from its text alone: cheap, and enough to tell a picture
+// from a form.
+qsizetype textSizeOf(const QJsonValue& v) {
+  if (v.isString()) return v.toString().size();
+  qsizetype n = 8;
+  if (v.isArray()) {
+    for (const QJsonValue& item : v.toArray()) n += textSizeOf(item);
+  } else if (v.isObject()) {
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) n += it.key().size() + textSizeOf(it.value());
+  }
+  return n;
+}
+
+// co_await EncodedBody(data, guard): the compact JSON of `data`, encoded on a worker thread
+// when large. Like DecodedReply, the coroutine stays suspended when `guard` (the client) is gone.
+class EncodedBody {
+public:
+  EncodedBody(QJsonObject data, QObject* guard) : data_(std::move(data)), guard_(guard) {}
+  bool await_ready() const noexcept { return textSizeOf(data_) < kInlineEncodeBytes; }
+  void await_suspend(std::coroutine_handle<> awaiting) {
+    QThreadPool::globalInstance()->start([this, awaiting, data = std::move(data_), guard = guard_]() mutable {
+      QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Compact);
+      data = QJsonObject();
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [this, awaiting, guard = std::move(guard), bytes = std::move(bytes)]() mutable {
+            if (!guard) return;
+            result_ = std::move(bytes);
+            awaiting.resume();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  QByteArray await_resume() {
+    if (result_) return std::move(*result_);
+    return QJsonDocument(data_).toJson(QJsonDocument::Compact);
+  }
+
+private:
+  QJsonObject data_;
+  QPointer<QObject> guard_;
+  std::optional<QByteArray> result_;
 };
 
 }  // namespace
@@ -314,6 +378,12 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   // The session this request goes out under: a 401 answering it may end that session only, never
   // one begun after it (another user signed in while the request was on the wire).
   const SessionKey sentUnder = sessionKey();
+  QByteArray payload;
+  if (!queryMethod) {
+    EncodedBody encoding(std::move(data), this);
+    payload = co_await encoding;
+  }
+
   emit requestStarted(method, path, timeoutMs.value_or(kDefaultTimeoutMs));
   QNetworkReply* raw = nullptr;
   if (method == QLatin1String("GET")) {
@@ -321,13 +391,12 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   } else if (queryMethod) {
     raw = transport_->sendCustomRequest(req, method.toLatin1());
   } else {
-    raw = transport_->sendCustomRequest(req, method.toLatin1(),
-                                        QJsonDocument(data).toJson(QJsonDocument::Compact));
+    raw = transport_->sendCustomRequest(req, method.toLatin1(), payload);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw,
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
   auto* timer = new ReplyTimer(raw, connectTimeoutMs_, timeoutMs.value_or(kDefaultTimeoutMs));
-  auto* body = new ReplyBody(raw);
+  auto* body = new ReplyBody(raw, kMaxReplyBytes);
 
   co_await awaitFinished(reply.get());
 
@@ -336,6 +405,10 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
   if (timer->timedOut()) {
     qCWarning(lcApi) << method << path << "timed out";
     fail(kTimeout, silent);
+  }
+  if (body->tooLarge()) {
+    qCWarning(lcApi) << method << path << "reply larger than" << kMaxReplyBytes << "bytes; dropped";
+    fail(kRequestFailed, silent);
   }
   const auto error = reply->error();
   const bool hasStatus = status >= 1 && status <= 599;

@@ -40,6 +40,9 @@ class ApiClient : public QObject {
 
 public:
   static constexpr int kDefaultTimeoutMs = 30000;
+  // No reply of the service comes near this; a larger one is dropped as it arrives (the request
+  // fails with "请求失败") instead of filling memory.
+  static constexpr qint64 kMaxReplyBytes = 32LL * 1024 * 1024;
   // Compiled-in production root; HALVO_API_BASE overrides it for development and tests.
   static constexpr const char* kProductionBaseUrl = "https://api.halvo.space";
   static constexpr const char* kBaseUrlVariable = "HALVO_API_BASE";

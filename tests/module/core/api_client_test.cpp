@@ -125,6 +125,43 @@ TEST_F(ApiClientTest, BodiesArriveWholeAtEverySize) {
   }
 }
 
+// A reply past the cap is dropped as it arrives, whether it announces its length or never ends;
+// the server sees the connection go.
+TEST_F(ApiClientTest, RepliesPastTheCapAreDropped) {
+  const std::string over(size_t(ApiClient::kMaxReplyBytes) + 1, ' ');
+  const CannedResponse cases[] = {{.body = "{\"code\":0,\"data\":\"", .endless = true}, {200, over}};
+  for (const CannedResponse& answer : cases) {
+    SCOPED_TRACE(answer.endless);
+    resetRecords();
+    server.setResponse(answer);
+    const Outcome out = outcomeOf(client.get(QStringLiteral("/big")));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.message(), QStringLiteral("请求失败"));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("请求失败")});
+    ASSERT_TRUE(spinUntil([&] { return server.openStreams() == 0; }, 10000));
+  }
+  // What was sent before the stop: the cap and what the sockets between held.
+  EXPECT_LT(server.streamedBytes(), size_t(ApiClient::kMaxReplyBytes) + 16u * 1024 * 1024);
+}
+
+// A large body (a picture sent as text) is encoded on a worker thread: the call hands control
+// back before anything is sent, and the body arrives whole. A small one goes out at once.
+TEST_F(ApiClientTest, LargeBodiesAreEncodedOffTheLoop) {
+  reply(200, R"({"code":0})");
+  const QString picture(4 * 1024 * 1024, QLatin1Char('A'));
+  auto large =
+      client.post(QStringLiteral("/upload"), {{QStringLiteral("image"), picture}}, {.showLoading = false});
+  EXPECT_TRUE(timeouts.isEmpty()) << "encoded on the event loop";
+  const Outcome out = outcomeOf(std::move(large));
+  ASSERT_TRUE(out.reply);
+  ASSERT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(jsonOf(server.requests()[0].body).value(QStringLiteral("image")).toString(), picture);
+
+  auto small = client.post(QStringLiteral("/form"), {{QStringLiteral("a"), 1}}, {.showLoading = false});
+  EXPECT_EQ(timeouts.size(), 2);
+  EXPECT_TRUE(outcomeOf(std::move(small)).reply);
+}
+
 TEST_F(ApiClientTest, ListAliases) {
   struct Case {
     const char* in;

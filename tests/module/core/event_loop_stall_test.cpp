@@ -1,8 +1,8 @@
 // The event loop stays responsive while the service misbehaves: slow answers, connections
-// dropped mid-reply, 5 MB replies, bodies that are not JSON or JSON of the wrong kinds, all at
-// once. A probe timer measures the loop's largest delay meanwhile (less the time the machine
-// gave the thread no processor), and the user sees nothing but the client's own error texts
-// (toast and loading overlay on a real root window).
+// dropped mid-reply, 5 MB replies, replies that never end, bodies that are not JSON or JSON of
+// the wrong kinds, all at once. A probe timer measures the loop's largest delay meanwhile (less the time the
+// machine gave the thread no processor), and the user sees nothing but the client's own error texts (toast
+// and loading overlay on a real root window).
 #include "api_fixture.h"
 
 #include "app/app_ui.h"
@@ -53,6 +53,8 @@ std::vector<Scenario> scenarios() {
        "网络异常，请检查网络连接"},
       {"/big", {200, big}, {}, ""},
       {"/big-cut", {200, big.substr(0, big.size() / 2)}, {}, "请求失败"},
+      // A reply that never ends is dropped at the client's cap.
+      {"/endless", {.body = "{\"code\":0,\"data\":\"", .endless = true}, {}, "请求失败"},
       {"/big-text", {200, std::string(5u * 1024u * 1024u, 'x'), "text/plain"}, {}, "请求失败"},
       {"/malformed", {200, R"({"code":0,"data":{"list":[1,2)"}, {}, "请求失败"},
       {"/array", {200, "[1,2,3]"}, {}, "请求失败"},
