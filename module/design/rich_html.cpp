@@ -459,11 +459,33 @@ void RichHtmlView::rebuild() {
     delete item;
   }
   blocks_ = RichHtml::parse(html_);
-  for (const RichHtmlBlock& b : blocks_) {
+  // A body is shown with a bounded number of widgets and downloads, whatever it holds: past
+  // kMaxBlockWidgets the remaining text joins one last paragraph, and images past kMaxImages
+  // are not fetched at all.
+  int widgets = 0;
+  int images = 0;
+  QStringList rest;
+  const auto add = [this, l, &widgets](const RichHtmlBlock& b) {
     QWidget* w = block(b);
     w->setParent(this);
     l->addWidget(w);
+    ++widgets;
+  };
+  for (const RichHtmlBlock& b : blocks_) {
+    if (b.kind == RichBlockKind::image) {
+      if (images < kMaxImages && widgets < kMaxBlockWidgets) {
+        ++images;
+        add(b);
+      }
+    } else if (widgets < kMaxBlockWidgets) {
+      add(b);
+    } else if (!b.text.isEmpty()) {
+      rest << b.text;
+    }
   }
+  if (!rest.isEmpty())
+    add(RichHtmlBlock{RichBlockKind::paragraph, rest.join(QLatin1Char('\n')), QString(), false,
+                      std::nullopt});
 }
 
 QWidget* RichHtmlView::block(const RichHtmlBlock& b) {
@@ -478,15 +500,9 @@ QWidget* RichHtmlView::block(const RichHtmlBlock& b) {
       return padded(text(b.text, 22, 800, 1.35), 10, 8);
     case RichBlockKind::subheading:
       return padded(text(b.text, 16.5, 700, 1.45), 10, 6);
-    case RichBlockKind::paragraph: {
-      auto* host = new QWidget;
-      auto* l = new QVBoxLayout(host);
-      l->setContentsMargins(0, 0, 0, 10);
-      l->setSpacing(0);
-      for (const QString& line : b.text.split(QLatin1Char('\n')))
-        l->addWidget(text(line, 15, b.bold ? 700 : 400, 1.85));
-      return host;
-    }
+    case RichBlockKind::paragraph:
+      // One text for all its lines: the text itself breaks at each line end.
+      return padded(text(b.text, 15, b.bold ? 700 : 400, 1.85), 0, 10);
     case RichBlockKind::quote:
       return padded(new QuoteBox(text(b.text, 15, 700, 1.8), nullptr), 10, 10);
     case RichBlockKind::bullet: {

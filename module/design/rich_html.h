@@ -67,6 +67,10 @@ public:
 class RichHtmlView : public QWidget {
   Q_OBJECT
 public:
+  // Blocks drawn as widgets of their own, and pictures fetched, per body at most.
+  static constexpr int kMaxBlockWidgets = 300;
+  static constexpr int kMaxImages = 24;
+
   RichHtmlView(const QString& html, std::optional<QColor> textColour = {}, QWidget* parent = nullptr);
 
   void setHtml(const QString& html);

@@ -4,8 +4,12 @@
 
 #include <QBuffer>
 #include <QCursor>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "core/platform/clock.h"
 
@@ -17,7 +21,9 @@
 #include "design/paper_text.h"
 #include "design/rich_html.h"
 #include "support/loopback_http_server.h"
+#include "support/open_watch.h"
 #include "widgets/common_views.h"
+#include "widgets/network_image.h"
 
 using namespace halvo;
 using namespace halvo::design;
@@ -304,6 +310,30 @@ TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
   auto* view = show(new RichHtmlView(html));
   const auto images = view->findChildren<RichImage*>();
   ASSERT_EQ(images.size(), 8);
+  // A real picture named as a path, a file: address, a UNC name (on this system the same file)
+  // and a drive-letter name is never opened either.
+  {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.path().startsWith(QLatin1Char('/')));
+    const QString file = dir.filePath(QStringLiteral("pic.png"));
+    {
+      QFile out(file);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(QByteArray::fromStdString(pngBytes(QSize(4, 4))));
+    }
+    halvo::test::OpenWatch watch;
+    ASSERT_TRUE(watch.watch(dir.path()));
+    const QString local = QStringLiteral(
+                              "<img src=\"%1\"><img src=\"file://%1\"><img src=\"/%1\">"
+                              "<img src=\"C:%1\"><p>%1</p>")
+                              .arg(file);
+    auto* named = show(new RichHtmlView(local));
+    grab();
+    QApplication::processEvents();
+    EXPECT_EQ(watch.seen(), QStringList());
+    for (auto* image : named->findChildren<RichImage*>()) EXPECT_FALSE(image->requested());
+    delete named;
+  }
   EXPECT_TRUE(images[0]->requested());
   for (int i = 1; i < images.size(); ++i) {
     EXPECT_FALSE(images[i]->requested()) << i;
@@ -316,6 +346,75 @@ TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
   EXPECT_EQ(server.requests()[0].path, QStringLiteral("/pic-%1.png").arg(stamp).toStdString());
   // Full column width, its height by the picture's aspect plus 10 above and below.
   EXPECT_EQ(images[0]->heightForWidth(400), 200 + 2 * RichImage::kGap);
+}
+
+// A body costs a bounded number of widgets and downloads: a paragraph of 100,000 lines keeps
+// all its text in a few widgets, and thousands of pictures start kMaxImages downloads.
+TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
+  // As many lines as the body's length cap lets through.
+  QString lines;
+  for (int i = 0; i < 99989; ++i) lines += QStringLiteral("x\n");
+  auto* tall = show(new RichHtmlView(QStringLiteral("<p>") + lines + QStringLiteral("x</p>")));
+  EXPECT_LE(tall->findChildren<QWidget*>().size(), 4);
+  qsizetype shown = 0;
+  for (auto* t : tall->findChildren<PaperText*>()) shown += t->text().count(QLatin1Char('x'));
+  EXPECT_EQ(shown, 99990);
+  delete tall;
+
+  auto& server = imageServer();
+  server.setResponse({200, pngBytes(QSize(4, 4)), "image/png"});
+  server.clearRequests();
+  const QString base = QString::fromStdString(server.baseUrl());
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+  QString pictures;
+  for (int i = 0; i < 4569; ++i) {
+    pictures += QStringLiteral("<p>%1</p><img src=\"%2/many-%3-%1.png\">").arg(i).arg(base, stamp);
+  }
+  auto* many = show(new RichHtmlView(pictures));
+  EXPECT_LE(many->findChildren<QWidget*>().size(), 2 * RichHtmlView::kMaxBlockWidgets + 2);
+  const auto images = many->findChildren<RichImage*>();
+  EXPECT_EQ(images.size(), RichHtmlView::kMaxImages);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return server.requestCount() >= size_t(RichHtmlView::kMaxImages); }, 10000));
+  // Every picture that is shown has come back; nothing else was asked for.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::all_of(images.begin(), images.end(), [](RichImage* i) { return i->isVisible(); }); },
+      10000));
+  EXPECT_EQ(server.requestCount(), size_t(RichHtmlView::kMaxImages));
+  // The text past the widget bound is still there, in the last paragraph.
+  QString lastText;
+  for (const RichHtmlBlock& b : many->blocks())
+    if (!b.text.isEmpty()) lastText = b.text;
+  EXPECT_TRUE(many->findChildren<PaperText*>().last()->text().endsWith(QLatin1Char('\n') + lastText));
+}
+
+// Pictures from a server that never stops sending: the loader gives up at its cap and says the
+// picture failed; a picture nobody wants any more (its widget is gone) is cancelled.
+TEST_F(Views2Test, EndlessPicturesStopAtTheCapAndWithTheirWidget) {
+  auto& server = imageServer();
+  server.setResponse({.contentType = "image/png", .endless = true});
+  const QString base = QString::fromStdString(server.baseUrl()) + QStringLiteral("/endless-") +
+                       QString::number(QDateTime::currentMSecsSinceEpoch());
+  QObject wanting;
+  std::optional<QImage> got;
+  NetworkImageLoader::instance().load(QUrl(base + QStringLiteral("-a.png")), &wanting,
+                                      [&](const QImage& image) { got = image; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 30000));
+  EXPECT_TRUE(got->isNull());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.openStreams() == 0; }, 10000));
+  EXPECT_LT(server.streamedBytes(), size_t(NetworkImageLoader::kMaxImageBytes) + 16u * 1024 * 1024);
+
+  auto* gone = new QObject;
+  bool called = false;
+  const size_t before = server.streamedBytes();
+  NetworkImageLoader::instance().load(QUrl(base + QStringLiteral("-b.png")), gone,
+                                      [&](const QImage&) { called = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.streamedBytes() > before; }, 10000));
+  delete gone;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.openStreams() == 0; }, 10000));
+  QTest::qWait(20);
+  EXPECT_FALSE(called);
+  EXPECT_LT(server.streamedBytes() - before, size_t(NetworkImageLoader::kMaxImageBytes));
 }
 
 TEST_F(Views2Test, RichTextImageThatFailsShowsNothing) {
