@@ -37,6 +37,7 @@ const char* const kWrongSize = "包体大小和服务器说的不一致，已放
 const char* const kNoDigest = "这个版本缺少校验信息，暂时不能更新";
 const char* const kUnsafeUrl = "这个版本的下载地址不安全，暂时不能更新";
 const char* const kDownloadFailed = "下载失败：";
+const char* const kTooLarge = "安装包大得不正常，已放弃";
 
 bool isPlainName(const QString& name) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
@@ -75,8 +76,14 @@ QString reasonOf(QNetworkReply::NetworkError error, int status) {
 struct DesktopUpdateService::Fetch {
   std::unique_ptr<QFile> file;
   std::atomic<bool> writeFailed{false};
-  QString writeError;  // set on the file thread before writeFailed
+  QString writeError;             // set on the file thread before writeFailed
+  std::atomic<qint64> queued{0};  // bytes handed to the file thread and not yet written
 };
+
+qint64 DesktopUpdateService::byteLimit(qint64 announced) const {
+  // The same 1 % the finished file is judged by.
+  return announced > 0 ? announced + announced / 100 : maxPackageBytes_;
+}
 
 bool UpdateInfo::isInstaller() const {
   if (fileName.toLower().endsWith(QLatin1String(".exe"))) return true;
@@ -250,7 +257,7 @@ Task<bool> DesktopUpdateService::download(std::function<void(double)> onProgress
 
   const QString path = QDir::toNativeSeparators(QDir(folder_).filePath(packageFileName(info)));
   // Calls with arguments by value are started outside the co_await (see offLoop() on GCC 12).
-  Task<bool> fetched = fetch(QUrl(info.url), path, std::move(onProgress));
+  Task<bool> fetched = fetch(QUrl(info.url), path, info.size, std::move(onProgress));
   if (!co_await fetched) co_return false;
 
   struct Written {
@@ -281,7 +288,8 @@ Task<bool> DesktopUpdateService::download(std::function<void(double)> onProgress
   co_return true;
 }
 
-Task<bool> DesktopUpdateService::fetch(QUrl url, QString path, std::function<void(double)> onProgress) {
+Task<bool> DesktopUpdateService::fetch(QUrl url, QString path, qint64 announced,
+                                       std::function<void(double)> onProgress) {
   auto state = std::make_shared<Fetch>();
   // Lambdas below refer to locals only: GCC 12 mishandles a coroutine parameter captured by a lambda.
   const std::function<void(double)> report = std::move(onProgress);
@@ -313,6 +321,12 @@ Task<bool> DesktopUpdateService::fetch(QUrl url, QString path, std::function<voi
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network_->get(request),
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
   QNetworkReply* raw = reply.get();
+  // Qt holds at most this much of the body; while the file thread is behind we stop reading,
+  // so a server faster than the disk waits instead of filling memory.
+  raw->setReadBufferSize(kReadPieceBytes);
+  const qint64 limit = byteLimit(announced);
+  qint64 received = 0;
+  bool tooLarge = false;
 
   bool timedOut = false;
   bool unsafeRedirect = false;
@@ -335,32 +349,70 @@ Task<bool> DesktopUpdateService::fetch(QUrl url, QString path, std::function<voi
       raw->abort();
     }
   });
-  const auto drain = [&, raw] {
-    const QByteArray chunk = raw->readAll();
-    if (chunk.isEmpty()) return;
-    files_->start([state, chunk] {
-      if (state->writeFailed || !state->file) return;
-      if (state->file->write(chunk) != chunk.size()) {
-        state->writeError = state->file->errorString();
-        state->writeFailed = true;
+  const auto refuse = [&tooLarge, raw] {
+    if (tooLarge) return;
+    tooLarge = true;
+    raw->abort();
+  };
+  QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, raw] {
+    const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > limit) refuse();
+  });
+  // Called again on the loop each time the file thread has written a piece; a call that comes
+  // after the transfer ended finds `wake` gone and does nothing.
+  std::function<void()> drain;
+  auto wake = std::make_shared<std::function<void()>>([&drain] { drain(); });
+  drain = [&, raw, weakWake = std::weak_ptr<std::function<void()>>(wake)] {
+    while (!tooLarge && state->queued < kMaxQueuedBytes && raw->bytesAvailable() > 0) {
+      const QByteArray chunk = raw->read(kReadPieceBytes);
+      if (chunk.isEmpty()) break;
+      received += chunk.size();
+      if (received > limit) {
+        refuse();
+        break;
       }
-    });
+      state->queued += chunk.size();
+      files_->start([state, chunk, weakWake] {
+        if (!state->writeFailed && state->file && state->file->write(chunk) != chunk.size()) {
+          state->writeError = state->file->errorString();
+          state->writeFailed = true;
+        }
+        state->queued -= chunk.size();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weakWake] {
+              if (const auto w = weakWake.lock()) (*w)();
+            },
+            Qt::QueuedConnection);
+      });
+    }
   };
   QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
     restartTimeout();
     drain();
   });
-  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 received, qint64 total) {
+  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 got, qint64 total) {
     restartTimeout();
+    if (total <= 0) total = announced;
     if (total <= 0) return;
-    progress_ = std::clamp(static_cast<double>(received) / static_cast<double>(total), 0.0, 1.0);
+    progress_ = std::clamp(static_cast<double>(got) / static_cast<double>(total), 0.0, 1.0);
     if (report) report(progress_);
     emit changed();
   });
 
   co_await awaitFinished(raw);
   timeout.reset();
-  if (!timedOut && !unsafeRedirect && raw->error() == QNetworkReply::NoError) drain();
+  // What Qt still holds once the transfer ended, handed over whole: nothing more can arrive.
+  while (!timedOut && !unsafeRedirect && !tooLarge && raw->error() == QNetworkReply::NoError &&
+         raw->bytesAvailable() > 0) {
+    drain();
+    if (!tooLarge && raw->bytesAvailable() > 0) {
+      // The file thread is behind: wait until it has written what it holds.
+      auto settling = offLoop([] {}, files_.get());
+      co_await settling;
+    }
+  }
+  wake.reset();
 
   auto closing = offLoop(
       [state]() -> QString {
@@ -378,6 +430,10 @@ Task<bool> DesktopUpdateService::fetch(QUrl url, QString path, std::function<voi
 
   const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   QString reason;
+  if (tooLarge) {
+    fail(QString::fromUtf8(announced > 0 ? kWrongSize : kTooLarge));
+    co_return false;
+  }
   if (timedOut) {
     reason = QString::fromUtf8("网络超时");
   } else if (unsafeRedirect) {

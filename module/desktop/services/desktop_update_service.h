@@ -51,6 +51,11 @@ public:
   static constexpr std::chrono::milliseconds kReceiveTimeout{480000};
   static constexpr int kMaxRedirects = 5;
   static constexpr const char* kFolderName = "HalvoSpaceUpdate";
+  // A package whose size was not announced is cut off here.
+  static constexpr qint64 kMaxPackageBytes = 1024LL * 1024 * 1024;
+  // Bytes read from the network at a time, and at most waiting for the file thread.
+  static constexpr qint64 kReadPieceBytes = 256 * 1024;
+  static constexpr qint64 kMaxQueuedBytes = 4 * 1024 * 1024;
 
   // `folder` is where packages go; empty for the default (packageFolder()).
   DesktopUpdateService(Api* api, DesktopBridge* bridge, Clock* clock = nullptr, QString folder = {},
@@ -96,6 +101,11 @@ public:
   static bool isPe(const QString& path);
   // Lower-case hex SHA-256 of a file; empty when it cannot be read. Blocking.
   static QString sha256Of(const QString& path);
+  // How many bytes a download may bring before it is abandoned, given the announced size (0 for
+  // none).
+  qint64 byteLimit(qint64 announced) const;
+  // The limit without an announced size (kMaxPackageBytes unless a test sets a smaller one).
+  void setMaxPackageBytes(qint64 bytes) { maxPackageBytes_ = bytes; }
   // The default package folder: per user, never shared with other users.
   static QString packageFolder();
 
@@ -104,7 +114,7 @@ signals:
 
 private:
   struct Fetch;
-  Task<bool> fetch(QUrl url, QString path, std::function<void(double)> onProgress);
+  Task<bool> fetch(QUrl url, QString path, qint64 announced, std::function<void(double)> onProgress);
   void fail(const QString& text) { error_ = text; }
 
   Api* api_;
@@ -114,6 +124,7 @@ private:
   QNetworkAccessManager* network_;
   std::unique_ptr<QThreadPool> files_;  // one thread: clean-up, writes and hashing in order
 
+  qint64 maxPackageBytes_ = kMaxPackageBytes;
   std::optional<UpdateInfo> latest_;
   bool checking_ = false;
   double progress_ = 0;

@@ -302,6 +302,32 @@ TEST_F(UpdateServiceTest, SizeAndDigestEdges) {
   }
 }
 
+// A server that never stops sending: the download ends once the bytes pass the announced size
+// and its 1 %, or the limit for a package of unknown size, and says so; the file never grows
+// past that, and the server sees the connection go.
+TEST_F(UpdateServiceTest, EndlessPackagesStopAtTheirLimit) {
+  service().setMaxPackageBytes(3 * 1024 * 1024);
+  struct Case {
+    qint64 announced;
+    const char* error;
+  };
+  const Case cases[] = {{100000, "包体大小和服务器说的不一致，已放弃"}, {0, "安装包大得不正常，已放弃"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.announced);
+    release(package(70000), "endless.zip", c.announced);
+    server.setHandler([](const RecordedRequest&) {
+      return CannedResponse{.contentType = "application/octet-stream", .endless = true};
+    });
+    EXPECT_FALSE(download());
+    EXPECT_EQ(service().error(), QString::fromUtf8(c.error));
+    EXPECT_TRUE(service().downloadedPath().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return server.openStreams() == 0; }, 10000));
+    service().waitForFiles();
+    EXPECT_LE(QFileInfo(QDir(folder.path()).filePath("endless.zip")).size(),
+              service().byteLimit(c.announced));
+  }
+}
+
 TEST_F(UpdateServiceTest, TransferFailuresSayWhy) {
   release(package(70000), "p.zip");
   const std::string elsewhere = server.baseUrl() + "/pkg/moved.zip";
