@@ -31,6 +31,7 @@
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_screen_service.h"
 #include "services/appearance_service.h"
+#include "widgets/plain_tooltip.h"
 
 namespace halvo::desktop {
 
@@ -1248,7 +1249,7 @@ void ScreenDiaryPanel::renderEditor() {
   noticeGlyph_->setVisible(!notice_.isEmpty());
   noticeText_->setText(
       noticeText_->fontMetrics().elidedText(notice_, Qt::ElideRight, std::max(60, width() - 260)));
-  noticeText_->setToolTip(notice_);
+  noticeText_->setToolTip(plainToolTip(notice_));
   restyleLabel(noticeText_, noticeIsError_ ? kErrorRed : look_.muted, 12);
   ocrButton_->setVisible(!ocrText_.isEmpty());
   ocrButton_->setText(showOcr_ ? u("收起原字") : u("图里的字"));

@@ -31,11 +31,11 @@
 #include "services/auth_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/common_views.h"
+#include "widgets/plain_tooltip.h"
 
 namespace halvo::desktop {
 
 namespace {
-
 
 QColor alpha(const QColor& c, double a) {
   QColor out = c;
@@ -541,7 +541,7 @@ QWidget* SideNav::buildRow(const NavEntry& entry, bool isAddRow, bool locked, bo
     o.onTap = [] {};  // rows being edited open nothing: they are only removed or dragged
   }
   auto* row = new design::LiquidHover(view, o);
-  row->setToolTip(ex ? entry.spec.subtitle.value_or(entry.spec.title) : entry.spec.title);
+  row->setToolTip(plainToolTip(ex ? entry.spec.subtitle.value_or(entry.spec.title) : entry.spec.title));
   return row;
 }
 
@@ -767,8 +767,8 @@ QWidget* SideNav::buildVersion() {
       [self] { runVersionCheck(self); });
   version_->setObjectName(QStringLiteral("versionChip"));
   version_->setFixedHeight(20);
-  version_->setToolTip(update ? u("发现新版本 v") + update->version + u("，点击更新")
-                              : u("当前版本 ") + current + u(" · 点击检查更新"));
+  version_->setToolTip(plainToolTip(update ? u("发现新版本 v") + update->version + u("，点击更新")
+                                           : u("当前版本 ") + current + u(" · 点击检查更新")));
   return inset(version_, ex ? 12 : 6, true, 2, 10);
 }
 

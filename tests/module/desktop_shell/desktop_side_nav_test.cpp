@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "core/constants/app_version.h"
+
+#include <QTextDocument>
 #include "design/liquid_hover.h"
 #include "models/user_info.h"
 #include "support/loopback_http_server.h"
@@ -15,6 +17,14 @@ using halvo::desktop::PageSpec;
 using halvo::desktop::SideNav;
 
 namespace {
+
+// What Qt's tool tip shows for a tool tip text: rich text when the text looks like HTML.
+QString shownToolTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument doc;
+  doc.setHtml(tip);
+  return doc.toPlainText();
+}
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
@@ -230,7 +240,7 @@ TEST_F(SideNavTest, ANewerBuildShowsTheRedBadgeWideAndNarrow) {
 
   makeShell(QSize(1200, 720));
   QWidget* chip = nav()->versionChip();
-  EXPECT_EQ(chip->toolTip(), u("发现新版本 v99.0，点击更新"));
+  EXPECT_EQ(shownToolTip(chip->toolTip()), u("发现新版本 v99.0，点击更新"));
   EXPECT_GT(redPixels(chip), 20) << "the badge and its words";
   saveScreenshot(shell, QStringLiteral("side_nav_new_version"));
   delete shell;
@@ -238,6 +248,20 @@ TEST_F(SideNavTest, ANewerBuildShowsTheRedBadgeWideAndNarrow) {
   makeShell(QSize(999, 720));
   EXPECT_EQ(nav()->versionChip()->height(), 20);
   EXPECT_GT(redPixels(nav()->versionChip()), 4);
+  delete shell;
+  // A version text that looks like HTML shows as the characters it is.
+  const std::string hostile = R"(99.1<img src=\"/tmp/x.png\"><b>粗</b>)";
+  server.setHandler([&hostile](const RecordedRequest& r) {
+    if (r.path == "/desktop/latest")
+      return CannedResponse{200, R"({"code":0,"data":{"latest":{"version":")" + hostile +
+                                     R"(","url":"/pkg/x.exe","sha256":")" + std::string(64, 'a') +
+                                     R"(","file_name":"x.exe"}}})"};
+    return CannedResponse{200, R"({"code":0,"data":{}})"};
+  });
+  ASSERT_TRUE(waitFor(service.check(QString())));
+  makeShell(QSize(1200, 720));
+  EXPECT_EQ(shownToolTip(nav()->versionChip()->toolTip()),
+            u("发现新版本 v99.1<img src=\"/tmp/x.png\"><b>粗</b>，点击更新"));
   delete shell;
   shell = nullptr;
   service.waitForFiles();
