@@ -122,8 +122,9 @@ void DesktopHost::OnClipboardUpdate() {
     return;
   }
   ClipboardText content = platform_->readClipboardText();
-  // A password manager's copy is not ours to see, as text or as a picture.
-  if (content.secret) return;
+  // A password manager's copy is not ours to see, as text or as a picture; a text past the
+  // limit is not reported either.
+  if (content.secret || content.tooLong) return;
   if (content.text.empty()) {
     std::string path = platform_->saveClipboardImage();
     if (!path.empty()) SendEventWithArgs("onClipboardImage", Map{{"path", path}});

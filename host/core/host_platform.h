@@ -86,6 +86,9 @@ struct HotkeyAttempt {
 struct ClipboardText {
   std::string text;     // empty when the clipboard holds no text or cannot be opened
   bool secret = false;  // its source marked the content as not to be monitored
+  // The text is longer than kClipboardTextLimit: found without reading or converting the rest,
+  // and `text` stays empty.
+  bool tooLong = false;
 };
 
 // Millisecond ticks of the input clock, 32 bits wide as the system keeps them.

@@ -10,6 +10,7 @@
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include <X11/extensions/Xfixes.h>
 
+#include "host/core/clipboard_watch.h"
 #include "host/linux/x11_connection.h"
 
 namespace halvo::host {
@@ -92,7 +93,14 @@ ClipboardText LinuxClipboard::read() const {
   if (!data) return {};
   ClipboardText content;
   content.secret = isSecret();
-  if (!content.secret && data->hasText()) content.text = data->text().toStdString();
+  if (content.secret || !data->hasText()) return content;
+  // The toolkit hands the text over whole; a text past the limit is at least not converted.
+  const QString text = data->text();
+  if (size_t(text.size()) > kClipboardTextLimit) {
+    content.tooLong = true;
+    return content;
+  }
+  content.text = text.toStdString();
   return content;
 }
 

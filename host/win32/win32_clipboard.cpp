@@ -3,6 +3,8 @@
 #include "host/core/clipboard_watch.h"
 #include "host/win32/text_conversion.h"
 
+#include <algorithm>
+
 namespace halvo::host {
 
 namespace {
@@ -66,11 +68,17 @@ ClipboardText ReadClipboardText(HWND window) {
   if (content.secret || !IsClipboardFormatAvailable(CF_UNICODETEXT)) return content;
   LockedMemory text(GetClipboardData(CF_UNICODETEXT));
   if (!text.data()) return content;
-  // Up to the terminating zero, but never past the block when a program left it out.
+  // Up to the terminating zero, but never past the block when a program left it out, and never
+  // further than one character past the limit: a text of many megabytes is found too long
+  // after a few thousand characters, and nothing of it is converted.
   const auto* chars = static_cast<const wchar_t*>(text.data());
-  size_t limit = text.size() / sizeof(wchar_t);
+  const size_t limit = std::min(text.size() / sizeof(wchar_t), kClipboardTextLimit + 1);
   size_t length = 0;
   while (length < limit && chars[length] != L'\0') ++length;
+  if (length > kClipboardTextLimit) {
+    content.tooLong = true;
+    return content;
+  }
   content.text = ToUtf8(std::wstring(chars, length));
   return content;
 }

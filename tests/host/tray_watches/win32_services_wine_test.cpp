@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "host/core/clipboard_watch.h"
 #include "host/core/hotkeys.h"
 #include "host/win32/app_window.h"
 #include "host/win32/local_app_data.h"
 #include "host/win32/text_conversion.h"
+#include "host/win32/win32_clipboard.h"
 #include "tests/host/win32/fake_win32_engine.h"
 #include "tests/host/win32/message_pump.h"
 
@@ -178,6 +180,19 @@ TEST_F(Win32Services, ClipboardWritesArriveOnceSecretsAndOwnWritesNot) {
   pump(200);
   ASSERT_EQ(count("onClipboard"), 2u);
   EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "又一段"}}));
+
+  // A text past the limit is found too long after the limit's characters, before any of it is
+  // converted; one at the limit arrives.
+  putOnClipboard(other, std::wstring(30'000'000, L'长'));
+  const ClipboardText huge = ReadClipboardText(hwnd);
+  EXPECT_TRUE(huge.tooLong);
+  EXPECT_TRUE(huge.text.empty());
+  pump(200);
+  EXPECT_EQ(count("onClipboard"), 2u);
+  putOnClipboard(other, std::wstring(kClipboardTextLimit, L'x'));
+  pump(200);
+  ASSERT_EQ(count("onClipboard"), 3u);
+  EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", std::string(kClipboardTextLimit, 'x')}}));
   DestroyWindow(other);
 }
 
