@@ -57,7 +57,7 @@ void addCommunityEndpoints(Router& router, ServiceContext& ctx) {
   // Newest first; the app puts the pinned ones on top.
   router.post("/community/posts", [&ctx](const Request& r) {
     const auto user = optionalUser(ctx, r);
-    const qint64 page = std::max<qint64>(1, r.integer("page").value_or(1));
+    const qint64 page = r.page();
     const qint64 size = std::clamp<qint64>(r.integer("page_size").value_or(20), 1, kMaxPageSize);
     QJsonArray posts;
     for (const Row& row :

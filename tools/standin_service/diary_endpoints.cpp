@@ -76,7 +76,7 @@ void addDiary(Router& router, ServiceContext& ctx) {
   router.post("/diary_v2/list", [&ctx](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
-    const qint64 page = std::max<qint64>(1, r.integer("page").value_or(1));
+    const qint64 page = r.page();
     const qint64 size = std::clamp<qint64>(r.integer("page_size").value_or(20), 1, 100);
     QJsonArray list;
     for (const Row& row :

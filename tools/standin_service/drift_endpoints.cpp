@@ -94,8 +94,7 @@ struct Paging {
   qint64 size;
 };
 Paging pagingOf(const Request& r) {
-  return {std::max<qint64>(1, r.integer("page").value_or(1)),
-          std::clamp<qint64>(r.integer("page_size").value_or(20), 1, 100)};
+  return {r.page(), std::clamp<qint64>(r.integer("page_size").value_or(20), 1, 100)};
 }
 
 Reply listReply(Database& db, const std::vector<Row>& rows, const Paging& p) {

@@ -26,7 +26,8 @@ const char* const kTables[] = {
      "report_type TEXT NOT NULL, description TEXT NOT NULL, evidence_url TEXT NOT NULL DEFAULT '', "
      "contact TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)"),
     ("CREATE TABLE IF NOT EXISTS membership_orders (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-     "moru_id INTEGER NOT NULL, payment_type TEXT NOT NULL, amount TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'created', "
+     "moru_id INTEGER NOT NULL, payment_type TEXT NOT NULL, amount TEXT NOT NULL, status TEXT NOT NULL "
+     "DEFAULT 'created', "
      "remark TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)"),
     ("CREATE TABLE IF NOT EXISTS memberships (moru_id INTEGER PRIMARY KEY, paid INTEGER NOT NULL DEFAULT 0, "
      "opened_at TEXT NOT NULL DEFAULT '')"),
@@ -64,7 +65,7 @@ void addMeEndpoints(Router& router, ServiceContext& ctx) {
   router.post("/get_user_feedbacks", [&ctx](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
-    const qint64 page = std::max<qint64>(1, r.integer("page").value_or(1));
+    const qint64 page = r.page();
     const qint64 size = std::clamp<qint64>(r.integer("page_size").value_or(20), 1, kMaxPageSize);
     QJsonArray list;
     // Both channels, newest first.

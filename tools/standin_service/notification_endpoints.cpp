@@ -58,7 +58,7 @@ void addNotificationEndpoints(Router& router, ServiceContext& ctx) {
   router.post("/get_notifications", [&ctx](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
-    const qint64 page = std::max<qint64>(1, r.integer("page").value_or(1));
+    const qint64 page = r.page();
     const qint64 size = std::clamp<qint64>(r.integer("page_size").value_or(20), 1, kMaxPageSize);
     const QString type = r.text("msg_type").trimmed();
     QJsonArray list;

@@ -1,5 +1,8 @@
 #include "router.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QJsonValue>
 
 #include <set>
@@ -21,7 +24,9 @@ QString Request::text(const char* key) const {
 std::optional<qint64> Request::integer(const char* key) const {
   const QJsonValue v = fields.value(QLatin1String(key));
   if (v.isDouble()) {
+    // Only a whole number inside the 64-bit range converts; 2^63 is the first double past it.
     const double d = v.toDouble();
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
     if (d == static_cast<double>(static_cast<qint64>(d))) return static_cast<qint64>(d);
     return std::nullopt;
   }
@@ -32,6 +37,8 @@ std::optional<qint64> Request::integer(const char* key) const {
   }
   return std::nullopt;
 }
+
+qint64 Request::page() const { return std::clamp<qint64>(integer("page").value_or(1), 1, kMaxPage); }
 
 std::optional<int> Reply::code() const {
   if (!contentType.empty()) return std::nullopt;

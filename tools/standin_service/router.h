@@ -27,6 +27,11 @@ struct Request {
   QString text(const char* key) const;
   // The field as a whole number: a JSON integer or a text of digits; none otherwise.
   std::optional<qint64> integer(const char* key) const;
+  // The 1-based page asked for, within 1 .. kMaxPage: a page's offset (page - 1) * size, and
+  // page * size, stay far inside 64 bits for any page size we allow, and a page past the end
+  // answers an empty list with nothing more.
+  static constexpr qint64 kMaxPage = 1'000'000'000;
+  qint64 page() const;
 };
 
 struct Reply {

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 namespace halvo::standin {
 
@@ -22,6 +24,19 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 // Room for a 2 MiB picture as Base64 inside a JSON body.
 constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+
+bool isDevelopmentPath(const std::string& path) {
+  return path.rfind(std::string(kAdminPrefix) + "/", 0) == 0;
+}
+
+// "application/json", in any letter case, with or without parameters.
+bool isJsonType(const std::string& header) {
+  std::string type = header.substr(0, header.find(';'));
+  type.erase(0, type.find_first_not_of(" \t"));
+  type.erase(type.find_last_not_of(" \t") + 1);
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type == "application/json";
+}
 
 }  // namespace
 
@@ -98,7 +113,14 @@ void StandinService::handle(const httplib::Request& in, httplib::Response& out) 
 
   Reply reply;
   bool parsed = true;
-  if (in.method == "GET" || in.method == "DELETE" || in.method == "HEAD") {
+  const bool queryMethod = in.method == "GET" || in.method == "DELETE" || in.method == "HEAD";
+  if (!queryMethod && isDevelopmentPath(in.path) && !isJsonType(in.get_header_value("Content-Type"))) {
+    // A page in a browser on this machine may post forms and plain text anywhere without asking,
+    // but never JSON: only a program of ours reaches the development endpoints.
+    parsed = false;
+    reply = refuse(QStringLiteral("开发接口只接受 application/json"), 415);
+    reply.status = 415;
+  } else if (queryMethod) {
     for (const auto& [key, value] : in.params) {
       request.fields.insert(QString::fromStdString(key), QString::fromStdString(value));
     }

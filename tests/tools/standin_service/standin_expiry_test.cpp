@@ -2,7 +2,11 @@
 // in-process on their own data file, without the HTTP layer.
 #include "endpoints.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,41 @@ TEST_F(StandinExpiryTest, QrSessionLastsFiveMinutesUnlessConfirmed) {
       poll.value(QStringLiteral("data")).toObject().value(QStringLiteral("token")).toString();
   const QJsonObject signedIn = post("/wx_login", {{QStringLiteral("code"), token}});
   EXPECT_EQ(signedIn.value(QStringLiteral("moru_id")).toString(), QString::number(ctx.demoMoruId));
+}
+
+// Numbers from a request: a number past the 64-bit range is no number at all (never a
+// conversion whose result is undefined), and a page far past the end answers an empty list with
+// nothing more, however large.
+TEST_F(StandinExpiryTest, NumbersOutOfRangeAndHugePagesAreRefused) {
+  const struct {
+    QJsonValue value;
+    std::optional<qint64> read;
+  } numbers[] = {{1e300, std::nullopt},
+                 {-1e300, std::nullopt},
+                 {9223372036854775808.0, std::nullopt},
+                 {-9223372036854775808.0, std::numeric_limits<qint64>::min()},
+                 {4611686018427387904.0, 4611686018427387904LL},
+                 {2.5, std::nullopt},
+                 {QStringLiteral("12"), 12}};
+  for (const auto& n : numbers) {
+    Request r;
+    r.fields.insert(QStringLiteral("n"), n.value);
+    EXPECT_EQ(r.integer("n"), n.read) << n.value.toVariant().toString().toStdString();
+  }
+
+  post("/diary_v2/submit",
+       {{QStringLiteral("moru_id"), ctx.demoMoruId}, {QStringLiteral("content"), QStringLiteral("一")}});
+  for (const QJsonValue page : {QJsonValue(QStringLiteral("9223372036854775807")), QJsonValue(9.2e18),
+                                QJsonValue(4611686018427387904.0)}) {
+    SCOPED_TRACE(page.toVariant().toString().toStdString());
+    const QJsonObject data = post("/diary_v2/list", {{QStringLiteral("moru_id"), ctx.demoMoruId},
+                                                     {QStringLiteral("page"), page},
+                                                     {QStringLiteral("page_size"), 100}})
+                                 .value(QStringLiteral("data"))
+                                 .toObject();
+    EXPECT_TRUE(data.value(QStringLiteral("diaries")).toArray().isEmpty());
+    EXPECT_FALSE(data.value(QStringLiteral("has_more")).toBool());
+  }
 }
 
 }  // namespace

@@ -391,6 +391,22 @@ TEST_F(StandinServiceTest, UnservedRequestsAreNamed) {
   EXPECT_TRUE(body.contains(QStringLiteral("detail"))) << "the client reads it as a malformed request";
 }
 
+// The development endpoints take JSON only: what a web page may post without asking (a form,
+// plain text, no type at all) is refused before it does anything.
+TEST_F(StandinServiceTest, DevelopmentEndpointsTakeOnlyJson) {
+  httplib::Client http("127.0.0.1", standin.port());
+  const std::string body = R"({"status":"confirmed"})";
+  for (const char* type : {"text/plain", "application/x-www-form-urlencoded", "multipart/form-data", ""}) {
+    SCOPED_TRACE(type);
+    const auto refused = http.Post("/_standin/wx_login/advance", body, type);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 415);
+  }
+  const auto taken = http.Post("/_standin/wx_login/advance", body, "Application/JSON; charset=utf-8");
+  ASSERT_TRUE(taken);
+  EXPECT_NE(taken->status, 415);
+}
+
 TEST_F(StandinServiceTest, TheLogHoldsEveryRequestButNoSecret) {
   const QString password = QStringLiteral("Pw-4f9d2c");
   const QString changed = QStringLiteral("Pw-7b1e88");
