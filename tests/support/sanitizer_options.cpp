@@ -24,8 +24,17 @@ const char* __asan_default_options() {
 
 const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 
-// Leaks that belong to the libraries below us, never to our code; each line would name whose
-// allocation it is. None is needed today.
-const char* __lsan_default_suppressions() { return ""; }
+// Leaks that belong to the libraries below us, never to our code; each line names whose
+// allocation it is. The fuzz targets that lay text out in real widgets fill the font caches of
+// fontconfig, FreeType, HarfBuzz and Qt's font engines (libQt6Gui), which those keep for the
+// life of the process. An object of ours that is never freed is still reported: its own
+// allocation has no frame in these libraries.
+const char* __lsan_default_suppressions() {
+#ifdef HALVO_FUZZING
+  return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libQt6Gui.so\n";
+#else
+  return "";
+#endif
+}
 
 }  // extern "C"

@@ -396,11 +396,16 @@ TEST_F(StandinServiceTest, UnservedRequestsAreNamed) {
 TEST_F(StandinServiceTest, DevelopmentEndpointsTakeOnlyJson) {
   httplib::Client http("127.0.0.1", standin.port());
   const std::string body = R"({"status":"confirmed"})";
-  for (const char* type : {"text/plain", "application/x-www-form-urlencoded", "multipart/form-data", ""}) {
+  const std::pair<const char*, int> cases[] = {
+      {"text/plain", 415},
+      {"application/x-www-form-urlencoded", 415},
+      {"", 415},
+      {"multipart/form-data", 400}};  // a body that is no multipart never passes the HTTP layer
+  for (const auto& [type, status] : cases) {
     SCOPED_TRACE(type);
     const auto refused = http.Post("/_standin/wx_login/advance", body, type);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 415);
+    EXPECT_EQ(refused->status, status);
   }
   const auto taken = http.Post("/_standin/wx_login/advance", body, "Application/JSON; charset=utf-8");
   ASSERT_TRUE(taken);
