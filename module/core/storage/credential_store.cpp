@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace halvo {
@@ -31,9 +32,15 @@ QString CredentialStore::defaultFallbackDir() {
 
 QString CredentialStore::fallbackFilePath() const { return QDir(fallbackDir_).filePath(kFileName); }
 
+// The keychain answers on a later turn of the event loop, by which time the module may have shut
+// down and freed the store: each step after a keychain call first checks that the store is still
+// there.
+
 Task<> CredentialStore::load() {
   if (backend_ == Backend::Keychain) {
+    QPointer<CredentialStore> self(this);
     const secrets::Result read = co_await secrets::read(kService, QLatin1String(kTokenKey));
+    if (!self) co_return;
     switch (read.status) {
       case secrets::Status::Ok:
         token_ = read.value;
@@ -59,7 +66,9 @@ Task<bool> CredentialStore::setToken(const QString& token) {
   token_ = token;
   emit tokenChanged();
   if (backend_ == Backend::Keychain) {
+    QPointer<CredentialStore> self(this);
     const bool ok = co_await keychainWrite(token, false);
+    if (!self) co_return false;
     if (ok || backend_ == Backend::Keychain) co_return ok;
   }
   co_return fileWrite(token, false);
@@ -71,7 +80,9 @@ Task<bool> CredentialStore::removeToken() {
   if (had) emit tokenChanged();
   bool ok = true;
   if (backend_ == Backend::Keychain) {
+    QPointer<CredentialStore> self(this);
     ok = co_await keychainWrite(QString(), true);
+    if (!self) co_return false;
     // No credential service after all: the owner-only file is the store, and its removal below
     // is the answer.
     if (!ok && backend_ == Backend::File) ok = true;
@@ -85,12 +96,14 @@ Task<bool> CredentialStore::keychainWrite(const QString& value, bool remove) {
   const QString key = QLatin1String(kTokenKey);
   // One co_await per branch: GCC 12 runs both arms of an awaited conditional expression (and
   // frees the task twice).
+  QPointer<CredentialStore> self(this);
   secrets::Result result;
   if (remove) {
     result = co_await secrets::remove(kService, key);
   } else {
     result = co_await secrets::write(kService, key, value);
   }
+  if (!self) co_return false;
   if (result.status == secrets::Status::Ok) co_return true;
   if (result.status == secrets::Status::Unavailable) {
     qCInfo(lcCredentials) << "no credential service; using the owner-only file";

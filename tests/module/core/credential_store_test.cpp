@@ -67,4 +67,32 @@ TEST(CredentialStoreTest, KeychainWritesRunOnlyTheOperationAsked) {
   EXPECT_NE(left.status, halvo::secrets::Status::Ok) << "an entry remains: " << left.value.toStdString();
 }
 
+TEST(CredentialStoreTest, AStoreGoneWithAKeychainCallPendingIsNotTouchedWhenTheCallEnds) {
+  // The module's shutdown frees the store while its start-up read (or a sign-out's removal) is
+  // still with the keychain; the call's end must not reach the freed store.
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    GTEST_SKIP() << "a session bus runs here; the real keychain is left alone";
+  using Start = halvo::Task<> (*)(CredentialStore&);
+  const struct {
+    const char* name;
+    Start start;
+  } cases[] = {
+      {"load", [](CredentialStore& s) -> halvo::Task<> { co_await s.load(); }},
+      {"setToken", [](CredentialStore& s) -> halvo::Task<> { co_await s.setToken(QStringLiteral("tok-4")); }},
+      {"removeToken", [](CredentialStore& s) -> halvo::Task<> { co_await s.removeToken(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    auto* holder = new QObject;
+    auto* store = new CredentialStore(dir.path(), CredentialStore::Backend::Keychain, holder);
+    halvo::Task<> pending = c.start(*store);
+    ASSERT_FALSE(pending.isReady()) << "the keychain answered before the shutdown";
+    delete holder;
+    // The keychain runs its calls one after another: once a later one ends, the pending one has.
+    halvo::waitFor(
+        halvo::secrets::read(QStringLiteral("HalvoSpace"), QLatin1String(CredentialStore::kTokenKey)));
+  }
+}
+
 }  // namespace
