@@ -108,6 +108,18 @@ Task<QVariant> Navigator::pushNamedAndRemoveAll(const QString& name, const QJson
   return resultOf(std::move(completion));
 }
 
+namespace {
+constexpr const char* kBackResult = "halvoBackResult";
+}
+
+void Navigator::setBackResult(QWidget* page, const QVariant& result) {
+  if (page) page->setProperty(kBackResult, result);
+}
+
+QVariant Navigator::backResultOf(const QWidget* page) { return page ? page->property(kBackResult) : QVariant(); }
+
+void Navigator::pop() { pop(backResultOf(currentPage())); }
+
 bool Navigator::pop(const QVariant& result) {
   if (!canPop()) return false;
   endAt(depth() - 1, result);

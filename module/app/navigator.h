@@ -91,9 +91,14 @@ public:
   // `page` is not one of this navigator's pages.
   bool removeRoute(QWidget* page, const QVariant& result = {});
 
-  // RouteHost: what a page header's back button uses.
+  // RouteHost: what a page header's back button uses. The route ends with the page's back
+  // result (none unless the page set one).
   bool canPop() const override { return depth() > 1; }
-  void pop() override { pop(QVariant()); }
+  void pop() override;
+  // What `page` answers its caller when the user leaves it by its back control: a page that
+  // changed a record sets true, so the page under it reloads however the user leaves.
+  static void setBackResult(QWidget* page, const QVariant& result);
+  static QVariant backResultOf(const QWidget* page);
 
   int depth() const { return static_cast<int>(stack_.size()); }
   QWidget* currentPage() const;

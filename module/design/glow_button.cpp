@@ -51,6 +51,13 @@ QSize GlowButton::sizeHint() const {
   return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(height_));
 }
 
+void GlowButton::setLabel(const QString& label) {
+  if (label == label_) return;
+  label_ = label;
+  updateGeometry();
+  update();
+}
+
 void GlowButton::setBusy(bool busy) {
   if (busy == busy_ && (dots_ != nullptr) == busy) return;
   busy_ = busy;

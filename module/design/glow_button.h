@@ -27,6 +27,7 @@ public:
 
   void setBusy(bool busy);
   void setButtonEnabled(bool enabled);
+  void setLabel(const QString& label);
   bool busy() const { return busy_; }
   bool buttonEnabled() const { return enabled_; }
   bool pressed() const { return pressed_; }

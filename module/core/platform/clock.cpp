@@ -29,10 +29,16 @@ public:
 
 }  // namespace
 
+namespace {
+Clock* replacedSystem = nullptr;
+}
+
 Clock* Clock::system() {
   static SystemClock clock;
-  return &clock;
+  return replacedSystem ? replacedSystem : &clock;
 }
+
+void Clock::replaceSystem(Clock* clock) { replacedSystem = clock; }
 
 class ManualClock::Handle : public PeriodicTimer {
 public:

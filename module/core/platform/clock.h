@@ -26,6 +26,9 @@ public:
                                                        std::function<void()> tick) = 0;
 
   static Clock* system();  // wall-clock time and QTimer
+  // Makes system() give `clock` (null: wall-clock time again). Only for tests that run whole
+  // pages, which take the system clock themselves, on a hand-moved one; set it before they start.
+  static void replaceSystem(Clock* clock);
 };
 
 // A clock that moves only when told. Periodic timers fire, in due order, inside advance().

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/reloadable_page.h"
 #include "core/async/task.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 
@@ -65,13 +66,9 @@ struct FullShellServices {
   static FullShellServices fromTree(const QWidget* widget);
 };
 
-// A page a module shows at its root may reload its data in place when the desktop bus says its
-// records changed elsewhere (so what the user is typing stays); other root pages are built anew.
-class ReloadableModulePage {
-public:
-  virtual ~ReloadableModulePage() = default;
-  virtual void reloadModule() = 0;
-};
+// Root pages that show diary, to-do or ledger data reload in place (app/reloadable_page.h);
+// other root pages are built anew.
+using halvo::ReloadableModulePage;
 
 // One module of the full window: a navigator whose first page is the module's root page. Pages
 // the module opens through its nearest navigator stack up here and stay while the user visits

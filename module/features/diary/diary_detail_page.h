@@ -60,6 +60,8 @@ private:
   QVBoxLayout* root_;
   design::PaperScaffold* scaffold_ = nullptr;
   QPointer<SafeMarkdownView> markdown_;
+  QString shownKey_;
+  QString paletteKey_;
   QString bodyName_;
 };
 

@@ -113,6 +113,7 @@ Task<> DiaryDetailPageState::save() {
   data = next;
   editing = false;
   saving = false;
+  saved = true;
   if (hooks_.success) hooks_.success(u("已保存修改"));
   emit changed();
 }

@@ -38,6 +38,7 @@ public:
   bool loading = true;
   bool editing = false;
   bool saving = false;
+  bool saved = false;  // an edit reached the service: the page under this one shows old text
   design::TextController* editCtrl;
 
   QString diaryId() const { return diaryId_; }

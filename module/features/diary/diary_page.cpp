@@ -79,6 +79,8 @@ void DiaryPage::setClock(Clock* clock) { state_->setClock(clock); }
 
 void DiaryPage::firstShown() { state_->start(); }
 
+void DiaryPage::reloadModule() { state_->loadList(); }
+
 QWidget* DiaryPage::buildComposer() {
   auto* inner = new QWidget;
   auto* l = new QVBoxLayout(inner);
@@ -142,6 +144,18 @@ void DiaryPage::open(const QString& route, const QJsonObject& args) {
   if (Navigator* nav = Navigator::of(this)) nav->pushNamed(route, args);
 }
 
+Task<> DiaryPage::openEntry(QString id) {
+  design::lightHaptic();
+  QPointer<DiaryPage> self(this);
+  Navigator* nav = Navigator::of(this);
+  if (!nav) co_return;
+  QJsonObject args;
+  args.insert(QStringLiteral("diary_id"), id);
+  const QVariant changed = co_await nav->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"), args);
+  // An entry edited or deleted there is shown here until the list is read again.
+  if (self && changed.toBool()) self->state_->loadList();
+}
+
 void DiaryPage::refresh() {
   const design::DPalette pal = design::DQ::read(this);
   clearLayout(headerHost_);
@@ -203,11 +217,7 @@ void DiaryPage::fillTimeline() {
     rl->setSpacing(0);
     for (qsizetype i = 0; i < g.items.size(); ++i) {
       const QString id = g.items[i].id;
-      rl->addWidget(timelineRow(g.items[i], [this, id] {
-        QJsonObject args;
-        args.insert(QStringLiteral("diary_id"), id);
-        open(QStringLiteral("/pages/diary-detail/diary-detail"), args);
-      }));
+      rl->addWidget(timelineRow(g.items[i], [this, id] { openEntry(id); }));
       if (i + 1 < g.items.size()) rl->addWidget(hairline());
     }
     design::EnvelopeCardOptions o;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "features/diary/diary_page_state.h"
+#include "app/reloadable_page.h"
 #include "features/tipcase/tipcase_views.h"
 
 class QVBoxLayout;
@@ -19,7 +20,7 @@ class PaperField;
 
 namespace halvo::diary {
 
-class DiaryPage : public tipcase::LetterPage {
+class DiaryPage : public tipcase::LetterPage, public ReloadableModulePage {
   Q_OBJECT
 public:
   explicit DiaryPage(QString mode = QString(), QWidget* parent = nullptr);
@@ -32,6 +33,8 @@ public:
   // "loading", "failed", "timeline" or "empty".
   QString timelineName() const { return timelineName_; }
   void refresh() override;
+  // Records changed elsewhere: loads them again without touching the page's input.
+  void reloadModule() override;
 
 protected:
   void firstShown() override;
@@ -42,6 +45,7 @@ private:
   QWidget* buildShotCard();
   void fillTimeline();
   void open(const QString& route, const QJsonObject& args = {});
+  Task<> openEntry(QString id);
 
   DiaryPageState* state_;
   QVBoxLayout* headerHost_ = nullptr;

@@ -120,6 +120,8 @@ FoldersPage::FoldersPage(QWidget* parent) : LetterPage(parent) {
 
 void FoldersPage::firstShown() { state_->boot(); }
 
+void FoldersPage::reloadModule() { state_->boot(); }
+
 void FoldersPage::refresh() {
   createLine_->setParent(this);  // kept out of the clearing below
   clearLayout(cards_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "features/diary/folders_state.h"
+#include "app/reloadable_page.h"
 #include "features/tipcase/tipcase_views.h"
 
 class QVBoxLayout;
@@ -13,7 +14,7 @@ class GlowButton;
 
 namespace halvo::diary {
 
-class FoldersPage : public tipcase::LetterPage {
+class FoldersPage : public tipcase::LetterPage, public ReloadableModulePage {
   Q_OBJECT
 public:
   explicit FoldersPage(QWidget* parent = nullptr);
@@ -21,6 +22,8 @@ public:
   FoldersPageState* state() const { return state_; }
   design::GlowButton* createButton() const { return createButton_; }
   void refresh() override;
+  // Records changed elsewhere: loads them again without touching the page's input.
+  void reloadModule() override;
 
 protected:
   void firstShown() override;

@@ -157,7 +157,10 @@ Task<> LedgerDetailPage::onEdit() {
   QJsonObject args;
   args.insert(QString::fromUtf8("record_id"), state_->recordId());
   const QVariant saved = co_await nav->pushNamed(QString::fromUtf8(kAddRoute), args);
-  if (self && saved.toBool()) self->state_->load();
+  if (!self || !saved.toBool()) co_return;
+  // The home's row and totals show the old amount until it reloads.
+  Navigator::setBackResult(self, true);
+  self->state_->load();
 }
 
 Task<> LedgerDetailPage::fireDelete() {

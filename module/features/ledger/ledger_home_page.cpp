@@ -46,6 +46,8 @@ void LedgerHomePage::setClock(Clock* clock) { state_->setClock(clock); }
 
 void LedgerHomePage::firstShown() { state_->loadAll(); }
 
+void LedgerHomePage::reloadModule() { state_->loadAll(); }
+
 void LedgerHomePage::refresh() {
   build();
   refreshNumbers();

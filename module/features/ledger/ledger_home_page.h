@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "features/ledger/ledger_home_state.h"
+#include "app/reloadable_page.h"
 #include "features/tipcase/tipcase_views.h"
 
 class QVBoxLayout;
@@ -23,7 +24,7 @@ namespace halvo::ledger {
 
 class SplitBar;
 
-class LedgerHomePage : public tipcase::LetterPage {
+class LedgerHomePage : public tipcase::LetterPage, public ReloadableModulePage {
   Q_OBJECT
 public:
   explicit LedgerHomePage(QWidget* parent = nullptr);
@@ -34,6 +35,8 @@ public:
   // "loading", "failed", "records" or "empty".
   QString listName() const { return listName_; }
   void refresh() override;
+  // Records changed elsewhere: loads them again without touching the page's input.
+  void reloadModule() override;
 
   Task<> openAdd();
   Task<> openRecord(LedgerRecord record);

@@ -96,6 +96,7 @@ TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
   root->addWidget(scroll_, 1);
   rail_ = new Panel(15, std::nullopt, this);
   rail_->setObjectName(QStringLiteral("rail"));
+  buildContent();
   connect(state_, &TipcasePageState::changed, this, &TipcasePage::refresh);
   refresh();
 }
@@ -121,74 +122,170 @@ void TipcasePage::resizeEvent(QResizeEvent* event) {
   placeRail();
 }
 
-void TipcasePage::refresh() {
-  // Header: title, subtitle, back, and the pill that opens or folds the ask card.
-  QLayoutItem* old;
-  while ((old = header_->layout()->takeAt(0))) {
-    if (old->widget()) {
-      old->widget()->hide();
-      old->widget()->deleteLater();
-    }
-    delete old;
-  }
-  auto* title = new design::PageTitle(u("笺匣"), u("不问，也有答案。"), true,
-                                      state_->askOpen ? u("收起") : u("问一封"), [this] {
-                                        state_->askOpen = !state_->askOpen;
-                                        refresh();
-                                      });
-  header_->layout()->addWidget(title);
-  pill_ = title->actionPill();
+namespace {
 
-  const int scrollValue = scroll_->verticalScrollBar()->value();
+// Puts `widget` in place of what `slot` showed. The old view goes later: the tap that changed
+// the state may still be running inside it.
+void replaceIn(QWidget* slot, QWidget* widget) {
+  while (QLayoutItem* item = slot->layout()->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  if (widget) slot->layout()->addWidget(widget);
+}
+
+QWidget* slotIn(QVBoxLayout* column) {
+  auto* slot = new QWidget;
+  auto* l = new QVBoxLayout(slot);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  column->addWidget(slot);
+  return slot;
+}
+
+QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+}  // namespace
+
+void TipcasePage::buildContent() {
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 4, 34, 0);
   col->setSpacing(12);
-  col->addWidget(hero());
-  if (state_->askOpen) col->addWidget(askCard());
-  if (state_->pending) col->addWidget(pendingCard());
-  col->addWidget(listArea());
+  heroSlot_ = slotIn(col);
+  askSlot_ = slotIn(col);
+  pendingSlot_ = slotIn(col);
+  listSlot_ = slotIn(col);
   col->addSpacing(30);
   col->addStretch(1);
-  // Keep the focus in the field being typed into across redraws.
-  QWidget* focused = QApplication::focusWidget();
-  const bool typing = focused && content_ && content_->isAncestorOf(focused);
-  // The old content goes later: the tap that changed the state may still be running inside it.
-  if (QWidget* previous = scroll_->takeWidget()) {
-    previous->hide();
-    previous->deleteLater();
-  }
   scroll_->setWidget(content);
   content_ = content;
-  scroll_->verticalScrollBar()->setValue(scrollValue);
-  if (typing) {
-    if (auto* field = content->findChild<design::PaperField*>()) field->editor()->setFocus();
+}
+
+void TipcasePage::refresh() {
+  // Each part is built again only when what it shows changed; the ask card's field, the letter
+  // cards under a press and the scroll position stay while the writing ticker counts.
+  const design::DPalette pal = design::DQ::read(this);
+  const QString paletteKey = pal.page.name() + pal.card.name() + pal.inkSoft.name() + pal.accent.name();
+  if (paletteKey != keys_.palette) keys_ = Keys{paletteKey};
+
+  const QString headerKey = flag(state_->askOpen);
+  if (headerKey != keys_.header) {
+    keys_.header = headerKey;
+    QLayoutItem* old;
+    while ((old = header_->layout()->takeAt(0))) {
+      if (old->widget()) {
+        old->widget()->hide();
+        old->widget()->deleteLater();
+      }
+      delete old;
+    }
+    auto* title = new design::PageTitle(u("笺匣"), u("不问，也有答案。"), true,
+                                        state_->askOpen ? u("收起") : u("问一封"), [this] {
+                                          state_->askOpen = !state_->askOpen;
+                                          refresh();
+                                        });
+    header_->layout()->addWidget(title);
+    pill_ = title->actionPill();
+  }
+
+  const QString heroKey = QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size());
+  if (heroKey != keys_.hero) {
+    keys_.hero = heroKey;
+    replaceIn(heroSlot_, hero());
+  }
+
+  const QString askKey = flag(state_->askOpen) + state_->askMode + u("/") + QString::number(state_->qIndex) +
+                         u("/") + QString::number(state_->askQs.size());
+  if (askKey != keys_.ask) {
+    keys_.ask = askKey;
+    QWidget* focused = QApplication::focusWidget();
+    const bool typing = focused && askSlot_->isAncestorOf(focused);
+    askButton_ = nullptr;
+    nextButton_ = nullptr;
+    replaceIn(askSlot_, state_->askOpen ? askCard() : nullptr);
+    if (typing) {
+      if (auto* field = askSlot_->findChild<design::PaperField*>()) field->editor()->setFocus();
+    }
+  }
+  if (askButton_) {
+    askButton_->setLabel(state_->busy ? u("递出中…") : u("问它"));
+    askButton_->setBusy(state_->busy);
+    askButton_->setButtonEnabled(!state_->busy);
+  }
+  if (nextButton_) {
+    nextButton_->setBusy(state_->busy);
+    nextButton_->setButtonEnabled(!state_->busy);
+  }
+
+  const bool spinning = state_->pending && state_->pendingSpinning();
+  QString pendingKey;
+  if (state_->pending) {
+    pendingKey = flag(spinning) + flag(spinning && state_->elapsed > 0) + state_->pending->status + u("/") +
+                 state_->pendingTitle() + u("/") + state_->pendingSub();
+  }
+  if (pendingKey != keys_.pending) {
+    keys_.pending = pendingKey;
+    pendingLine_ = nullptr;
+    elapsedText_ = nullptr;
+    replaceIn(pendingSlot_, state_->pending ? pendingCard() : nullptr);
+  }
+  if (pendingLine_) pendingLine_->setText(state_->pendingLine());
+  if (elapsedText_) elapsedText_->setText(QString::number(state_->elapsed) + u("s"));
+
+  const QString listKey = listKeyOf();
+  if (listKey != keys_.list) {
+    keys_.list = listKey;
+    replaceIn(listSlot_, listArea());
   }
 
   // The seal-letter rail.
-  for (QWidget* w : rail_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    w->hide();
-    w->deleteLater();
-  }
-  delete rail_->layout();
   const QStringList letters = state_->indexLetters();
-  rail_->setVisible(!state_->loading && letters.size() >= 2);
-  auto* rl = new QVBoxLayout(rail_);
-  rl->setContentsMargins(4, 8, 4, 8);
-  rl->setSpacing(4);
-  const design::DPalette pal = design::DQ::read(this);
-  rail_->setFill(design::withAlpha(pal.card, QStringLiteral("B3")));
-  for (const QString& letter : letters.mid(0, 8)) {
-    const bool on = letter == state_->letterFilter;
-    auto* dot = new Pill(
-        letter, on ? gold : QColor(Qt::transparent), on ? QColor(Qt::white) : pal.inkSoft,
-        [this, letter] { state_->setLetter(letter); }, 22);
-    dot->setFixedWidth(22);
-    dot->setObjectName(QStringLiteral("railLetter"));
-    rl->addWidget(dot);
+  const bool railShown = !state_->loading && letters.size() >= 2;
+  const QString railKey = flag(railShown) + letters.mid(0, 8).join(QString()) + u("/") + state_->letterFilter;
+  if (railKey != keys_.rail) {
+    keys_.rail = railKey;
+    for (QWidget* w : rail_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete rail_->layout();
+    rail_->setVisible(railShown);
+    auto* rl = new QVBoxLayout(rail_);
+    rl->setContentsMargins(4, 8, 4, 8);
+    rl->setSpacing(4);
+    rail_->setFill(design::withAlpha(pal.card, QStringLiteral("B3")));
+    for (const QString& letter : letters.mid(0, 8)) {
+      const bool on = letter == state_->letterFilter;
+      auto* dot = new Pill(
+          letter, on ? gold : QColor(Qt::transparent), on ? QColor(Qt::white) : pal.inkSoft,
+          [this, letter] { state_->setLetter(letter); }, 22);
+      dot->setFixedWidth(22);
+      dot->setObjectName(QStringLiteral("railLetter"));
+      rl->addWidget(dot);
+    }
+    placeRail();
   }
-  placeRail();
+}
+
+QString TipcasePage::listKeyOf() const {
+  // Everything the list area draws from; the list is built again only when this changes.
+  QStringList parts{flag(state_->loading), flag(state_->loadError), QString::number(state_->view),
+                    state_->letterFilter, state_->listHeadline(),
+                    QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size())};
+  if (!state_->letterFilter.isEmpty()) parts << state_->groupNameOfLetter(state_->letterFilter);
+  for (const Group& g : state_->shownGroups) {
+    parts << u("#") + g.sealLetter + g.name;
+    for (const TipcasePageBag& b : g.bags) {
+      parts << b.recordId + u("|") + b.requestId + u("|") + b.title + u("|") + b.message + u("|") + b.createdAt +
+                   u("|") + b.sealLetter + flag(b.completed) + flag(b.followupActionable);
+    }
+  }
+  return parts.join(QChar(0x1F));
 }
 
 void TipcasePage::placeRail() {
@@ -257,6 +354,7 @@ QWidget* TipcasePage::askCard() {
         last ? u("交给笺匣") : u("下一句"), gold, 44, [this] { state_->answerNext(); }, !state_->busy,
         state_->busy);
     next->setObjectName(QStringLiteral("next"));
+    nextButton_ = next;
     auto* buttons = new QWidget;
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
@@ -275,6 +373,7 @@ QWidget* TipcasePage::askCard() {
       state_->busy ? u("递出中…") : u("问它"), gold, 44, [this] { state_->ask(); }, !state_->busy,
       state_->busy);
   send->setObjectName(QStringLiteral("askButton"));
+  askButton_ = send;
   auto* note =
       plainText(u("它会先问你两句，答完立刻写给你 —— 不用等。"), ts(QColor(), 10), PaletteRole::InkFaint);
   return envelope(vColumn({field, send, note}, 10), u("问一封"), u("写下来，它替你想"));
@@ -286,12 +385,16 @@ QWidget* TipcasePage::pendingCard() {
     auto* spin = new design::LoadingDots(gold, 4);
     items << spin;
   }
-  items << plainText(state_->pendingLine(), ts(QColor(), 12), PaletteRole::InkSoft, false);
+  pendingLine_ = plainText(state_->pendingLine(), ts(QColor(), 12), PaletteRole::InkSoft, false);
+  items << pendingLine_;
   items << nullptr;
   if (state_->pendingSpinning()) {
-    if (state_->elapsed > 0)
-      items << plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint,
-                         false);
+    if (state_->elapsed > 0) {
+      elapsedText_ = plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint,
+                               false);
+      elapsedText_->setObjectName(QStringLiteral("elapsed"));
+      items << elapsedText_;
+    }
   } else {
     const bool asking = state_->pending->status == status::asking;
     auto* link = new Pill(

@@ -1,6 +1,7 @@
 // The advice-letter page: header, hero card, the ask card (question, clarifying questions), the
 // pending card of the request in flight, and the letter lists with their filters and the
-// seal-letter rail. Drawn from TipcasePageState, redrawn on every change.
+// seal-letter rail. Drawn from TipcasePageState: on a change only the parts whose content
+// changed are built again, and the writing ticker changes its one label.
 #pragma once
 
 #include <QPointer>
@@ -12,6 +13,11 @@
 
 class QScrollArea;
 class QVBoxLayout;
+
+namespace halvo::design {
+class GlowButton;
+class PaperText;
+}  // namespace halvo::design
 
 namespace halvo::tipcase {
 
@@ -42,12 +48,28 @@ private:
   QWidget* listArea();
   QWidget* bagCard(const TipcasePageBag& bag);
   void placeRail();
+  void buildContent();
+  QString listKeyOf() const;
+
+  // What each part was last drawn from.
+  struct Keys {
+    QString palette;
+    QString header, hero, ask, pending, list, rail;
+  };
+  Keys keys_;
+  QWidget* heroSlot_ = nullptr;
+  QWidget* askSlot_ = nullptr;
+  QWidget* pendingSlot_ = nullptr;
+  QWidget* listSlot_ = nullptr;
+  QPointer<design::GlowButton> askButton_;
+  QPointer<design::GlowButton> nextButton_;
+  QPointer<design::PaperText> pendingLine_;
+  QPointer<design::PaperText> elapsedText_;
 
   QString openId_;
   QString ask_;
   TipcasePageState* state_;
   QScrollArea* scroll_ = nullptr;
-  QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> content_;
   Panel* rail_ = nullptr;
   QWidget* pill_ = nullptr;

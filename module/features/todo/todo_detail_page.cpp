@@ -127,11 +127,37 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
   connect(state_->titleCtrl, &design::TextController::textChanged, state_, &TodoDetailPageState::markDirty);
   connect(state_->detailCtrl, &design::TextController::textChanged, state_, &TodoDetailPageState::markDirty);
 
-  auto* dyn = new QWidget;
-  dynamic_ = new QVBoxLayout(dyn);
-  dynamic_->setContentsMargins(0, 0, 0, 0);
-  dynamic_->setSpacing(14);
-  col->addWidget(dyn);
+  // The sections below are drawn again on every change, around the steps card, whose field is
+  // made once so that a step being typed keeps its cursor and focus through saves and reloads.
+  const auto section = [col] {
+    auto* host = new QWidget;
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(14);
+    col->addWidget(host);
+    return l;
+  };
+  dynamic_ = section();
+  auto* steps = column(0);
+  auto* stepsLayout = static_cast<QVBoxLayout*>(steps->layout());
+  auto* rows = new QWidget;
+  stepRows_ = new QVBoxLayout(rows);
+  stepRows_->setContentsMargins(0, 0, 0, 0);
+  stepRows_->setSpacing(0);
+  stepsLayout->addWidget(rows);
+  design::PaperFieldOptions so;
+  so.hint = u("加一步（回车确认）");
+  so.textInputAction = design::InputAction::Done;
+  so.onSubmitted = [this](const QString&) { state_->addStep(); };
+  auto* field = new design::PaperField(state_->stepCtrl, so);
+  field->setObjectName(QStringLiteral("stepField"));
+  auto* add = new tipcase::Pill(
+      u("＋"), QColor(Qt::transparent), kTodoTone, [this] { state_->addStep(); }, 32);
+  add->setObjectName(QStringLiteral("addStep"));
+  stepsLayout->addSpacing(4);
+  stepsLayout->addWidget(tipcase::hRow({field, add}, 8));
+  col->addWidget(card(steps));
+  focusSection_ = section();
   auto* note = plainText(
       u("说明：标题 / 说明 / 分组保存在服务端；截止时间、步骤清单、专注时长保存在本机（后端暂无对应字段）。"),
       ts(QColor(), 11, 400, false, 0, 1.6), design::PaletteRole::InkFaint);
@@ -203,11 +229,13 @@ void TodoDetailPage::refresh() {
         QString::number(state_->ext.doneSteps()) + u("/") + QString::number(state_->ext.steps.size()),
         ts(kTodoTone, 12), std::nullopt, false);
   dynamic_->addWidget(new AppSectionTitle(u("步骤"), stepsCount));
-  dynamic_->addWidget(stepsCard());
-  dynamic_->addWidget(new AppSectionTitle(
+  diary::clearLayout(stepRows_);
+  fillSteps();
+  diary::clearLayout(focusSection_);
+  focusSection_->addWidget(new AppSectionTitle(
       u("专注"), plainText(u("已累计 ") + QString::number(state_->ext.focusMinutes) + u(" 分钟"),
                            ts(kTodoTone, 12), std::nullopt, false)));
-  dynamic_->addWidget(focusCard());
+  focusSection_->addWidget(focusCard());
   scroll_->verticalScrollBar()->setValue(scrollValue);
 }
 
@@ -259,10 +287,9 @@ QWidget* TodoDetailPage::ddlCard() {
   return card(row);
 }
 
-QWidget* TodoDetailPage::stepsCard() {
+void TodoDetailPage::fillSteps() {
   const TodoExt& ext = state_->ext;
-  auto* c = column(0);
-  auto* cl = static_cast<QVBoxLayout*>(c->layout());
+  QVBoxLayout* cl = stepRows_;
   if (const auto ratio = ext.stepRatio()) {
     auto* bar = new ThinProgress(*ratio, kTodoTone, QColor());
     cl->addWidget(tipcase::hRow({bar, plainText(QString::number(std::lround(*ratio * 100)) + u("%"),
@@ -288,18 +315,6 @@ QWidget* TodoDetailPage::stepsCard() {
     static_cast<QHBoxLayout*>(row->layout())->setStretch(1, 1);
     cl->addWidget(row);
   }
-  design::PaperFieldOptions so;
-  so.hint = u("加一步（回车确认）");
-  so.textInputAction = design::InputAction::Done;
-  so.onSubmitted = [this](const QString&) { state_->addStep(); };
-  auto* field = new design::PaperField(state_->stepCtrl, so);
-  field->setObjectName(QStringLiteral("stepField"));
-  auto* add = new tipcase::Pill(
-      u("＋"), QColor(Qt::transparent), kTodoTone, [this] { state_->addStep(); }, 32);
-  add->setObjectName(QStringLiteral("addStep"));
-  cl->addSpacing(4);
-  cl->addWidget(tipcase::hRow({field, add}, 8));
-  return card(c);
 }
 
 QWidget* TodoDetailPage::focusCard() {

@@ -38,7 +38,7 @@ protected:
 private:
   QWidget* groupCard();
   QWidget* ddlCard();
-  QWidget* stepsCard();
+  void fillSteps();
   QWidget* focusCard();
   Task<std::optional<QDateTime>> pickDateTime(QDateTime initial, QDateTime first, QDateTime last);
   void placeFloating();
@@ -49,6 +49,8 @@ private:
   QWidget* checkHost_ = nullptr;
   design::PaperField* titleField_ = nullptr;
   design::PaperField* detailField_ = nullptr;
+  QVBoxLayout* stepRows_ = nullptr;
+  QVBoxLayout* focusSection_ = nullptr;
   QVBoxLayout* dynamic_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   design::GlowButton* floating_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/async/signal.h"
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
 #include "core/utf8.h"
@@ -62,6 +63,8 @@ Task<> TodoDetailPageState::loadGroups() {
 }
 
 void TodoDetailPageState::markDirty() {
+  // Every edit counts, also one made while a save is on its way: that save carries older text.
+  ++edits_;
   if (dirty) return;
   dirty = true;
   emit changed();
@@ -69,6 +72,7 @@ void TodoDetailPageState::markDirty() {
 
 void TodoDetailPageState::chooseGroup(const QString& name) {
   groupName = name;
+  ++edits_;
   dirty = true;
   emit changed();
 }
@@ -79,7 +83,14 @@ void TodoDetailPageState::autoSave() {
 
 Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
   QPointer<TodoDetailPageState> self(this);
-  if (saving) co_return false;
+  // One save at a time; a save asked for meanwhile goes after it with the text as it is then.
+  bool waited = false;
+  while (saving) {
+    co_await awaitSignal(this, &TodoDetailPageState::saveEnded);
+    if (!self) co_return false;
+    waited = true;
+  }
+  if (waited && !dirty) co_return true;  // the save before took every edit along
   const QString title = titleCtrl->text().trimmed();
   if (title.isEmpty()) {
     if (!automatic) toast(u("标题不能为空"));
@@ -95,6 +106,7 @@ Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
   fields.insert(QString::fromUtf8("title"), title);
   fields.insert(QString::fromUtf8("detail"), detailCtrl->text().trimmed());
   fields.insert(QString::fromUtf8("group_name"), groupName);
+  const int sent = edits_;
   saving = true;
   emit changed();
   try {
@@ -104,20 +116,30 @@ Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
     saving = false;
     toast(records::failureText(e));
     emit changed();
+    emit saveEnded();
     co_return false;
   }
   if (!self) co_return true;
   saving = false;
-  dirty = false;
+  // Edits made while this save was on its way are not in it: they stay unsaved and go next.
+  dirty = edits_ != sent;
   if (!automatic && hooks_.success) hooks_.success(u("已保存"));
   emit changed();
+  emit saveEnded();
+  if (dirty && !closing_) autoSave();
   co_return true;
 }
 
 Task<> TodoDetailPageState::requestBack() {
   QPointer<TodoDetailPageState> self(this);
+  bool saved = false;
+  while (saving) {
+    co_await awaitSignal(this, &TodoDetailPageState::saveEnded);
+    if (!self) co_return;
+    saved = !dirty;
+  }
   if (!dirty) {
-    if (hooks_.close) hooks_.close(std::nullopt);
+    if (hooks_.close) hooks_.close(saved ? std::optional<bool>(true) : std::nullopt);
     co_return;
   }
   // Leaving must not drop the edits: an empty title keeps the page open with the reason.
@@ -125,8 +147,13 @@ Task<> TodoDetailPageState::requestBack() {
     toast(u("标题不能为空"));
     co_return;
   }
-  const bool saved = co_await saveToServer(true);
-  if (!self || !saved) co_return;
+  closing_ = true;
+  saved = co_await saveToServer(true);
+  // Typed while that save was on its way: save again before leaving.
+  while (self && saved && dirty) saved = co_await saveToServer(true);
+  if (!self) co_return;
+  closing_ = false;
+  if (!saved) co_return;
   if (hooks_.close) hooks_.close(true);
 }
 

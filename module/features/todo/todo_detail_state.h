@@ -89,6 +89,8 @@ public:
 
 signals:
   void changed();
+  // A save to the service has ended, saved or not.
+  void saveEnded();
 
 private:
   Task<> persistExt();
@@ -98,6 +100,8 @@ private:
 
   TodoItem todo_;
   Hooks hooks_;
+  int edits_ = 0;         // edits made so far; a save knows how many it carries
+  bool closing_ = false;  // the back control is saving before it closes
   std::unique_ptr<TodoExtStore> extStore_;
 };
 

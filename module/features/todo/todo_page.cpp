@@ -101,6 +101,8 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
 
 void TodoPage::firstShown() { state_->start(); }
 
+void TodoPage::reloadModule() { state_->loadAll(); }
+
 void TodoPage::refresh() {
   seg_->setIndex(state_->segIndex);
   diary::clearLayout(chips_->layout());

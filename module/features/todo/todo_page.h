@@ -2,6 +2,7 @@
 // quick add, and the rows with their local deadline, steps and focus.
 #pragma once
 
+#include "app/reloadable_page.h"
 #include "features/tipcase/tipcase_views.h"
 #include "features/todo/todo_page_state.h"
 
@@ -17,7 +18,7 @@ namespace halvo::todo {
 
 class ThinProgress;
 
-class TodoPage : public tipcase::LetterPage {
+class TodoPage : public tipcase::LetterPage, public ReloadableModulePage {
   Q_OBJECT
 public:
   explicit TodoPage(QWidget* parent = nullptr);
@@ -28,6 +29,8 @@ public:
   // "loading", "failed", "list" or "empty".
   QString bodyName() const { return bodyName_; }
   void refresh() override;
+  // Records changed elsewhere: loads them again without touching the page's input.
+  void reloadModule() override;
 
 protected:
   void firstShown() override;

@@ -6,7 +6,10 @@
 #include "design/motion.h"
 #include "design/paper_text.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "support/loopback_http_server.h"
 #include "support/screenshot.h"
+
+#include <QPlainTextEdit>
 
 using namespace halvo;
 using namespace halvo::test;
@@ -597,23 +600,85 @@ TEST_F(FullShellTest, RevisionsChangeOnlyTheHostsThatShowThem) {
   EXPECT_EQ(shell->hostAt(4)->identity(), QStringLiteral("todo-1"));
 }
 
-TEST_F(FullShellTest, AStaleModuleNeverLosesAnOpenPage) {
+TEST(ModuleHostTest, AStaleRootPageIsBuiltAnewOnlyOnceNothingIsOpenOverIt) {
+  int builds = 0;
+  ModuleHost host(
+      [&builds] {
+        ++builds;
+        return new QWidget;
+      },
+      QStringLiteral("diary-0"));
+  host.navigator()->setAnimated(false);
+  auto* open = new QWidget;
+  host.navigator()->push(open);
+  host.setIdentity(QStringLiteral("diary-1"));
+  EXPECT_TRUE(host.stale());
+  EXPECT_EQ(host.navigator()->currentPage(), open);
+  EXPECT_EQ(host.rootBuilds(), 1);
+  host.navigator()->pop(QVariant());
+  ASSERT_TRUE(spinUntil([&] { return host.rootBuilds() == 2; }));
+  EXPECT_FALSE(host.stale());
+  EXPECT_EQ(host.navigator()->depth(), 1);
+}
+
+// A save elsewhere bumps the bus while the user types in a module's root page: the page loads
+// its records again and keeps the same field with its text, cursor and focus.
+TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
+  LoopbackHttpServer server;
+  server.setResponse({200, R"({"code":0,"data":[]})"});
+  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  Provider::on(root.get())->provide<AuthService>(&auth);
   makeShell();
-  shell->openModuleById(QStringLiteral("diary"));
-  ModuleHost* diary = shell->hostAt(3);
-  diary->navigator()->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"),
-                                QJsonObject{{"diary_id", "9"}});
-  QWidget* open = diary->navigator()->currentPage();
-  bus.bumpDiary();
-  settle();
-  EXPECT_EQ(diary->identity(), QStringLiteral("diary-1"));
-  EXPECT_TRUE(diary->stale());
-  EXPECT_EQ(diary->navigator()->currentPage(), open);
-  EXPECT_EQ(diary->rootBuilds(), 1);
-  diary->navigator()->pop(QVariant());
-  ASSERT_TRUE(spinUntil([&] { return diary->rootBuilds() == 2; }));
-  EXPECT_FALSE(diary->stale());
-  EXPECT_EQ(diary->navigator()->depth(), 1);
+  struct Case {
+    const char* module;
+    const char* hint;
+    const char* listPath;
+    void (DesktopBus::*bump)();
+  };
+  const Case cases[] = {
+      {"diary", "此刻在想什么？", "/diary_v2/list", &DesktopBus::bumpDiary},
+      {"folders", "新秘库名字，比如：读书笔记", "/diary_v2/folders/list", &DesktopBus::bumpDiary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    shell->openModuleById(QString::fromLatin1(c.module));
+    ModuleHost* host = shell->hostAt(shell->state().selected());
+    ASSERT_TRUE(host);
+    QWidget* page = host->rootPage();
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > 0; }));
+    settle();
+    QWidget* editor = nullptr;
+    for (auto* e : page->findChildren<QLineEdit*>())
+      if (e->placeholderText() == u(c.hint)) editor = e;
+    for (auto* e : page->findChildren<QPlainTextEdit*>())
+      if (e->placeholderText() == u(c.hint)) editor = e;
+    ASSERT_TRUE(editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("abcd"));
+    QTest::keyClick(editor, Qt::Key_Left);
+    const auto textOf = [](QWidget* e) {
+      if (auto* l = qobject_cast<QLineEdit*>(e)) return std::make_pair(l->text(), l->cursorPosition());
+      auto* t = qobject_cast<QPlainTextEdit*>(e);
+      return std::make_pair(t->toPlainText(), t->textCursor().position());
+    };
+    const auto before = textOf(editor);
+    ASSERT_EQ(before, std::make_pair(QStringLiteral("abcd"), 3));
+    const auto reloadsOf = [&] {
+      int n = 0;
+      for (const auto& r : server.requests()) n += r.path == c.listPath ? 1 : 0;
+      return n;
+    };
+    const int reloads = reloadsOf();
+    (bus.*c.bump)();
+    ASSERT_TRUE(spinUntil([&] { return reloadsOf() > reloads; }));
+    settle();
+    EXPECT_EQ(host->rootPage(), page);
+    EXPECT_EQ(host->rootBuilds(), 1);
+    ASSERT_TRUE(page->isAncestorOf(editor));
+    EXPECT_EQ(textOf(editor), before);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+  }
 }
 
 class ReloadingPage : public QWidget, public ReloadableModulePage {

@@ -4,12 +4,15 @@
 // from and which files count as captures.
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
+#include "app/app_ui.h"
 #include "app/navigator.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
+#include "design/paper_text.h"
 #include "features/diary/diary_detail_page.h"
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
@@ -96,6 +99,51 @@ TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {
   EXPECT_EQ(page->state()->editCtrl->text(), u("第一行\n第二行\n\n# 标题"));
   EXPECT_FALSE(page->scaffold()->header()->backButton() &&
                page->scaffold()->header()->backButton()->isVisible());
+}
+
+// An entry edited or deleted on its own page changes the diary page it was opened from: the
+// page reads its list again when the entry page closes, however it closes.
+TEST_F(DiaryViewsTest, TheDiaryPageReloadsAfterAnEntryIsEditedOrDeleted) {
+  const char* kOne = R"({"code":0,"data":{"diaries":[
+      {"diary_id":"1","content":"沿河走了一圈","created_at":"2026-01-05 08:20:00"}]}})";
+  answer("/diary_v2/detail", R"({"code":0,"data":{"diary_id":"1","content":"沿河走了一圈"}})");
+  answer("/diary_v2/submit", R"({"code":0})");
+  answer("/diary_v2/delete", R"({"code":0})");
+  for (const bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "deleted" : "edited");
+    answer("/diary_v2/list", kOne);
+    nav->pushNamedAndRemoveAll(QStringLiteral("/pages/diary/diary"));
+    auto* page = qobject_cast<DiaryPage*>(nav->currentPage());
+    ASSERT_TRUE(page);
+    page->setClock(&clock);
+    ASSERT_TRUE(spinUntil([&] { return countVisible(page, "timelineRow") == 1; }));
+    EXPECT_EQ(page->header()->titleText()->text(), u("今天记了 1 笔"));
+    click(named<QWidget>(page, "timelineRow"));
+    auto* entry = qobject_cast<DiaryDetailPage*>(nav->currentPage());
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(spinUntil([&] { return entry->bodyName() == QLatin1String("reading"); }));
+    if (remove) {
+      answer("/diary_v2/list", R"({"code":0,"data":{"diaries":[]}})");
+      click(named<QWidget>(entry, "deletePill"));
+      ASSERT_TRUE(spinUntil([] { return AppUi::confirmDialog() != nullptr; }));
+      click(AppUi::confirmDialog()->findChild<QPushButton*>(QStringLiteral("ok")));
+    } else {
+      answer("/diary_v2/list", R"({"code":0,"data":{"diaries":[
+          {"diary_id":"1","content":"沿河走了两圈","created_at":"2026-01-05 08:20:00"}]}})");
+      click(entry->scaffold()->header()->actionPill());  // 编辑
+      entry->state()->editCtrl->setText(u("沿河走了两圈"));
+      click(entry->scaffold()->header()->actionPill());  // 保存
+      ASSERT_TRUE(spinUntil([&] { return entry->state()->saved && !entry->state()->saving; }));
+      click(entry->scaffold()->header()->backButton());
+    }
+    ASSERT_TRUE(spinUntil([&] { return nav->currentPage() == page; }));
+    if (remove) {
+      EXPECT_TRUE(spinUntil([&] { return page->timelineName() == QLatin1String("empty"); }));
+      EXPECT_EQ(page->header()->titleText()->text(), u("今天记了 0 笔"));
+    } else {
+      EXPECT_TRUE(spinUntil([&] { return page->state()->items.value(0).text == u("沿河走了两圈"); }));
+    }
+  }
 }
 
 TEST(DiaryPictures, OnlyHttpsAndOurOwnResources) {

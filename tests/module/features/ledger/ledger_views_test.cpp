@@ -178,6 +178,41 @@ TEST_F(LedgerViewsTest, RecordPageShowsTheRecordAndOpensTheEditor) {
   EXPECT_EQ(edit->state()->recordId(), u("5"));
 }
 
+// A record edited on its page changes the home's row and totals: the record page answers true
+// when the user leaves it after an edit, and the home reloads.
+TEST_F(LedgerViewsTest, TheHomeReloadsAfterARecordIsEdited) {
+  answer(kList, kRecords);
+  answer(kOverview, R"({"code":0,"data":{"month":{"income":8600,"expense":36.5},"month_record_count":3}})");
+  answer("/ledger/detail", R"({"code":0,"data":{"record_id":"1","direction":"expense","amount":"32.5",
+      "category":"餐饮","trans_time":"2026-01-05 12:30:45"}})");
+  answer("/ledger/update", R"({"code":0})");
+  auto* home = new LedgerHomePage;
+  home->setClock(&clock);
+  nav->push(home);
+  ASSERT_TRUE(spinUntil([&] { return home->listName() == QLatin1String("records"); }));
+  settle();
+  click(named<QWidget>(home, "homeRecordRow"));
+  auto* record = qobject_cast<LedgerDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(record);
+  ASSERT_TRUE(spinUntil([&] { return record->bodyName() == QLatin1String("record"); }));
+  settle();
+  click(record->scaffold()->header()->actionPill());  // 编辑
+  auto* edit = qobject_cast<LedgerAddPage*>(nav->currentPage());
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(spinUntil([&] { return edit->amountField() && !edit->state()->amountInput->text().isEmpty(); }));
+  settle();
+  edit->state()->amountInput->setText(QStringLiteral("40"));
+  const int lists = listRequests();
+  const int overviews = started(kOverview);
+  click(edit->saveButton());
+  ASSERT_TRUE(spinUntil([&] { return nav->currentPage() == record; }, 5000));
+  EXPECT_EQ(bodiesTo("/ledger/update").at(0).value("amount").toDouble(), 40);
+  settle();
+  click(record->scaffold()->header()->backButton());
+  ASSERT_TRUE(spinUntil([&] { return nav->currentPage() == home; }));
+  EXPECT_TRUE(spinUntil([&] { return listRequests() > lists && started(kOverview) > overviews; }));
+}
+
 TEST_F(LedgerViewsTest, ListSelectsAndPicksAMonth) {
   answer(kList, kRecords);
   auto* page = new LedgerListPage(nullptr, &clock);

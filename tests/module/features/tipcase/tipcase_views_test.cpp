@@ -124,6 +124,46 @@ TEST_F(TipcaseViewsTest, AskFromTheLetterPageAndOpenALetter) {
   ASSERT_TRUE(spinUntil([&] { return started(kList) >= lists + 2; }));  // silent reload on return
 }
 
+// While a letter is being written the page counts the seconds: each tick changes the one label,
+// so what is typed, the cursor, a composition and a click that spans a tick all survive it.
+TEST_F(TipcaseViewsTest, TheWritingTickerLeavesTypingAndClicksAlone) {
+  answer(kList, R"({"code":0,"data":{"records":[{"id":"42","request_id":"r42","title":"旧信"}]}})");
+  answer(kStatus, R"({"code":0,"data":{"pending":{"request_id":"r9","status":"generating"}}})");
+  answer(kDetail, R"({"code":0,"data":{"status":"generating"}})");
+  auto* page = new TipcasePage;
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->state()->pending && named<QWidget>(page, "bagCard"); }));
+  click(page->findChild<design::ActionPill*>());  // "问一封"
+  auto* field = named<design::PaperField>(page, "questionField");
+  ASSERT_TRUE(field);
+  QWidget* editor = field->editor();
+  editor->setFocus();
+  QTest::keyClicks(editor, QStringLiteral("abc"));
+  QWidget* card = named<QWidget>(page, "bagCard");
+  const int elapsed = page->state()->elapsed;
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_EQ(page->state()->elapsed, elapsed + 1);
+  QTest::keyClicks(editor, QStringLiteral("d"));
+  QInputMethodEvent composing(u("简"), {});
+  QApplication::sendEvent(editor, &composing);
+  clock.advance(std::chrono::seconds(1));
+  QInputMethodEvent commit;
+  commit.setCommitString(u("介"));
+  QApplication::sendEvent(editor, &commit);
+  EXPECT_EQ(named<design::PaperField>(page, "questionField"), field);
+  EXPECT_EQ(page->state()->questionField->text(), u("abcd介"));
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+
+  // A press before a tick and its release after it still open the letter.
+  ASSERT_EQ(named<QWidget>(page, "bagCard"), card);
+  answer(kDetail, R"({"code":0,"data":{"status":"done","title":"旧信","problem":"p"}})");
+  QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+  clock.advance(std::chrono::seconds(1));
+  QTest::mouseRelease(card, Qt::LeftButton, {}, card->rect().center());
+  ASSERT_TRUE(spinUntil([&] { return nav->depth() == 2; }));
+}
+
 TEST_F(TipcaseViewsTest, ReadingPageBodiesAndViews) {
   answer(kDetail, R"({"code":0,"data":{"status":"generating"}})");
   auto* page = new TipcaseDetailPage(u("r1"), QString(), u("开信人"));

@@ -314,6 +314,43 @@ TEST_F(TodoStateTest, DetailSavesAutomaticallyOnDemandAndOnLeaving) {
   EXPECT_EQ(closedWith, std::optional<bool>(true));
 }
 
+// Text typed while a save is on its way is not in that save: it is saved after it, whether the
+// page stays open or the user leaves at once.
+TEST_F(TodoStateTest, EditsMadeDuringASaveAreSavedAfterIt) {
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "leaving" : "staying");
+    server.clearRequests();
+    closed = false;
+    ReplyGate gate;
+    server.setHandler([wait = gate.waiter()](const RecordedRequest& r) {
+      if (r.path == kDetailPath) wait();
+      return CannedResponse{200, R"({"code":0,"data":{}})"};
+    });
+    TodoDetailPageState d(item(R"({"id":5,"title":"读书","detail":""})"), detailHooks());
+    d.start();
+    d.detailCtrl->setText(u("第"));
+    d.markDirty();
+    d.autoSave();
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > 0 && !bodiesTo(kDetailPath).empty(); }));
+    d.detailCtrl->setText(u("第一章读完"));
+    d.markDirty();
+    Task<> back = leave ? d.requestBack() : Task<>();
+    gate.release();
+    if (leave) {
+      waitFor(std::move(back));
+      EXPECT_TRUE(closed);
+      EXPECT_EQ(closedWith, std::optional<bool>(true));
+    } else {
+      ASSERT_TRUE(spinUntil([&] { return bodiesTo(kDetailPath).size() == 2 && !d.saving; }));
+      EXPECT_FALSE(d.dirty);
+    }
+    const auto bodies = bodiesTo(kDetailPath);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0].value("detail").toString(), u("第"));
+    EXPECT_EQ(bodies[1].value("detail").toString(), u("第一章读完"));
+  }
+}
+
 TEST_F(TodoStateTest, LeavingWithAnEmptyTitleStaysWithTheReason) {
   TodoDetailPageState d(item(R"({"id":5,"title":"读书"})"), detailHooks());
   d.start();
