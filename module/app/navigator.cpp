@@ -116,7 +116,9 @@ void Navigator::setBackResult(QWidget* page, const QVariant& result) {
   if (page) page->setProperty(kBackResult, result);
 }
 
-QVariant Navigator::backResultOf(const QWidget* page) { return page ? page->property(kBackResult) : QVariant(); }
+QVariant Navigator::backResultOf(const QWidget* page) {
+  return page ? page->property(kBackResult) : QVariant();
+}
 
 void Navigator::pop() { pop(backResultOf(currentPage())); }
 

@@ -136,6 +136,7 @@ EnvelopeCard::EnvelopeCard(QWidget* child, const EnvelopeCardOptions& options, Q
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     auto* texts = new QVBoxLayout();
+    texts_ = texts;
     texts->setSpacing(0);
     texts->setContentsMargins(0, 0, cornerSeal() ? static_cast<int>(1.25 * o_.sealSize) : 0, 0);
     if (!o_.kicker.isEmpty()) texts->addWidget(new Kicker(o_.kicker, o_.tone, this));
@@ -188,6 +189,19 @@ EnvelopeCard::EnvelopeCard(QWidget* child, const EnvelopeCardOptions& options, Q
 QWidget* EnvelopeCard::sealView(QWidget* parent) const {
   if (!o_.sealLetter.isEmpty()) return new LetterSeal(o_.sealLetter, o_.sealSize, -8, parent);
   return new PouchStamp(o_.sealSize, o_.tone, parent);
+}
+
+void EnvelopeCard::setSummary(const QString& summary) {
+  o_.summary = summary;
+  if (!summary_ && texts_ && !summary.isEmpty()) {
+    texts_->addSpacing(5);
+    summary_ = new PaperText(summary, ts(QColor(), 12, 400, false, 0, 1.55), this);
+    summary_->setRole(PaletteRole::InkSoft).setWrap(true).setMaxLines(2);
+    texts_->addWidget(summary_);
+  }
+  if (!summary_) return;
+  summary_->setText(summary);
+  summary_->setVisible(!summary.isEmpty());
 }
 
 QRectF EnvelopeCard::boxRect() const { return QRectF(rect()).adjusted(0, o_.topMargin, 0, 0); }

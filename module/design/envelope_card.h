@@ -9,6 +9,8 @@
 #include "design/palette.h"
 #include "design/paper_text.h"
 
+class QVBoxLayout;
+
 namespace halvo::design {
 
 class StampTicket : public QWidget {
@@ -66,6 +68,8 @@ public:
   QWidget* seal() const { return seal_; }
   StampTicket* stamp() const { return stamp_; }
   PaperText* summaryText() const { return summary_; }
+  // Changes the summary in place (a card with a header only); an empty one is hidden.
+  void setSummary(const QString& summary);
   PaperText* plainStampText() const { return plainStamp_; }
 
 protected:
@@ -81,6 +85,7 @@ private:
   StampTicket* stamp_ = nullptr;
   PaperText* summary_ = nullptr;
   PaperText* plainStamp_ = nullptr;
+  QVBoxLayout* texts_ = nullptr;
 };
 
 }  // namespace halvo::design

@@ -105,10 +105,11 @@ void DiaryDetailPage::refresh() {
   if (state_->saved) Navigator::setBackResult(this, true);
   // The page is built again only when what it shows changed: while the entry is being edited
   // the editor stays, with its text, cursor and focus, through the save and any reply.
-  const QString key = state_->editing                   ? QStringLiteral("editing")
-                      : (state_->loading || !state_->data) ? QString::number(int(state_->loading))
-                                                           : QStringLiteral("reading") +
-                                                                 QString::fromUtf8(QJsonDocument(*state_->data).toJson());
+  const QString key =
+      state_->editing ? QStringLiteral("editing")
+      : (state_->loading || !state_->data)
+          ? QString::number(int(state_->loading))
+          : QStringLiteral("reading") + QString::fromUtf8(QJsonDocument(*state_->data).toJson());
   if (scaffold_ && key == shownKey_ && paletteKey_ == design::DQ::read(this).page.name()) return;
   shownKey_ = key;
   paletteKey_ = design::DQ::read(this).page.name();

@@ -157,33 +157,62 @@ Task<> DiaryPage::openEntry(QString id) {
 }
 
 void DiaryPage::refresh() {
-  const design::DPalette pal = design::DQ::read(this);
-  clearLayout(headerHost_);
-  header_ = new design::PageTitle(state_->headerTitle(), state_->headerSubtitle(), false, u("秘库"),
-                                  [this] { open(QStringLiteral("/pages/folders/folders")); });
-  headerHost_->addWidget(header_);
+  // Each part is drawn again only when what it shows changed, so that a tap on a mood chip or the
+  // header's action is never lost to a redraw caused by something else (the composer's focus).
+  const QString headerKey = state_->headerTitle() + QChar(0x1F) + state_->headerSubtitle();
+  if (headerKey != keys_.header) {
+    keys_.header = headerKey;
+    clearLayout(headerHost_);
+    header_ = new design::PageTitle(state_->headerTitle(), state_->headerSubtitle(), false, u("秘库"),
+                                    [this] { open(QStringLiteral("/pages/folders/folders")); });
+    headerHost_->addWidget(header_);
+  }
 
-  clearLayout(topRowLayout_);
-  auto* review = new tipcase::Pill(
-      u("回顾"), design::withAlpha(kDiaryTone, QStringLiteral("1F")), kDiaryTone,
-      [this] { open(QStringLiteral("/pages/review/review")); }, 26);
-  topRowLayout_->addWidget(
-      tipcase::hRow({new design::Kicker(state_->kickerText(), kDiaryTone), nullptr, review}));
+  const QString kicker = state_->kickerText();
+  if (kicker != keys_.kicker) {
+    keys_.kicker = kicker;
+    clearLayout(topRowLayout_);
+    auto* review = new tipcase::Pill(
+        u("回顾"), design::withAlpha(kDiaryTone, QStringLiteral("1F")), kDiaryTone,
+        [this] { open(QStringLiteral("/pages/review/review")); }, 26);
+    topRowLayout_->addWidget(tipcase::hRow({new design::Kicker(kicker, kDiaryTone), nullptr, review}));
+  }
   if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(topRow_->graphicsEffect()))
     fade->setOpacity(state_->reveal);
 
-  clearLayout(chips_->layout());
-  for (const MoodOption& m : state_->moods) {
-    const QString key = m.key;
-    chips_->layout()->addWidget(
-        new MoodChip(m, m.key == state_->mood, [this, key] { state_->tapMood(key); }));
+  QString chipsKey = state_->mood;
+  for (const MoodOption& m : state_->moods) chipsKey += QChar(0x1F) + m.key + QChar(0x1E) + m.label;
+  if (chipsKey != keys_.chips) {
+    keys_.chips = chipsKey;
+    clearLayout(chips_->layout());
+    for (const MoodOption& m : state_->moods) {
+      const QString key = m.key;
+      chips_->layout()->addWidget(
+          new MoodChip(m, m.key == state_->mood, [this, key] { state_->tapMood(key); }));
+    }
+    chips_->updateGeometry();
   }
-  chips_->updateGeometry();
   save_->setBusy(state_->submitting);
   save_->setButtonEnabled(!state_->submitting);
   badge_->setCount(state_->pendingShots);
-  Q_UNUSED(pal);
-  fillTimeline();
+
+  QString timelineKey = QString::number(int(state_->loading)) + QString::number(int(state_->failed));
+  for (const DiaryGroup& g : state_->groups) {
+    timelineKey += QChar(0x1D) + g.headerTitle();
+    for (const DiaryItem& i : g.items)
+      timelineKey += QChar(0x1F) + i.id + QChar(0x1E) + i.title + QChar(0x1E) + i.text + QChar(0x1E) +
+                     i.time + QChar(0x1E) + i.mood + QChar(0x1E) + QString::number(i.wordCount);
+  }
+  if (timelineKey != keys_.timeline) {
+    keys_.timeline = timelineKey;
+    fillTimeline();
+  }
+}
+
+bool DiaryPage::event(QEvent* event) {
+  // A new palette draws every part again.
+  if (event->type() == design::DQ::changeEventType()) keys_ = Keys{};
+  return LetterPage::event(event);
 }
 
 void DiaryPage::fillTimeline() {

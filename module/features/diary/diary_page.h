@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "features/diary/diary_page_state.h"
 #include "app/reloadable_page.h"
+#include "features/diary/diary_page_state.h"
 #include "features/tipcase/tipcase_views.h"
 
 class QVBoxLayout;
@@ -38,6 +38,7 @@ public:
 
 protected:
   void firstShown() override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -58,6 +59,11 @@ private:
   design::CountBadge* badge_ = nullptr;
   QVBoxLayout* timeline_ = nullptr;
   QString timelineName_;
+  // What each part was last drawn from.
+  struct Keys {
+    QString header, kicker, chips, timeline;
+  };
+  Keys keys_;
 };
 
 }  // namespace halvo::diary

@@ -88,11 +88,27 @@ FoldersPage::FoldersPage(QWidget* parent) : LetterPage(parent) {
   cards_->setContentsMargins(0, 0, 0, 0);
   cards_->setSpacing(14);
   col->addWidget(cardsHost);
-  col->addStretch(1);
 
-  // The create line stays across redraws so that typing and focus survive them.
-  createLine_ = new QWidget(this);
-  createLine_->hide();
+  // The folder card stays across redraws with its create line, so that typing, the cursor and
+  // the focus survive them; only its rows are drawn again.
+  auto* folderBody = new QWidget;
+  auto* fbl = new QVBoxLayout(folderBody);
+  fbl->setContentsMargins(0, 0, 0, 0);
+  fbl->setSpacing(12);
+  auto* rowsHost = new QWidget;
+  folderRows_ = new QVBoxLayout(rowsHost);
+  folderRows_->setContentsMargins(0, 0, 0, 0);
+  fbl->addWidget(rowsHost);
+  createLine_ = new QWidget;
+  fbl->addWidget(createLine_);
+  design::EnvelopeCardOptions fco;
+  fco.title = u("我的秘库");
+  fco.tone = kFolderTone;
+  fco.holes = true;
+  folderCard_ = new design::EnvelopeCard(folderBody, fco);
+  folderCard_->setObjectName(QStringLiteral("folderCard"));
+  col->addWidget(folderCard_);
+  col->addStretch(1);
   design::PaperFieldOptions fo;
   fo.hint = u("新秘库名字，比如：读书笔记");
   fo.height = 42;
@@ -123,11 +139,12 @@ void FoldersPage::firstShown() { state_->boot(); }
 void FoldersPage::reloadModule() { state_->boot(); }
 
 void FoldersPage::refresh() {
-  createLine_->setParent(this);  // kept out of the clearing below
   clearLayout(cards_);
   cards_->addWidget(diaryCard());
   cards_->addWidget(categoryCard());
-  cards_->addWidget(folderCard());
+  clearLayout(folderRows_);
+  fillFolders();
+  folderCard_->setSummary(state_->folderSummary());
   createButton_->setBusy(state_->creating);
   createButton_->setButtonEnabled(!state_->creating);
 }
@@ -199,11 +216,8 @@ QWidget* FoldersPage::categoryCard() {
   return card;
 }
 
-QWidget* FoldersPage::folderCard() {
-  auto* body = new QWidget;
-  auto* l = new QVBoxLayout(body);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+void FoldersPage::fillFolders() {
+  QVBoxLayout* l = folderRows_;
   if (state_->foldersLoading) {
     l->addWidget(new design::LoadingView(u("打开秘库…"), kFolderTone));
   } else if (!state_->folders.isEmpty()) {
@@ -214,16 +228,6 @@ QWidget* FoldersPage::folderCard() {
     l->addWidget(plainText(u("还没有秘库。可以按主题建一个（比如「读书笔记」），把手记挪进去。"),
                            ts(QColor(), 12.5, 400, false, 0, 1.6), design::PaletteRole::InkSoft));
   }
-  l->addWidget(createLine_);
-  createLine_->show();
-  design::EnvelopeCardOptions o;
-  o.title = u("我的秘库");
-  o.summary = state_->folderSummary();
-  o.tone = kFolderTone;
-  o.holes = true;
-  auto* card = new design::EnvelopeCard(body, o);
-  card->setObjectName(QStringLiteral("folderCard"));
-  return card;
 }
 
 QWidget* FoldersPage::diaryRow(const DiaryRow& row, bool indented) {

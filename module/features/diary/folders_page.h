@@ -2,15 +2,16 @@
 // its groups, and the folder card with its create line.
 #pragma once
 
-#include "features/diary/folders_state.h"
 #include "app/reloadable_page.h"
+#include "features/diary/folders_state.h"
 #include "features/tipcase/tipcase_views.h"
 
 class QVBoxLayout;
 
 namespace halvo::design {
+class EnvelopeCard;
 class GlowButton;
-}
+}  // namespace halvo::design
 
 namespace halvo::diary {
 
@@ -31,13 +32,15 @@ protected:
 private:
   QWidget* diaryCard();
   QWidget* categoryCard();
-  QWidget* folderCard();
+  void fillFolders();
   QWidget* diaryRow(const DiaryRow& row, bool indented = false);
   QWidget* catRow(const CatGroup& group);
   QWidget* folderRow(const Folder& folder);
 
   FoldersPageState* state_;
   QVBoxLayout* cards_ = nullptr;
+  QVBoxLayout* folderRows_ = nullptr;
+  design::EnvelopeCard* folderCard_ = nullptr;
   QWidget* createLine_ = nullptr;
   design::GlowButton* createButton_ = nullptr;
 };

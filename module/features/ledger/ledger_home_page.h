@@ -5,8 +5,8 @@
 
 #include <QPointer>
 
-#include "features/ledger/ledger_home_state.h"
 #include "app/reloadable_page.h"
+#include "features/ledger/ledger_home_state.h"
 #include "features/tipcase/tipcase_views.h"
 
 class QVBoxLayout;

@@ -38,7 +38,6 @@ using design::kit::gold;
 
 namespace {
 
-
 design::EnvelopeCard* envelope(QWidget* child, const QString& title, const QString& summary,
                                const QString& kicker = QString(), const QColor& tone = gold) {
   design::EnvelopeCardOptions o;
@@ -193,7 +192,8 @@ void TipcasePage::refresh() {
     pill_ = title->actionPill();
   }
 
-  const QString heroKey = QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size());
+  const QString heroKey =
+      QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size());
   if (heroKey != keys_.hero) {
     keys_.hero = heroKey;
     replaceIn(heroSlot_, hero());
@@ -274,15 +274,19 @@ void TipcasePage::refresh() {
 
 QString TipcasePage::listKeyOf() const {
   // Everything the list area draws from; the list is built again only when this changes.
-  QStringList parts{flag(state_->loading), flag(state_->loadError), QString::number(state_->view),
-                    state_->letterFilter, state_->listHeadline(),
-                    QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size())};
+  QStringList parts{
+      flag(state_->loading),
+      flag(state_->loadError),
+      QString::number(state_->view),
+      state_->letterFilter,
+      state_->listHeadline(),
+      QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size())};
   if (!state_->letterFilter.isEmpty()) parts << state_->groupNameOfLetter(state_->letterFilter);
   for (const Group& g : state_->shownGroups) {
     parts << u("#") + g.sealLetter + g.name;
     for (const TipcasePageBag& b : g.bags) {
-      parts << b.recordId + u("|") + b.requestId + u("|") + b.title + u("|") + b.message + u("|") + b.createdAt +
-                   u("|") + b.sealLetter + flag(b.completed) + flag(b.followupActionable);
+      parts << b.recordId + u("|") + b.requestId + u("|") + b.title + u("|") + b.message + u("|") +
+                   b.createdAt + u("|") + b.sealLetter + flag(b.completed) + flag(b.followupActionable);
     }
   }
   return parts.join(QChar(0x1F));
@@ -390,8 +394,8 @@ QWidget* TipcasePage::pendingCard() {
   items << nullptr;
   if (state_->pendingSpinning()) {
     if (state_->elapsed > 0) {
-      elapsedText_ = plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint,
-                               false);
+      elapsedText_ = plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10),
+                               PaletteRole::InkFaint, false);
       elapsedText_->setObjectName(QStringLiteral("elapsed"));
       items << elapsedText_;
     }

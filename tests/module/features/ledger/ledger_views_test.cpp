@@ -199,7 +199,8 @@ TEST_F(LedgerViewsTest, TheHomeReloadsAfterARecordIsEdited) {
   click(record->scaffold()->header()->actionPill());  // 编辑
   auto* edit = qobject_cast<LedgerAddPage*>(nav->currentPage());
   ASSERT_TRUE(edit);
-  ASSERT_TRUE(spinUntil([&] { return edit->amountField() && !edit->state()->amountInput->text().isEmpty(); }));
+  ASSERT_TRUE(
+      spinUntil([&] { return edit->amountField() && !edit->state()->amountInput->text().isEmpty(); }));
   settle();
   edit->state()->amountInput->setText(QStringLiteral("40"));
   const int lists = listRequests();
