@@ -34,14 +34,14 @@ class RestWatch : public QObject {
 public:
   explicit RestWatch(QWidget* page) : page_(page) { qApp->installEventFilter(this); }
   ~RestWatch() override { qApp->removeEventFilter(this); }
-  int paints = 0;
+  int paints = 0;  // of the page itself: each is a frame in which the page was drawn
   int added = 0;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && page_ && (w == page_ || page_->isAncestorOf(w))) {
-      if (event->type() == QEvent::Paint) ++paints;
+      if (event->type() == QEvent::Paint && w == page_) ++paints;
       if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
         ++added;
     }
@@ -51,6 +51,8 @@ protected:
 private:
   QPointer<QWidget> page_;
 };
+
+constexpr int kRestMs = 200;
 
 struct Typed {
   QPointer<QWidget> editor;
@@ -177,17 +179,20 @@ TEST_F(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
     ASSERT_TRUE(page);
 
     for (const Typed& t : typed) {
-      ASSERT_TRUE(t.editor) << "an editor was destroyed";
+      EXPECT_TRUE(t.editor) << "an editor was destroyed";
+      if (!t.editor) continue;
       EXPECT_TRUE(page->isAncestorOf(t.editor)) << t.editor->objectName().toStdString();
       EXPECT_EQ(textOf(t.editor), t.text);
       EXPECT_EQ(cursorOf(t.editor), t.cursor);
     }
 
-    // At rest: nothing is built again and the page is not drawn over and over.
+    // At rest: nothing is built again, and the page is drawn at most once a frame (the ambient
+    // animations of the design ask for a frame now and then; a page that redraws itself on every
+    // event loop pass or rebuilds in a loop asks for far more).
     RestWatch rest(page);
-    spinFor(200);
+    spinFor(kRestMs);
     EXPECT_EQ(rest.added, 0);
-    EXPECT_LE(rest.paints, 12);
+    EXPECT_LE(rest.paints, kRestMs / 16 + 2);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "features/diary/screen_diary_page.h"
 #include "features/diary/screen_shots.h"
 #include "features/feature/capture/capture_sheet.h"
+#include "features/tipcase/tipcase_views.h"
 #include "records_views_fixture.h"
 #include "services/screen_diary_inbox.h"
 #include "support/screenshot.h"
@@ -118,12 +119,15 @@ TEST_F(DiaryViewsTest, TheDiaryPageReloadsAfterAnEntryIsEditedOrDeleted) {
     page->setClock(&clock);
     ASSERT_TRUE(spinUntil([&] { return countVisible(page, "timelineRow") == 1; }));
     EXPECT_EQ(page->header()->titleText()->text(), u("今天记了 1 笔"));
-    click(named<QWidget>(page, "timelineRow"));
+    QWidget* row = named<QWidget>(page, "timelineRow");
+    ASSERT_TRUE(row);
+    click(row->findChild<tipcase::Tappable*>());
     auto* entry = qobject_cast<DiaryDetailPage*>(nav->currentPage());
     ASSERT_TRUE(entry);
     ASSERT_TRUE(spinUntil([&] { return entry->bodyName() == QLatin1String("reading"); }));
     if (remove) {
       answer("/diary_v2/list", R"({"code":0,"data":{"diaries":[]}})");
+      ASSERT_TRUE(spinUntil([&] { return named<QWidget>(entry, "deletePill") != nullptr; }));
       click(named<QWidget>(entry, "deletePill"));
       ASSERT_TRUE(spinUntil([] { return AppUi::confirmDialog() != nullptr; }));
       click(AppUi::confirmDialog()->findChild<QPushButton*>(QStringLiteral("ok")));
