@@ -34,13 +34,6 @@ LedgerAddPage::LedgerAddPage(QString recordId, QWidget* parent, Clock* clock) : 
 
 void LedgerAddPage::firstShown() { state_->start(); }
 
-bool LedgerAddPage::onlyChoiceChanged() const {
-  const LedgerAddPageState& s = *state_;
-  return drawn_.built && scaffold_ && !drawn_.loading && !s.loading && drawn_.saving == s.saving &&
-         drawn_.saved == s.saved && drawn_.direction == s.direction && drawn_.categories == s.categories() &&
-         drawn_.category != s.category;
-}
-
 QWidget* LedgerAddPage::chosenLabel() const {
   const QString chosen = state_->category;
   auto* label = plainText(
@@ -61,8 +54,19 @@ void LedgerAddPage::showChoice() {
 }
 
 void LedgerAddPage::refresh() {
-  if (onlyChoiceChanged()) {
-    showChoice();
+  // The form is built once the record is there; after that a change updates it in place, so the
+  // amount, merchant and note fields keep their text, cursor and focus through a direction
+  // switch, a category pick and the save.
+  if (drawn_.built && scaffold_ && drawn_.loading == state_->loading && !state_->loading) {
+    if (drawn_.direction != state_->direction || drawn_.categories != state_->categories()) {
+      fillCategories();
+      if (yuanSign_) yuanSign_->setStyle(ts(LedgerCommon::directionColor(state_->direction), 28, 700));
+      if (directionSwitch_) directionSwitch_->setIndex(LedgerCommon::isIncome(state_->direction) ? 1 : 0);
+      drawn_.direction = state_->direction;
+      drawn_.categories = state_->categories();
+    }
+    if (drawn_.category != state_->category) showChoice();
+    showSave();
     return;
   }
   drawn_ = Drawn{true,
@@ -74,8 +78,6 @@ void LedgerAddPage::refresh() {
                  state_->categories()};
   chosenHost_ = nullptr;
   const bool edit = state_->isEdit();
-  // Keep the typing where it was when the form is drawn again.
-  const bool amountHadFocus = amountField_ && amountField_->hasFocus();
   QWidget* body = nullptr;
   amountField_ = nullptr;
   saveButton_ = nullptr;
@@ -93,7 +95,28 @@ void LedgerAddPage::refresh() {
   so.subtitle = edit ? u("改完记得存一下") : u("只记一笔，不占你今天");
   so.auraColour = kLedgerTone;
   scaffold_ = swapScaffold(root_, scaffold_, new design::PaperScaffold(body, so));
-  if (amountHadFocus && amountField_) amountField_->setFocus(Qt::OtherFocusReason);
+}
+
+void LedgerAddPage::showSave() {
+  if (!saveButton_) return;
+  saveButton_->setLabel(state_->saved ? u("✓ 已存好") : state_->saving ? u("保存中…") : u("存一笔"));
+  saveButton_->setBusy(state_->saving && !state_->saved);
+  saveButton_->setButtonEnabled(state_->canSave());
+  drawn_.saving = state_->saving;
+  drawn_.saved = state_->saved;
+}
+
+void LedgerAddPage::fillCategories() {
+  if (!chips_) return;
+  diary::clearLayout(chips_->layout());
+  const QString chosen = state_->category;
+  for (const QString& name : state_->categories()) {
+    chips_->layout()->addWidget(new CategoryTile(name, name == chosen, [this, name] {
+      design::lightHaptic();
+      state_->pickCategory(name);
+    }));
+  }
+  chips_->updateGeometry();
 }
 
 QWidget* LedgerAddPage::form() {
@@ -113,13 +136,14 @@ QWidget* LedgerAddPage::form() {
       },
       32);
   seg->setObjectName(QStringLiteral("directionSwitch"));
+  directionSwitch_ = seg;
   il->addWidget(seg, 0, Qt::AlignLeft);
 
   const design::DPalette pal = design::DQ::read(this);
   amountField_ = new AmountEdit(state_->amountInput, pal.ink, pal.inkFaint);
   connect(amountField_, &QLineEdit::returnPressed, this, [this] { state_->save(); });
-  auto* yuanSign = plainText(u("¥"), ts(tone, 28, 700), std::nullopt, false);
-  il->addWidget(tipcase::hRow({yuanSign, amountField_}, 8));
+  yuanSign_ = plainText(u("¥"), ts(tone, 28, 700), std::nullopt, false);
+  il->addWidget(tipcase::hRow({yuanSign_, amountField_}, 8));
   il->addWidget(diary::hairline());
 
   const QString chosen = state_->category;
@@ -129,16 +153,11 @@ QWidget* LedgerAddPage::form() {
   ch->addWidget(chosenLabel());
   il->addWidget(tipcase::hRow({new design::Kicker(u("分类"), kLedgerTone), nullptr, chosenHost_}));
 
-  auto* chips = new QWidget;
-  chips->setObjectName(QStringLiteral("categoryChips"));
-  auto* fl = new FlowLayout(chips, 8, 10);
-  for (const QString& name : state_->categories()) {
-    fl->addWidget(new CategoryTile(name, name == chosen, [this, name] {
-      design::lightHaptic();
-      state_->pickCategory(name);
-    }));
-  }
-  il->addWidget(chips);
+  chips_ = new QWidget;
+  chips_->setObjectName(QStringLiteral("categoryChips"));
+  new FlowLayout(chips_, 8, 10);
+  fillCategories();
+  il->addWidget(chips_);
 
   design::PaperFieldOptions mo;
   mo.hint = u("商家 / 对象（选填）");

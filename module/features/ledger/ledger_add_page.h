@@ -13,6 +13,8 @@ namespace design {
 class GlowButton;
 class PaperField;
 class PaperScaffold;
+class PaperText;
+class SegSwitch;
 }  // namespace design
 }  // namespace halvo
 
@@ -40,8 +42,9 @@ private:
   // The chosen category's label at the right of "分类".
   QWidget* chosenLabel() const;
   // A tap on a chip changes only the choice: the tiles keep their places and scale into it.
-  bool onlyChoiceChanged() const;
   void showChoice();
+  void showSave();
+  void fillCategories();
 
   struct Drawn {
     bool built = false;
@@ -60,6 +63,9 @@ private:
   design::PaperScaffold* scaffold_ = nullptr;
   AmountEdit* amountField_ = nullptr;
   design::GlowButton* saveButton_ = nullptr;
+  design::SegSwitch* directionSwitch_ = nullptr;
+  design::PaperText* yuanSign_ = nullptr;
+  QWidget* chips_ = nullptr;
 };
 
 }  // namespace halvo::ledger

@@ -149,40 +149,58 @@ QWidget* FeedbackPage::historyRow(const FeedbackItem& item) {
 }
 
 void FeedbackPage::refresh() {
+  // The form is built once (again only for a new palette); a change of the state updates the
+  // channel cards, the button and the history in place, so what is typed stays.
   const QColor accent = design::DQ::read(this).accent;
-  auto* channels = new QWidget;
-  auto* cl = new QHBoxLayout(channels);
-  cl->setContentsMargins(0, 0, 0, 0);
-  cl->setSpacing(8);
-  for (const Channel& c : FeedbackState::channels()) cl->addWidget(channelCard(c), 1);
-  auto* send = new design::GlowButton(
-      state_->busy ? u("正在寄出…") : u("寄出这封"), accent, 48, [this] { state_->submit(); }, !state_->busy,
-      state_->busy);
-  send->setObjectName(QStringLiteral("send"));
-  auto* form =
-      vColumn({channels, new design::Kicker(u("想说的"), design::DQ::read(this).inkSoft),
-               box(&state_->contentInput, u("遇到了什么？想要什么功能？写清楚一点，我们能更快处理。"), 140,
-                   QStringLiteral("content")),
-               box(&state_->contactInput, u("联系方式（选填，默认用 ") + mailbox() + u("）"), 44,
-                   QStringLiteral("contact")),
-               send, me::room(6)},
-              12);
-  QList<QWidget*> items{reflection::toneCard(form, kRose)};
-  if (!state_->history.isEmpty()) {
+  if (!send_ || accent != builtAccent_) {
+    builtAccent_ = accent;
+    channels_ = new reflection::KeyedSlot;
+    history_ = new reflection::KeyedSlot;
+    send_ = new design::GlowButton(
+        u("寄出这封"), accent, 48, [this] { state_->submit(); }, true, false);
+    send_->setObjectName(QStringLiteral("send"));
+    auto* form =
+        vColumn({channels_, new design::Kicker(u("想说的"), design::DQ::read(this).inkSoft),
+                 box(&state_->contentInput, u("遇到了什么？想要什么功能？写清楚一点，我们能更快处理。"), 140,
+                     QStringLiteral("content")),
+                 box(&state_->contactInput, u("联系方式（选填，默认用 ") + mailbox() + u("）"), 44,
+                     QStringLiteral("contact")),
+                 send_, me::room(6)},
+                12);
+    QList<QWidget*> items{
+        reflection::toneCard(form, kRose), history_,
+        note(u("也可以直接发邮件到 ") + mailbox() + u("，我们会在 15 个工作日内答复。"), 10, 1.55)};
+    design::PaperScaffoldOptions o;
+    o.title = u("意见反馈");
+    o.subtitle = u("写清楚一点，我们能更快处理。");
+    o.auraColour = kRose;
+    o.padding = QMargins(20, 8, 20, 30);
+    setScaffold(vColumn(items, 14), o);
+  }
+  channels_->show(state_->channel, [this] {
+    auto* channels = new QWidget;
+    auto* cl = new QHBoxLayout(channels);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(8);
+    for (const Channel& c : FeedbackState::channels()) cl->addWidget(channelCard(c), 1);
+    return channels;
+  });
+  send_->setLabel(state_->busy ? u("正在寄出…") : u("寄出这封"));
+  send_->setBusy(state_->busy);
+  send_->setButtonEnabled(!state_->busy);
+  QString historyKey;
+  for (const FeedbackItem& item : state_->history)
+    historyKey += item.title + QChar(0x1E) + item.status + QChar(0x1E) + item.content + QChar(0x1E) +
+                  item.createdAt + QChar(0x1F);
+  history_->show(historyKey, [this]() -> QWidget* {
+    if (state_->history.isEmpty()) return nullptr;
     QList<QWidget*> rows;
     for (const FeedbackItem& item : state_->history)
       rows << (rows.isEmpty() ? historyRow(item) : me::ruled(historyRow(item)));
     auto* card = reflection::toneCard(vColumn(rows, 0), kSlate);
     card->setObjectName(QStringLiteral("history"));
-    items << new design::Kicker(u("我的反馈记录"), kSlate) << card;
-  }
-  items << note(u("也可以直接发邮件到 ") + mailbox() + u("，我们会在 15 个工作日内答复。"), 10, 1.55);
-  design::PaperScaffoldOptions o;
-  o.title = u("意见反馈");
-  o.subtitle = u("写清楚一点，我们能更快处理。");
-  o.auraColour = kRose;
-  o.padding = QMargins(20, 8, 20, 30);
-  setScaffold(vColumn(items, 14), o);
+    return vColumn({new design::Kicker(u("我的反馈记录"), kSlate), card}, 14);
+  });
 }
 
 // ---- Report
@@ -201,42 +219,52 @@ ReportPage::ReportPage(AccountHooks hooks, QWidget* parent) : ScaffoldPage(paren
 }
 
 void ReportPage::refresh() {
-  QList<QWidget*> chips;
-  for (const QString& type : ReportState::types()) {
-    auto* chip = new ChoiceChip(
-        type, state_->reportType == type, [this, type] { state_->choose(type); }, kRed);
-    chip->setObjectName(QStringLiteral("reportType"));
-    chips << chip;
+  // Built once (again only for a new palette); the kind chips and the button change in place.
+  const QColor accent = design::DQ::read(this).accent;
+  if (!submit_ || accent != builtAccent_) {
+    builtAccent_ = accent;
+    types_ = new reflection::KeyedSlot;
+    submit_ = new design::GlowButton(
+        u("提交举报"), kRed, 46, [this] { state_->submit(); }, true, false);
+    submit_->setObjectName(QStringLiteral("submit"));
+    auto* form =
+        vColumn({new design::Kicker(u("举报类型"), kRed), types_,
+                 box(&state_->descriptionInput, u("请描述具体情况（时间、内容、涉及账号等，至少 10 个字）"),
+                     130, QStringLiteral("description")),
+                 box(&state_->evidenceInput, u("相关材料链接或说明（选填）"), 46, QStringLiteral("evidence")),
+                 box(&state_->contactInput, u("你的联系方式（选填）"), 46, QStringLiteral("contact")),
+                 submit_, me::room(6)},
+                12);
+    auto* terms = new Tappable([this] { hooks_.openRoute(QStringLiteral("/pages/about/about")); });
+    terms->setObjectName(QStringLiteral("terms"));
+    terms->setCursor(Qt::PointingHandCursor);
+    auto* tl = new QHBoxLayout(terms);
+    tl->setContentsMargins(0, 8, 0, 8);
+    auto* termsText = plainText(u("查看用户协议与社区规范"), ts(accent, 12), std::nullopt, false);
+    termsText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tl->addWidget(termsText, 0, Qt::AlignHCenter);
+    design::PaperScaffoldOptions o;
+    o.title = u("举报与投诉");
+    o.subtitle = u("账号异常、内容侵权、违法违规信息，都从这里提交");
+    o.auraColour = kRed;
+    o.padding = QMargins(20, 8, 20, 30);
+    setScaffold(vColumn({reflection::toneCard(form, kRed),
+                         note(u("紧急情况请直接发邮件到 ") + mailbox(), 10.5), terms},
+                        16),
+                o);
   }
-  auto* submit = new design::GlowButton(
-      u("提交举报"), kRed, 46, [this] { state_->submit(); }, !state_->busy, state_->busy);
-  submit->setObjectName(QStringLiteral("submit"));
-  auto* form =
-      vColumn({new design::Kicker(u("举报类型"), kRed), new reflection::ChipFlow(chips, 8),
-               box(&state_->descriptionInput, u("请描述具体情况（时间、内容、涉及账号等，至少 10 个字）"),
-                   130, QStringLiteral("description")),
-               box(&state_->evidenceInput, u("相关材料链接或说明（选填）"), 46, QStringLiteral("evidence")),
-               box(&state_->contactInput, u("你的联系方式（选填）"), 46, QStringLiteral("contact")), submit,
-               me::room(6)},
-              12);
-  auto* terms = new Tappable([this] { hooks_.openRoute(QStringLiteral("/pages/about/about")); });
-  terms->setObjectName(QStringLiteral("terms"));
-  terms->setCursor(Qt::PointingHandCursor);
-  auto* tl = new QHBoxLayout(terms);
-  tl->setContentsMargins(0, 8, 0, 8);
-  auto* termsText =
-      plainText(u("查看用户协议与社区规范"), ts(design::DQ::read(this).accent, 12), std::nullopt, false);
-  termsText->setAttribute(Qt::WA_TransparentForMouseEvents);
-  tl->addWidget(termsText, 0, Qt::AlignHCenter);
-  design::PaperScaffoldOptions o;
-  o.title = u("举报与投诉");
-  o.subtitle = u("账号异常、内容侵权、违法违规信息，都从这里提交");
-  o.auraColour = kRed;
-  o.padding = QMargins(20, 8, 20, 30);
-  setScaffold(
-      vColumn({reflection::toneCard(form, kRed), note(u("紧急情况请直接发邮件到 ") + mailbox(), 10.5), terms},
-              16),
-      o);
+  types_->show(state_->reportType, [this] {
+    QList<QWidget*> chips;
+    for (const QString& type : ReportState::types()) {
+      auto* chip = new ChoiceChip(
+          type, state_->reportType == type, [this, type] { state_->choose(type); }, kRed);
+      chip->setObjectName(QStringLiteral("reportType"));
+      chips << chip;
+    }
+    return new reflection::ChipFlow(chips, 8);
+  });
+  submit_->setBusy(state_->busy);
+  submit_->setButtonEnabled(!state_->busy);
 }
 
 // ---- Membership
@@ -256,6 +284,18 @@ MembershipPage::MembershipPage(AccountHooks hooks, QWidget* parent) : ScaffoldPa
 void MembershipPage::firstShown() { state_->load(); }
 
 void MembershipPage::refresh() {
+  // Built again only when the page's form changes (loading, paid, a new palette); the payment
+  // type and the button change in place, so the amount being typed stays.
+  const QString key = QString::number(int(state_->loading)) + QString::number(int(state_->paid)) +
+                      design::DQ::read(this).accent.name();
+  if (key == builtKey_ && payment_) {
+    payment_->setIndex(paymentIndex());
+    paySlot_->show(QString::number(int(state_->busy)), [this] { return payButton(); });
+    return;
+  }
+  builtKey_ = key;
+  payment_ = nullptr;
+  paySlot_ = nullptr;
   design::PaperScaffoldOptions o;
   o.title = u("会员中心");
   o.auraColour = design::DQ::read(this).accent;
@@ -284,16 +324,13 @@ void MembershipPage::refresh() {
     card->setObjectName(QStringLiteral("paidCard"));
     items << card;
   } else {
-    int index = 0;
-    const QList<PaymentType>& types = MembershipState::paymentTypes();
     QStringList labels;
-    for (int i = 0; i < types.size(); ++i) {
-      labels << types[i].label;
-      if (types[i].value == state_->paymentType) index = i;
-    }
-    auto* seg = new design::SegSwitch(
-        labels, index, [this](int i) { state_->choose(MembershipState::paymentTypes().value(i).value); });
+    for (const PaymentType& type : MembershipState::paymentTypes()) labels << type.label;
+    auto* seg = new design::SegSwitch(labels, paymentIndex(), [this](int i) {
+      state_->choose(MembershipState::paymentTypes().value(i).value);
+    });
     seg->setObjectName(QStringLiteral("paymentType"));
+    payment_ = seg;
     design::PaperFieldOptions fo;
     fo.hint = u("金额");
     fo.keyboardType = design::InputType::Number;
@@ -309,17 +346,30 @@ void MembershipPage::refresh() {
                 0),
         QMargins(16, 16, 16, 16));
     formCard->setObjectName(QStringLiteral("orderCard"));
-    auto* pay = new PrimaryButton(
-        state_->busy ? u("提交中...") : u("去缴费"),
-        state_->busy ? std::function<void()>() : [this] { state_->pay(); }, QIcon(), true, 46);
-    pay->setObjectName(QStringLiteral("pay"));
+    paySlot_ = new reflection::KeyedSlot;
+    paySlot_->show(QString::number(int(state_->busy)), [this] { return payButton(); });
     auto* explain = plainText(
         u("说明：App "
           "端暂不支持微信支付，提交订单后请通过支付宝/微信转账后等待人工核验，或联系客服协助处理。"),
         ts(QColor(0x9E, 0x9E, 0x9E), 12, 400, false, 0, 1.6), std::nullopt);
-    items << new AppSectionTitle(u("缴费信息")) << formCard << pay << explain;
+    items << new AppSectionTitle(u("缴费信息")) << formCard << paySlot_ << explain;
   }
   setScaffold(vColumn(items, 16), o);
+}
+
+int MembershipPage::paymentIndex() const {
+  const QList<PaymentType>& types = MembershipState::paymentTypes();
+  for (int i = 0; i < types.size(); ++i)
+    if (types[i].value == state_->paymentType) return i;
+  return 0;
+}
+
+QWidget* MembershipPage::payButton() {
+  auto* pay = new PrimaryButton(
+      state_->busy ? u("提交中...") : u("去缴费"),
+      state_->busy ? std::function<void()>() : [this] { state_->pay(); }, QIcon(), true, 46);
+  pay->setObjectName(QStringLiteral("pay"));
+  return pay;
 }
 
 }  // namespace halvo::member

@@ -1,9 +1,17 @@
 // The feedback, report and membership pages of the member area.
 #pragma once
 
+#include <QColor>
+#include <QPointer>
+
 #include "features/member/feedback_state.h"
 #include "features/member/membership_state.h"
 #include "features/reflection/reflection_common.h"
+
+namespace halvo::design {
+class GlowButton;
+class SegSwitch;
+}  // namespace halvo::design
 
 namespace halvo::member {
 
@@ -23,6 +31,10 @@ private:
   QWidget* channelCard(const Channel& channel);
   QWidget* historyRow(const FeedbackItem& item);
   FeedbackState* state_;
+  QPointer<reflection::KeyedSlot> channels_;
+  QPointer<reflection::KeyedSlot> history_;
+  QPointer<design::GlowButton> send_;
+  QColor builtAccent_;
 };
 
 // "举报与投诉": the kind of report, a description, optional evidence and contact.
@@ -40,6 +52,9 @@ protected:
 private:
   AccountHooks hooks_;
   ReportState* state_;
+  QPointer<reflection::KeyedSlot> types_;
+  QPointer<design::GlowButton> submit_;
+  QColor builtAccent_;
 };
 
 // "会员中心": the membership state and, while it is not open, an order for the fee.
@@ -55,7 +70,13 @@ protected:
   void firstShown() override;
 
 private:
+  int paymentIndex() const;
+  QWidget* payButton();
+
   MembershipState* state_;
+  QString builtKey_;
+  QPointer<design::SegSwitch> payment_;
+  QPointer<reflection::KeyedSlot> paySlot_;
 };
 
 }  // namespace halvo::member

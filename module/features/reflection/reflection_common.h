@@ -91,6 +91,18 @@ private:
   QPointer<design::PaperScaffold> scaffold_;
 };
 
+// A place in a page whose content is built again only when the key of what it shows changed, so
+// the page around it, with its fields, stays as it is.
+class KeyedSlot : public QWidget {
+public:
+  explicit KeyedSlot(QWidget* parent = nullptr);
+  // Builds the content (none when `build` gives null) when `key` differs from the last one.
+  void show(const QString& key, const std::function<QWidget*()>& build);
+
+private:
+  std::optional<QString> key_;
+};
+
 // A column of views without margins (null entries are skipped) and a hairline rule.
 QWidget* column(const QList<QWidget*>& items, int spacing = 10);
 QWidget* hairline();

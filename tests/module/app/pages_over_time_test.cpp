@@ -60,11 +60,6 @@ const QStringList kFormsNotYetInPlace = {
     QStringLiteral("/pkgFeature/pages/answer-book/answer-book"),
     QStringLiteral("/pkgFeature/pages/context/context-parse"),
     QStringLiteral("/pkgFeature/pages/context/context-detail"),
-    QStringLiteral("/pkgFeature/pages/ledger/ledger-add"),
-    QStringLiteral("/pkgMember/pages/m1/m1"),
-    QStringLiteral("/pkgMember/pages/m2/m2"),
-    QStringLiteral("/pkgMember/pages/m3/m3"),
-    QStringLiteral("/pkgMember/pages/m4/m4"),
 };
 
 struct Typed {
