@@ -8,6 +8,7 @@
 #include <coroutine>
 
 #include "app/app_ui.h"
+#include "core/async/signal.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
@@ -80,7 +81,14 @@ void DesktopController::setContext(DesktopContextService* service) { context_ = 
 void DesktopController::setScreen(DesktopScreenService* service) { screen_ = service; }
 void DesktopController::setTopic(DesktopTopicService* service) { topic_ = service; }
 void DesktopController::setWatch(DesktopWatchService* service) { watch_ = service; }
-void DesktopController::setSettle(DesktopSettleService* service) { settle_ = service; }
+void DesktopController::setSettle(DesktopSettleService* service) {
+  settle_ = service;
+  if (!service) return;
+  QPointer<DesktopController> self(this);
+  service->onUnanswered = [self](SettleDraft draft) {
+    if (self) self->keepUnanswered(draft);
+  };
+}
 void DesktopController::setBus(DesktopBus* bus) { bus_ = bus; }
 
 QString DesktopController::user() const { return currentUser ? currentUser() : QString(); }
@@ -238,36 +246,73 @@ Task<> DesktopController::keepFullBoundsWhenLeaving() {
   if (rect && rect->width() > kFullBoundsMinWidth) co_await settings_->saveFullBounds(*rect);
 }
 
-Task<> DesktopController::toFull() {
-  if (mode_ == ShellMode::Full) co_return;
-  co_await switchMode(ShellMode::Full);
+struct DesktopController::ModeTurn {
+  QPointer<DesktopController> owner;
+  explicit ModeTurn(DesktopController* controller) : owner(controller) {}
+  ModeTurn(const ModeTurn&) = delete;
+  ModeTurn& operator=(const ModeTurn&) = delete;
+  ~ModeTurn() {
+    if (owner) owner->endModeTurn();
+  }
+};
+
+Task<bool> DesktopController::takeModeTurn(ShellMode target) {
+  const int ticket = ++modeTicket_;
+  wantedMode_ = lockToFull_ ? ShellMode::Full : target;
+  ++modeWaiting_;
+  // The controller going away leaves the wait unresumed, so nothing after it runs then.
+  while (modeBusy_ && ticket == modeTicket_) co_await awaitSignal(this, &DesktopController::modeTurnFreed);
+  --modeWaiting_;
+  if (ticket != modeTicket_) co_return false;
+  modeBusy_ = true;
+  co_return true;
 }
 
-Task<> DesktopController::toNote() {
-  if (mode_ == ShellMode::Note) co_return;
-  if (lockToFull_) co_return co_await toFull();
-  co_await keepFullBoundsWhenLeaving();
-  co_await switchMode(ShellMode::Note);
+void DesktopController::endModeTurn() {
+  modeBusy_ = false;
+  // From the event loop: the waiting request does not start inside the end of this one.
+  QMetaObject::invokeMethod(this, &DesktopController::modeTurnFreed, Qt::QueuedConnection);
 }
 
-Task<> DesktopController::toBall() {
-  if (mode_ == ShellMode::Ball) co_return;
-  if (lockToFull_) co_return co_await toFull();
-  co_await keepFullBoundsWhenLeaving();
-  if (!settings_->showBall()) co_await bridge_->setVisible(false);
-  co_await switchMode(ShellMode::Ball);
+ShellMode DesktopController::intendedMode() const { return switchingMode() ? wantedMode_ : mode_; }
+
+Task<bool> DesktopController::requestMode(ShellMode target) {
+  if (!co_await takeModeTurn(target)) co_return false;
+  ModeTurn turn(this);
+  QPointer<DesktopController> self(this);
+  co_await enterMode(target);
+  co_return static_cast<bool>(self);
 }
 
-Task<> DesktopController::toQuick() {
-  if (mode_ == ShellMode::Quick) co_return;
-  if (lockToFull_) co_return co_await toFull();
-  co_await keepFullBoundsWhenLeaving();
-  co_await switchMode(ShellMode::Quick);
-  co_await bridge_->focusWindow();
+Task<> DesktopController::enterMode(ShellMode target) {
+  QPointer<DesktopController> self(this);
+  if (lockToFull_) target = ShellMode::Full;
+  if (mode_ != target) {
+    if (target == ShellMode::Note || target == ShellMode::Ball || target == ShellMode::Quick)
+      co_await keepFullBoundsWhenLeaving();
+    if (!self) co_return;
+    if (target == ShellMode::Ball && !settings_->showBall()) co_await bridge_->setVisible(false);
+    if (!self) co_return;
+    co_await switchMode(target);
+    if (!self) co_return;
+    if (target == ShellMode::Quick) co_await bridge_->focusWindow();
+    if (!self) co_return;
+  }
+  // Signed out (or the session ended) while the window was turning into something else: the
+  // sign-in gate needs the full window.
+  if (lockToFull_ && mode_ != ShellMode::Full) co_await switchMode(ShellMode::Full);
 }
+
+Task<> DesktopController::toFull() { co_await requestMode(ShellMode::Full); }
+
+Task<> DesktopController::toNote() { co_await requestMode(ShellMode::Note); }
+
+Task<> DesktopController::toBall() { co_await requestMode(ShellMode::Ball); }
+
+Task<> DesktopController::toQuick() { co_await requestMode(ShellMode::Quick); }
 
 Task<> DesktopController::toggleQuick() {
-  if (mode_ == ShellMode::Quick) {
+  if (intendedMode() == ShellMode::Quick) {
     co_await toBall();
   } else {
     co_await toQuick();
@@ -275,18 +320,23 @@ Task<> DesktopController::toggleQuick() {
 }
 
 Task<> DesktopController::openCapture() {
-  co_await toNote();
-  co_await bridge_->focusWindow();
+  if (co_await requestMode(ShellMode::Note)) co_await bridge_->focusWindow();
 }
 
 Task<> DesktopController::openPending() {
-  if (lockToFull_) co_return co_await toFull();
+  if (!co_await takeModeTurn(ShellMode::Capture)) co_return;
+  ModeTurn turn(this);
+  if (lockToFull_) co_return co_await enterMode(ShellMode::Full);
+  QPointer<DesktopController> self(this);
   if (mode_ != ShellMode::Capture) returnMode_ = mode_;
   reviewPending_ = true;
   captureImagePath_.reset();
   ++revision_;
   co_await switchMode(ShellMode::Capture);
+  if (!self) co_return;
   co_await bridge_->focusWindow();
+  // Locked meanwhile: the sign-in gate needs the full window.
+  if (self && lockToFull_ && mode_ != ShellMode::Full) co_await switchMode(ShellMode::Full);
 }
 
 Task<> DesktopController::startScreenDiary(std::optional<CaptureScope> scope) {
@@ -294,26 +344,37 @@ Task<> DesktopController::startScreenDiary(std::optional<CaptureScope> scope) {
   if (lockToFull_) co_return co_await toFull();
   reviewPending_ = false;
   capturing_ = true;
+  QPointer<DesktopController> self(this);
   try {
     if (scope) co_await settings_->setCaptureScope(*scope);
     const CaptureScope used = scope ? *scope : settings_->captureScope();
     const ScreenCaptureResult result = co_await bridge_->captureScreen(captureScopeName(used));
+    if (!self) co_return;
     if (!result.path.isEmpty()) {
       captureWindowTitle_ = result.windowTitle;
       captureAppName_ = result.appName;
       captureImagePath_ = result.path;
       ++captureSeq_;
-      if (mode_ != ShellMode::Capture) returnMode_ = mode_;
-      co_await switchMode(ShellMode::Capture);
-      co_await bridge_->focusWindow();
+      if (co_await takeModeTurn(ShellMode::Capture)) {
+        ModeTurn turn(this);
+        if (lockToFull_) {
+          co_await enterMode(ShellMode::Full);
+        } else {
+          if (mode_ != ShellMode::Capture) returnMode_ = mode_;
+          co_await switchMode(ShellMode::Capture);
+          if (self) co_await bridge_->focusWindow();
+          if (self && lockToFull_ && mode_ != ShellMode::Full) co_await switchMode(ShellMode::Full);
+        }
+      }
+      if (!self) co_return;
     } else if (!result.reason.isEmpty() && result.reason != QLatin1String("cancelled")) {
       co_await bridge_->notify(QString::fromUtf8("截屏失败"), captureFailText(result.reason));
     }
   } catch (...) {
-    capturing_ = false;
+    if (self) capturing_ = false;
     throw;
   }
-  capturing_ = false;
+  if (self) capturing_ = false;
 }
 
 Task<> DesktopController::closeScreenDiary() {
@@ -346,7 +407,7 @@ Task<> DesktopController::toFullWithAwareness() {
 
 Task<> DesktopController::openTipcase() {
   if (lockToFull_) co_return co_await toFull();
-  co_await toFull();
+  if (!co_await requestMode(ShellMode::Full)) co_return;  // a newer request came first
   requestDesktopModule(QString::fromUtf8("tipcase"));
   co_await bridge_->focusWindow();
 }
@@ -403,7 +464,7 @@ void DesktopController::onEvent(const DesktopEvent& event) {
   const QString& type = event.type;
   // The operations run on their own; the handler does not wait for them.
   if (type == QLatin1String("hotkey")) {
-    if (mode_ == ShellMode::Note) {
+    if (intendedMode() == ShellMode::Note) {
       toBall();
     } else {
       toNote();
@@ -420,12 +481,13 @@ void DesktopController::onEvent(const DesktopEvent& event) {
     onClipboard(event.text.value_or(QString()));
   } else if (type == QLatin1String("secondInstance")) {
     [](DesktopController* self) -> Task<> {
-      co_await self->toFull();
-      co_await self->bridge_->focusWindow();
+      if (co_await self->requestMode(ShellMode::Full)) co_await self->bridge_->focusWindow();
     }(this);
   } else if (type == QLatin1String("modeChanged")) {
+    // The host reports each mode it applied. While requests run, a report is the echo of one
+    // that a newer switch has already overtaken: the running switch decides.
     const std::optional<ShellMode> reported = shellModeFromName(event.mode.value_or(QString()));
-    if (reported && *reported != mode_) {
+    if (reported && *reported != mode_ && !switchingMode()) {
       mode_ = *reported;
       syncOverlayGate();
       emit changed();
@@ -433,7 +495,9 @@ void DesktopController::onEvent(const DesktopEvent& event) {
   } else if (type == QLatin1String("boundsChanged")) {
     if (mode_ == ShellMode::Ball) persistWindowPosition();
   } else if (type == QLatin1String("closeRequested")) {
-    switch (mode_) {
+    // What the window is about to be: closing a window that a request is turning into the full
+    // one hides it to the ball rather than quitting.
+    switch (intendedMode()) {
       case ShellMode::Capture:
         closeScreenDiary();
         break;
@@ -713,6 +777,23 @@ void DesktopController::enqueueText(const QString& text) {
   if (balloonsAllowed())
     bridge_->notify(QString::fromUtf8("已收下一段复制的内容"),
                     QString::fromUtf8("点悬浮球决定要不要存成手记"));
+}
+
+void DesktopController::keepUnanswered(const SettleDraft& draft) {
+  // A settled batch whose answer was lost may be in the diary already: the user sees it in the
+  // queue and decides, instead of it being saved a second time behind their back.
+  auto item = std::make_shared<PendingCapture>();
+  item->id = ++lastPendingId_;
+  item->kind = PendingKind::Text;
+  item->createdAt = clock_->now();
+  item->text = draft.content;
+  item->content = draft.content;
+  item->title = draft.title;
+  item->tags = draft.tags;
+  item->state = PendingState::Ready;
+  item->user = user();
+  pushPending(item);
+  emit changed();
 }
 
 void DesktopController::enqueueImage(const QString& path, bool quiet, const QString& app) {

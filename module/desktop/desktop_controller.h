@@ -10,6 +10,11 @@
 // and recorded automatically 300 s after queuing when nobody confirmed them. With silent
 // settling on, texts and recognised images go to the settle service instead.
 //
+// Mode requests (hotkeys, tray choices, the views' own) run one at a time: a request that comes
+// while another one is switching waits for it, and of several waiting requests only the newest
+// runs. A toggle (the note hotkey) toggles the mode the last request asked for, not the one the
+// window shows at that moment.
+//
 // Every timer runs on the injected Clock. The services are set after construction by the
 // start-up; every use tolerates their absence.
 #pragma once
@@ -44,6 +49,7 @@ class DesktopSettleService;
 class DesktopTopicService;
 class DesktopWatchService;
 class PeriodicTimer;
+struct SettleDraft;
 
 // Where a mode puts the window; only the given sides are sent to the host.
 struct WindowPlacement {
@@ -101,6 +107,8 @@ public:
 
   // ---- State ----
   ShellMode mode() const { return mode_; }
+  // Whether a mode request runs or waits; meanwhile the host's mode reports are not adopted.
+  bool switchingMode() const { return modeBusy_ || modeWaiting_ > 0; }
   bool lockToFull() const { return lockToFull_; }
   // Set by the root view while consent or sign-in is missing: every mode change goes to full.
   void setLockToFull(bool locked);
@@ -177,9 +185,24 @@ public:
 
 signals:
   void changed();
+  // A mode request ended: the next waiting one may run.
+  void modeTurnFreed();
 
 private:
   using Item = std::shared_ptr<PendingCapture>;
+  struct ModeTurn;
+
+  // Waits until no other mode request runs; false when a newer request came meanwhile (that one
+  // runs instead). On true the caller holds the turn until its ModeTurn goes.
+  Task<bool> takeModeTurn(ShellMode target);
+  void endModeTurn();
+  // Takes the turn and enters the mode; false when overtaken by a newer request.
+  Task<bool> requestMode(ShellMode target);
+  // Inside the turn: leaves the current mode the way the target needs; full while locked.
+  Task<> enterMode(ShellMode target);
+  // The mode the newest request asked for while requests run or wait, else the current one.
+  ShellMode intendedMode() const;
+  void keepUnanswered(const SettleDraft& draft);
 
   void onEvent(const DesktopEvent& event);
   Task<> onTray(QString action);
@@ -239,6 +262,10 @@ private:
   bool subscribed_ = false;
   bool quitting_ = false;
   QList<int> confirming_;  // items being saved right now: never saved twice
+  int modeTicket_ = 0;     // the newest mode request
+  bool modeBusy_ = false;  // a mode request is running
+  int modeWaiting_ = 0;    // mode requests waiting for their turn
+  ShellMode wantedMode_ = ShellMode::Full;
 };
 
 }  // namespace halvo

@@ -3,8 +3,9 @@
 // consent → sign-in with the stand-in's demo account → shell; Ctrl+Alt+Q turns it into the note
 // window; a second start wakes the first (full window again); closing the note window quits;
 // the next start is signed in at once; after the service ended the session, the next start
-// returns to the sign-in gate. What the root shows is read from the start-up trace of the crash
-// log; each step is kept as a screenshot under the build tree and checked for drawn content.
+// returns to the sign-in gate; mode requests that come close together end in the last one. What
+// the root shows is read from the start-up trace of the crash log; each step is kept as a
+// screenshot under the build tree and checked for drawn content.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -92,6 +93,41 @@ TEST_F(DesktopEndToEnd, FirstStartConsentSignInShellWakeRestartAndSessionEnd) {
   // (The first-run appearance picker that the shell scheduled may lie over the gate by now.)
   pause(400);
   EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_7_gate_again")));
+}
+
+TEST_F(DesktopEndToEnd, ModeRequestsCloseTogetherEndInTheLastOne) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  pause(600);
+  // Whether the window leaves `size` within a while after it reached it: a request that was
+  // overtaken and still runs would move it on.
+  auto staysAt = [&](QSize size) {
+    if (!waitShown(desk.get(), size, 10000)) return false;
+    return !waitUntil(
+        [&] {
+          const std::optional<Shown> now = window(desk.get());
+          return !now || now->rect.size() != size;
+        },
+        1500);
+  };
+
+  // Ctrl+Alt+Q three times, 30 ms apart: note, ball, note.
+  for (int i = 0; i < 3; ++i) keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  EXPECT_TRUE(staysAt(kNote)) << describe(windowsOf(desk->processId()));
+  keep(shot(window(desk.get())->rect), "e2e_modes_1_note");
+
+  // From the ball: open (Ctrl+Alt+J), back to the ball (the window's close request), open
+  // again, 100 ms apart.
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(staysAt(kBall)) << describe(windowsOf(desk->processId()));
+  const XWindow ball = window(desk.get())->window;
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  pause(70);
+  requestClose(ball);
+  pause(100);
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  EXPECT_TRUE(staysAt(kFull)) << describe(windowsOf(desk->processId())) << "\n" << processReport(desk.get());
+  keep(shot(w->rect), "e2e_modes_2_full");
 }
 
 TEST_F(DesktopEndToEnd, AskForALetterWithCtrlAltJ) {

@@ -2,6 +2,7 @@
 
 #include "app/app_ui.h"
 #include "controller_fixture.h"
+#include "desktop/channel_read.h"
 
 using namespace halvo;
 using namespace halvo::test;
@@ -172,6 +173,79 @@ TEST_F(DesktopControllerTest, HostEventsDriveTheModes) {
   adopt("note");
   rig.host.event("onCloseRequested");
   ASSERT_TRUE(spinUntil([&] { return rig.host.count("quit") == 1; }));
+}
+
+TEST_F(DesktopControllerTest, ModeRequestsCloseTogetherEndInTheLastOne) {
+  boot();
+  // Lets every switch under way end: its stored preferences written, its host calls answered.
+  auto settleHost = [&] {
+    size_t seen = 0;
+    do {
+      seen = rig.host.calls.size();
+      waitFor(storage.flush());
+      drainEvents(40);
+    } while (rig.host.calls.size() != seen || controller.switchingMode());
+  };
+  // Each request comes while the one before is still talking to the host: `until` says how far
+  // the earlier one got (the mode it set, or just one more host call).
+  struct Step {
+    const char* event;
+    Value args;
+    std::optional<ShellMode> until;  // none: one more host call
+  };
+  struct Case {
+    const char* what;
+    const char* from;
+    std::vector<Step> steps;
+    ShellMode after;
+  } cases[] = {
+      {"tray: open, ball, open",
+       "ball",
+       {{"onTray", Map{{"action", "open"}}, ShellMode::Full},
+        {"onTray", Map{{"action", "ball"}}, {}},
+        {"onTray", Map{{"action", "open"}}, {}}},
+       ShellMode::Full},
+      {"the note hotkey three times",
+       "full",
+       {{"onHotkey", {}, ShellMode::Note}, {"onHotkey", {}, {}}, {"onHotkey", {}, {}}},
+       ShellMode::Note},
+      {"the host's report of the mode before, late",
+       "full",
+       {{"onTray", Map{{"action", "ball"}}, ShellMode::Ball}, {"onModeChanged", Map{{"mode", "full"}}, {}}},
+       ShellMode::Ball},
+      {"the note hotkey twice from the ball",
+       "ball",
+       {{"onHotkey", {}, ShellMode::Note}, {"onHotkey", {}, {}}},
+       ShellMode::Ball},
+  };
+  for (const Case& c : cases) {
+    adopt(c.from);
+    settleHost();
+    for (const Step& step : c.steps) {
+      const size_t calls = rig.host.calls.size();
+      rig.host.event(step.event, step.args);
+      if (&step == &c.steps.back()) break;
+      ASSERT_TRUE(spinUntil([&] {
+        return step.until ? controller.mode() == *step.until : rig.host.calls.size() > calls;
+      })) << c.what;
+    }
+    settleHost();
+    EXPECT_EQ(controller.mode(), c.after) << c.what;
+    EXPECT_EQ(*rig.host.last("setMode")->argumentsMap(), (Map{{"mode", toChannel(shellModeName(c.after))}}))
+        << c.what;
+  }
+
+  // Signed out while the window turns into the ball: the gate needs the full window.
+  adopt("full");
+  settleHost();
+  const size_t calls = rig.host.calls.size();
+  Task<> toBall = controller.toBall();
+  ASSERT_TRUE(spinUntil([&] { return rig.host.calls.size() > calls; }));
+  controller.setLockToFull(true);
+  waitFor(toBall);
+  settleHost();
+  EXPECT_EQ(controller.mode(), ShellMode::Full);
+  EXPECT_EQ(*rig.host.last("setMode")->argumentsMap(), (Map{{"mode", "full"}}));
 }
 
 TEST_F(DesktopControllerTest, TrayMenuFollowsTheSwitchesAndTheHotkey) {
