@@ -781,7 +781,12 @@ void DesktopController::enqueueText(const QString& text) {
 
 void DesktopController::keepUnanswered(const SettleDraft& draft) {
   // A settled batch whose answer was lost may be in the diary already: the user sees it in the
-  // queue and decides, instead of it being saved a second time behind their back.
+  // queue and decides, instead of it being saved a second time behind their back. Only its owner
+  // sees it: after a change of user it goes like the rest of that user's queue.
+  if (draft.user != user()) {
+    qInfo("desktop: an unanswered settle batch of a previous user was dropped");
+    return;
+  }
   auto item = std::make_shared<PendingCapture>();
   item->id = ++lastPendingId_;
   item->kind = PendingKind::Text;
@@ -791,7 +796,7 @@ void DesktopController::keepUnanswered(const SettleDraft& draft) {
   item->title = draft.title;
   item->tags = draft.tags;
   item->state = PendingState::Ready;
-  item->user = user();
+  item->user = draft.user;
   pushPending(item);
   emit changed();
 }

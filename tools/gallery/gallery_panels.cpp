@@ -65,6 +65,7 @@ public:
   }
   Task<> feedback(QString, QString, QString, QString) override { co_return; }
   Task<QString> submitDirect(QString, QString, QString, QString, QString) override { co_return QString(); }
+  Task<QString> submitInBackground(QString, QString, QString) override { co_return QString(); }
 };
 
 // Settings over a private store, and a controller over a host end that answers every call and

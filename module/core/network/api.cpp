@@ -202,7 +202,7 @@ Api::Reply Api::contextHubMetricAdd(const QString& moruId, const QString& direct
 
 Api::Reply Api::submitDiaryV2(const QString& moruId, const QString& content, const QString& mood,
                               const QString& tags, const QString& imageUrl, bool showLoading,
-                              const QString& title) {
+                              const QString& title, bool silent) {
   return post(QStringLiteral("/diary_v2/submit"),
               O{{kUser, moruId},
                 {"content", content},
@@ -210,7 +210,9 @@ Api::Reply Api::submitDiaryV2(const QString& moruId, const QString& content, con
                 {"tags", tags},
                 {"image_url", imageUrl},
                 {"title", title}},
-              showLoading ? loading() : noLoading());
+              showLoading ? loading()
+              : silent    ? noLoadingSilent()
+                          : noLoading());
 }
 
 Api::Reply Api::updateDiary(const QString& moruId, const QString& diaryId, const QString& content) {

@@ -72,7 +72,7 @@ public:
   // Diary and screen-diary drafts
   Reply submitDiaryV2(const QString& moruId, const QString& content, const QString& mood, const QString& tags,
                       const QString& imageUrl = QString(), bool showLoading = true,
-                      const QString& title = QString());
+                      const QString& title = QString(), bool silent = false);
   Reply updateDiary(const QString& moruId, const QString& diaryId, const QString& content);
   Reply deleteDiary(const QString& moruId, const QString& diaryId);
   Reply getDiaryList(const QString& moruId, int page, int pageSize);

@@ -60,6 +60,14 @@ QString queryText(const QJsonValue& v) {
   return textOf(v).value_or(QString());
 }
 
+}  // namespace
+
+bool ApiClient::neverSent(const ApiException& error) {
+  return !error.code() && error.message() == kConnectFailed;
+}
+
+namespace {
+
 bool isConnectionFailure(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::ConnectionRefusedError:

@@ -76,6 +76,9 @@ public:
   QNetworkAccessManager* transport() const { return transport_; }
 
   static QString errorMessage(int status);
+  // Whether a failed request never reached the service (no connection could be made), so that
+  // sending it again cannot make a second copy of anything.
+  static bool neverSent(const ApiException& error);
   static QJsonObject asMap(const QByteArray& body);
   static QJsonObject withListAliases(QJsonObject reply);
   // A value placed into a path (an id from a reply) as one percent-encoded segment.

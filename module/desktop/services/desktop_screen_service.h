@@ -40,11 +40,18 @@ public:
   // A diary entry without a draft: the diary id (or "ok"), "" on any failure. Never throws.
   virtual Task<QString> submitDirect(QString content, QString tags = {}, QString title = {},
                                      QString imageUrl = {}, QString mood = {}) = 0;
+  // The same for work nobody watches: it never shows a message. "" when nothing was saved (not
+  // sent, or refused by the service). Throws ApiException when the request went out but no
+  // answer came back (a time-out, a broken connection): the entry may exist then.
+  virtual Task<QString> submitInBackground(QString content, QString tags, QString title) = 0;
 
   // Whether a raised confirmation was refused by the service itself (it answered, with a failing
   // envelope): nothing was saved, so the same text may be submitted another way. After a
   // time-out or a lost connection it may have been saved: no second try then.
   static bool refusedByService(const ApiException& error);
+  // Whether a failed save surely saved nothing: it never reached the service, or the service
+  // answered with a refusal of the request (an envelope, or a 4xx status).
+  static bool surelyNotSaved(const ApiException& error);
 };
 
 }  // namespace halvo

@@ -224,4 +224,23 @@ Task<QString> ScreenRecognitionService::submitDirect(QString content, QString ta
   }
 }
 
+Task<QString> ScreenRecognitionService::submitInBackground(QString content, QString tags, QString title) {
+  const QString user = moruId();
+  const QString text = content.trimmed();
+  if (user.isEmpty() || text.size() < kMinContentLength) co_return QString();
+  QJsonObject reply;
+  try {
+    reply = co_await api_->submitDiaryV2(user, text, QString(), tags, QString(), false, title, true);
+  } catch (const ApiException& error) {
+    if (surelyNotSaved(error)) co_return QString();
+    throw;
+  } catch (const std::exception&) {
+    co_return QString();
+  }
+  const QJsonValue data = reply.value(QStringLiteral("data"));
+  const QString id =
+      data.isObject() ? json::text(data.toObject().value(QStringLiteral("diary_id"))) : QString();
+  co_return id.isEmpty() ? QStringLiteral("ok") : id;
+}
+
 }  // namespace halvo

@@ -73,6 +73,7 @@ public:
   // failed: the client has shown its message). Never raises.
   Task<QString> submitDirect(QString content, QString tags = {}, QString title = {}, QString imageUrl = {},
                              QString mood = {}) override;
+  Task<QString> submitInBackground(QString content, QString tags, QString title) override;
 
   // "data:<mime>;base64,<bytes>" of a regular, non-empty file of at most kMaxImageBytes; empty
   // otherwise. Blocking: run it off the event loop.

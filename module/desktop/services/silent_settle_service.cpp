@@ -177,8 +177,12 @@ Task<> SilentSettleService::flush() {
   const std::optional<SettleDraft> draft = buildDraft(batch);
   QPointer<SilentSettleService> self(this);
   QString id;
+  bool unanswered = false;
   try {
     id = co_await submit(*draft);
+  } catch (const SettleUnanswered& e) {
+    qWarning("settle: a batch got no answer: %s", e.what());
+    unanswered = true;
   } catch (const std::exception& e) {
     qWarning("settle: saving a batch failed: %s", e.what());
   } catch (...) {
@@ -188,6 +192,13 @@ Task<> SilentSettleService::flush() {
   if (!id.isEmpty()) {
     retryPending_ = false;
     if (onSaved) onSaved(draft->count);
+    co_return;
+  }
+  // The entry may exist already: sending the batch again could save it twice, so it goes to
+  // whoever lets the user decide (without one it goes back like any failed batch).
+  if (unanswered && onUnanswered) {
+    retryPending_ = false;
+    onUnanswered(*draft);
     co_return;
   }
   if (owner() != user) {

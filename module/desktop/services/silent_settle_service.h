@@ -7,7 +7,9 @@
 // to the front of the queue and is tried again at the next due check, never at once. Every item
 // belongs to the user signed in when it was offered (`currentUser`): nothing is taken while nobody
 // is signed in, a batch is only ever submitted for its owner, and a change of user drops what the
-// previous one left (their copied texts never reach the next account). The queue is bounded: past
+// previous one left (their copied texts never reach the next account). A batch whose answer was
+// lost may have been saved: it is handed to `onUnanswered` instead of being sent again. The queue
+// is bounded: past
 // kMaxQueue items the oldest are dropped, with a log line.
 #pragma once
 

@@ -96,6 +96,10 @@ public:
     if (holdSubmit) co_await awaitSignal(holdSubmit, &Gate::opened);
     co_return submitAnswer;
   }
+  Task<QString> submitInBackground(QString content, QString tags, QString title) override {
+    submits.push_back({content, {}, {}, {}, tags, title});
+    co_return submitAnswer;
+  }
 };
 
 class FakeWatch : public DesktopWatchService {
@@ -170,8 +174,10 @@ protected:
     waitFor(task);
     drainEvents();
   }
-  // Puts the controller into a mode the way the host reports one.
+  // Puts the controller into a mode the way the host reports one (once the switch under way,
+  // if any, has ended: a report during a switch is the echo of an earlier one).
   void adopt(const char* mode) {
+    ASSERT_TRUE(spinUntil([&] { return !controller.switchingMode(); }));
     rig.host.event("onModeChanged", channel::Map{{"mode", mode}});
     ASSERT_TRUE(spinUntil([&] { return shellModeName(controller.mode()) == QLatin1String(mode); }));
   }

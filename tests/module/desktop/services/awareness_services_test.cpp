@@ -210,4 +210,31 @@ TEST_F(AwarenessServicesTest, TheScreenStandInKeepsTheRealServicesContract) {
   }
 }
 
+TEST_F(AwarenessServicesTest, ABatchTheServiceMayHaveSavedIsNotSentAgainAndStaysWithTheUser) {
+  boot();
+  waitFor(settings.setSilentSettle(true));
+  QStringList toasts;
+  client.onToast = [&](const QString& t) { toasts << t; };
+  start();
+  // The service saves the entry, but its answer breaks off on the way back.
+  server.setHandler([](const RecordedRequest& r) {
+    CannedResponse out{200, R"({"code":0,"data":{"diary_id":"77"}})"};
+    if (r.path == "/diary_v2/submit") out.cutBodyAfter = 4;
+    return out;
+  });
+  const QString text = QStringLiteral("明天上午十点和产品组开会讨论新版本");
+  copy(text);
+  waitFor(controller.settleNow());
+  waitFor(controller.settleNow());
+  EXPECT_EQ(sent("/diary_v2/submit").size(), 1u) << "sent again";
+  EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(controller.settleCount(), 0);
+  // The texts wait for the user, who decides whether the entry is missing.
+  const QList<PendingCapture> kept = controller.pendingItems();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0].kind, PendingKind::Text);
+  EXPECT_TRUE(kept[0].content.endsWith(text));
+  EXPECT_EQ(kept[0].user, QStringLiteral("u1"));
+}
+
 }  // namespace

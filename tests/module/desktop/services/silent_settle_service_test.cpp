@@ -166,6 +166,29 @@ TEST_F(SilentSettleServiceTest, AFailedSaveGoesBackInFrontAndWaitsForTheDueCheck
   EXPECT_EQ(saved, (QList<int>{9, 9}));
 }
 
+TEST_F(SilentSettleServiceTest, ABatchWithoutAnAnswerIsHandedOnAndNeverSentAgain) {
+  service.start();
+  QList<SettleDraft> handed;
+  service.onUnanswered = [&](SettleDraft d) { handed << d; };
+  service.submit = [this](SettleDraft draft) -> Task<QString> {
+    drafts << draft;
+    if (drafts.size() == 1) throw SettleUnanswered("timed out");
+    co_return answer;
+  };
+  offerMany(6);
+  ASSERT_EQ(handed.size(), 1);
+  EXPECT_EQ(handed[0].count, 6);
+  EXPECT_EQ(service.queueCount(), 0);
+  EXPECT_FALSE(service.retryPending());
+  clock.advance(std::chrono::milliseconds(SilentSettleService::kCheckIntervalMs));
+  EXPECT_EQ(drafts.size(), 1);
+  // Later texts make a batch of their own.
+  offerMany(6);
+  ASSERT_EQ(drafts.size(), 2);
+  EXPECT_EQ(drafts[1].count, 6);
+  EXPECT_EQ(saved, QList<int>{6});
+}
+
 TEST_F(SilentSettleServiceTest, TheDueCheckWaitsTwentyMinutesFromTheOldestItem) {
   offerMany(2);
   clock.advance(19min);
