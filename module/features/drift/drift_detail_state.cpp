@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/paged_list.h"
 #include "core/utf8.h"
 #include "models/json_read.h"
 
@@ -58,7 +59,7 @@ Task<> DriftDetailPageState::loadOpinions(bool loadMore) {
   if (!self || generation != generation_) co_return;
   if (ok) {
     if (loadMore)
-      opinions += read;
+      appendUnseen(opinions, read, [](const DriftOpinion& o) { return o.voteId; });
     else
       opinions = read;
     page = want;

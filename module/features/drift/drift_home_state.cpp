@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/network/api.h"
+#include "core/paged_list.h"
 
 namespace halvo::drift {
 
@@ -80,7 +81,7 @@ Task<> DriftHomePageState::loadList(bool loadMore) {
   }
   if (ok) {
     if (loadMore)
-      bottles += read;
+      appendUnseen(bottles, read, [](const DriftBottle& b) { return b.bottleId; });
     else
       bottles = read;
     page = want;

@@ -4,6 +4,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
+#include "core/paged_list.h"
 #include "core/platform/clock.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
@@ -51,7 +52,7 @@ Task<> LedgerListPageState::load(bool loadMore) {
   if (!self || generation != generation_) co_return;
   if (batch) {
     if (loadMore) {
-      records += *batch;
+      appendUnseen(records, *batch, [](const LedgerRecord& r) { return r.recordId(); });
     } else {
       records = *batch;
     }

@@ -109,12 +109,23 @@ Task<> MessageCenterState::markRead(AppNotification notification) {
   Api* api = h.api ? h.api() : nullptr;
   if (!api) co_return;
   QPointer<MessageCenterState> self(this);
+  bool marked = false;
   try {
     co_await api->markNotificationRead(h.moruId(), notification.id);
-    if (self) pollNow();
+    marked = true;
   } catch (const std::exception&) {
     h.say(u("标记失败"));
   }
+  if (!self) co_return;
+  if (marked) {
+    pollNow();
+    co_return;
+  }
+  // The service still has it unread: so does the list.
+  for (AppNotification& n : items)
+    if (n.id == notification.id) n = n.copyWith(false);
+  recount();
+  emit changed();
 }
 
 Task<> MessageCenterState::remove(AppNotification notification) {

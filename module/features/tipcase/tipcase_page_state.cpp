@@ -15,7 +15,6 @@ namespace halvo::tipcase {
 
 namespace {
 
-
 bool beingWritten(const QString& status) { return status == status::generating || status == status::ready; }
 
 }  // namespace
@@ -77,6 +76,7 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
     emit changed();
     co_return;
   }
+  const quint64 generation = ++loadGeneration_;
   if (!silent) {
     loading = true;
     loadError = false;
@@ -87,7 +87,7 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
     Task<Fetch> completedCall = fetch(moru, QString::fromUtf8("completed"));
     const Fetch a = co_await std::move(activeCall);
     const Fetch c = co_await std::move(completedCall);
-    if (!self) co_return;
+    if (!self || generation != loadGeneration_) co_return;
     active = a.bags;
     completed = c.bags;
     mergeServerGroups(a, c);
@@ -96,7 +96,7 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
     emit changed();
     if (withPendingCheck) co_await refreshPending();
   } catch (const std::exception&) {
-    if (!self) co_return;
+    if (!self || generation != loadGeneration_) co_return;
     loading = false;
     if (!silent) loadError = true;
     emit changed();

@@ -149,6 +149,8 @@ private:
   std::unique_ptr<PeriodicTimer> ticker_;
   std::unique_ptr<PeriodicTimer> pollTimer_;
   std::map<QString, int> polls_;
+  // Loads overlap (a reload while one is under way): only the newest one's lists are shown.
+  quint64 loadGeneration_ = 0;
 };
 
 }  // namespace halvo::tipcase

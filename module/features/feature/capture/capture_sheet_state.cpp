@@ -23,7 +23,6 @@ namespace halvo::feature {
 
 namespace {
 
-
 constexpr const char* kNotSignedIn = "还没登录，先登录再记";
 constexpr const char* kUnreadable = "截图读不出来，重新双击一次球";
 constexpr const char* kNotRecognised = "这次没认出来，改两句自己写吧";
@@ -74,6 +73,30 @@ PictureFile readPicture(const QString& path) {
   if (out.mimeType.isEmpty()) out.bytes.clear();
   return out;
 }
+
+namespace {
+
+// Stores the picture through the upload call, which answers only a link to it; "" when the file
+// cannot be read or the upload gives no link (the client shows its own message for a failure).
+Task<QString> uploadPicture(QPointer<Api> api, QString path, QString moruId) {
+  // Awaited from a variable: GCC 12 destroys temporaries of a co_await expression twice.
+  auto reading = offLoop([path] { return readPicture(path); });
+  const PictureFile picture = co_await reading;
+  if (!picture.ok() || !api) co_return QString();
+  try {
+    const QJsonObject reply =
+        co_await api->uploadAvatar(moruId, QString::fromLatin1(picture.bytes.toBase64()));
+    QString url = json::text(reply.value(QStringLiteral("url"))).trimmed();
+    const QJsonValue data = reply.value(QStringLiteral("data"));
+    if (url.isEmpty() && data.isObject())
+      url = json::text(data.toObject().value(QStringLiteral("url"))).trimmed();
+    co_return url;
+  } catch (const std::exception&) {
+    co_return QString();
+  }
+}
+
+}  // namespace
 
 ScreenCaptureSheetState::ScreenCaptureSheetState(QString imagePath_, std::function<void()> onDone,
                                                  bool autoSave_, bool quiet_, Hooks hooks, Clock* clock,
@@ -323,9 +346,15 @@ Task<> ScreenCaptureSheetState::save() {
   }
   saving = true;
   emit changed();
-  // The picture's address is the one the recognition gave; the picture is never sent through
-  // another endpoint (the avatar upload would replace the user's avatar).
-  const QString url = imageUrl;
+  // Without an address from the recognition the picture is uploaded first. When that fails the
+  // entry is still saved, but the capture file is then the only copy of the picture: it stays.
+  QString url = imageUrl;
+  if (url.isEmpty()) {
+    url = co_await uploadPicture(api, imagePath, moruId);
+    if (!self) co_return;
+    if (!closed_) imageUrl = url;  // a second try of the save does not upload it again
+  }
+  const bool pictureStored = !url.isEmpty();
   const QString draft = draftId;
   const QString moodNow = mood;
   const QString tagsNow = tags;
@@ -369,7 +398,7 @@ Task<> ScreenCaptureSheetState::save() {
     co_return;
   }
   if (closed_) co_return;
-  if (canRemovePicture()) QFile::remove(imagePath);
+  if (pictureStored && canRemovePicture()) QFile::remove(imagePath);
   if (hooks_.savedHaptic) hooks_.savedHaptic();
   const auto toastHook = hooks_.toast;
   const bool silentSave = quiet;

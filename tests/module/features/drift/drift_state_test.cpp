@@ -99,6 +99,21 @@ TEST_F(DriftHomeStateTest, PagesAppendWhileTwentyCameAndAFailedPageIsAskedAgain)
   EXPECT_EQ(s->bottles.last().bottleId, u("202"));
 }
 
+TEST_F(DriftHomeStateTest, ABottlePublishedBetweenTwoPagesShowsOnce) {
+  answer(kList, bottlesReply(20, 1));
+  auto s = home();
+  waitFor(s->reload());
+  // One bottle came in on top meanwhile: the next page starts with the last one already shown.
+  answer(kList, bottlesReply(20, 20));
+  waitFor(s->loadList(true));
+  QStringList ids;
+  for (const DriftBottle& b : s->bottles) ids << b.bottleId;
+  EXPECT_EQ(ids.size(), 39);
+  EXPECT_EQ(ids.removeDuplicates(), 0);
+  EXPECT_TRUE(s->hasMore) << "a full page was read, so more may follow";
+  EXPECT_EQ(s->page, 2);
+}
+
 TEST_F(DriftHomeStateTest, MineTabSendsItsTypeAndTheSquareKeepsItsChoices) {
   answer(kList, bottlesReply(1));
   answer(kMine, bottlesReply(2));
@@ -232,6 +247,26 @@ TEST_F(DriftDetailStateTest, TheBottleShowsOnlyTogetherWithItsFirstOpinions) {
   EXPECT_EQ(sent.value("sort").toString(), u("hot"));
   EXPECT_EQ(sent.value("page").toInt(), 1);
   EXPECT_EQ(sent.value("page_size").toInt(), 20);
+}
+
+TEST_F(DriftDetailStateTest, AnOpinionAddedBetweenTwoPagesShowsOnce) {
+  auto opinions = [](int n, int from) {
+    std::string list;
+    for (int i = 0; i < n; ++i)
+      list += (i ? "," : "") + std::string(R"({"vote_id":"v)") + std::to_string(from + i) +
+              R"(","opinion":"看法"})";
+    return R"({"code":0,"data":{"list":[)" + list + "]}}";
+  };
+  answer(kOpinions, opinions(20, 1));
+  auto s = detail();
+  waitFor(s->load());
+  answer(kOpinions, opinions(20, 19));
+  waitFor(s->loadOpinions(true));
+  QStringList ids;
+  for (const DriftOpinion& o : s->opinions) ids << o.voteId;
+  EXPECT_EQ(ids.size(), 38);
+  EXPECT_EQ(ids.removeDuplicates(), 0);
+  EXPECT_EQ(ids.last(), u("v38"));
 }
 
 TEST_F(DriftDetailStateTest, OwnerIsTheAuthorNumberElseTheNumberOfTheBottle) {

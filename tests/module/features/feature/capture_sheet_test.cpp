@@ -248,6 +248,7 @@ TEST_F(CaptureSheetTest, SaveChecksTheTextConfirmsTheDraftAndRemovesTheCapture) 
 TEST_F(CaptureSheetTest, OnlyTheHostsOwnCaptureIsRemoved) {
   answer(kDraft, R"({"code":0,"data":{}})");
   answer(kSubmit, R"({"code":0})");
+  answer(kAvatar, R"({"code":0,"url":"https://img.example/up.jpg"})");
   QTemporaryDir other;
   const QString outside = writePng(other.filePath(QStringLiteral("cap_1.jpg")));
   // A capture inside the captures folder goes however the user reached the sheet with it (on
@@ -266,6 +267,53 @@ TEST_F(CaptureSheetTest, OnlyTheHostsOwnCaptureIsRemoved) {
     halvo::waitFor(s->save());
     EXPECT_EQ(doneCalls > 0, true);
     EXPECT_EQ(QFile::exists(c.path), !c.removed) << c.path.toStdString();
+  }
+}
+
+TEST_F(CaptureSheetTest, APictureWithoutAnAddressIsUploadedAndKeptUntilItIsStored) {
+  const struct {
+    const char* what;
+    const char* draft;
+    const char* upload;
+    const char* savedWith;  // the path that saved the entry
+    QString url;
+    bool removed;
+  } cases[] = {
+      {"no draft, the address at the top", R"({"code":0,"data":{}})",
+       R"({"code":0,"url":" https://img.example/up.jpg "})", kSubmit, u("https://img.example/up.jpg"), true},
+      {"a draft without pictures, the address in data",
+       R"({"code":0,"data":{"draft_id":"d5","draft_content":"一段认出来的足够长的文字"}})",
+       R"({"code":0,"data":{"url":"https://img.example/d.jpg"}})", kConfirm, u("https://img.example/d.jpg"),
+       true},
+      // The entry is still saved, but the picture exists nowhere else: the file stays.
+      {"a refused upload", R"({"code":0,"data":{}})", R"({"code":1,"message":"图片太大"})", kSubmit,
+       QString(), false},
+      {"an upload without an address", R"({"code":0,"data":{}})", R"({"code":0,"data":{}})", kSubmit,
+       QString(), false},
+  };
+  for (const auto& c : cases) {
+    server.clearRequests();
+    doneCalls = 0;
+    picture = writePng(picture);
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString base64 = QString::fromLatin1(file.readAll().toBase64());
+    file.close();
+    answer(kAvatar, c.upload);
+    answer(kSubmit, R"({"code":0})");
+    answer(kConfirm, R"({"code":0,"data":{"diary_id":"9"}})");
+    auto s = recognised(c.draft);
+    s->textCtrl->setText(u("这张截图记下的是今天的计划"));
+    halvo::waitFor(s->save());
+    EXPECT_EQ(doneCalls, 1) << c.what;
+    const auto uploads = bodiesTo(kAvatar);
+    ASSERT_EQ(uploads.size(), 1u) << c.what;
+    EXPECT_EQ(uploads[0].value("moru_id").toString(), u("10001"));
+    EXPECT_EQ(uploads[0].value("image").toString(), base64) << c.what;
+    const auto saves = bodiesTo(c.savedWith);
+    ASSERT_EQ(saves.size(), 1u) << c.what;
+    EXPECT_EQ(saves[0].value("image_url").toString(), c.url) << c.what;
+    EXPECT_EQ(QFile::exists(picture), !c.removed) << c.what;
   }
 }
 

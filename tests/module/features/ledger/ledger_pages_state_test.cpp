@@ -138,6 +138,18 @@ TEST_F(LedgerPagesTest, ListPagesTwentyAtATime) {
   EXPECT_FALSE(s->loading);
 }
 
+TEST_F(LedgerPagesTest, ARecordAddedBetweenTwoPagesShowsOnce) {
+  answer(kList, listOf(20));
+  auto s = list();
+  waitFor(s->load());
+  answer(kList, listOf(20, 18));
+  waitFor(s->load(true));
+  QStringList ids = idsOf(s->records);
+  EXPECT_EQ(ids.size(), 37);
+  EXPECT_EQ(ids.removeDuplicates(), 0);
+  EXPECT_TRUE(s->hasMore);
+}
+
 TEST_F(LedgerPagesTest, ListFiltersGoIntoTheBodyOnlyWhenSet) {
   answer(kList, listOf(20));
   auto s = list();

@@ -337,11 +337,17 @@ TEST_F(AccountStateTest, OpeningMarkingAndDeletingMessages) {
   EXPECT_EQ(opened.size(), 1);
   waitFor(s.remove(s.items[2]));
   EXPECT_EQ(pageToasts.last(), u("该消息缺少 ID，无法删除"));
-  // Marking one read turns it read at once and keeps the mark when the call fails.
+  // Marking one read turns it read at once; when the call fails it shows unread again, as the
+  // service still has it.
   answer(kMarkRead, kFail);
+  QList<bool> readWhileSending;
+  const auto watch = QObject::connect(&s, &message::MessageCenterState::changed,
+                                      [&] { readWhileSending << s.items[1].isRead; });
   waitFor(s.markRead(s.items[1]));
-  EXPECT_TRUE(s.items[1].isRead);
-  EXPECT_EQ(s.unread, 1);
+  QObject::disconnect(watch);
+  EXPECT_EQ(readWhileSending.value(0), true);
+  EXPECT_FALSE(s.items[1].isRead);
+  EXPECT_EQ(s.unread, 2);
   EXPECT_EQ(pageToasts.last(), u("标记失败"));
   ASSERT_EQ(bodiesTo(kMarkRead).size(), 1u);
   EXPECT_EQ(bodiesTo(kMarkRead)[0].value("notify_id").toInt(), 6);

@@ -6,6 +6,8 @@
 #include "design/paper_field.h"
 #include "tipcase_fixture.h"
 
+#include <atomic>
+
 using namespace halvo;
 using namespace halvo::tipcase;
 using namespace halvo::test;
@@ -279,6 +281,31 @@ TEST_F(TipcaseStateTest, LoadingFailuresAndFilters) {
   EXPECT_EQ(state->shownCount(), 3);
   state->setView(2);
   EXPECT_EQ(state->listHeadline(), u("已收好 3 封"));
+}
+
+TEST_F(TipcaseStateTest, AnOlderLoadAnsweringLastNeverReplacesANewerOne) {
+  // The first load's two list requests are held; the reload after it is answered at once.
+  ReplyGate gate;
+  auto lists = std::make_shared<std::atomic<int>>(0);
+  server.setHandler([lists, hold = gate.waiter()](const RecordedRequest& r) {
+    if (r.path != kList) return CannedResponse{200, R"({"code":0,"data":{"pending":null}})"};
+    if ((*lists)++ < 2) {
+      hold();
+      return CannedResponse{200, R"({"code":0,"data":{"records":[{"id":"old","status":"done"}]}})"};
+    }
+    return CannedResponse{200, R"({"code":0,"data":{"records":[{"id":"a","status":"done"},
+        {"id":"b","status":"done"}]}})"};
+  });
+  Task<> older = state->load();
+  ASSERT_TRUE(spinUntil([&] { return lists->load() >= 2; }));
+  run(state->load());
+  ASSERT_EQ(state->completed.size(), 2);
+  gate.release();
+  run(std::move(older));
+  settle();
+  EXPECT_EQ(state->completed.size(), 2);
+  EXPECT_EQ(state->active.size(), 2);
+  EXPECT_FALSE(state->loading);
 }
 
 TEST_F(TipcaseStateTest, RailLettersAreDistinctInGroupOrder) {
