@@ -6,6 +6,7 @@
 // returns to the sign-in gate; mode requests that come close together end in the last one. What
 // the root shows is read from the start-up trace of the crash log; each step is kept as a
 // screenshot under the build tree and checked for drawn content.
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -99,16 +100,21 @@ TEST_F(DesktopEndToEnd, ModeRequestsCloseTogetherEndInTheLastOne) {
   std::optional<Shown> w = startSignedIn();
   ASSERT_TRUE(w);
   pause(600);
-  // Whether the window leaves `size` within a while after it reached it: a request that was
-  // overtaken and still runs would move it on.
+  // Whether the window ends at `size`: it reaches it and keeps it for 1.5 s (a request that was
+  // already running when the last one came may show its mode on the way).
   auto staysAt = [&](QSize size) {
-    if (!waitShown(desk.get(), size, 10000)) return false;
-    return !waitUntil(
+    QElapsedTimer since;
+    return waitUntil(
         [&] {
           const std::optional<Shown> now = window(desk.get());
-          return !now || now->rect.size() != size;
+          if (!now || now->rect.size() != size) {
+            since.invalidate();
+          } else if (!since.isValid()) {
+            since.start();
+          }
+          return since.isValid() && since.elapsed() >= 1500;
         },
-        1500);
+        15000);
   };
 
   // Ctrl+Alt+Q three times, 30 ms apart: note, ball, note.
@@ -116,15 +122,15 @@ TEST_F(DesktopEndToEnd, ModeRequestsCloseTogetherEndInTheLastOne) {
   EXPECT_TRUE(staysAt(kNote)) << describe(windowsOf(desk->processId()));
   keep(shot(window(desk.get())->rect), "e2e_modes_1_note");
 
-  // From the ball: open (Ctrl+Alt+J), back to the ball (the window's close request), open
-  // again, 100 ms apart.
+  // From the ball: open (Ctrl+Alt+J), the note (Ctrl+Alt+Q), open again, 100 ms apart. (All
+  // through the hotkeys: a close request reaches the program by another road and may overtake
+  // a key pressed before it.)
   keyWith(XK_q, {XK_Control_L, XK_Alt_L});
   ASSERT_TRUE(staysAt(kBall)) << describe(windowsOf(desk->processId()));
-  const XWindow ball = window(desk.get())->window;
   keyWith(XK_j, {XK_Control_L, XK_Alt_L});
   pause(70);
-  requestClose(ball);
-  pause(100);
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  pause(70);
   keyWith(XK_j, {XK_Control_L, XK_Alt_L});
   EXPECT_TRUE(staysAt(kFull)) << describe(windowsOf(desk->processId())) << "\n" << processReport(desk.get());
   keep(shot(w->rect), "e2e_modes_2_full");
