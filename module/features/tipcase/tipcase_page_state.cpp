@@ -87,7 +87,12 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
     Task<Fetch> completedCall = fetch(moru, QString::fromUtf8("completed"));
     const Fetch a = co_await std::move(activeCall);
     const Fetch c = co_await std::move(completedCall);
-    if (!self || generation != loadGeneration_) co_return;
+    if (!self) co_return;
+    if (generation != loadGeneration_) {
+      // A newer load shows its lists; the check of the letter in writing still belongs here.
+      if (withPendingCheck) co_await refreshPending();
+      co_return;
+    }
     active = a.bags;
     completed = c.bags;
     mergeServerGroups(a, c);
