@@ -35,7 +35,7 @@ DiaryDetailArgs DiaryDetailArgs::read(const QJsonObject& args) {
   return DiaryDetailArgs{textOf(args, s("diary_id"), s("id"))};
 }
 
-QJsonObject DiaryDetailArgs::toJson() const { return QJsonObject{{s("diaryId"), diaryId}}; }
+QJsonObject DiaryDetailArgs::toJson() const { return QJsonObject{{s("diary_id"), diaryId}}; }
 
 TipcaseArgs TipcaseArgs::read(const QJsonObject& args) {
   return TipcaseArgs{textOf(args, s("requestId"), s("request_id")), textOf(args, s("ask"))};
@@ -47,7 +47,7 @@ CommunityDetailArgs CommunityDetailArgs::read(const QJsonObject& args) {
   return CommunityDetailArgs{textOf(args, s("post_id"))};
 }
 
-QJsonObject CommunityDetailArgs::toJson() const { return QJsonObject{{s("postId"), postId}}; }
+QJsonObject CommunityDetailArgs::toJson() const { return QJsonObject{{s("post_id"), postId}}; }
 
 LedgerRecordArgs LedgerRecordArgs::read(const QJsonObject& args) {
   return LedgerRecordArgs{textOf(args, s("record_id"), s("recordId"))};
@@ -59,7 +59,7 @@ LedgerStatsArgs LedgerStatsArgs::read(const QJsonObject& args) {
   return LedgerStatsArgs{textOf(args, s("year_month"))};
 }
 
-QJsonObject LedgerStatsArgs::toJson() const { return QJsonObject{{s("yearMonth"), yearMonth}}; }
+QJsonObject LedgerStatsArgs::toJson() const { return QJsonObject{{s("year_month"), yearMonth}}; }
 
 DriftDetailArgs DriftDetailArgs::read(const QJsonObject& args) {
   return DriftDetailArgs{textOf(args, s("bottle_id"), s("bottleId"))};
@@ -116,7 +116,7 @@ TimerArgs TimerArgs::read(const QJsonObject& args) {
 }
 
 QJsonObject TimerArgs::toJson() const {
-  return QJsonObject{{s("todoId"), todoId}, {s("todoTitle"), todoTitle}, {s("minutes"), minutes}};
+  return QJsonObject{{s("todo_id"), todoId}, {s("todo_title"), todoTitle}, {s("preset"), minutes}};
 }
 
 ResetPasswordArgs ResetPasswordArgs::read(const QJsonObject& args) {

@@ -6,7 +6,8 @@
 //   between routes and is part of each route's contract (the letter page prefers "requestId",
 //   the letter detail and card pages prefer "request_id");
 // - nothing here fails on a missing or odd value.
-// toJson() gives what was read, under the field names below (for the placeholder pages and tests).
+// toJson() gives what was read under the keys the reader takes first, so reading it back gives the
+// same arguments: pages push routes with it, and the placeholder pages show it.
 #pragma once
 
 #include <QJsonObject>

@@ -130,9 +130,9 @@ const ArgsCase kArgs[] = {
     {"/pages/diary/diary", R"({"mode":"write"})", R"({"mode":"write"})"},
     {"/pages/diary/diary", R"({"mode":null})", R"({"mode":null})"},
     {"/pages/diary/diary", R"({"mode":3})", R"({"mode":null})"},
-    {"/pages/diary-detail/diary-detail", R"({"diary_id":"b","id":"a"})", R"({"diaryId":"b"})"},
-    {"/pages/diary-detail/diary-detail", R"({"diary_id":null,"id":"a"})", R"({"diaryId":"a"})"},
-    {"/pages/diary-detail/diary-detail", "{}", R"({"diaryId":""})"},
+    {"/pages/diary-detail/diary-detail", R"({"diary_id":"b","id":"a"})", R"({"diary_id":"b"})"},
+    {"/pages/diary-detail/diary-detail", R"({"diary_id":null,"id":"a"})", R"({"diary_id":"a"})"},
+    {"/pages/diary-detail/diary-detail", "{}", R"({"diary_id":""})"},
     {"/pages/tipcase/tipcase", R"({"requestId":"7","request_id":"9"})", R"({"requestId":"7","ask":""})"},
     {"/pages/tipcase/tipcase", R"({"request_id":9,"ask":"周末去哪"})",
      R"({"requestId":"9","ask":"周末去哪"})"},
@@ -144,13 +144,13 @@ const ArgsCase kArgs[] = {
     {"/pkgFeature/pages/tipcase-card/tipcase-card",
      R"({"requestId":"7","request_id":"9","record_id":"r","recordId":"s","summary":"摘要"})",
      R"({"requestId":"9","recordId":"r","title":"","summary":"摘要"})"},
-    {"/pkgFeature/pages/community/detail/detail", R"({"post_id":15})", R"({"postId":"15"})"},
-    {"/pkgFeature/pages/community/detail/detail", R"({"postId":15})", R"({"postId":""})"},
+    {"/pkgFeature/pages/community/detail/detail", R"({"post_id":15})", R"({"post_id":"15"})"},
+    {"/pkgFeature/pages/community/detail/detail", R"({"postId":15})", R"({"post_id":""})"},
     {"/pkgFeature/pages/ledger/ledger-detail", R"({"record_id":12})", R"({"recordId":"12"})"},
     {"/pkgFeature/pages/ledger/ledger-detail", R"({"record_id":null,"recordId":"x"})", R"({"recordId":"x"})"},
     {"/pkgFeature/pages/ledger/ledger-add", "{}", R"({"recordId":""})"},
     {"/pkgFeature/pages/ledger/ledger-add", R"({"record_id":"a","recordId":"b"})", R"({"recordId":"a"})"},
-    {"/pkgFeature/pages/ledger/ledger-stats", R"({"year_month":"2026-12"})", R"({"yearMonth":"2026-12"})"},
+    {"/pkgFeature/pages/ledger/ledger-stats", R"({"year_month":"2026-12"})", R"({"year_month":"2026-12"})"},
     {"/pkgFeature/pages/drift/drift-detail", R"({"bottle_id":"y","bottleId":"x"})", R"({"bottleId":"y"})"},
     {"/pkgFeature/pages/drift/drift-detail", R"({"bottleId":8})", R"({"bottleId":"8"})"},
     {"/pkgFeature/pages/context/context-detail", R"({"contextId":8.5})", R"({"contextId":"8.5"})"},
@@ -159,13 +159,13 @@ const ArgsCase kArgs[] = {
     {"/pkgFeature/pages/screen-diary/screen-diary", R"({"imagePath":"/tmp/a.png"})",
      R"({"imagePath":"/tmp/a.png"})"},
     {"/pkgFeature/pages/screen-diary/screen-diary", R"({"image_path":null})", R"({"imagePath":""})"},
-    {"/pkgFeature/pages/timer/timer", R"({"preset":45.9})", R"({"todoId":"","todoTitle":"","minutes":45})"},
-    {"/pkgFeature/pages/timer/timer", "{}", R"({"todoId":"","todoTitle":"","minutes":25})"},
-    {"/pkgFeature/pages/timer/timer", R"({"preset":null})", R"({"todoId":"","todoTitle":"","minutes":25})"},
-    {"/pkgFeature/pages/timer/timer", R"({"preset":"45"})", R"({"todoId":"","todoTitle":"","minutes":25})"},
-    {"/pkgFeature/pages/timer/timer", R"({"preset":1e300})", R"({"todoId":"","todoTitle":"","minutes":25})"},
+    {"/pkgFeature/pages/timer/timer", R"({"preset":45.9})", R"({"todo_id":"","todo_title":"","preset":45})"},
+    {"/pkgFeature/pages/timer/timer", "{}", R"({"todo_id":"","todo_title":"","preset":25})"},
+    {"/pkgFeature/pages/timer/timer", R"({"preset":null})", R"({"todo_id":"","todo_title":"","preset":25})"},
+    {"/pkgFeature/pages/timer/timer", R"({"preset":"45"})", R"({"todo_id":"","todo_title":"","preset":25})"},
+    {"/pkgFeature/pages/timer/timer", R"({"preset":1e300})", R"({"todo_id":"","todo_title":"","preset":25})"},
     {"/pkgFeature/pages/timer/timer", R"({"todo_id":3,"todo_title":"读书","preset":10})",
-     R"({"todoId":"3","todoTitle":"读书","minutes":10})"},
+     R"({"todo_id":"3","todo_title":"读书","preset":10})"},
     {"/pkgAccount/pages/reset-pwd/reset-pwd", R"({"email":"a@b.cn"})", R"({"email":"a@b.cn"})"},
     {"/pkgAccount/pages/reset-pwd/reset-pwd", R"({"email":null})", R"({"email":""})"},
 };
@@ -211,6 +211,8 @@ TEST(AppRoutesTest, ArgumentReadersAndTheirFallbacks) {
     const QJsonObject args = json(c.arguments);
     const QJsonObject expected = json(c.read);
     EXPECT_EQ(readers().at(c.route)(args), expected) << c.route << " " << c.arguments;
+    // What a page pushes with toJson arrives as it was built.
+    EXPECT_EQ(readers().at(c.route)(expected), expected) << c.route << " " << c.arguments;
     // A route whose page is not built yet shows what it read.
     halvo::Route route = onGenerateRoute(RouteSettings{QString::fromLatin1(c.route), args});
     if (auto* placeholder = qobject_cast<PlaceholderPage*>(route.page.get())) {
