@@ -23,7 +23,6 @@ namespace halvo::desktop {
 
 namespace {
 
-
 struct Colours {
   QColor text, muted, divider, theme;
   static Colours of(bool dark, const QColor& theme) {
@@ -182,18 +181,31 @@ QLabel* label(const QString& text, const QColor& colour, double size) {
 
 QList<int> QuickSwitcher::compute(const QList<PageSpec>& specs, const QString& query) {
   const QString q = query.trimmed().toLower();
-  QList<int> out;
+  // Enter opens the first row, so the module the user is naming comes first: an id or title that
+  // is the query, then one that starts with it, then any other text that contains it; catalogue
+  // order within each rank ("me" opens "me", not "home").
+  QList<int> ranked[3];
   for (int i = 0; i < specs.size(); ++i) {
     const PageSpec& s = specs[i];
-    if (!q.isEmpty()) {
-      const QString text = (s.title + QLatin1Char(' ') + s.group + QLatin1Char(' ') + s.id +
-                            QLatin1Char(' ') + s.subtitle.value_or(QString()))
-                               .toLower();
-      if (!text.contains(q)) continue;
+    if (q.isEmpty()) {
+      ranked[0].append(i);
+      continue;
     }
-    out.append(i);
+    const QString id = s.id.toLower();
+    const QString title = s.title.toLower();
+    const QString text = (title + QLatin1Char(' ') + s.group + QLatin1Char(' ') + id + QLatin1Char(' ') +
+                          s.subtitle.value_or(QString()))
+                             .toLower();
+    if (!text.contains(q)) continue;
+    if (id == q || title == q) {
+      ranked[0].append(i);
+    } else if (id.startsWith(q) || title.startsWith(q)) {
+      ranked[1].append(i);
+    } else {
+      ranked[2].append(i);
+    }
   }
-  return out;
+  return ranked[0] + ranked[1] + ranked[2];
 }
 
 QuickSwitcher::QuickSwitcher(QList<PageSpec> specs, int current, bool dark, const QColor& theme,

@@ -31,7 +31,8 @@ public:
                 std::function<void(int)> close, QWidget* parent = nullptr);
 
   // The catalogue indices whose title, group, id and subtitle contain the trimmed, lower-cased
-  // query, in catalogue order; every index for an empty query.
+  // query: those whose id or title is the query first, then those whose id or title starts with
+  // it, then the rest, each in catalogue order; every index for an empty query.
   static QList<int> compute(const QList<PageSpec>& specs, const QString& query);
 
   void onQueryChanged(const QString& text);

@@ -23,15 +23,17 @@ QStringList titlesOf(const QList<int>& indices) {
   return titles;
 }
 
-TEST(QuickSwitcherCompute, MatchesTitleGroupIdAndSubtitleInCatalogueOrder) {
+TEST(QuickSwitcherCompute, MatchesTitleGroupIdAndSubtitleTheNamedModuleFirst) {
   struct Case {
     const char* query;
     QStringList titles;
   } cases[] = {
-      {"todo", {u("待办")}},                                       // by its id
-      {"待办", {u("全部功能"), u("待办")}},                        // the all-features subtitle names it
-      {"记录", {u("全部笺匣"), u("手记"), u("待办"), u("记账")}},  // the group
-      {"  LEDGER ", {u("记账")}},                                  // trimmed, any case
+      {"todo", {u("待办")}},                 // by its id
+      {"待办", {u("待办"), u("全部功能")}},  // the title first, then the all-features subtitle naming it
+      {"me", {u("我的"), u("笺匣首页"), u("专注计时")}},  // the id "me" before "home" and "timer"
+      {"c", {u("链接分析"), u("社群动态"), u("全部笺匣"), u("反馈共创")}},  // ids starting with it first
+      {"记录", {u("全部笺匣"), u("手记"), u("待办"), u("记账")}},           // the group
+      {"  LEDGER ", {u("记账")}},                                           // trimmed, any case
       {"zzz", {}},
   };
   for (const Case& c : cases) {
@@ -108,6 +110,13 @@ TEST_F(QuickSwitcherTest, TheHighlightWrapsAndEditingPutsItBackOnTheFirst) {
   press(Qt::Key_Return);
   ASSERT_EQ(closedWith.size(), 1);
   EXPECT_EQ(closedWith[0], switcher->results()[1]);
+}
+
+TEST_F(QuickSwitcherTest, EnterOpensTheModuleWhoseIdIsTyped) {
+  type(QStringLiteral("me"));
+  press(Qt::Key_Return);
+  ASSERT_EQ(closedWith.size(), 1);
+  EXPECT_EQ(catalogue()[closedWith[0]].id, QStringLiteral("me"));
 }
 
 TEST_F(QuickSwitcherTest, NoMatchShowsItsLineAndTheKeysChangeNothing) {
