@@ -5,6 +5,8 @@
 #include "design/appearance_page.h"
 #include "design/motion.h"
 #include "design/paper_text.h"
+#include "desktop/panels/display_settings.h"
+#include "desktop/widgets/dock/desktop_dock.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
@@ -448,6 +450,20 @@ TEST_F(FullShellTest, ServicesComeFromTheViewTree) {
   EXPECT_EQ(s.auth, &auth);
   EXPECT_EQ(s.update, nullptr);
   EXPECT_TRUE(s.showAwarenessSettings);  // the awareness settings dialog
+}
+
+TEST_F(FullShellTest, TheDocksDesktopSettingsOpenTheDisplaySettings) {
+  Provider::on(root.get())->provide<DesktopSettings>(&settings);
+  Provider::on(root.get())->provide<DesktopController>(&controller);
+  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  makeShell();
+  auto* dock = shell->findChild<desktop::DesktopDock*>();
+  ASSERT_NE(dock, nullptr);
+  const int pages = root->findChildren<PlaceholderPage*>().size();
+  dock->activate(desktop::DesktopDock::DisplaySettings);
+  ASSERT_TRUE(spinUntil([&] { return root->findChild<desktop::DisplaySettings*>() != nullptr; }));
+  EXPECT_NE(openDialog(), nullptr);
+  EXPECT_EQ(root->findChildren<PlaceholderPage*>().size(), pages);  // no "still being made" page
 }
 
 // ---- Keys ----

@@ -6,8 +6,6 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "app/navigator.h"
-#include "app/placeholder_page.h"
 #include "app/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
@@ -16,6 +14,7 @@
 #include "design/motion.h"
 #include "design/palette.h"
 #include "desktop/desktop_controller.h"
+#include "desktop/panels/display_settings.h"
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "services/appearance_service.h"
@@ -24,20 +23,11 @@ namespace halvo::desktop {
 
 namespace {
 
-std::function<void(QWidget*)>& displayOpener() {
-  static std::function<void(QWidget*)> opener;
-  return opener;
-}
-
 constexpr double kPad = 8;
 constexpr double kPillWidth = 112;
 constexpr double kDivider = 17;  // 8 each side of a 1-px line
 
 }  // namespace
-
-void DesktopDock::setDisplaySettingsOpener(std::function<void(QWidget*)> opener) {
-  displayOpener() = std::move(opener);
-}
 
 DesktopDock::DesktopDock(std::function<void()> onTipcase, std::function<void()> onQuickSwitch,
                          std::function<void()> onAppearance, Clock* clock, QWidget* parent)
@@ -193,11 +183,8 @@ void DesktopDock::activate(Item item) {
       if (onAppearance_) onAppearance_();
       break;
     case DisplaySettings:
-      if (displayOpener()) {
-        displayOpener()(this);
-      } else if (Navigator* navigator = Navigator::rootOf(this)) {
-        navigator->push(new PlaceholderPage(QStringLiteral("DesktopDisplaySettings"), QString(), {}));
-      }
+      showDesktopDisplaySettings(this,
+                                 PanelServices::fromTree(this, clock_));  // runs until the dialog closes
       break;
     case Collapse:
       if (controller_) controller_->toBall();

@@ -36,10 +36,6 @@ public:
 
   enum Item { Pill, Capture, QuickSwitch, Appearance, DisplaySettings, Collapse, ItemCount };
 
-  // Opens the display settings dialog over `context`; set by the panels that build it (until
-  // then the dock opens our "not built yet" page).
-  static void setDisplaySettingsOpener(std::function<void(QWidget* context)> opener);
-
   DesktopDock(std::function<void()> onTipcase, std::function<void()> onQuickSwitch,
               std::function<void()> onAppearance, Clock* clock = nullptr, QWidget* parent = nullptr);
   ~DesktopDock() override;
