@@ -182,7 +182,7 @@ void ScreenWatch::notify() {
 LoopController::LoopController(int durationMs, QObject* parent, Pace pace)
     : QObject(parent), duration_(durationMs), pace_(pace), view_(qobject_cast<QWidget*>(parent)) {}
 
-LoopController::~LoopController() = default;
+LoopController::~LoopController() { delete watch_.data(); }
 
 void LoopController::start() {
   started_ = true;

@@ -112,7 +112,9 @@ private:
   qint64 elapsed_ = 0;
   qint64 last_ = 0;
   QWidget* view_ = nullptr;
-  ScreenWatch* watch_ = nullptr;
+  // The watch lives on the view, which may outlive this controller: it goes with us, or its
+  // queued call would reach a controller already freed.
+  QPointer<ScreenWatch> watch_;
   std::unique_ptr<PeriodicTimer> frames_;
 };
 

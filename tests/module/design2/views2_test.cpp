@@ -148,6 +148,20 @@ TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePe
       << "brightness repaints the grain";
 }
 
+// A loop may go before the view it watches (a page drops its spinner); the view's later shows
+// and hides must not reach the freed loop.
+TEST_F(Views2Test, ALoopGoneBeforeItsViewIsNotCalledBack) {
+  auto* view = new QWidget;
+  show(view);
+  auto* loop = new LoopController(600, view);
+  loop->start();
+  delete loop;
+  view->hide();
+  view->show();
+  QApplication::processEvents();
+  EXPECT_EQ(view->findChildren<QObject*>().size(), 0) << "the loop's watch went with it";
+}
+
 TEST_F(Views2Test, AmbientBackgroundPaintsThePageThenBlobs) {
   auto* bg = show(new AmbientBackground(new QWidget, false, Qt::red, Qt::blue));
   bg->setFixedSize(400, 300);
