@@ -19,6 +19,8 @@
 #   bash scripts/build.sh win winqt     the trees named, in the order named (build/winqt packs
 #                                       its setup program with build/linux's packer, so it
 #                                       builds build/linux first when that is missing)
+#   HALVO_LINUX_TARGETS="halvo_desk app" bash scripts/build.sh linux
+#                                       only those targets of build/linux (scripts/run.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -52,7 +54,7 @@ build_tree() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@" &&
-    cmake --build "$dir" -j "$jobs" ${build_target:+--target "$build_target"}
+    cmake --build "$dir" -j "$jobs" ${build_target:+--target $build_target}
 }
 build_type=${HALVO_BUILD_TYPE:-RelWithDebInfo}
 # Line tables are enough for the backtraces of tests and crash reports, and cost a fraction of
@@ -97,8 +99,8 @@ same_compiler() {
 
 build_linux() {
   same_compiler build/linux "${clang_flags:+clang++-14}"
-  stage linux build_tree build/linux "${native_flags[@]}" "${clang_flags[@]}" \
-    -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
+  build_target=${HALVO_LINUX_TARGETS:-} stage linux build_tree build/linux "${native_flags[@]}" \
+    "${clang_flags[@]}" -DHALVO_TEST_LABELS="$linux_labels" -DHALVO_BENCH_ALL="$bench_all"
 }
 
 build_asan() {

@@ -7,11 +7,16 @@
 #   bash scripts/run.sh                                   # stand-in on 127.0.0.1:8787 + program
 #   HALVO_API_BASE=https://api.halvo.space bash scripts/run.sh   # the real service
 #   HALVO_STANDIN_PORT=8790 bash scripts/run.sh           # another port for the stand-in
+#   HALVO_STANDIN_PORT=8790 HALVO_STANDIN_DATA=/tmp/second bash scripts/run.sh
+#                                                         # a second copy beside the first
+#
+# It builds only what it runs (the program, its app module and the stand-in in build/linux);
+# scripts/build.sh builds the trees with their tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-HALVO_SKIP_WINDOWS=${HALVO_SKIP_WINDOWS:-1} bash scripts/build.sh
+HALVO_LINUX_TARGETS="halvo_desk app standin_service" bash scripts/build.sh linux
 
 program=build/linux/out/halvo_desk
 if [[ ! -x $program ]]; then
@@ -35,10 +40,11 @@ if [[ -z "${HALVO_API_BASE:-}" ]]; then
     echo "run: $standin is not built (HALVO_BUILD_TOOLS off?)" >&2
     exit 1
   fi
-  mkdir -p build/standin
-  out=build/standin/run.out
+  data=${HALVO_STANDIN_DATA:-$root/build/standin}
+  mkdir -p "$data"
+  out=$data/run.out
   : >"$out"
-  "$standin" --port "$port" --data build/standin/standin.sqlite --log build/standin/requests.jsonl >"$out" 2>&1 &
+  "$standin" --port "$port" --data "$data/standin.sqlite" --log "$data/requests.jsonl" >"$out" 2>&1 &
   standin_pid=$!
   # Wait for its first two lines: the address and the demo account.
   for _ in $(seq 1 100); do
@@ -57,7 +63,7 @@ if [[ -z "${HALVO_API_BASE:-}" ]]; then
     exit 1
   fi
   export HALVO_API_BASE=$address
-  echo "run: local stand-in of the service at $address (log: build/standin/requests.jsonl)"
+  echo "run: local stand-in of the service at $address (log: $data/requests.jsonl)"
   sed -n 's/^standin: demo account \(.*\)/run: sign in with \1/p' "$out"
   echo "run: e-mail codes for registration appear in $out; the QR sign-in is confirmed with"
   echo "     HALVO_STANDIN_PORT=$port bash scripts/standin.sh qr confirmed"

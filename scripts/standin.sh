@@ -6,7 +6,9 @@
 #   scripts/standin.sh                 start it (port HALVO_STANDIN_PORT, default 8787)
 #   scripts/standin.sh qr <state>      move the newest QR sign-in to scanned, confirmed or expired
 #
-# Its data and request log stay in build/standin/ between runs; delete that folder to start afresh.
+# Its data and request log stay in build/standin/ (or the folder HALVO_STANDIN_DATA names) between
+# runs; delete that folder to start afresh. A second stand-in beside the first needs both another
+# port and another folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,6 +32,7 @@ if [[ ! -f build/linux/build.ninja ]]; then
 fi
 cmake --build build/linux -j "${HALVO_JOBS:-4}" --target standin_service
 
-mkdir -p build/standin
+data=${HALVO_STANDIN_DATA:-$root/build/standin}
+mkdir -p "$data"
 echo "standin: point the program at it with HALVO_API_BASE=http://127.0.0.1:$port"
-exec "$program" --port "$port" --data build/standin/standin.sqlite --log build/standin/requests.jsonl "$@"
+exec "$program" --port "$port" --data "$data/standin.sqlite" --log "$data/requests.jsonl" "$@"
