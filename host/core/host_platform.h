@@ -171,6 +171,9 @@ public:
   virtual void removeTrayIcon() {}
   virtual void setTrayTip(const std::string& /*tip*/) {}
   virtual void showBalloon(const std::string& /*title*/, const std::string& /*body*/) {}
+  // What a balloon says, where there is no icon to show it from (no notification area): a
+  // backend that has a way of its own shows it; Windows always has the area.
+  virtual void showNotice(const std::string& /*title*/, const std::string& /*body*/) {}
   // Runs the menu at the cursor and returns the chosen command; nullopt when dismissed.
   virtual std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& /*menu*/) {
     return std::nullopt;

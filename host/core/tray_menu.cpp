@@ -66,7 +66,12 @@ void DesktopHost::SetTrayTip(const std::string& tip) {
 void DesktopHost::SetTrayItems(const List& items) { trayItems_ = ParseTrayItems(items); }
 
 void DesktopHost::ShowBalloon(const std::string& title, const std::string& body) {
-  if (!trayIconAdded_ || !hasWindow()) return;
+  if (!hasWindow()) return;
+  if (!trayIconAdded_) {
+    // A failed capture must not pass in silence on a desktop without a notification area.
+    platform_->showNotice(cutToUtf16(title, kBalloonTitleLimit), cutToUtf16(body, kBalloonTextLimit));
+    return;
+  }
   platform_->showBalloon(cutToUtf16(title, kBalloonTitleLimit), cutToUtf16(body, kBalloonTextLimit));
 }
 

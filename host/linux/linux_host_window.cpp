@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "host/linux/colour_key_mask.h"
+#include "host/linux/host_notice.h"
 #include "host/linux/linux_clipboard.h"
 #include "host/linux/linux_tray.h"
 #include "host/linux/x11_context_watch.h"
@@ -23,11 +24,15 @@ constexpr int kBoundsSettleMs = 300;
 // How often and how long a framed window waits for its manager's frame (2 s; no manager, no frame).
 constexpr int kFrameWatchMs = 50;
 constexpr int kFrameWatchChecks = 40;
+// The product's name, as the Windows program's files carry it.
+constexpr const char* kProgramTitle = "禾沃笺匣";
 }  // namespace
 
 LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   clock_.start();
-  setWindowTitle(QString());
+  // The taskbar and the window list name the program by its title; an empty one shows the
+  // executable's file name instead.
+  setWindowTitle(QString::fromUtf8(kProgramTitle));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -17,6 +17,7 @@
 
 namespace halvo::host {
 
+class HostNotice;
 class LinuxClipboard;
 class LinuxTray;
 class X11ContextWatch;
@@ -73,6 +74,7 @@ public:
   void removeTrayIcon() override;
   void setTrayTip(const std::string& tip) override;
   void showBalloon(const std::string& title, const std::string& body) override;
+  void showNotice(const std::string& title, const std::string& body) override;
   std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override;
   HotkeyAttempt registerHotkey(int id, char key) override;
   void unregisterHotkey(int id) override;
@@ -86,6 +88,8 @@ public:
   std::optional<ForegroundWindow> foregroundApp() override;
   std::optional<InputTicks> inputTicks() override;
   LinuxTray& tray();
+  // The notice that stands in for the tray's balloon where there is no notification area.
+  HostNotice* notice() const { return notice_.get(); }
 
 signals:
   // The window is gone (quit, or a close the host let through); the program ends.
@@ -131,6 +135,7 @@ private:
   std::map<TimerId, QTimer*> timers_;
   QElapsedTimer clock_;
   std::unique_ptr<LinuxTray> tray_;
+  std::unique_ptr<HostNotice> notice_;
   std::unique_ptr<X11Hotkeys> hotkeys_;
   std::unique_ptr<LinuxClipboard> clipboard_;
   std::unique_ptr<X11ContextWatch> contextWatch_;

@@ -6,6 +6,7 @@
 
 #include "host/core/capture_log.h"
 #include "host/core/clipboard_watch.h"
+#include "host/linux/host_notice.h"
 #include "host/linux/linux_clipboard.h"
 #include "host/linux/linux_host_window.h"
 #include "host/linux/linux_tray.h"
@@ -29,7 +30,15 @@ void LinuxHostWindow::removeTrayIcon() {
 void LinuxHostWindow::setTrayTip(const std::string& tip) { tray().setTip(tip); }
 
 void LinuxHostWindow::showBalloon(const std::string& title, const std::string& body) {
-  tray().showBalloon(title, body);
+  if (!tray().showBalloon(title, body)) showNotice(title, body);
+}
+
+void LinuxHostWindow::showNotice(const std::string& title, const std::string& body) {
+  if (!notice_) notice_ = std::make_unique<HostNotice>();
+  QRect area;
+  if (const std::optional<Rect> work = workArea()) area = toQt(*work);
+  notice_->present(QString::fromStdString(title), QString::fromStdString(body),
+                   isVisible() ? outline() : QRect(), area);
 }
 
 std::optional<uint32_t> LinuxHostWindow::runTrayMenu(const std::vector<TrayMenuEntry>& menu) {

@@ -78,8 +78,10 @@ void LinuxTray::setTip(const std::string& tip) {
   if (icon_) icon_->setToolTip(plainTip(fromUtf8(tip)));
 }
 
-void LinuxTray::showBalloon(const std::string& title, const std::string& body) {
-  if (icon_) icon_->showMessage(fromUtf8(title), fromUtf8(body), QSystemTrayIcon::Information, 4000);
+bool LinuxTray::showBalloon(const std::string& title, const std::string& body) {
+  if (!icon_) return false;
+  icon_->showMessage(fromUtf8(title), fromUtf8(body), QSystemTrayIcon::Information, 4000);
+  return true;
 }
 
 std::optional<uint32_t> LinuxTray::runMenu(const std::vector<TrayMenuEntry>& entries) {

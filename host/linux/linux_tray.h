@@ -26,7 +26,9 @@ public:
   bool add(const std::string& tip);
   void remove();
   void setTip(const std::string& tip);
-  void showBalloon(const std::string& title, const std::string& body);
+  // False when there is no icon to show it from.
+  bool showBalloon(const std::string& title, const std::string& body);
+  bool hasIcon() const { return icon_ != nullptr; }
   // Modal at the cursor; nullopt when the user closes it without a choice (Esc or a click
   // elsewhere).
   std::optional<uint32_t> runMenu(const std::vector<TrayMenuEntry>& entries);

@@ -77,14 +77,21 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray& eventType, void* message, q
   uint8_t type = event->response_type & 0x7F;
   if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
   auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-  if ((key->state & kCtrlAlt) != kCtrlAlt) return false;
-  for (auto& [id, grab] : grabs_) {
-    if (grab.keycode != key->detail) continue;
-    if (type == XCB_KEY_RELEASE) {
+  if (type == XCB_KEY_RELEASE) {
+    // Users often let go of Ctrl or Alt before the letter, so the release carries whatever
+    // modifiers are still held: a release ends the press whatever they are, or every later
+    // press would pass for auto-repeat. A release of a key we never took is not ours.
+    for (auto& [id, grab] : grabs_) {
+      if (grab.keycode != key->detail || !grab.down) continue;
       grab.down = false;
       grab.releasedAt = key->time;
       return true;
     }
+    return false;
+  }
+  if ((key->state & kCtrlAlt) != kCtrlAlt) return false;
+  for (auto& [id, grab] : grabs_) {
+    if (grab.keycode != key->detail) continue;
     bool repeat = grab.down || (grab.releasedAt != 0 && grab.releasedAt == key->time);
     grab.down = true;
     if (!repeat) {

@@ -115,6 +115,9 @@ public:
   void showBalloon(const std::string& title, const std::string& body) override {
     serviceCalls.push_back("balloon " + title + "|" + body);
   }
+  void showNotice(const std::string& title, const std::string& body) override {
+    serviceCalls.push_back("notice " + title + "|" + body);
+  }
   bool setClipboardListener(bool on) override {
     serviceCalls.push_back(on ? "listen on" : "listen off");
     return true;

@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
 
 #include "channel/method_channel.h"
+#include "host/linux/host_notice.h"
+#include "host/linux/linux_tray.h"
 #include "host/linux/xdg_autostart.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
@@ -172,6 +175,53 @@ TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   EXPECT_EQ(QColor(full.pixel(1, 1)), QColor::fromRgb(kColourKey));
 }
 
+// The engine's view is a native child window filling the host window. After a trip through the
+// colour-keyed ball (and through the hidden window of a capture) the full window must still show
+// what the view paints next, not the frame it had when it came back. Open: each change of the
+// stays-on-top flag makes Qt's X11 backend destroy and re-create the shown window's X window,
+// and the X server takes the view's child X window down with it while Qt keeps drawing into
+// the dead one (see docs/end-to-end.md). Leaving the flag alone mends it but changes how
+// openbox moves the ball (the ball drag run), so the mend is not in yet.
+TEST_F(LinuxHostWindowTest, DISABLED_TheNativeViewIsDrawnAfterTripsThroughTheBall) {
+  auto* native = new KeyedView;
+  native->winId();  // as the engine makes its view: native before it is embedded
+  window.setContent(native);
+  window.show();
+  const QColor colours[] = {QColor(0x1565c0), QColor(0xc62828), QColor(0x6a1b9a), QColor(0xef6c00)};
+  int next = 0;
+  const auto drawnNow = [&](const char* after) {
+    native->body = colours[next++ % 4];
+    native->update();
+    settle(300);
+    const QRect r = native->rect().translated(native->mapToGlobal(QPoint()));
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, r.center().x() - 5, r.center().y() - 5, 10, 10)
+                              .toImage();
+    EXPECT_EQ(QColor(screen.pixel(5, 5)), native->body) << after;
+  };
+  call("setMode", Map{{"mode", "full"}, {"x", 100}, {"y", 80}});
+  call("opaqueReady");
+  settle(600);
+  drawnNow("the first full window");
+  for (const char* mode : {"ball", "note", "capture"}) {
+    call("setMode", Map{{"mode", mode}, {"x", 300}, {"y", 200}});
+    settle(300);
+    call("setMode", Map{{"mode", "full"}, {"x", 100}, {"y", 80}});
+    settle(100);
+    call("opaqueReady");
+    settle(600);
+    drawnNow(mode);
+  }
+  // The capture hides the window and shows it again.
+  window.hide();
+  settle();
+  window.show();
+  settle();
+  drawnNow("hidden and shown");
+  window.setContent(view);
+  delete native;
+}
+
 // Under a window manager the full window has a frame and its client area lies below the title
 // bar. The app places windows by their outline: the framed window's frame stands where it was
 // put, and the ball, note and quick windows (which have none) switched to from it take the place
@@ -214,6 +264,31 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFramelessModeTakesTheFramedWindo
         << c.mode;
     toFull(c.mode);
   }
+}
+
+// The private display has no notification area, as many Linux desktops have none: a balloon
+// becomes a notice of the program's own, in plain text, beside the window it is about.
+TEST_F(LinuxHostWindowTest, WithoutANotificationAreaABalloonIsANoticeOfItsOwn) {
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("禾沃笺匣"));
+  window.show();
+  call("setMode", Map{{"mode", "ball"}, {"x", 600}, {"y", 300}});
+  ASSERT_FALSE(window.tray().hasIcon());
+  call("notify", Map{{"title", "截屏失败"}, {"body", "<b>屏幕</b>是空白的"}});
+  HostNotice* notice = window.notice();
+  ASSERT_NE(notice, nullptr);
+  settle();
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->title(), QString::fromUtf8("截屏失败"));
+  EXPECT_EQ(notice->body(), QString::fromUtf8("<b>屏幕</b>是空白的"));
+  const QRect area = window.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(notice->geometry())) << notice->geometry().x() << "," << notice->geometry().y();
+  EXPECT_LT((notice->geometry().center() - window.geometry().center()).manhattanLength(), 300);
+  EXPECT_FALSE(notice->isActiveWindow());
+  // A click puts it away.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), notice->mapToGlobal(QPointF(10, 10)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(notice, &press);
+  EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(LinuxHostWindowTest, CloseRequestsAskTheAppFirst) {

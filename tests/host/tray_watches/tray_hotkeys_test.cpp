@@ -111,12 +111,13 @@ TEST_F(TrayIcon, TipAndBalloonTextsAreCut) {
                                       "balloon " + std::string(63, 'T') + "|" + std::string(255, 'b')}));
 }
 
-TEST_F(TrayIcon, AFailedAddIsNotRetriedAndSilencesTipAndBalloons) {
+// Without an icon the tip goes nowhere, and a balloon's text becomes the backend's own notice.
+TEST_F(TrayIcon, AFailedAddIsNotRetriedAndBalloonsBecomeNotices) {
   platform.trayAddWorks = false;
   attach();
-  EXPECT_TRUE(value("notify", Map{{"title", "截图已收好"}, {"body", ""}}).isNull());
+  EXPECT_TRUE(value("notify", Map{{"title", "截屏失败"}, {"body", "屏幕是空白的"}}).isNull());
   value("setTrayTip", Map{{"tip", "禾沃笺匣"}});
-  EXPECT_EQ(platform.trayCalls, (std::vector<std::string>{"add "}));
+  EXPECT_EQ(platform.trayCalls, (std::vector<std::string>{"add ", "notice 截屏失败|屏幕是空白的"}));
   EXPECT_EQ(host.trayTip(), "禾沃笺匣");
 }
 

@@ -25,6 +25,9 @@ public:
   void showBalloon(const std::string& title, const std::string& body) override {
     trayCalls.push_back("balloon " + title + "|" + body);
   }
+  void showNotice(const std::string& title, const std::string& body) override {
+    trayCalls.push_back("notice " + title + "|" + body);
+  }
 
   ClipboardText clipboard;
   std::vector<std::string> imagePaths;  // handed out one per save
