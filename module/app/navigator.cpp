@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QVariantAnimation>
 
@@ -172,6 +173,24 @@ int Navigator::transitionsRunning() const {
   for (const Entry& e : stack_) running += e.entering;
   for (const QPointer<QWidget>& page : leaving_) running += !page.isNull();
   return running;
+}
+
+bool Navigator::backKey(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool back = (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+                    (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
+  if (!back || !canPop()) return false;
+  pop();  // as the back control leaves it
+  return true;
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+  // Keys the focused page left alone come here.
+  if (backKey(event)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Navigator::resizeEvent(QResizeEvent* event) {

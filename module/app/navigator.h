@@ -100,6 +100,10 @@ public:
   static void setBackResult(QWidget* page, const QVariant& result);
   static QVariant backResultOf(const QWidget* page);
 
+  // Esc and Alt+Left leave the top page, as its back control does; false when the key is not
+  // one of them or the first page is on top (the key then goes on to the widgets around).
+  bool backKey(QKeyEvent* event);
+
   int depth() const { return static_cast<int>(stack_.size()); }
   QWidget* currentPage() const;
   QWidget* pageAt(int index) const;
@@ -130,6 +134,7 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   struct Entry {

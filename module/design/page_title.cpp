@@ -126,4 +126,9 @@ PageTitle::PageTitle(const QString& title, const QString& subtitle, bool showBac
   }
 }
 
+void PageTitle::showEvent(QShowEvent* event) {
+  showBackWhenPoppable(back_);
+  QWidget::showEvent(event);
+}
+
 }  // namespace halvo::design

@@ -92,6 +92,9 @@ public:
   PaperText* titleText() const { return title_; }
   PaperText* subtitleText() const { return subtitle_; }
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   BackButton* back_ = nullptr;
   ActionPill* pill_ = nullptr;

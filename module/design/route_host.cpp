@@ -18,6 +18,12 @@ bool popNearestRoute(QWidget* w) {
   return true;
 }
 
+void showBackWhenPoppable(QWidget* back) {
+  if (!back) return;
+  RouteHost* host = routeHostOf(back->parentWidget());
+  back->setVisible(!host || host->canPop());
+}
+
 void lightHaptic() {}
 
 }  // namespace halvo::design

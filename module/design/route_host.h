@@ -18,6 +18,10 @@ public:
 RouteHost* routeHostOf(QWidget* w);
 // Pops the nearest route when it may be popped; false when nothing was popped.
 bool popNearestRoute(QWidget* w);
+// Shows the back control `back` only while the nearest route may be popped: on the first page
+// of a navigator (a module's own page in the desktop window) it would lead nowhere. A page
+// shown outside any navigator keeps it. Called when the page comes on screen.
+void showBackWhenPoppable(QWidget* back);
 
 // Light haptic feedback before a tap's action. Desktops have no haptics; kept as the one
 // place a platform that has them would hook in.

@@ -16,6 +16,7 @@
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
+#include "design/route_host.h"
 #include "design/surface_effect.h"
 #include "services/appearance_service.h"
 #include "widgets/network_image.h"
@@ -411,6 +412,12 @@ ComingSoonPage::ComingSoonPage(const QString& title, const QString& emoji, const
   auto* barHost = new QWidget(this);
   auto* bl = new QHBoxLayout(barHost);
   bl->setContentsMargins(16, 14, 16, 14);
+  // The app bar's back control, for a page pushed on a navigator.
+  auto* back = new BackButton(barHost);
+  back->setObjectName(QStringLiteral("comingSoonBack"));
+  connect(back, &BackButton::tapped, this, [this] { popNearestRoute(this); });
+  back_ = back;
+  bl->addWidget(back, 0, Qt::AlignVCenter);
   bl->addWidget(bar);
   column->addWidget(barHost);
   auto* centre = new QWidget(this);
@@ -430,6 +437,11 @@ ComingSoonPage::ComingSoonPage(const QString& title, const QString& emoji, const
   cl->addWidget(m);
   cl->addStretch(1);
   column->addWidget(centre, 1);
+}
+
+void ComingSoonPage::showEvent(QShowEvent* event) {
+  showBackWhenPoppable(back_);
+  QWidget::showEvent(event);
 }
 
 }  // namespace halvo

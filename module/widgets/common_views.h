@@ -113,6 +113,12 @@ class ComingSoonPage : public QWidget {
 public:
   ComingSoonPage(const QString& title, const QString& emoji, const QString& message,
                  QWidget* parent = nullptr);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  QWidget* back_ = nullptr;
 };
 
 }  // namespace halvo

@@ -449,8 +449,12 @@ Task<> DesktopFullShell::openQuickSwitcher() {
     });
   };
   const std::optional<QVariant> result = co_await design::showGlassDialog(this, builder, kQuickSwitcherWidth);
-  if (!self || !result || !result->isValid()) co_return;
-  self->select(result->toInt());
+  if (!self) co_return;
+  if (result && result->isValid()) self->select(result->toInt());
+  // The closing switcher still holds the focus, and the page it had come from may be hidden
+  // now: an already-open module puts nothing in focus, and the next Ctrl+K would go nowhere.
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus || !self->isAncestorOf(focus) || !focus->isVisible()) self->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopFullShell::pushInModule() {
@@ -599,6 +603,12 @@ void DesktopFullShell::showEvent(QShowEvent* event) {
 }
 
 void DesktopFullShell::keyPressEvent(QKeyEvent* event) {
+  // With the focus on the shell itself the module's pages never see the keys: Esc and
+  // Alt+Left leave a page pushed inside the module from here too.
+  if (Navigator* navigator = navKeyFor(state_.selected()); navigator && navigator->backKey(event)) {
+    event->accept();
+    return;
+  }
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   const bool ctrlAlone = mods == Qt::ControlModifier;
   if (!ctrlAlone) {

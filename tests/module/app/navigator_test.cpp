@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -224,6 +226,49 @@ TEST_F(NavigatorTest, NestedNavigatorsKeepTheirOwnStacks) {
   EXPECT_EQ(inner->depth(), 1);
   EXPECT_FALSE(halvo::design::popNearestRoute(inner->currentPage()));
   EXPECT_EQ(nav->depth(), 2) << "the outer stack is not popped through a nested one";
+}
+
+// Esc and Alt+Left that the focused page leaves alone leave it, as its back control does; on
+// a nested navigator's first page they go on to the navigator around it.
+TEST_F(NavigatorTest, EscAndAltLeftLeaveAPushedPage) {
+  auto* module = new QWidget;
+  auto* inner = new Navigator(module);
+  inner->setRouteGenerator(testRoute);
+  inner->setAnimated(false);
+  (new QVBoxLayout(module))->addWidget(inner);
+  nav->push(module);
+  inner->pushNamed(QStringLiteral("/module-root"));
+  settle();
+  struct Key {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool leaves;
+  } keys[] = {{Qt::Key_Escape, Qt::NoModifier, true},
+              {Qt::Key_Left, Qt::AltModifier, true},
+              {Qt::Key_Back, Qt::NoModifier, true},
+              {Qt::Key_Left, Qt::NoModifier, false},
+              {Qt::Key_Escape, Qt::ShiftModifier, false}};
+  for (const Key& k : keys) {
+    auto detail = await(inner->pushNamed(QStringLiteral("/module-detail")));
+    settle();
+    QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+    // Sent to the page, as a key from its focused field would arrive after the field passed it on.
+    QCoreApplication::sendEvent(inner->currentPage(), &press);
+    settle();
+    EXPECT_EQ(inner->depth(), k.leaves ? 1 : 2) << k.key << " " << int(k.modifiers);
+    EXPECT_EQ(press.isAccepted(), k.leaves);
+    if (!k.leaves) inner->pop(QVariant());
+    settle();
+  }
+  QPointer<QWidget> modulePage(module);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(inner->currentPage(), &escape);
+  settle();
+  EXPECT_EQ(nav->depth(), 1) << "the outer navigator did not take the key its module left";
+  EXPECT_TRUE(modulePage.isNull());
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(nav->currentPage(), &again);
+  EXPECT_FALSE(again.isAccepted()) << "the first page of the outermost navigator took Esc";
 }
 
 TEST_F(NavigatorTest, APageThatGoesBeforeItsResultEndsItsRouteWithoutOne) {

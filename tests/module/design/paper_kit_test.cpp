@@ -106,18 +106,28 @@ public:
   void pop() override { ++pops; }
 };
 
-TEST_F(PaperKitTest, BackButtonPopsOnlyWhenTheRouteMayBePopped) {
+// On the first route of a navigator the back button would lead nowhere: it is not shown, and
+// its tap pops nothing. A page that comes on screen where it can be popped shows it.
+TEST_F(PaperKitTest, BackButtonShowsAndPopsOnlyWhenTheRouteMayBePopped) {
   auto* stack = show(new Stack);
   stack->setFixedHeight(140);
   auto* title = new PageTitle("页", "", true, "", {}, stack);
   title->setGeometry(0, 0, 400, 120);
   title->show();
   QApplication::processEvents();
-  QTest::mouseClick(title->backButton(), Qt::LeftButton, {}, QPoint(17, 17));
-  EXPECT_EQ(stack->pops, 0);  // the first route of a navigator stays
+  EXPECT_FALSE(title->backButton()->isVisible());
+  emit title->backButton()->tapped();
+  EXPECT_EQ(stack->pops, 0);
+  title->hide();
   stack->poppable = true;
+  title->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(title->backButton()->isVisible());
   QTest::mouseClick(title->backButton(), Qt::LeftButton, {}, QPoint(17, 17));
   EXPECT_EQ(stack->pops, 1);
+  // Shown on its own, outside any navigator, a page keeps its back button.
+  auto* alone = show(new PageTitle("页"));
+  EXPECT_TRUE(alone->backButton()->isVisible());
 }
 
 TEST_F(PaperKitTest, PageTitleRowAndPill) {
