@@ -112,6 +112,21 @@ void keyWith(XKeySym sym, const std::vector<XKeySym>& modifiers) {
   pause(30);
 }
 
+void keyModifiersFirst(XKeySym sym, const std::vector<XKeySym>& modifiers) {
+  for (XKeySym m : modifiers) XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), m), True, 0);
+  const KeyCode code = XKeysymToKeycode(display(), sym);
+  XTestFakeKeyEvent(display(), code, True, 0);
+  XFlush(display());
+  pause(30);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+    XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), *it), False, 0);
+  XFlush(display());
+  pause(30);
+  XTestFakeKeyEvent(display(), code, False, 0);
+  XFlush(display());
+  pause(30);
+}
+
 void typeText(const QString& text) {
   for (const QChar c : text) {
     const KeySym sym = c == QLatin1Char('@')   ? XK_at
@@ -175,6 +190,23 @@ bool hasWindowManager() {
                      data && count > 0;
   if (data) XFree(data);
   return found;
+}
+
+QString windowTitle(XWindow w) {
+  const Atom name = XInternAtom(display(), "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display(), "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  QString out;
+  if (XGetWindowProperty(display(), w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    out = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+  }
+  if (data) XFree(data);
+  return out;
 }
 
 void focusWindow(XWindow w) {
@@ -255,6 +287,15 @@ bool drawn(const QImage& image) {
   for (int y = 0; y < image.height(); y += 3)
     for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
   return colours.size() >= 24;
+}
+
+double changedShare(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 1.0;
+  long changed = 0, all = 0;
+  for (int y = 0; y < a.height(); y += 2)
+    for (int x = 0; x < a.width(); x += 2, ++all)
+      if (!near(a.pixel(x, y), b.pixel(x, y), 24)) ++changed;
+  return all ? static_cast<double>(changed) / static_cast<double>(all) : 0.0;
 }
 
 bool near(QRgb p, QRgb want, int tolerance) {
@@ -476,13 +517,14 @@ std::string DeskEndToEnd::processReport(QProcess* p) const {
     out += std::string("ended: ") + (p->exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ") +
            std::to_string(p->exitCode());
   }
-  const QString lock = read(home.filePath(QStringLiteral("run/") + QString::fromUtf8(host::kSingleInstanceKey) + QStringLiteral(".lock")));
+  const QString lock = read(home.filePath(
+      QStringLiteral("run/") + QString::fromUtf8(host::kSingleInstanceKey) + QStringLiteral(".lock")));
   out += "; lock: " + (lock.isEmpty() ? std::string("none") : lock.simplified().toStdString());
   const qint64 holder = lock.section(QLatin1Char('\n'), 0, 0).toLongLong();
   if (holder > 0) {
     QString stat = read(QStringLiteral("/proc/%1/stat").arg(holder));
-    out += "; its process: " + (stat.isEmpty() ? std::string("gone") : stat.left(60).toStdString()) + " exe " +
-           QFileInfo(QStringLiteral("/proc/%1/exe").arg(holder)).symLinkTarget().toStdString();
+    out += "; its process: " + (stat.isEmpty() ? std::string("gone") : stat.left(60).toStdString()) +
+           " exe " + QFileInfo(QStringLiteral("/proc/%1/exe").arg(holder)).symLinkTarget().toStdString();
   }
   return out;
 }

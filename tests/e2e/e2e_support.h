@@ -49,6 +49,8 @@ void release(QPoint at, int button = 1);
 void click(QPoint at, int button = 1);
 // `sym` with `modifiers` held (XK_ names).
 void keyWith(XKeySym sym, const std::vector<XKeySym>& modifiers);
+// `sym` with `modifiers` held, the modifiers let go before the key, as many hands do.
+void keyModifiersFirst(XKeySym sym, const std::vector<XKeySym>& modifiers);
 // ASCII text as key presses, with Shift where the key's first level is another symbol.
 void typeText(const QString& text);
 // Any printable ASCII text (paths, punctuation): each character's keysym is its Latin-1 code.
@@ -76,6 +78,8 @@ void requestClose(XWindow w);
 // rectangle is the program's own window (without the frame), in screen coordinates.
 std::vector<Shown> clientWindowsOf(qint64 pid);
 std::optional<Shown> clientWindowOf(qint64 pid);
+// The window's title (_NET_WM_NAME, UTF-8; empty when it has none).
+QString windowTitle(XWindow w);
 // " WxH+X+Y" for each window (" none" for none), for a failure message.
 std::string describe(const std::vector<Shown>& windows);
 
@@ -84,6 +88,8 @@ std::string describe(const std::vector<Shown>& windows);
 QImage shot(const QRect& r);
 // Drawn content: many colours, not one flat fill.
 bool drawn(const QImage& image);
+// The share of pixels (0..1) that differ clearly between two pictures of the same size.
+double changedShare(const QImage& a, const QImage& b);
 bool near(QRgb p, QRgb want, int tolerance = 10);
 // The centre of the widest band of rows that are mostly in colours `in` takes (at least 120 such
 // pixels a row, at least 12 rows).
