@@ -82,10 +82,17 @@ void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<v
     }
   });
   // Nobody wants the picture any more: the download ends with its widget.
-  if (context) connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
-  connect(reply, &QNetworkReply::finished, this, [reply, guard, done, body] {
+  // A widget says it is going from inside its own destructor, while a pointer to it still
+  // looks alive: the abort's answer must not reach it.
+  auto gone = std::make_shared<bool>(false);
+  if (context)
+    connect(context, &QObject::destroyed, reply, [reply, gone] {
+      *gone = true;
+      reply->abort();
+    });
+  connect(reply, &QNetworkReply::finished, this, [reply, guard, done, body, gone] {
     reply->deleteLater();
-    if (!guard) return;
+    if (!guard || *gone) return;
     QImage img;
     if (reply->error() == QNetworkReply::NoError && !body->tooLarge) {
       body->bytes += reply->readAll();

@@ -152,12 +152,12 @@ int SafeMarkdownView::heightForWidth(int width) const {
   // Layouts ask for the same few widths again and again; each answer lays out a copy of the
   // whole text.
   if (const auto it = heights_.constFind(width); it != heights_.constEnd()) return *it;
-  SafeMarkdownDocument probe;
-  probe.setDefaultFont(doc_->defaultFont());
-  QTextDocument* copy = doc_->clone(&probe);
-  copy->setTextWidth(width);
-  const int h = int(std::ceil(copy->size().height())) + 2;
-  doc_->addRefusedLoads(probe.refusedLoads());
+  // Measured on the document itself at that width and put back: Qt's clone of a document
+  // crashes on some list and frame structures.
+  const qreal shownWidth = doc_->textWidth();
+  doc_->setTextWidth(width);
+  const int h = int(std::ceil(doc_->size().height())) + 2;
+  doc_->setTextWidth(shownWidth);
   if (heights_.size() > 8) heights_.clear();
   heights_.insert(width, h);
   return h;
