@@ -65,26 +65,6 @@ PageHooks hooksOf(QWidget* page) {
   return h;
 }
 
-KeyedSlot::KeyedSlot(QWidget* parent) : QWidget(parent) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-}
-
-void KeyedSlot::show(const QString& key, const std::function<QWidget*()>& build) {
-  if (key_ == key) return;
-  key_ = key;
-  // The old content goes later: the tap that changed the key may still be running inside it.
-  while (QLayoutItem* item = layout()->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  if (QWidget* w = build()) layout()->addWidget(w);
-}
-
 void ScaffoldPage::setScaffold(QWidget* body, design::PaperScaffoldOptions options) {
   int scrollValue = 0;
   if (scaffold_ && scaffold_->scrollArea())

@@ -18,6 +18,7 @@
 #include "core/async/task.h"
 #include "design/paper_scaffold.h"
 #include "features/tipcase/tipcase_views.h"
+#include "widgets/keyed_slot.h"
 
 namespace halvo {
 class Api;
@@ -91,17 +92,7 @@ private:
   QPointer<design::PaperScaffold> scaffold_;
 };
 
-// A place in a page whose content is built again only when the key of what it shows changed, so
-// the page around it, with its fields, stays as it is.
-class KeyedSlot : public QWidget {
-public:
-  explicit KeyedSlot(QWidget* parent = nullptr);
-  // Builds the content (none when `build` gives null) when `key` differs from the last one.
-  void show(const QString& key, const std::function<QWidget*()>& build);
-
-private:
-  std::optional<QString> key_;
-};
+using halvo::KeyedSlot;
 
 // A column of views without margins (null entries are skipped) and a hairline rule.
 QWidget* column(const QList<QWidget*>& items, int spacing = 10);

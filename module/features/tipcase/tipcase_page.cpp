@@ -123,24 +123,8 @@ void TipcasePage::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
-// Puts `widget` in place of what `slot` showed. The old view goes later: the tap that changed
-// the state may still be running inside it.
-void replaceIn(QWidget* slot, QWidget* widget) {
-  while (QLayoutItem* item = slot->layout()->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  if (widget) slot->layout()->addWidget(widget);
-}
-
-QWidget* slotIn(QVBoxLayout* column) {
-  auto* slot = new QWidget;
-  auto* l = new QVBoxLayout(slot);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+KeyedSlot* slotIn(QVBoxLayout* column) {
+  auto* slot = new KeyedSlot;
   column->addWidget(slot);
   return slot;
 }
@@ -194,23 +178,20 @@ void TipcasePage::refresh() {
 
   const QString heroKey =
       QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size());
-  if (heroKey != keys_.hero) {
-    keys_.hero = heroKey;
-    replaceIn(heroSlot_, hero());
-  }
+  heroSlot_->show(paletteKey + heroKey, [this] { return hero(); });
 
   const QString askKey = flag(state_->askOpen) + state_->askMode + u("/") + QString::number(state_->qIndex) +
                          u("/") + QString::number(state_->askQs.size());
-  if (askKey != keys_.ask) {
-    keys_.ask = askKey;
-    QWidget* focused = QApplication::focusWidget();
-    const bool typing = focused && askSlot_->isAncestorOf(focused);
+  // Read before the old card goes: hiding it moves the focus away.
+  QWidget* focused = QApplication::focusWidget();
+  const bool typing = focused && askSlot_->isAncestorOf(focused);
+  const bool askBuilt = askSlot_->show(paletteKey + askKey, [this]() -> QWidget* {
     askButton_ = nullptr;
     nextButton_ = nullptr;
-    replaceIn(askSlot_, state_->askOpen ? askCard() : nullptr);
-    if (typing) {
-      if (auto* field = askSlot_->findChild<design::PaperField*>()) field->editor()->setFocus();
-    }
+    return state_->askOpen ? askCard() : nullptr;
+  });
+  if (askBuilt && typing) {
+    if (auto* field = askSlot_->findChild<design::PaperField*>()) field->editor()->setFocus();
   }
   if (askButton_) {
     askButton_->setLabel(state_->busy ? u("递出中…") : u("问它"));
@@ -228,20 +209,16 @@ void TipcasePage::refresh() {
     pendingKey = flag(spinning) + flag(spinning && state_->elapsed > 0) + state_->pending->status + u("/") +
                  state_->pendingTitle() + u("/") + state_->pendingSub();
   }
-  if (pendingKey != keys_.pending) {
-    keys_.pending = pendingKey;
+  pendingSlot_->show(paletteKey + pendingKey, [this]() -> QWidget* {
     pendingLine_ = nullptr;
     elapsedText_ = nullptr;
-    replaceIn(pendingSlot_, state_->pending ? pendingCard() : nullptr);
-  }
+    return state_->pending ? pendingCard() : nullptr;
+  });
   if (pendingLine_) pendingLine_->setText(state_->pendingLine());
   if (elapsedText_) elapsedText_->setText(QString::number(state_->elapsed) + u("s"));
 
   const QString listKey = listKeyOf();
-  if (listKey != keys_.list) {
-    keys_.list = listKey;
-    replaceIn(listSlot_, listArea());
-  }
+  listSlot_->show(paletteKey + listKey, [this] { return listArea(); });
 
   // The seal-letter rail.
   const QStringList letters = state_->indexLetters();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "features/tipcase/tipcase_views.h"
+#include "widgets/keyed_slot.h"
 
 #include "features/tipcase/tipcase_page_state.h"
 
@@ -54,13 +55,13 @@ private:
   // What each part was last drawn from.
   struct Keys {
     QString palette;
-    QString header, hero, ask, pending, list, rail;
+    QString header, rail;
   };
   Keys keys_;
-  QWidget* heroSlot_ = nullptr;
-  QWidget* askSlot_ = nullptr;
-  QWidget* pendingSlot_ = nullptr;
-  QWidget* listSlot_ = nullptr;
+  KeyedSlot* heroSlot_ = nullptr;
+  KeyedSlot* askSlot_ = nullptr;
+  KeyedSlot* pendingSlot_ = nullptr;
+  KeyedSlot* listSlot_ = nullptr;
   QPointer<design::GlowButton> askButton_;
   QPointer<design::GlowButton> nextButton_;
   QPointer<design::PaperText> pendingLine_;
