@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/signal.h"
+#include "design/dq.h"
 
 namespace halvo {
 
@@ -108,7 +109,7 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette().color(QPalette::Highlight), 3.5);
+    QPen pen(design::DQ::read(this).accent, 3.5);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
@@ -129,7 +130,7 @@ protected:
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(design::DQ::read(this).card);
     p.drawRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
   }
 };
@@ -148,7 +149,7 @@ public:
     QFont font = label->font();
     font.setPixelSize(kLoadingTextPx);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color:#333333;background:transparent;"));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(design::DQ::read(root).ink.name()));
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     auto* outer = new QVBoxLayout(this);
@@ -178,7 +179,9 @@ public:
     tf.setPixelSize(18);
     tf.setBold(true);
     titleLabel->setFont(tf);
-    titleLabel->setStyleSheet(QStringLiteral("color:#1F1F1F;background:transparent;"));
+    const design::DPalette pal = design::DQ::read(root);
+    titleLabel->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(pal.inkStrong.name(QColor::HexArgb)));
     auto* body = new QLabel(content, card_);
     body->setObjectName(QStringLiteral("content"));
     body->setTextFormat(Qt::PlainText);
@@ -186,12 +189,12 @@ public:
     QFont bf = body->font();
     bf.setPixelSize(14);
     body->setFont(bf);
-    body->setStyleSheet(QStringLiteral("color:#4A4A4A;background:transparent;"));
+    body->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pal.inkSoft.name(QColor::HexArgb)));
     column->addWidget(titleLabel);
     column->addWidget(body);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto makeButton = [this](const QString& text, const char* name, bool result) {
+    auto makeButton = [this, pal](const QString& text, const char* name, bool result) {
       auto* b = new QPushButton(text, card_);
       b->setObjectName(QLatin1String(name));
       b->setFlat(true);
@@ -199,8 +202,8 @@ public:
       b->setStyleSheet(
           QStringLiteral(
               "QPushButton{color:%1;background:transparent;border:none;padding:8px 14px;font-size:14px;}"
-              "QPushButton:hover{background:rgba(0,0,0,0.05);border-radius:6px;}")
-              .arg(palette().color(QPalette::Highlight).name()));
+              "QPushButton:hover{background:%2;border-radius:6px;}")
+              .arg(pal.accent.name(), design::withAlpha(pal.ink, QStringLiteral("0D")).name(QColor::HexArgb)));
       connect(b, &QPushButton::clicked, this, [this, result] { finish(result); });
       return b;
     };
@@ -337,7 +340,7 @@ void AppUi::showMessage(const QString& message, bool withCheck) {
   QWidget* root = g_root.data();
   if (!root) return;
   delete g_toast.data();  // a new message always replaces the one on screen
-  auto* bar = new ToastBar(root, message, withCheck, root->palette().color(QPalette::Highlight));
+  auto* bar = new ToastBar(root, message, withCheck, design::DQ::read(root).accent);
   g_toast = bar;
   bar->show();
   bar->raise();

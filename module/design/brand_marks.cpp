@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "design/dq.h"
+#include "design/motion.h"
 #include "design/palette.h"
 #include "design/surface_effect.h"
 #include "design/ui_scale.h"
@@ -89,6 +90,38 @@ void VelinPouch::paintEvent(QPaintEvent*) {
   const QRectF box(0, 0, kWidth, kHeight);
   const QSizeF s = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatio);
   p.drawImage(QRectF(box.center() - QPointF(s.width(), s.height()) / 2, s), image_);
+}
+
+BreathingPouch::BreathingPouch(double extent, QWidget* parent)
+    : QWidget(parent),
+      side_(extent),
+      image_(moduleAsset(QStringLiteral("assets/images/pouch_velin.png"))),
+      breath_(new LoopController(kBreathMs, this, LoopController::Pace::Decor)) {
+  setFixedSize(side(extent), side(extent));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  connect(breath_, &LoopController::tick, this, qOverload<>(&QWidget::update));
+  breath_->start();
+}
+
+double BreathingPouch::breath() const { return breath_->value(); }
+
+void BreathingPouch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QPointF centre(side_ / 2, side_ / 2);
+  QRadialGradient glow(centre, side_ / 2);
+  glow.setColorAt(0, withAlpha(kit::gold, QStringLiteral("3D")));
+  glow.setColorAt(1, withAlpha(kit::gold, QStringLiteral("00")));
+  p.setPen(Qt::NoPen);
+  p.setBrush(glow);
+  p.drawEllipse(centre, side_ / 2, side_ / 2);
+  if (image_.isNull()) return;
+  const double k = pouchScale(breath_->value());
+  p.translate(centre);
+  p.scale(k, k);
+  const QSizeF s = QSizeF(image_.size()).scaled(QSizeF(VelinPouch::kWidth, VelinPouch::kHeight), Qt::KeepAspectRatio);
+  p.drawImage(QRectF(QPointF(-s.width() / 2, -s.height() / 2), s), image_);
 }
 
 AvatarView::AvatarView(int avatarId, const QString& name, double size, QWidget* parent)

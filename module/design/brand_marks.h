@@ -48,6 +48,29 @@ private:
   QImage image_;
 };
 
+class LoopController;
+
+// The letters page's hero mark: a soft gold radial glow under the brand pouch, which breathes
+// (scale 0.99 + 0.04 x b, b running 0 -> 1 -> 0, kBreathMs each way). The breath is a decorative
+// loop on the shared frame source: it rests while the mark is hidden or its window inactive.
+class BreathingPouch : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kBreathMs = 1400;
+  explicit BreathingPouch(double extent = 84, QWidget* parent = nullptr);
+  static double pouchScale(double breath) { return 0.99 + 0.04 * breath; }
+  double breath() const;
+  LoopController* loop() const { return breath_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  double side_;
+  QImage image_;
+  LoopController* breath_;
+};
+
 class AvatarView : public QWidget {
   Q_OBJECT
 public:

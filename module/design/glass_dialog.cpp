@@ -10,14 +10,37 @@
 #include "core/async/signal.h"
 
 #include "design/backdrop_blur.h"
+#include "design/dq.h"
+#include "design/glass_panel.h"
 #include "design/motion.h"
 #include "design/surface_effect.h"
 
 namespace halvo::design {
 
+namespace {
+// The panel the content lies in: bare, or the alert card when the builder asks for one.
+class DialogFrame : public QWidget {
+public:
+  using QWidget::QWidget;
+  bool card = false;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!card) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const DPalette pal = DQ::of(this);
+    p.setPen(QPen(pal.hairline, 1));
+    p.setBrush(pal.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), GlassDialog::kCardRadius,
+                      GlassDialog::kCardRadius);
+  }
+};
+}  // namespace
+
 GlassDialog::GlassDialog(QWidget* window, const Builder& builder, double maxWidth, bool barrierDismissible)
     : QWidget(window),
-      frame_(new QWidget(this)),
+      frame_(new DialogFrame(this)),
       maxWidth_(maxWidth),
       barrierDismissible_(barrierDismissible),
       backdrop_(new BackdropBlur(this)) {
@@ -47,6 +70,16 @@ GlassDialog::GlassDialog(QWidget* window, const Builder& builder, double maxWidt
   setFocus();
   anim_.start();
 }
+
+void GlassDialog::showCard() {
+  auto* frame = static_cast<DialogFrame*>(frame_);
+  if (frame->card) return;
+  frame->card = true;
+  surfaceOf(frame_)->setShadows(GlassPalette::shadow(DQ::read(this).dark), kCardRadius);
+  frame_->update();
+}
+
+bool GlassDialog::hasCard() const { return static_cast<const DialogFrame*>(frame_)->card; }
 
 void GlassDialog::applyProgress() {
   surfaceOf(frame_)->setTransform(kStartScale + (1 - kStartScale) * progress_, 0);

@@ -24,6 +24,7 @@ public:
   static constexpr double kBarrierAlpha = 0.26;
   static constexpr double kBarrierBlur = 8;
   static constexpr double kStartScale = 0.94;
+  static constexpr double kCardRadius = 22;
 
   using Builder = std::function<QWidget*(GlassDialog* dialog)>;
 
@@ -32,6 +33,10 @@ public:
   // Closes the dialog with a result (none = dismissed). Only the first close counts.
   void close(const std::optional<QVariant>& result = std::nullopt);
   bool barrierDismissible() const { return barrierDismissible_; }
+  // Puts the content on an alert card (the palette's card colour, rounded, with the glass
+  // shadow) instead of straight on the blurred barrier; builders of alert dialogs call it.
+  void showCard();
+  bool hasCard() const;
   QWidget* content() const { return content_; }
   double progress() const { return progress_; }  // the route animation through the glass curve
   QVariantAnimation* transition() { return &anim_; }

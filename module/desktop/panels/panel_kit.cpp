@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolTip>
+#include <QCursor>
 
 #include <cmath>
 
@@ -25,6 +27,7 @@
 #include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_update_service.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "services/appearance_service.h"
 
 namespace halvo::desktop {
@@ -91,10 +94,38 @@ QPen strokePen(const QColor& colour, double w) {
 
 }  // namespace
 
+std::optional<GlyphId> glazeGlyphOf(PanelGlyph glyph) {
+  switch (glyph) {
+    case PanelGlyph::Close: return GlyphId::close;
+    case PanelGlyph::Chevron: return GlyphId::chevron;
+    case PanelGlyph::Pen: return GlyphId::pen;
+    case PanelGlyph::Window: return GlyphId::window;
+    case PanelGlyph::Knob: return GlyphId::knob;
+    case PanelGlyph::Tray: return GlyphId::tray;
+    case PanelGlyph::Star: return GlyphId::star;
+    case PanelGlyph::Info: return GlyphId::info;
+    case PanelGlyph::Clipboard: return GlyphId::clipboard;
+    case PanelGlyph::Frame: return GlyphId::frame;
+    case PanelGlyph::Refresh: return GlyphId::refresh;
+    case PanelGlyph::Hourglass: return GlyphId::hourglass;
+    case PanelGlyph::Search: return GlyphId::search;
+    case PanelGlyph::EyeOff: return GlyphId::eyeOff;
+    default: return std::nullopt;
+  }
+}
+
 void paintPanelGlyph(QPainter& p, PanelGlyph glyph, const QRectF& box, const QColor& colour, double turns) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const double s = std::min(box.width(), box.height());
+  if (const std::optional<GlyphId> glaze = glazeGlyphOf(glyph)) {
+    p.translate(box.center());
+    p.rotate(turns * 360.0);
+    p.translate(-s / 2, -s / 2);
+    GlazePainter{*glaze, colour, true, false, false}.paint(p, s);
+    p.restore();
+    return;
+  }
   p.translate(box.center());
   p.rotate(turns * 360.0);
   p.scale(s / 24.0, s / 24.0);
@@ -296,8 +327,13 @@ void GlyphMark::paintEvent(QPaintEvent*) {
 }
 
 GlyphButton::GlyphButton(PanelGlyph glyph, double size, QColor colour, const QString& tip, QWidget* parent)
-    : QAbstractButton(parent), glyph_(glyph), colour_(colour), size_(size) {
+    : QAbstractButton(parent), tipTimer_(new QTimer(this)), glyph_(glyph), colour_(colour), size_(size) {
   setToolTip(tip);
+  tipTimer_->setSingleShot(true);
+  tipTimer_->setInterval(kTooltipDelayMs);
+  connect(tipTimer_, &QTimer::timeout, this, [this] {
+    if (underMouse() && !toolTip().isEmpty()) QToolTip::showText(QCursor::pos(), toolTip(), this);
+  });
   setCursor(Qt::PointingHandCursor);
   setFixedSize(sizeHint());
   setFocusPolicy(Qt::NoFocus);
@@ -311,6 +347,25 @@ void GlyphButton::setGlyph(PanelGlyph glyph, QColor colour, double turns) {
 }
 
 QSize GlyphButton::sizeHint() const { return QSize(qRound(size_ + 12), qRound(size_ + 12)); }
+
+bool GlyphButton::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ToolTip:
+      return true;  // the style's own wait is longer; ours shows the tip
+    case QEvent::Enter:
+      if (!toolTip().isEmpty()) tipTimer_->start();
+      break;
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::Hide:
+      tipTimer_->stop();
+      if (e->type() != QEvent::Hide) QToolTip::hideText();
+      break;
+    default:
+      break;
+  }
+  return QAbstractButton::event(e);
+}
 
 void GlyphButton::paintEvent(QPaintEvent*) {
   QPainter p(this);

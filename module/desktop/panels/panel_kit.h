@@ -14,7 +14,10 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/widgets/glyphs/glyph_of_module.h"
+
 class QDateTime;
+class QTimer;
 class QLabel;
 class QLayout;
 class QHBoxLayout;
@@ -108,7 +111,13 @@ enum class PanelGlyph {
   ImageMissing,
 };
 
-// Draws the glyph into `box`, turned clockwise by `turns` whole turns (0.25 = a quarter turn).
+// The glaze glyph a panel glyph is drawn as, where the glaze family has one (close, chevron, pen,
+// window, knob, tray, star, info, clipboard, frame, refresh, hourglass, search, eye-off); the
+// others are the panels' own line drawings.
+std::optional<GlyphId> glazeGlyphOf(PanelGlyph glyph);
+
+// Draws the glyph into `box`, turned clockwise by `turns` whole turns (0.25 = a quarter turn):
+// a glaze mark (active, light) where glazeGlyphOf names one, else the panel's line drawing.
 void paintPanelGlyph(QPainter& p, PanelGlyph glyph, const QRectF& box, const QColor& colour,
                      double turns = 0);
 
@@ -130,18 +139,24 @@ private:
   double turns_ = 0;
 };
 
-// A glyph as a flat button with a tooltip.
+// A glyph as a flat button with a tooltip, shown once the pointer has rested kTooltipDelayMs.
 class GlyphButton : public QAbstractButton {
   Q_OBJECT
 public:
+  static constexpr int kTooltipDelayMs = 400;
+
   GlyphButton(PanelGlyph glyph, double size, QColor colour, const QString& tip, QWidget* parent = nullptr);
   void setGlyph(PanelGlyph glyph, QColor colour, double turns = 0);
   QSize sizeHint() const override;
+  // The wait for the tooltip (runs while the pointer rests on the button).
+  const QTimer* tooltipTimer() const { return tipTimer_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
+  QTimer* tipTimer_;
   PanelGlyph glyph_;
   QColor colour_;
   double size_;

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "core/async/delay.h"
@@ -173,11 +174,30 @@ public:
     image_ = readImage(path);
     update();
   }
+  static constexpr int kHeightMs = 160;
   void setExpanded(bool expanded, QColor text, QColor border) {
+    // A shown picture grows and shrinks over kHeightMs; anything else takes its height at once.
+    const bool grow = expanded != expanded_ && !path_.isEmpty() && isVisible();
     expanded_ = expanded;
     text_ = text;
     border_ = border;
-    setFixedHeight(path_.isEmpty() ? 80 : expanded ? 240 : 124);
+    const int target = path_.isEmpty() ? 80 : expanded ? 240 : 124;
+    if (!height_) {
+      height_ = new QVariantAnimation(this);
+      height_->setObjectName(QStringLiteral("shotHeight"));
+      height_->setDuration(kHeightMs);
+      height_->setEasingCurve(QEasingCurve::OutCubic);
+      connect(height_, &QVariantAnimation::valueChanged, this,
+              [this](const QVariant& v) { setFixedHeight(v.toInt()); });
+    }
+    height_->stop();
+    if (grow && height() != target) {
+      height_->setStartValue(height());
+      height_->setEndValue(target);
+      height_->start();
+    } else {
+      setFixedHeight(target);
+    }
     update();
   }
   bool broken() const { return !path_.isEmpty() && image_.isNull(); }
@@ -227,6 +247,7 @@ protected:
   }
 
 private:
+  QVariantAnimation* height_ = nullptr;
   std::function<void()> tap_;
   QString path_;
   QImage image_;

@@ -5,6 +5,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
@@ -19,6 +22,7 @@
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
+#include "design/surface_effect.h"
 #include "features/diary/diary_views.h"
 #include "services/screen_diary_inbox.h"
 #include "widgets/flow_layout.h"
@@ -27,6 +31,42 @@ namespace halvo::diary {
 
 using design::ts;
 using tipcase::plainText;
+
+namespace {
+
+// A day header held at the top of the timeline's view: the day's kicker on the page colour, so
+// the rows scrolling under it do not show through.
+class PinnedDayHeader : public QWidget {
+public:
+  static constexpr int kHeight = 44;
+  explicit PinnedDayHeader(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    layout_ = l;
+  }
+  void setTitle(const QString& title) {
+    if (kicker_ && kicker_->text() == title) return;
+    // The kicker holds no input: a new title is a new kicker.
+    delete kicker_;
+    kicker_ = new design::Kicker(title, kDiaryTone);
+    layout_->addWidget(kicker_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const design::DPalette pal = design::DQ::of(this);
+    // A see-through page (the desktop's backdrop) still needs a solid band here.
+    QColor band = pal.page.alpha() == 255 ? pal.page : design::DPalette(pal.dark, pal.accent).page;
+    QPainter(this).fillRect(rect(), band);
+  }
+
+private:
+  QHBoxLayout* layout_;
+  design::Kicker* kicker_ = nullptr;
+};
+
+}  // namespace
 
 DiaryPage::DiaryPage(QString mode, QWidget* parent) : LetterPage(parent) {
   setObjectName(QStringLiteral("DiaryPage"));
@@ -56,9 +96,8 @@ DiaryPage::DiaryPage(QString mode, QWidget* parent) : LetterPage(parent) {
   topRow_ = new QWidget;
   topRowLayout_ = new QVBoxLayout(topRow_);
   topRowLayout_->setContentsMargins(0, 0, 0, 0);
-  auto* fade = new QGraphicsOpacityEffect(topRow_);
-  fade->setOpacity(0);
-  topRow_->setGraphicsEffect(fade);
+  // Unseen until the page reveals it (revealTopRow).
+  design::surfaceOf(topRow_)->setOpacity(0);
   col->addWidget(topRow_);
   col->addWidget(buildComposer());
   col->addWidget(buildShotCard());
@@ -70,7 +109,14 @@ DiaryPage::DiaryPage(QString mode, QWidget* parent) : LetterPage(parent) {
   col->addSpacing(116);
   col->addStretch(1);
   auto* scroll = tipcase::clearScrollArea(content);
+  scroll_ = scroll;
   root->addWidget(scroll, 1);
+  // The pinned day header lies on the view, over the scrolling timeline.
+  pinned_ = new PinnedDayHeader(scroll->viewport());
+  pinned_->setObjectName(QStringLiteral("pinnedDayHeader"));
+  pinned_->hide();
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DiaryPage::placePinned);
+  connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DiaryPage::placePinned);
 
   connect(state_, &DiaryPageState::changed, this, &DiaryPage::refresh);
 }
@@ -177,8 +223,7 @@ void DiaryPage::refresh() {
         [this] { open(QStringLiteral("/pages/review/review")); }, 26);
     topRowLayout_->addWidget(tipcase::hRow({new design::Kicker(kicker, kDiaryTone), nullptr, review}));
   }
-  if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(topRow_->graphicsEffect()))
-    fade->setOpacity(state_->reveal);
+  revealTopRow(state_->reveal);
 
   QString chipsKey = state_->mood;
   for (const MoodOption& m : state_->moods) chipsKey += QChar(0x1F) + m.key + QChar(0x1E) + m.label;
@@ -215,7 +260,68 @@ bool DiaryPage::event(QEvent* event) {
   return LetterPage::event(event);
 }
 
+void DiaryPage::revealTopRow(double reveal) {
+  if (reveal == shownReveal_) return;
+  shownReveal_ = reveal;
+  design::SurfaceEffect* surface = design::surfaceOf(topRow_);
+  if (reveal < 1) {
+    surface->setOpacity(reveal);
+    return;
+  }
+  auto* slide = new QVariantAnimation(topRow_);
+  slide->setObjectName(QStringLiteral("topRowReveal"));
+  slide->setDuration(kRevealMs);
+  slide->setEasingCurve(QEasingCurve::OutCubic);
+  slide->setStartValue(0.0);
+  slide->setEndValue(1.0);
+  QPointer<QWidget> row = topRow_;
+  auto apply = [row](double v) {
+    if (!row) return;
+    design::SurfaceEffect* e = design::surfaceOf(row);
+    e->setOpacity(v);
+    e->setTransform(1, -(1 - v) * kRevealSlide * row->height());
+  };
+  connect(slide, &QVariantAnimation::valueChanged, topRow_, [apply](const QVariant& v) { apply(v.toDouble()); });
+  apply(0);
+  slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DiaryPage::placePinned() {
+  if (!pinned_ || !scroll_ || !scroll_->widget()) return;
+  QWidget* content = scroll_->widget();
+  const int top = scroll_->verticalScrollBar()->value();
+  const int h = PinnedDayHeader::kHeight;
+  // The day whose header has scrolled above the view's top is the one under the pin.
+  int current = -1;
+  for (int i = 0; i < dayHeaders_.size(); ++i) {
+    const design::Kicker* k = dayHeaders_[i];
+    if (!k || !k->isVisibleTo(content)) continue;
+    if (k->mapTo(content, QPoint(0, 0)).y() < top) current = i;
+  }
+  if (current < 0) {
+    pinned_->hide();
+    pinnedTitle_.clear();
+    return;
+  }
+  int y = 0;
+  // The next header pushes the pinned one up as it arrives.
+  for (int i = current + 1; i < dayHeaders_.size(); ++i) {
+    const design::Kicker* next = dayHeaders_[i];
+    if (!next) continue;
+    y = std::min(0, next->mapTo(content, QPoint(0, 0)).y() - top - h);
+    break;
+  }
+  pinnedTitle_ = dayHeaders_[current]->text();
+  static_cast<PinnedDayHeader*>(pinned_)->setTitle(pinnedTitle_);
+  pinned_->setGeometry(0, y, scroll_->viewport()->width(), h);
+  pinned_->show();
+  pinned_->raise();
+}
+
 void DiaryPage::fillTimeline() {
+  dayHeaders_.clear();
+  // The headers move when the timeline is laid out: the pin follows once it is.
+  QTimer::singleShot(0, this, &DiaryPage::placePinned);
   clearLayout(timeline_);
   if (state_->loading) {
     timelineName_ = QStringLiteral("loading");
@@ -239,6 +345,7 @@ void DiaryPage::fillTimeline() {
   for (const DiaryGroup& g : state_->groups) {
     auto* kicker = new design::Kicker(g.headerTitle(), kDiaryTone);
     kicker->setObjectName(QStringLiteral("dayHeader"));
+    dayHeaders_ << kicker;
     timeline_->addWidget(kicker);
     auto* rows = new QWidget;
     auto* rl = new QVBoxLayout(rows);

@@ -8,6 +8,7 @@
 #include "features/diary/diary_page_state.h"
 #include "features/tipcase/tipcase_views.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace halvo::design {
@@ -33,6 +34,13 @@ public:
   // "loading", "failed", "timeline" or "empty".
   QString timelineName() const { return timelineName_; }
   void refresh() override;
+  // The top row's entrance: it fades in and slides up from 6 % of its height below its place.
+  static constexpr int kRevealMs = 260;
+  static constexpr double kRevealSlide = 0.06;
+  // The day header pinned to the top of the timeline's view while its day scrolls under it
+  // (hidden while every header is in its own place); its title, for tests.
+  QWidget* pinnedHeader() const { return pinned_; }
+  QString pinnedTitle() const { return pinnedTitle_; }
   // Records changed elsewhere: loads them again without touching the page's input.
   void reloadModule() override;
 
@@ -45,6 +53,8 @@ private:
   QWidget* buildComposer();
   QWidget* buildShotCard();
   void fillTimeline();
+  void placePinned();
+  void revealTopRow(double reveal);
   void open(const QString& route, const QJsonObject& args = {});
   Task<> openEntry(QString id);
 
@@ -59,6 +69,11 @@ private:
   design::CountBadge* badge_ = nullptr;
   QVBoxLayout* timeline_ = nullptr;
   QString timelineName_;
+  QScrollArea* scroll_ = nullptr;
+  QList<QPointer<design::Kicker>> dayHeaders_;
+  QWidget* pinned_ = nullptr;
+  QString pinnedTitle_;
+  double shownReveal_ = 0;
   // What each part was last drawn from.
   struct Keys {
     QString header, kicker, chips, timeline;

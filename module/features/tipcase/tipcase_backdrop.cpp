@@ -150,7 +150,7 @@ void GeneratingView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const design::DPalette pal = design::DQ::of(this);
-  const QColor primary = palette().color(QPalette::Highlight);
+  const QColor primary = pal.accent;
   QColor hint = pal.inkFaint;
   const int c = currentStep(step_);
   const double lineH = 26;

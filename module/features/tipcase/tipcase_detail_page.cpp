@@ -141,7 +141,7 @@ void TipcaseDetailPage::refresh() {
     return;
   }
   const design::DPalette pal = design::DQ::of(this);
-  backdrop_->setTint(design::mixColor(palette().color(QPalette::Highlight), pal.page, 0.84));
+  backdrop_->setTint(design::mixColor(pal.accent, pal.page, 0.84));
   if (letterBody_) {
     // Deleted later: the tap that changed the state may still be running inside the old body.
     letterBody_->hide();
@@ -203,7 +203,7 @@ QWidget* TipcaseDetailPage::buildBrief() {
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(14, 12, 14, 12);
     cl->setSpacing(6);
-    auto* badge = new Pill(c.number, palette().color(QPalette::Highlight), Qt::white, {}, 20);
+    auto* badge = new Pill(c.number, design::DQ::read(this).accent, Qt::white, {}, 20);
     badge->setFixedWidth(20);
     auto* head = plainText(c.heading, ts(QColor(), 14, 600), design::PaletteRole::InkStrong, false);
     auto* count = plainText(QString::number(c.count) + u(" 字"), ts(QColor(), 10),
@@ -308,7 +308,7 @@ QWidget* TipcaseDetailPage::buildBanner() {
   bar->setFixedHeight(46);
   auto* l = new QHBoxLayout(bar);
   l->setContentsMargins(14, 0, 14, 0);
-  auto* dot = new Panel(3, palette().color(QPalette::Highlight));
+  auto* dot = new Panel(3, design::DQ::read(this).accent);
   dot->setFixedSize(6, 6);
   dot->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* words = plainText(u("它想问你一句"), ts(QColor(), 13, 500), design::PaletteRole::InkStrong, false);
@@ -328,6 +328,7 @@ Task<std::optional<QString>> TipcaseDetailPage::askFeedback() {
   const auto result = co_await design::showGlassDialog(
       this,
       [field](design::GlassDialog* dialog) {
+        dialog->showCard();
         auto* w = new QWidget;
         auto* l = new QVBoxLayout(w);
         l->setSpacing(12);
@@ -356,6 +357,7 @@ Task<std::optional<QList<int>>> TipcaseDetailPage::pickSteps(QList<SolveStep> st
   const auto result = co_await design::showGlassDialog(
       this,
       [steps, chosen](design::GlassDialog* dialog) {
+        dialog->showCard();
         auto* w = new QWidget;
         w->setMaximumSize(420, 420);
         auto* l = new QVBoxLayout(w);
@@ -395,7 +397,7 @@ Task<std::optional<QList<int>>> TipcaseDetailPage::pickSteps(QList<SolveStep> st
           ll->addWidget(row);
         }
         auto restyle = [rows, chosen, w] {
-          const QColor theme = w->palette().color(QPalette::Highlight);
+          const QColor theme = design::DQ::read(w).accent;
           for (int i = 0; i < rows.size(); ++i) {
             if (chosen->contains(i))
               rows[i]->setFill(withAlpha(theme, QStringLiteral("29")));
@@ -448,6 +450,7 @@ Task<std::optional<FollowupAnswer>> TipcaseDetailPage::askFollowup(QString promp
   const auto result = co_await design::showGlassDialog(
       this,
       [prompt, options, note, chosen](design::GlassDialog* dialog) {
+        dialog->showCard();
         auto* w = new QWidget;
         auto* l = new QVBoxLayout(w);
         l->setSpacing(12);

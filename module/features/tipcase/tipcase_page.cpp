@@ -38,6 +38,25 @@ using design::kit::gold;
 
 namespace {
 
+// The small gold dot after the "待回填" kicker: this letter asks for an answer.
+class FollowupDot : public QWidget {
+public:
+  static constexpr int kSide = 5;
+  explicit FollowupDot(QWidget* parent = nullptr) : QWidget(parent) {
+    setFixedSize(kSide, kSide);
+    setObjectName(QStringLiteral("followupDot"));
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(gold);
+    p.drawEllipse(QRectF(0, 0, kSide, kSide));
+  }
+};
+
 design::EnvelopeCard* envelope(QWidget* child, const QString& title, const QString& summary,
                                const QString& kicker = QString(), const QColor& tone = gold) {
   design::EnvelopeCardOptions o;
@@ -287,8 +306,8 @@ QWidget* TipcasePage::hero() {
     refresh();
   });
   mark->setFixedSize(84, 84);
-  auto* pouch = new design::VelinPouch(mark);
-  pouch->move((84 - int(design::VelinPouch::kWidth)) / 2, (84 - int(design::VelinPouch::kHeight)) / 2);
+  auto* pouch = new design::BreathingPouch(84, mark);
+  pouch->setObjectName(QStringLiteral("heroPouch"));
   const int all = int(state_->active.size() + state_->completed.size());
   auto count = [](int n, const QString& label, const QColor& colour, std::optional<PaletteRole> role) {
     auto* num = plainText(QString::number(n), ts(colour, 14, 700), role, false);
@@ -459,6 +478,7 @@ QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
   QList<QWidget*> items;
   if (bag.followupActionable) {
     items << new design::Kicker(u("待回填"), gold);
+    items << new FollowupDot;
   } else {
     items << new design::Kicker(bag.completed ? u("已收好") : u("进行中"), tone);
   }

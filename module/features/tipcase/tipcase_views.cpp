@@ -191,7 +191,7 @@ TabChip::TabChip(const QString& label, bool selected, std::function<void()> onTa
 
 void TabChip::paintEvent(QPaintEvent*) {
   const design::DPalette pal = design::DQ::of(this);
-  const QColor theme = palette().color(QPalette::Highlight);
+  const QColor theme = pal.accent;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -359,6 +359,7 @@ Task<std::optional<QDateTime>> TodoDetailPage::pickDateTime(QDateTime initial, Q
   const auto result = co_await design::showGlassDialog(
       this,
       [start, first, last](design::GlassDialog* dialog) {
+        dialog->showCard();
         auto* w = new QWidget;
         auto* l = new QVBoxLayout(w);
         l->setSpacing(12);

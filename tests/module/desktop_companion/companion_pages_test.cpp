@@ -12,6 +12,7 @@
 #include "app/provider.h"
 #include "core/async/task.h"
 #include "design/glass_dialog.h"
+#include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/dock/desktop_dock.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "desktop/widgets/pages/all_features_page.h"
@@ -165,6 +166,10 @@ TEST_F(CompanionViewsTest, DockTooltipsAndActions) {
   QEnterEvent enter(onQuick, onQuick, dock->mapToGlobal(onQuick));
   QApplication::sendEvent(dock, &enter);
   QTest::mouseMove(dock, onQuick);
+  // The button rises to its hover look along the shared hover curve, not at once.
+  EXPECT_LT(dock->hoverValue(DesktopDock::QuickSwitch), 1.0);
+  EXPECT_TRUE(spinUntil([&] { return dock->hoverValue(DesktopDock::QuickSwitch) == 1.0; }));
+  EXPECT_EQ(dock->hoverValue(DesktopDock::Capture), 0.0);
   clock.advance(319ms);
   EXPECT_TRUE(dock->shownTooltip().isEmpty());
   clock.advance(1ms);
@@ -177,6 +182,24 @@ TEST_F(CompanionViewsTest, DockTooltipsAndActions) {
   dock->activate(DesktopDock::Collapse);
   EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Ball; }));
   saveScreenshot(dock, QStringLiteral("desktop_dock"));
+}
+
+TEST_F(CompanionViewsTest, DockCollapseTargetCoversTheRestingButton) {
+  auto* dock = new DesktopDock([] {}, [] {}, [] {}, &clock, &host);
+  dock->show();
+  drainEvents();
+  ASSERT_FALSE(dock->hovered());
+  ASSERT_DOUBLE_EQ(dock->slide(), 1.0);  // at rest, sunk
+  QWidget* target = guideTarget(guideDockCollapseKey);
+  ASSERT_TRUE(target);
+  const QRectF drawn =
+      dock->itemRect(DesktopDock::Collapse).translated(0, DesktopDock::kSink * DesktopDock::kBarHeight);
+  const QRect hole(target->mapTo(dock, QPoint(0, 0)), target->size());
+  // The button's bottom edge and its centre both fall in the hole, as drawn at rest.
+  for (const QPointF at :
+       {drawn.center(), QPointF(drawn.center().x(), drawn.bottom() - 1), drawn.topLeft() + QPointF(1, 1)})
+    EXPECT_TRUE(hole.contains(at.toPoint())) << at.x() << "," << at.y();
+  EXPECT_LE(std::abs(hole.center().y() - drawn.center().y()), 1.0);
 }
 
 TEST(AppearancePicker, HexFallback) {

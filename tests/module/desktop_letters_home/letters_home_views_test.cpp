@@ -454,6 +454,22 @@ TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {
   auto* toAsk = named<QWidget>(home, "segmentAsk");
   QTest::mouseClick(toAsk, Qt::LeftButton, {}, toAsk->rect().center());
   spinFor(20);
+  // The switch moves its selected look over 140 ms, from the trigger segment to the ask one, and
+  // a segment gives way to 0.975 while pressed.
+  for (const auto& [name, from, to] : {std::tuple{"segmentAsk", 0.0, 1.0}, {"segmentTrigger", 1.0, 0.0}}) {
+    auto* look = named<QWidget>(home, name)->findChild<QVariantAnimation*>(QStringLiteral("segmentLook"));
+    ASSERT_TRUE(look) << name;
+    EXPECT_EQ(look->duration(), JianxiaHomePage::kSegmentMs);
+    EXPECT_EQ(look->startValue().toDouble(), from) << name;
+    EXPECT_EQ(look->endValue().toDouble(), to) << name;
+  }
+  EXPECT_EQ(JianxiaHomePage::kSegmentMs, 140);
+  auto* askHover = named<design::LiquidHover>(home, "segmentAskHover");
+  ASSERT_TRUE(askHover);
+  QTest::mousePress(askHover, Qt::LeftButton, {}, askHover->rect().center());
+  EXPECT_DOUBLE_EQ(askHover->currentScale(), 0.975);
+  QTest::mouseRelease(askHover, Qt::LeftButton, {}, askHover->rect().center());
+  EXPECT_DOUBLE_EQ(askHover->currentScale(), 1.0);
   auto* field = named<design::PaperField>(home, "guideHomeInputKey");
   ASSERT_TRUE(field) << "the ask body with its field";
   home->state()->question->setText(u("我要怎么写简介"));

@@ -11,6 +11,7 @@
 #include "core/platform/one_shot.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
+#include "design/liquid_hover.h"
 #include "design/motion.h"
 #include "design/palette.h"
 #include "desktop/desktop_controller.h"
@@ -46,11 +47,26 @@ DesktopDock::DesktopDock(std::function<void()> onTipcase, std::function<void()> 
     slide_ = v.toDouble();
     update();
   });
+  // Items come up to their hover look and go back at the shared hover effect's pace.
+  liftAnim_.setStartValue(0.0);
+  liftAnim_.setEndValue(1.0);
+  liftAnim_.setDuration(design::LiquidHover::kForwardMs);
+  connect(&liftAnim_, &QVariantAnimation::valueChanged, this, [this] {
+    const double ms = liftAnim_.currentTime();
+    for (int i = 0; i < ItemCount; ++i) {
+      const double from = liftFrom_[i];
+      liftC_[i] = i == hoverItem_ ? std::min(1.0, from + ms / design::LiquidHover::kForwardMs)
+                                  : std::max(0.0, from - ms / design::LiquidHover::kReverseMs);
+    }
+    update();
+  });
   // The collapse button's place, for the coach marks.
   collapseAnchor_ = new QWidget(this);
   collapseAnchor_->setObjectName(QStringLiteral("dockCollapse"));
   collapseAnchor_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  collapseAnchor_->setGeometry(itemRect(Collapse).toAlignedRect());
+  // The coach marks dim everything but this button while the pointer is on their overlay, so
+  // the dock sits at rest (sunk) all the while: the hole goes where the button rests.
+  collapseAnchor_->setGeometry(itemRect(Collapse).translated(0, kSink * kBarHeight).toAlignedRect());
   setGuideTarget(guideDockCollapseKey, collapseAnchor_);
   resize(sizeHint());
 }
@@ -132,9 +148,16 @@ void DesktopDock::leaveEvent(QEvent* event) {
   update();
 }
 
+void DesktopDock::startLift() {
+  liftFrom_ = liftC_;
+  liftAnim_.stop();
+  liftAnim_.start();
+}
+
 void DesktopDock::setHoverItem(int item) {
   if (item == hoverItem_) return;
   hoverItem_ = item;
+  startLift();
   tooltipTimer_.reset();
   if (!shownTooltip_.isEmpty()) {
     shownTooltip_.clear();
@@ -212,7 +235,7 @@ void DesktopDock::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(bar, kBarHeight / 2.0, kBarHeight / 2.0);
 
   auto lift = [&](int item, double grow) {
-    const double t = item == hoverItem_ ? 1.0 : 0.0;
+    const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(liftC_[item]);
     const double scale = item == pressedItem_ ? 0.975 : 1 + (grow - 1) * t;
     return std::pair<double, double>(scale, -3 * t);
   };

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,9 @@ public:
   QSize sizeHint() const override;
   bool hovered() const { return hovered_; }
   double slide() const { return slide_; }  // 0 = up (hovered), 1 = sunk
+  // How far an item has come toward its hover look, 0..1 (it grows and lifts along the shared
+  // hover curve: LiquidHover's forward and reverse durations).
+  double hoverValue(Item item) const { return liftC_[item]; }
   // The tooltip currently asked for (empty when none).
   QString shownTooltip() const { return shownTooltip_; }
   void activate(Item item);
@@ -77,6 +81,9 @@ private:
   double slide_ = 1;
   QVariantAnimation slideAnim_;
   int hoverItem_ = -1;
+  std::array<double, ItemCount> liftC_{}, liftFrom_{};
+  QVariantAnimation liftAnim_;
+  void startLift();
   int pressedItem_ = -1;
   std::unique_ptr<PeriodicTimer> tooltipTimer_;
   QString shownTooltip_;

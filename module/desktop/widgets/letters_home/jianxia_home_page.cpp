@@ -17,6 +17,8 @@
 #include "design/box_shadow.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
+#include "design/liquid_hover.h"
+#include "design/motion.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "desktop/desktop_settings.h"
@@ -135,20 +137,35 @@ private:
   QColor accent_;
 };
 
-// One segment of the mode switch.
-class Segment : public tipcase::Tappable {
+// One segment of the mode switch. Its selected look (fill, border, shadow) comes and goes over
+// kSegmentMs, from the look the segment had before the switch was built again.
+class Segment : public QWidget {
 public:
-  Segment(bool selected, const QColor& accent, std::function<void()> onTap)
-      : Tappable(std::move(onTap)), selected_(selected), accent_(accent) {
-    setCursor(Qt::PointingHandCursor);
+  Segment(bool selected, bool wasSelected, const QColor& accent)
+      : accent_(accent), look_(new QVariantAnimation(this)) {
+    look_->setObjectName(QStringLiteral("segmentLook"));
+    look_->setDuration(JianxiaHomePage::kSegmentMs);
+    look_->setEasingCurve(design::motion::easeOut());
+    look_->setStartValue(wasSelected ? 1.0 : 0.0);
+    look_->setEndValue(selected ? 1.0 : 0.0);
+    shown_ = look_->startValue().toDouble();
+    connect(look_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      shown_ = v.toDouble();
+      update();
+    });
+    if (selected != wasSelected)
+      look_->start();
+    else
+      shown_ = selected ? 1.0 : 0.0;
   }
 
 protected:
   void paintEvent(QPaintEvent*) override {
-    if (!selected_) return;
+    if (shown_ <= 0) return;
     const design::DPalette pal = design::DQ::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(shown_);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (!pal.dark) design::paintBoxShadow(p, r, 13, design::BoxShadow{alpha(accent_, 0.18), {0, 3}, 10, 0});
     p.setBrush(alpha(Qt::white, pal.dark ? 0.1 : 0.8));
@@ -157,8 +174,9 @@ protected:
   }
 
 private:
-  bool selected_;
   QColor accent_;
+  QVariantAnimation* look_;
+  double shown_ = 0;
 };
 
 class Strip : public QWidget {
@@ -713,12 +731,13 @@ QWidget* JianxiaHomePage::modeSwitch() {
   };
   const Seg segs[] = {{GlyphId::bottle, kBottleGold, "求笺匣", "写下问题，等一封回信"},
                       {GlyphId::bolt, accent, "主动触发", "不开口，也会收到"}};
+  // The segments come back selected as they were last shown, then move to the current mode.
+  const int was = shownMode_ < 0 ? state_->mode : shownMode_;
+  shownMode_ = state_->mode;
   for (int i = 0; i < 2; ++i) {
     const bool selected = state_->mode == i;
     QPointer<JianxiaHomeState> state = state_;
-    auto* seg = new Segment(selected, accent, [state, i] {
-      if (state) state->setMode(i);
-    });
+    auto* seg = new Segment(selected, was == i, accent);
     seg->setObjectName(i == 0 ? QStringLiteral("segmentAsk") : QStringLiteral("segmentTrigger"));
     auto* h = new QHBoxLayout(seg);
     h->setContentsMargins(12, 8, 12, 8);
@@ -731,7 +750,21 @@ QWidget* JianxiaHomePage::modeSwitch() {
     texts->addWidget(title);
     texts->addWidget(elided(text(u(segs[i].subtitle), 11, 400, design::PaletteRole::InkSoft)));
     h->addLayout(texts, 1);
-    row->addWidget(seg, 1);
+    // The hover-and-press view: no lift or growth, 0.975 while pressed, the accent glow while
+    // selected.
+    design::LiquidHoverOptions o;
+    o.radius = 13;
+    o.lift = 0;
+    o.hoverScale = 1;
+    o.pressScale = JianxiaHomePage::kSegmentPressScale;
+    o.glow = selected;
+    o.glowColour = accent;
+    o.onTap = [state, i] {
+      if (state) state->setMode(i);
+    };
+    auto* hover = new design::LiquidHover(seg, o);
+    hover->setObjectName(i == 0 ? QStringLiteral("segmentAskHover") : QStringLiteral("segmentTriggerHover"));
+    row->addWidget(hover, 1);
   }
   return strip;
 }

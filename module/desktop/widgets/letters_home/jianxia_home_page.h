@@ -61,6 +61,9 @@ private:
 class JianxiaHomePage : public QWidget, public ReloadableModulePage {
   Q_OBJECT
 public:
+  // The mode switch's change of look, and the segments' shrink while pressed.
+  static constexpr int kSegmentMs = 140;
+  static constexpr double kSegmentPressScale = 0.975;
   // `onOpenModule` switches the full shell to a module (the page asks only for "tipcase").
   explicit JianxiaHomePage(std::function<void(const QString&)> onOpenModule, Clock* clock = nullptr,
                            QWidget* parent = nullptr);
@@ -130,6 +133,7 @@ private:
   QList<JianxiaHomeBag> shownBags_;
   bool shownDigesting_ = false;
   QString heroKey_;
+  int shownMode_ = -1;  // the mode the switch last showed
   QColor builtAccent_;
   bool builtDark_ = false;
 };

@@ -5,7 +5,9 @@
 #include "core/storage/storage_service.h"
 #include "desktop/panels/awareness_quick_panel.h"
 #include "desktop/panels/awareness_settings.h"
+#include "desktop/panels/panel_kit.h"
 #include "desktop/panels/topic_panel.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "desktop/services/context_trace.h"
 #include "desktop/services/topic_service.h"
 #include "panel_fixture.h"
@@ -83,6 +85,44 @@ TEST_F(AwarenessTest, QuickPanelRowsFollowTheWatchSetting) {
   click(child(p, "contextWatch"));  // off again: today's trace goes, the stored title stays
   ASSERT_TRUE(spinUntil([&] { return !settings.contextWatch() && context.samples().isEmpty(); }));
   EXPECT_TRUE(settings.contextTitle());
+}
+
+// The panels' marks are the glaze glyphs where the family has one: the quick panel's collapse
+// button draws exactly the glaze close mark, and its tooltip waits 400 ms of rest.
+TEST_F(AwarenessTest, QuickPanelCloseIsTheGlazeMarkWithItsTooltipWait) {
+  using halvo::desktop::GlazeMark;
+  using halvo::desktop::GlyphButton;
+  using halvo::desktop::GlyphId;
+  using halvo::desktop::PanelGlyph;
+  for (const auto& [panel, glaze] : {std::pair{PanelGlyph::Close, GlyphId::close}, {PanelGlyph::Tray, GlyphId::tray},
+                                     {PanelGlyph::Pen, GlyphId::pen}, {PanelGlyph::Knob, GlyphId::knob},
+                                     {PanelGlyph::Window, GlyphId::window}})
+    EXPECT_EQ(halvo::desktop::glazeGlyphOf(panel), glaze);
+
+  AwarenessQuickPanel* p = quick();
+  auto* close = child<GlyphButton>(p, "toBall");
+  auto picture = [](QWidget* w, QRect area) {
+    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    w->render(&out, QPoint(), QRegion(area), QWidget::DrawChildren);
+    return out;
+  };
+  const int side = 15;
+  const QRect box((close->width() - side) / 2, (close->height() - side) / 2, side, side);
+  QWidget stage;
+  auto* mark = new GlazeMark(GlyphId::close, halvo::desktop::PanelLook::of(false, QColor()).muted, side, true, false,
+                             &stage);
+  mark->setAttribute(Qt::WA_TranslucentBackground);
+  EXPECT_EQ(picture(close, box), picture(mark, mark->rect()));
+
+  EXPECT_EQ(close->tooltipTimer()->interval(), GlyphButton::kTooltipDelayMs);
+  EXPECT_EQ(GlyphButton::kTooltipDelayMs, 400);
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(close, &enter);
+  EXPECT_TRUE(close->tooltipTimer()->isActive());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(close, &leave);
+  EXPECT_FALSE(close->tooltipTimer()->isActive());
 }
 
 TEST_F(AwarenessTest, QuickPanelRecognitionSwitchOnlyStoresTheSetting) {

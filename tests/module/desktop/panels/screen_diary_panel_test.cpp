@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVariantAnimation>
 
 #include "desktop/channel_read.h"
 #include "panel_fixture.h"
@@ -110,6 +111,20 @@ TEST_F(ScreenDiaryTest, AFreshShotIsRecognisedAndSavedThroughItsDraft) {
   EXPECT_EQ(panel->tags(), (QStringList{u("读书"), u("安静")}));
   EXPECT_EQ(panel->notice(), u("认出来了，看一眼就能存"));
   EXPECT_FALSE(panel->edited());
+  // A click on the picture grows it from 124 to 240 over 160 ms, and back.
+  auto* shotView = panel->findChild<QWidget*>(QStringLiteral("shot"));
+  ASSERT_TRUE(shotView);
+  EXPECT_EQ(shotView->height(), 124);
+  QTest::mouseClick(shotView, Qt::LeftButton, {}, shotView->rect().center());
+  EXPECT_TRUE(panel->shotExpanded());
+  auto* grow = shotView->findChild<QVariantAnimation*>(QStringLiteral("shotHeight"));
+  ASSERT_TRUE(grow);
+  EXPECT_EQ(grow->duration(), 160);
+  EXPECT_EQ(grow->endValue().toInt(), 240);
+  EXPECT_LT(shotView->height(), 240);  // not at once
+  EXPECT_TRUE(spinUntil([&] { return shotView->height() == 240; }));
+  QTest::mouseClick(shotView, Qt::LeftButton, {}, shotView->rect().center());
+  EXPECT_TRUE(spinUntil([&] { return shotView->height() == 124; }));
   panel->setMood(u("😌"));  // the selected mood again clears it
   saveNow();
   ASSERT_EQ(screen.confirms.size(), 1u);

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVariantAnimation>
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
@@ -73,6 +76,56 @@ TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
   ASSERT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("content").toString(), u("今天很好"));
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("mood").toString(), u("开心"));
+}
+
+// The top row slides in once the page reveals it; each day's header stays pinned to the top of
+// the view while its entries scroll under it, until the next day's header pushes it away.
+TEST_F(DiaryViewsTest, TopRowRevealsAndDayHeadersStayPinned) {
+  QString list = QStringLiteral(R"({"code":0,"data":{"diaries":[)");
+  for (int day = 10; day >= 9; --day)
+    for (int i = 0; i < 12; ++i)
+      list += QStringLiteral(R"({"diary_id":"%1-%2","ai_title":"第%2篇","content":"沿河走了一圈，又坐了一会儿",)"
+                             R"("created_at":"2025-06-%1 %2:20:00"},)")
+                  .arg(day)
+                  .arg(i + 8, 2, 10, QLatin1Char('0'));
+  list.chop(1);
+  list += QStringLiteral("]}}");
+  answer("/diary_v2/list", list.toUtf8().constData());
+  answer("/diary_v2/mood_options", R"({"code":0,"data":["开心"]})");
+  nav->pushNamed(QStringLiteral("/pages/diary/diary"));
+  auto* page = qobject_cast<DiaryPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  page->setClock(&clock);
+  settle();
+  ASSERT_TRUE(spinUntil([&] { return page->timelineName() == QLatin1String("timeline"); }));
+  EXPECT_EQ(DiaryPage::kRevealMs, 260);
+  auto* slide = page->findChild<QVariantAnimation*>(QStringLiteral("topRowReveal"));
+  if (slide) EXPECT_EQ(slide->duration(), 260);
+  EXPECT_TRUE(spinUntil([&] { return !page->findChild<QVariantAnimation*>(QStringLiteral("topRowReveal")); }));
+
+  const auto headers = visibleNamed<design::Kicker>(page, "dayHeader");
+  ASSERT_EQ(headers.size(), 2u);
+  auto* scroll = page->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  QWidget* content = scroll->widget();
+  spinFor(20);
+  EXPECT_FALSE(page->pinnedHeader()->isVisible());  // every header in its own place
+  const int first = headers[0]->mapTo(content, QPoint(0, 0)).y();
+  const int second = headers[1]->mapTo(content, QPoint(0, 0)).y();
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), second);
+  scroll->verticalScrollBar()->setValue(first + 60);
+  EXPECT_TRUE(page->pinnedHeader()->isVisible());
+  EXPECT_EQ(page->pinnedTitle(), headers[0]->text());
+  EXPECT_EQ(page->pinnedHeader()->y(), 0);
+  // The second day's header arriving under the pin pushes it up.
+  scroll->verticalScrollBar()->setValue(second - 20);
+  EXPECT_EQ(page->pinnedTitle(), headers[0]->text());
+  EXPECT_LT(page->pinnedHeader()->y(), 0);
+  scroll->verticalScrollBar()->setValue(second + 20);
+  EXPECT_EQ(page->pinnedTitle(), headers[1]->text());
+  EXPECT_EQ(page->pinnedHeader()->y(), 0);
+  scroll->verticalScrollBar()->setValue(0);
+  EXPECT_FALSE(page->pinnedHeader()->isVisible());
 }
 
 TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {

@@ -17,7 +17,10 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "app/provider.h"
+#include "design/brand_marks.h"
 #include "design/dq.h"
+#include "design/glass_dialog.h"
+#include "design/motion.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
@@ -44,6 +47,21 @@ QString u(const char* t) { return QString::fromUtf8(t); }
 void click(QWidget* w) {
   ASSERT_TRUE(w);
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Qt's own highlight blue (#308CC6), which shows wherever a view reads the toolkit's default
+// palette instead of the design palette.
+int defaultBluePixels(QWidget* w) {
+  QImage image(w->size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  w->render(&image);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - 0x30) + std::abs(c.green() - 0x8C) + std::abs(c.blue() - 0xC6) < 24) ++n;
+    }
+  return n;
 }
 
 template <class T>
@@ -126,6 +144,37 @@ TEST_F(TipcaseViewsTest, AskFromTheLetterPageAndOpenALetter) {
 
 // While a letter is being written the page counts the seconds: each tick changes the one label,
 // so what is typed, the cursor, a composition and a click that spans a tick all survive it.
+// The hero's pouch breathes on the slow decorative pace and rests off screen; a letter that waits
+// for an answer carries the gold dot after its "待回填".
+TEST_F(TipcaseViewsTest, HeroPouchBreathesAndWaitingLettersCarryTheDot) {
+  answer(kList, R"({"code":0,"data":{"records":[{"id":"42","request_id":"r42","title":"旧信",)"
+                R"("followup_actionable":true},{"id":"43","request_id":"r43","title":"另一封"}]}})");
+  answer(kStatus, R"({"code":0,"data":{"pending":null}})");
+  auto* page = new TipcasePage;
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return !page->state()->loading && named<QWidget>(page, "bagCard"); }));
+  auto* pouch = named<design::BreathingPouch>(page, "heroPouch");
+  ASSERT_TRUE(pouch);
+  EXPECT_EQ(pouch->loop()->duration(), 1400);
+  EXPECT_EQ(pouch->loop()->pace(), design::LoopController::Pace::Decor);
+  EXPECT_TRUE(pouch->loop()->isRunning());
+  EXPECT_DOUBLE_EQ(design::BreathingPouch::pouchScale(0), 0.99);
+  EXPECT_DOUBLE_EQ(design::BreathingPouch::pouchScale(1), 1.03);
+  root->hide();
+  EXPECT_TRUE(spinUntil([&] { return !pouch->loop()->ticking(); }));  // nothing wakes while the page is not seen
+  root->show();
+  // Both lists get the same reply here: each letter shows twice, and only the waiting one's cards
+  // carry the dot.
+  auto visible = [&](const char* name) {
+    int n = 0;
+    for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name))) n += w->isVisibleTo(page) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(visible("bagCard"), 4);
+  EXPECT_EQ(visible("followupDot"), 2);
+}
+
 TEST_F(TipcaseViewsTest, TheWritingTickerLeavesTypingAndClicksAlone) {
   answer(kList, R"({"code":0,"data":{"records":[{"id":"42","request_id":"r42","title":"旧信"}]}})");
   answer(kStatus, R"({"code":0,"data":{"pending":{"request_id":"r9","status":"generating"}}})");
@@ -187,6 +236,16 @@ TEST_F(TipcaseViewsTest, ReadingPageBodiesAndViews) {
   ASSERT_EQ(chips.size(), 2);
   click(chips.first());
   EXPECT_EQ(page->state()->tab, u("interpret"));
+  // Tabs, badges and the to-do preview's rows take the design palette's accent.
+  EXPECT_EQ(defaultBluePixels(page), 0);
+  page->state()->addToTodo();
+  design::GlassDialog* dialog = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (dialog = root->findChild<design::GlassDialog*>()) != nullptr; }));
+  EXPECT_TRUE(dialog->hasCard());  // "同步到待办" is an alert dialog on its card
+  spinUntil([&] { return dialog->progress() >= 1.0; });
+  EXPECT_EQ(defaultBluePixels(dialog), 0);
+  dialog->close();
+  ASSERT_TRUE(spinUntil([&] { return root->findChild<design::GlassDialog*>() == nullptr; }));
 
   answer(kDetail, R"({"code":1,"message":"出错了"})");
   page->state()->load();
