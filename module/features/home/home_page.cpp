@@ -172,7 +172,7 @@ QWidget* HomePage::heroCard() {
   o.tone = kGold;
   o.tinted = true;
   o.sealed = true;
-  o.sealPosition = QStringLiteral("corner");
+  o.sealPosition = QStringLiteral("bottom");  // the pouch stamp hangs from the card's foot
   o.sealSize = 58;
   auto* hero = new design::EnvelopeCard(vColumn(items, 8), o);
   hero->setObjectName(QStringLiteral("hero"));

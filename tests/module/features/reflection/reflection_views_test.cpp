@@ -9,6 +9,7 @@
 #include "app/main_shell_page.h"
 #include "app/navigator.h"
 #include "design/app_tab_bar.h"
+#include "design/envelope_card.h"
 #include "features/home/home_page.h"
 #include "features/reflection/reflection_views.h"
 #include "features/reflection/story_page.h"
@@ -69,6 +70,11 @@ TEST_F(MainShellTest, BackOnTheFirstThreeTabsShowsMeAndBackOnMeLeaves) {
 TEST_F(MainShellTest, TabsKeepTheirPagesAndState) {
   auto* home = qobject_cast<home::HomePage*>(shell->page(0));
   ASSERT_TRUE(home);
+  // The hero card's 58 px pouch stamp hangs at its foot.
+  auto* hero = home->findChild<design::EnvelopeCard*>(QStringLiteral("hero"));
+  ASSERT_TRUE(hero);
+  EXPECT_TRUE(hero->bottomSeal());
+  EXPECT_DOUBLE_EQ(hero->options().sealSize, 58);
   home->state()->askMode = 0;
   QWidget* diary = shell->page(1);
   shell->tapTab(0);  // the tab already shown: nothing changes
