@@ -123,8 +123,9 @@ void DesktopHost::OnClipboardUpdate() {
   }
   ClipboardText content = platform_->readClipboardText();
   // A password manager's copy is not ours to see, as text or as a picture; a text past the
-  // limit is not reported either.
-  if (content.secret || content.tooLong) return;
+  // limit, or one its owner did not hand over, is not reported either (and no picture is asked
+  // of an owner that does not answer).
+  if (content.secret || content.tooLong || content.unanswered) return;
   if (content.text.empty()) {
     std::string path = platform_->saveClipboardImage();
     if (!path.empty()) SendEventWithArgs("onClipboardImage", Map{{"path", path}});

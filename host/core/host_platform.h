@@ -89,6 +89,8 @@ struct ClipboardText {
   // The text is longer than kClipboardTextLimit: found without reading or converting the rest,
   // and `text` stays empty.
   bool tooLong = false;
+  // The clipboard's owner did not hand the text over in time: nothing is reported.
+  bool unanswered = false;
 };
 
 // Millisecond ticks of the input clock, 32 bits wide as the system keeps them.

@@ -11,6 +11,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include "host/core/clipboard_watch.h"
+#include "host/linux/x11_selection_probe.h"
 #include "host/linux/x11_connection.h"
 
 namespace halvo::host {
@@ -18,6 +19,11 @@ namespace halvo::host {
 namespace {
 // KDE's and KeePassXC's mark for content a clipboard history must not keep.
 constexpr const char* kPasswordManagerHint = "x-kde-passwordManagerHint";
+// The most bytes a text within the limit can take in any text target we accept (three per
+// UTF-16 unit in UTF-8), and a closing zero some programs add.
+constexpr uint64_t kClipboardTextByteLimit = 3 * uint64_t{kClipboardTextLimit} + 1;
+// How long the size probe waits for the clipboard's owner (the toolkit waits 5 s for its text).
+constexpr std::chrono::milliseconds kProbeTimeout{2000};
 }  // namespace
 
 LinuxClipboard::LinuxClipboard(std::function<DesktopHost*()> host, QObject* parent)
@@ -94,7 +100,24 @@ ClipboardText LinuxClipboard::read() const {
   ClipboardText content;
   content.secret = isSecret();
   if (content.secret || !data->hasText()) return content;
-  // The toolkit hands the text over whole; a text past the limit is at least not converted.
+  // The toolkit reads and converts the whole text before we could see its length, so another
+  // program's text is measured first: one too long for the limit is never fetched.
+  if (!ownsX11Clipboard()) {
+    X11Connection x = x11Connection();
+    if (x.display) {
+      const ClipboardTextProbe probe = ProbeClipboardText(DisplayString(x.display), kProbeTimeout);
+      using Outcome = ClipboardTextProbe::Outcome;
+      if (probe.outcome == Outcome::NoText) return content;
+      if (probe.outcome == Outcome::NoAnswer) {
+        content.unanswered = true;
+        return content;
+      }
+      if (probe.outcome == Outcome::Answered && probe.bytes > kClipboardTextByteLimit) {
+        content.tooLong = true;
+        return content;
+      }
+    }
+  }
   const QString text = data->text();
   if (size_t(text.size()) > kClipboardTextLimit) {
     content.tooLong = true;

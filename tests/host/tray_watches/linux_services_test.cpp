@@ -12,7 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "channel/messenger_pair.h"
 #include "channel/method_channel.h"
@@ -24,6 +31,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
+#include <xcb/xcb.h>
 
 namespace halvo::host::test {
 namespace {
@@ -109,6 +118,124 @@ public:
 private:
   QProcess process_;
   unsigned long window_ = 0;
+};
+
+// A clipboard owner written against the protocol itself, on its own connection and thread, as
+// a large program's would be: it offers UTF-8 text, hands long texts over in parts (INCR) and
+// counts every byte of text it puts on a reader's window.
+class TextOwner {
+public:
+  TextOwner() : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    clipboard_ = atom("CLIPBOARD");
+    targets_ = atom("TARGETS");
+    utf8_ = atom("UTF8_STRING");
+    incr_ = atom("INCR");
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TextOwner() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    xcb_disconnect(c_);
+  }
+  // Takes the clipboard with `text` from a new window; parts of `chunk` bytes when the text is
+  // longer than `direct` bytes.
+  void offer(std::string text, size_t direct = 256 * 1024) {
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+    direct_ = direct;
+    transfers_.clear();
+    requests_ = 0;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+  }
+  uint64_t bytesSent() const { return sent_; }
+  int textRequests() const { return requests_; }
+
+private:
+  static constexpr size_t kChunk = 64 * 1024;
+  struct Transfer {
+    size_t offset = 0;
+    bool done = false;
+  };
+
+  xcb_atom_t atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    free(r);
+    return a;
+  }
+  void serve() {
+    while (!stop_) {
+      pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+      poll(&fd, 1, 20);
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        std::lock_guard lock(mutex_);
+        const uint8_t type = e->response_type & 0x7F;
+        if (type == XCB_SELECTION_REQUEST) answer(*reinterpret_cast<xcb_selection_request_event_t*>(e));
+        if (type == XCB_PROPERTY_NOTIFY) next(*reinterpret_cast<xcb_property_notify_event_t*>(e));
+        free(e);
+      }
+      xcb_flush(c_);
+    }
+  }
+  void answer(const xcb_selection_request_event_t& r) {
+    xcb_atom_t property = r.property ? r.property : r.target;
+    if (r.target == targets_) {
+      const xcb_atom_t list[] = {targets_, utf8_};
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, 2, list);
+    } else if (r.target == utf8_) {
+      ++requests_;
+      if (text_.size() <= direct_) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, utf8_, 8, uint32_t(text_.size()),
+                            text_.data());
+        sent_ += text_.size();
+      } else {
+        const uint32_t size = uint32_t(text_.size());
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, r.requestor, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, incr_, 32, 1, &size);
+        transfers_[{r.requestor, property}] = {};
+      }
+    } else {
+      property = XCB_ATOM_NONE;
+    }
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = r.time;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.property = property;
+    xcb_send_event(c_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+  }
+  // The reader deleted the property: the next part, then an empty one to end.
+  void next(const xcb_property_notify_event_t& p) {
+    auto it = transfers_.find({p.window, p.atom});
+    if (p.state != XCB_PROPERTY_DELETE || it == transfers_.end()) return;
+    Transfer& t = it->second;
+    const size_t n = std::min(kChunk, text_.size() - t.offset);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, p.window, p.atom, utf8_, 8, uint32_t(n), text_.data() + t.offset);
+    sent_ += n;
+    t.offset += n;
+    if (n == 0) transfers_.erase(it);
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0, window_ = 0;
+  xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, incr_ = 0;
+  std::mutex mutex_;
+  std::string text_;
+  size_t direct_ = 0;
+  std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
+  std::atomic<uint64_t> sent_{0};
+  std::atomic<int> requests_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 class LinuxServices : public ::testing::Test {
@@ -211,6 +338,44 @@ TEST_F(LinuxServices, ClipboardWritesArriveOnceAndNotTheHostsOwn) {
   front.command("clip 又一段");
   ASSERT_TRUE(waitUntil([&] { return count("onClipboard") == 2; }));
   EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "又一段"}}));
+}
+
+TEST_F(LinuxServices, ALongCopiedTextIsMeasuredNotRead) {
+  attach();
+  call("setClipboardWatch", Map{{"value", true}});
+  TextOwner owner;
+  std::string chinese;
+  for (int i = 0; i < 4000; ++i) chinese += "字";  // 4,000 units in 12,000 bytes: within the limit
+  const struct {
+    const char* name;
+    std::string text;
+    size_t direct;  // longer texts go in parts
+    bool reported;
+  } cases[] = {
+      {"short, in parts", "分段送来的短文本", 4, true},
+      {"at the limit, whole", chinese, 256 * 1024, true},
+      {"60 KB, whole", std::string(60 * 1024, 'x'), 256 * 1024, false},
+      {"32 MB, in parts", std::string(32 * 1024 * 1024, 'y'), 256 * 1024, false},
+      {"short after them", "又一段", 256 * 1024, true},
+  };
+  size_t reported = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = owner.bytesSent();
+    owner.offer(c.text, c.direct);
+    if (c.reported) {
+      ASSERT_TRUE(waitUntil([&] { return count("onClipboard") == reported + 1; }, 5000));
+      EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", c.text}}));
+      ++reported;
+      continue;
+    }
+    ASSERT_TRUE(waitUntil([&] { return owner.textRequests() > 0; }, 5000));
+    pump(300);
+    EXPECT_EQ(count("onClipboard"), reported);
+    // Only a direct answer's bytes went out (the server keeps them; we read their length), and
+    // not one part of the long transfer.
+    EXPECT_EQ(owner.bytesSent() - before, c.direct >= c.text.size() ? c.text.size() : 0u);
+  }
 }
 
 TEST_F(LinuxServices, CopiedPicturesBecomeCaptureFiles) {
