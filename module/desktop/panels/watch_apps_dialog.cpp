@@ -124,7 +124,9 @@ WatchAppsDialog::WatchAppsDialog(PanelServices services, design::GlassDialog* ho
   load();
 }
 
-WatchAppsDialog::~WatchAppsDialog() = default;
+WatchAppsDialog::~WatchAppsDialog() {
+  if (scanning_ && s_.context) s_.context->setForegroundScan(false);
+}
 
 Task<> WatchAppsDialog::load() {
   QPointer<WatchAppsDialog> self(this);
@@ -173,7 +175,10 @@ void WatchAppsDialog::patch(const QString& process,
 }
 
 void WatchAppsDialog::startScan() {
+  if (scanning_) return;
   scanning_ = true;
+  // The program the user opens next is reported whether or not the context watch is on.
+  if (s_.context) s_.context->setForegroundScan(true);
   scanLeft_ = kScanSeconds;
   QPointer<WatchAppsDialog> self(this);
   scanTimer_ = s_.clockOrSystem()->startPeriodic(std::chrono::seconds(1), [self] {
@@ -190,13 +195,14 @@ void WatchAppsDialog::startScan() {
 
 void WatchAppsDialog::stopScan() {
   scanTimer_.reset();
+  if (scanning_ && s_.context) s_.context->setForegroundScan(false);
   scanning_ = false;
   render();
 }
 
 void WatchAppsDialog::onCtx() {
   if (!scanning_ || !s_.context) return;
-  const QString p = s_.context->currentApp().trimmed().toLower();
+  const QString p = s_.context->foregroundApp().trimmed().toLower();
   if (p.isEmpty() || p.contains(QLatin1String("halvo")) || p.contains(u("禾沃")) || found_.contains(p))
     return;
   found_.prepend(p);

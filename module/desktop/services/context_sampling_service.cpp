@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvo {
@@ -36,15 +37,20 @@ Task<> ContextSamplingService::syncSwitch() {
   }
   QPointer<ContextSamplingService> self(this);
   // The host runs its foreground watch and its idle report under one switch. The clipboard watch
-  // needs the foreground too: a copy made in a blocked program is dropped.
+  // needs the foreground too (a copy made in a blocked program is dropped), and so does a scan.
   co_await bridge_->setContextWatch(
-      settings_->contextWatch() || settings_->contextPace() || settings_->clipboardWatch(),
+      settings_->contextWatch() || settings_->contextPace() || settings_->clipboardWatch() || scans_ > 0,
       settings_->contextTitle(), settings_->contextTitleAllow());
   if (!self) co_return;
   watching_ = settings_->contextWatch();
   if (!watching_) clearCurrent();
-  if (!watching_ && !settings_->clipboardWatch()) foregroundApp_.clear();
+  if (!watching_ && !settings_->clipboardWatch() && scans_ == 0) foregroundApp_.clear();
   emit changed();
+}
+
+Task<> ContextSamplingService::setForegroundScan(bool on) {
+  scans_ = std::max(0, scans_ + (on ? 1 : -1));
+  co_await syncSwitch();
 }
 
 void ContextSamplingService::clearCurrent() {
@@ -78,8 +84,11 @@ QString ContextSamplingService::mask(const QString& title, const QString& app) {
 
 void ContextSamplingService::onForeground(const QString& reportedApp, const QString& title) {
   const QString app = reportedApp.trimmed();
-  if (settings_->contextWatch() || settings_->clipboardWatch()) foregroundApp_ = app;
-  if (!settings_->contextWatch()) return;
+  if (settings_->contextWatch() || settings_->clipboardWatch() || scans_ > 0) foregroundApp_ = app;
+  if (!settings_->contextWatch()) {
+    if (scans_ > 0) emit changed();
+    return;
+  }
   if (app.isEmpty()) return;
   const QString lower = app.toLower();
   if (lower.contains(QLatin1String("halvo")) || lower.contains(QStringLiteral("禾沃"))) return;

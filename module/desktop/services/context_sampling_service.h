@@ -41,6 +41,7 @@ public:
   // Subscribes to the bridge's events (once), then pushes the awareness switches to the host.
   Task<> attach() override;
   Task<> syncSwitch() override;
+  Task<> setForegroundScan(bool on) override;
 
   QList<ContextBucket> todayBuckets(int top = 8);
   PaceSummary todayPace();
@@ -84,6 +85,7 @@ private:
   int idleSeconds_ = -1;
   int switchCount_ = 0;
   bool watching_ = false;
+  int scans_ = 0;
   std::optional<qint64> lastSwitchAtMs_;
 };
 

@@ -18,8 +18,9 @@ public:
 
   // The current application's process file name (trimmed), "" when none.
   virtual QString currentApp() const = 0;
-  // The application in front whenever the host reports one: with the context watch or only the
-  // clipboard watch on. Kept for the clipboard's block-list, never stored or shown; "" when none.
+  // The application in front whenever the host reports one: with the context watch, only the
+  // clipboard watch or a foreground scan on. Kept for the clipboard's block-list and for the
+  // scan the user started, never stored; "" when none.
   virtual QString foregroundApp() const = 0;
   // The current window title after masking, "" when none.
   virtual QString currentTitle() const = 0;
@@ -31,6 +32,10 @@ public:
   // Tells the host what to watch (context watch, pace or the clipboard watch; titles; the title
   // allow-list) and clears the current application when watching is off.
   virtual Task<> syncSwitch() = 0;
+  // A foreground scan (the watch list's "find the program I open next"): while at least one
+  // runs, the host reports the application in front whatever the watch switches say, and
+  // `changed` follows each report. Calls pair: on once, then off once.
+  virtual Task<> setForegroundScan(bool on) = 0;
   // Empties the pace ticks.
   virtual void clearPace() = 0;
   // Empties today's samples and pace ticks.

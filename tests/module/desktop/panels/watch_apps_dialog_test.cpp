@@ -31,10 +31,12 @@ protected:
         spinUntil([&] { return (d = root->findChild<WatchAppsDialog*>()) != nullptr && !d->loading(); }));
     return d;
   }
-  // The host reports a program in front; the sampler keeps it only while the context watch is on.
-  void front(const char* app) {
-    if (!settings.contextWatch()) waitFor(settings.setContextWatch(true));
-    foreground(app);
+  // The host reports a program in front (the context watch stays off: the scan works without it).
+  void front(const char* app) { foreground(app); }
+  // Whether the host was last told to report the application in front.
+  bool hostWatches() const {
+    const auto* call = rig.host.last("setContextWatch");
+    return call && call->argumentsMap()->find("value")->asBool();
   }
 };
 
@@ -72,11 +74,15 @@ TEST_F(WatchAppsTest, StoredChoiceIsListedAsChosenAndTogglingRestoresTheDefaults
 }
 
 TEST_F(WatchAppsTest, TheScanCountsDownOnTheClockAndCollectsForegroundApps) {
+  ASSERT_FALSE(settings.contextWatch());
   WatchAppsDialog* d = open();
   d->toggle(QStringLiteral("chrome.exe"));
   front("chrome.exe");  // not scanning yet
   EXPECT_TRUE(d->found().isEmpty());
+  EXPECT_FALSE(hostWatches());
   click(child(d, "scan"));
+  drainEvents();
+  EXPECT_TRUE(hostWatches());  // for the scan alone
   EXPECT_TRUE(d->scanning());
   EXPECT_EQ(d->scanLeft(), 90);
   for (const char* app : {"chrome.exe", "Halvo_Desk.exe", "禾沃笺匣.exe", " Figma.EXE ", "chrome.exe", ""})
@@ -94,6 +100,21 @@ TEST_F(WatchAppsTest, TheScanCountsDownOnTheClockAndCollectsForegroundApps) {
   advance(1000);
   EXPECT_FALSE(d->scanning());
   EXPECT_EQ(clock.activeTimers(), 0);
+  // The scan kept nothing of the day and the host stops reporting with it.
+  EXPECT_TRUE(context.samples().isEmpty());
+  EXPECT_FALSE(hostWatches());
+  EXPECT_TRUE(context.foregroundApp().isEmpty());
+}
+
+TEST_F(WatchAppsTest, ClosingTheDialogMidScanEndsTheHostsReports) {
+  WatchAppsDialog* d = open();
+  click(child(d, "scan"));
+  drainEvents();
+  ASSERT_TRUE(hostWatches());
+  click(child(d, "close"));
+  ASSERT_TRUE(spinUntil([&] { return root->findChild<WatchAppsDialog*>() == nullptr; }));
+  drainEvents();
+  EXPECT_FALSE(hostWatches());
 }
 
 TEST_F(WatchAppsTest, ASearchHidesButKeepsTheChoiceAndSaveStoresIt) {
