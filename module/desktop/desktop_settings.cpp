@@ -7,6 +7,7 @@
 
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "desktop/desktop_constants.h"
 
 namespace halvo {
@@ -178,8 +179,7 @@ void DesktopSettings::load() {
     if (!watchApps_.isEmpty()) storage_->setString(key(kWatchApps), watchApps_.encode());  // not awaited
   }
 
-  const QString widgets = storage_->getString(key(kHomeWidgets));
-  homeWidgets_ = widgets.isEmpty() ? QStringList() : commaParts(widgets);
+  homeWidgetsUser_.reset();
 
   ballBounds_ = parseRect(storage_->getString(key(kBallPos)));
 }
@@ -218,7 +218,17 @@ QList<DesktopWatchApp> DesktopSettings::watchShotApps() const {
   return list;
 }
 
-bool DesktopSettings::homeHas(const QString& id) const { return homeWidgets_.contains(id); }
+const QStringList& DesktopSettings::homeWidgets() const {
+  const QString user = userKey(*storage_, key(kHomeWidgets));
+  if (homeWidgetsUser_ != user) {
+    const QString widgets = readUserString(*storage_, key(kHomeWidgets));
+    homeWidgets_ = widgets.isEmpty() ? QStringList() : commaParts(widgets);
+    homeWidgetsUser_ = user;
+  }
+  return homeWidgets_;
+}
+
+bool DesktopSettings::homeHas(const QString& id) const { return homeWidgets().contains(id); }
 
 // ---- Setters ----------------------------------------------------------------------------------
 
@@ -330,12 +340,16 @@ Task<> DesktopSettings::setFontScale(double value) {
 }
 
 Task<> DesktopSettings::setHomeWidgets(QStringList ids) {
+  const QString user = userKey(*storage_, key(kHomeWidgets));
   homeWidgets_ = ids;
-  co_await writeName(kHomeWidgets, ids.join(QLatin1Char(',')));
+  homeWidgetsUser_ = user;
+  QPointer<DesktopSettings> self(this);
+  co_await storage_->setString(user, ids.join(QLatin1Char(',')));
+  if (self) emit changed();
 }
 
 Task<> DesktopSettings::toggleHomeWidget(QString id) {
-  QStringList ids = homeWidgets_;
+  QStringList ids = homeWidgets();
   if (ids.contains(id)) {
     ids.removeAll(id);
   } else {

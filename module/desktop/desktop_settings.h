@@ -68,7 +68,8 @@ public:
   bool contextPace() const { return contextPace_; }
   QString contextBlocklist() const { return contextBlocklist_; }
   const DesktopWatchApps& watchApps() const { return watchApps_; }
-  const QStringList& homeWidgets() const { return homeWidgets_; }
+  // The signed-in user's pinned modules (each account pins its own).
+  const QStringList& homeWidgets() const;
   bool onboardingDone() const { return onboardingDone_; }
   bool guideDone() const { return guideDone_; }
   bool miniappBound() const { return miniappBound_; }
@@ -161,7 +162,9 @@ private:
   bool contextPace_;
   QString contextBlocklist_;
   DesktopWatchApps watchApps_;
-  QStringList homeWidgets_;
+  // Read for `homeWidgetsUser_`, again when another user is signed in.
+  mutable QStringList homeWidgets_;
+  mutable std::optional<QString> homeWidgetsUser_;
   bool onboardingDone_;
   bool guideDone_;
   bool miniappBound_;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
@@ -190,14 +191,15 @@ QString HomeQuickModules::encode(const QStringList& ids) {
 }
 
 void HomeQuickModules::loadQuick() {
-  const QString text = storage_ ? storage_->getString(storeKey()) : QString();
+  // Each account has its own shortcuts.
+  const QString text = storage_ ? readUserString(*storage_, storeKey()) : QString();
   QStringList ids;
   if (!text.isEmpty()) {
     ids = decode(text);
     if (ids.isEmpty()) ids = defaultIds();
   } else {
     ids = defaultIds();
-    if (storage_) (void)storage_->setString(storeKey(), encode(ids));
+    if (storage_) (void)storage_->setString(userKey(*storage_, storeKey()), encode(ids));
   }
   quick_.clear();
   for (const QString& id : ids)
@@ -215,7 +217,7 @@ void HomeQuickModules::addQuick(const QuickModule& module) {
   QStringList ids = shownIds();
   if (ids.contains(module.id)) return;
   ids << module.id;
-  if (storage_) (void)storage_->setString(storeKey(), encode(ids));
+  if (storage_) (void)storage_->setString(userKey(*storage_, storeKey()), encode(ids));
   loadQuick();
 }
 
@@ -223,7 +225,7 @@ void HomeQuickModules::removeQuick(const QuickModule& module) {
   design::lightHaptic();
   QStringList ids = shownIds();
   ids.removeAll(module.id);
-  if (storage_) (void)storage_->setString(storeKey(), encode(ids));
+  if (storage_) (void)storage_->setString(userKey(*storage_, storeKey()), encode(ids));
   loadQuick();
 }
 

@@ -7,6 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
 #include "models/json_read.h"
@@ -59,7 +60,7 @@ AllModulesPageState::AllModulesPageState(StorageService* storage, Clock* clock, 
 AllModulesPageState::~AllModulesPageState() = default;
 
 void AllModulesPageState::loadStarred() {
-  starred = decodeIds(storage_ ? storage_->getString(storeKey()) : QString());
+  starred = decodeIds(storage_ ? readUserString(*storage_, storeKey()) : QString());
   emit changed();
 }
 
@@ -75,7 +76,7 @@ void AllModulesPageState::toggleStar(const QuickModule& module) {
   bannerShown = true;
   if (storage_)
     (void)storage_->setString(
-        storeKey(),
+        userKey(*storage_, storeKey()),
         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(next)).toJson(QJsonDocument::Compact)));
   // Each tap hides the banner on its own schedule; a later tap does not postpone it.
   const int key = ++nextHide_;

@@ -1,0 +1,27 @@
+#include "core/storage/user_keys.h"
+
+#include "core/storage/storage_service.h"
+
+namespace halvo {
+
+namespace {
+QString signedInUser(const StorageService& storage) {
+  return storage.getString(QStringLiteral("moru_id")).trimmed();
+}
+}  // namespace
+
+QString userKey(const StorageService& storage, const QString& key) {
+  const QString user = signedInUser(storage);
+  return user.isEmpty() ? key : key + QLatin1Char('@') + user;
+}
+
+QString readUserString(StorageService& storage, const QString& key) {
+  const QString own = userKey(storage, key);
+  if (own == key || storage.containsKey(own) || !storage.containsKey(key)) return storage.getString(own);
+  const QString earlier = storage.getString(key);
+  (void)storage.setString(own, earlier);  // kept in memory at once; written in the background
+  (void)storage.remove(key);
+  return earlier;
+}
+
+}  // namespace halvo
