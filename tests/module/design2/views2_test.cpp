@@ -431,6 +431,35 @@ TEST_F(Views2Test, EndlessPicturesStopAtTheCapAndWithTheirWidget) {
   EXPECT_LT(server.streamedBytes() - before, size_t(NetworkImageLoader::kMaxImageBytes));
 }
 
+// The one loader behind avatars, diary pictures and post images: a name of a file on this
+// computer, in any spelling, fails at once and opens nothing.
+TEST_F(Views2Test, TheImageLoaderOpensNoLocalName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("avatar.png"));
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromStdString(pngBytes(QSize(4, 4))));
+  }
+  halvo::test::OpenWatch watch;
+  ASSERT_TRUE(watch.watch(dir.path()));
+  const QString names[] = {file, QStringLiteral("file://") + file, QStringLiteral("/") + file,
+                           QStringLiteral("C:") + file, QStringLiteral("\\\\server\\share\\a.png"),
+                           QStringLiteral("//server/share/a.png"), QStringLiteral("avatar.png")};
+  int failed = 0;
+  QObject wanting;
+  for (const QString& name : names) {
+    EXPECT_FALSE(NetworkImageLoader::acceptable(QUrl(name))) << name.toStdString();
+    NetworkImageLoader::instance().load(QUrl(name), &wanting, [&](const QImage& image) {
+      EXPECT_TRUE(image.isNull());
+      ++failed;
+    });
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failed == int(std::size(names)); }, 5000));
+  EXPECT_EQ(watch.seen(), QStringList());
+}
+
 TEST_F(Views2Test, RichTextImageThatFailsShowsNothing) {
   auto& server = imageServer();
   server.setResponse({404, "no", "text/plain"});
