@@ -208,7 +208,8 @@ private:
 constexpr qsizetype kInlineDecodeBytes = 256 * 1024;
 
 QJsonObject replyMap(const QByteArrayList& pieces) {
-  return ApiClient::withListAliases(ApiClient::asMap(pieces.size() == 1 ? pieces.front() : pieces.join()));
+  const QByteArray body = pieces.size() == 1 ? pieces.front() : pieces.join();
+  return ApiClient::withGroupsOrder(ApiClient::withListAliases(ApiClient::asMap(body)), body);
 }
 
 // co_await DecodedReply(pieces, size, reply): the reply map of the body (asMap, then
@@ -551,6 +552,23 @@ QJsonObject ApiClient::withListAliases(QJsonObject reply) {
     }
   }
   if (changed) reply.insert(QStringLiteral("data"), data);
+  return reply;
+}
+
+QJsonObject ApiClient::withGroupsOrder(QJsonObject reply, const QByteArray& body) {
+  const QString groups = QStringLiteral("groups");
+  const QString orderKey = QLatin1String(json::kGroupsOrderKey);
+  auto file = [&](QJsonObject& map, QStringList path) {
+    if (!map.value(groups).isObject()) return false;
+    map.insert(orderKey, QJsonArray::fromStringList(json::keysInDocumentOrder(body, path << groups)));
+    return true;
+  };
+  file(reply, {});
+  const auto dataIt = reply.constFind(QStringLiteral("data"));
+  if (dataIt != reply.constEnd() && dataIt->isObject()) {
+    QJsonObject data = dataIt->toObject();
+    if (file(data, {QStringLiteral("data")})) reply.insert(QStringLiteral("data"), data);
+  }
   return reply;
 }
 

@@ -81,6 +81,9 @@ public:
   static bool neverSent(const ApiException& error);
   static QJsonObject asMap(const QByteArray& body);
   static QJsonObject withListAliases(QJsonObject reply);
+  // A "groups" map of the reply or of its "data" map gets the order in which `body` writes its
+  // keys filed beside it (json::kGroupsOrderKey): the service orders a letter list's groups.
+  static QJsonObject withGroupsOrder(QJsonObject reply, const QByteArray& body);
   // A value placed into a path (an id from a reply) as one percent-encoded segment.
   static QString pathSegment(const QString& value);
 

@@ -94,16 +94,16 @@ Fetch fetchOf(const QJsonObject& reply) {
   const QJsonValue groups = d.value(QStringLiteral("groups"));
   if (groups.isObject()) {
     const QJsonObject map = groups.toObject();
-    // QJsonObject sorts its keys; the reply's own order is not recoverable from it, so the
-    // groups stand in key order (the service's order comes through the list of names below).
-    for (auto it = map.begin(); it != map.end(); ++it) {
-      const QJsonArray members = it.value().toArray();
-      if (!it.value().isArray() || members.isEmpty()) continue;
-      out.groupNames << it.key();
+    // In the reply's own order (filed beside the map by the service client; QJsonObject sorts).
+    for (const QString& name : json::keysInOrder(d, QLatin1String(json::kGroupsOrderKey), map)) {
+      const QJsonValue value = map.value(name);
+      const QJsonArray members = value.toArray();
+      if (!value.isArray() || members.isEmpty()) continue;
+      out.groupNames << name;
       for (const QJsonValue& m : members) {
         if (!m.isObject()) continue;
         const QString id = json::text(m.toObject().value(QStringLiteral("record_id")));
-        if (!id.isEmpty()) out.recordToGroup.insert(id, it.key());
+        if (!id.isEmpty()) out.recordToGroup.insert(id, name);
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "api_fixture.h"
 
+#include "features/tipcase/tipcase_records.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -89,6 +91,35 @@ TEST_F(ApiClientTest, SuccessReturnsTheWholeEnvelope) {
   const Outcome out = outcomeOf(client.post(QStringLiteral("/x"), {}));
   ASSERT_TRUE(out.reply);
   EXPECT_EQ(*out.reply, jsonOf(R"({"code":0,"message":"好","data":{"n":1},"extra":true})"));
+}
+
+// QJsonObject sorts a map's keys; a letter list's groups come in the order the service writes
+// them, whatever lies between (strings holding braces, quotes and escapes, nested lists), at
+// the top of the reply or under "data", small or decoded on a worker thread.
+TEST_F(ApiClientTest, LetterGroupsKeepTheReplysOrder) {
+  const QStringList order{QStringLiteral("工作学习"), QStringLiteral("a\"}b"), QStringLiteral("成长思考"),
+                          QStringLiteral("Z")};
+  const std::string groups =
+      R"({"工作学习":[{"record_id":"1","t":"{[\"]}"}], "a\"}b" : [{"record_id":2}],)"
+      R"("\u6210\u957f\u601d\u8003":[{"record_id":3,"x":[[],{}]}],"空":[],"Z":[{"record_id":4}]})";
+  const std::string padding(300 * 1024, 'p');
+  const std::string bodies[] = {
+      R"({"code":0,"data":{"records":[{"id":1},{"id":2}],"groups":)" + groups + "}}",
+      R"({"code":0,"data":[1],"groups":)" + groups + "}",
+      R"({"code":0,"data":{"note":")" + padding + R"(","records":[],"groups":)" + groups + "}}",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 60));
+    server.setResponse({200, body});
+    const Outcome out = outcomeOf(client.post(QStringLiteral("/life_system/tipcase/list"), {}));
+    ASSERT_TRUE(out.reply);
+    const halvo::tipcase::Fetch f = halvo::tipcase::fetchOf(*out.reply);
+    EXPECT_EQ(f.groupNames, order);
+    EXPECT_EQ(f.recordToGroup.value(QStringLiteral("3")), QStringLiteral("成长思考"));
+  }
+  // A map built in code, without the filed order, reads in its own order.
+  const halvo::tipcase::Fetch built = halvo::tipcase::fetchOf(jsonOf(R"({"data":{"groups":{"b":[{}],"a":[{}]}}})"));
+  EXPECT_EQ(built.groupNames, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 TEST_F(ApiClientTest, PlainTextBodyBecomesRawEntry) {
