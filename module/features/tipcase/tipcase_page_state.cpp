@@ -187,7 +187,7 @@ QString TipcasePageState::listHeadline() const {
 
 // ---- The request in flight
 
-Task<> TipcasePageState::refreshPending() {
+Task<> TipcasePageState::refreshPending(int firstAttempt) {
   QPointer<TipcasePageState> self(this);
   const QString moru = hooks_.moruId();
   if (moru.isEmpty()) co_return;
@@ -220,7 +220,7 @@ Task<> TipcasePageState::refreshPending() {
   if (beingWritten(state)) {
     startElapsedTicker();
     if (state == status::ready) kickCheckOnce(reported->requestId);
-    pollGenerate(reported->requestId, 0);
+    pollGenerate(reported->requestId, firstAttempt);
   } else {
     stopElapsedTicker();
   }
@@ -234,7 +234,7 @@ Task<> TipcasePageState::refreshPending() {
 
 void TipcasePageState::pollGenerate(const QString& requestId, int attempt) {
   pollTimer_.reset();
-  if (attempt > kLastAttempt || pollsMade(requestId) >= kMaxPollsPerRequest) return;
+  if (attempt > kLastAttempt) return;
   const auto wait = attempt < kFastAttempts ? kFastPoll : kSlowPoll;
   QPointer<TipcasePageState> self(this);
   pollTimer_ = startOneShot(*clock_, wait, [self, requestId, attempt] {
@@ -273,7 +273,9 @@ Task<> TipcasePageState::poll(QString requestId, int attempt) {
     askOpen = true;
     askMode.clear();
     emit changed();
-    co_await refreshPending();
+    // A detail that keeps answering "asking" while the request is being written would restart
+    // the run for ever: the run the pending check starts here goes on counting this one's polls.
+    co_await refreshPending(attempt + 1);
     co_return;
   }
   pollGenerate(requestId, attempt + 1);

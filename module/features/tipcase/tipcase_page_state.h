@@ -37,9 +37,6 @@ public:
   static constexpr int kLastAttempt = 80;
   static constexpr std::chrono::milliseconds kFastPoll{1500};
   static constexpr std::chrono::milliseconds kSlowPoll{3000};
-  // Polls of one request id over all polling runs of the page; a detail that keeps answering
-  // "asking" would otherwise restart the run for ever.
-  static constexpr int kMaxPollsPerRequest = 81;
   static constexpr int kTapGuardMs = 1200;
   static constexpr int kMinQuestionLength = 5;
 
@@ -93,7 +90,10 @@ public:
   QList<Group> groupItems(const QList<TipcasePageBag>& letters) const;
 
   Task<> load(bool silent = false, bool withPendingCheck = true);
-  Task<> refreshPending();
+  // The pending check. A request it finds ready or being written gets a polling run of its own
+  // from attempt 0 (every load, ask and start of generation), so a slow letter is still
+  // announced; `firstAttempt` carries on the run of a poll that reported "asking" instead.
+  Task<> refreshPending(int firstAttempt = 0);
   void pollGenerate(const QString& requestId, int attempt);
   Task<> kickCheckOnce(QString requestId);
   void startElapsedTicker();
@@ -129,7 +129,7 @@ public:
 
   bool pollScheduled() const { return bool(pollTimer_); }
   bool tickerRunning() const { return bool(ticker_); }
-  int pollsMade(const QString& requestId) const;
+  int pollsMade(const QString& requestId) const;  // over the page's life, for diagnostics
 
   // The module's clock, found once the page is in its window; timers started later use it.
   void setClock(Clock* clock) {

@@ -164,20 +164,40 @@ TEST_F(TipcaseStateTest, GeneratedAtAttemptFiveEndsTheRun) {
   EXPECT_EQ(state->pendingLine(), u("可以拆了"));
 }
 
-TEST_F(TipcaseStateTest, AskingDetailReopensTheCardButPollsStayCapped) {
-  // The detail keeps saying "asking" while the page counts the request as being written.
+// A run that ends at its cap leaves the letter being written; the next pending check (a reload,
+// a new ask) starts a fresh run, so a letter slower than one run is still announced.
+TEST_F(TipcaseStateTest, EachPendingCheckStartsAFreshRun) {
+  answer(kDetail, R"({"code":0,"data":{"status":"generating"}})");
+  pendingIs("r1", "generating");
+  run(state->refreshPending());
+  for (int i = 0; i < 200 && state->pollScheduled(); ++i) stepPoll(3000ms);
+  EXPECT_EQ(started(kDetail), TipcasePageState::kLastAttempt + 1);
+  EXPECT_TRUE(successes.isEmpty());
+
+  run(state->load(true, true));  // the pending check of a reload
+  ASSERT_TRUE(state->pollScheduled());
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(stepPoll(1500ms), 1) << "attempt " << i << " of the new run";
+  answer(kDetail, R"({"code":0,"data":{"status":"generated"}})");
+  answer(kStatus, R"({"code":0,"data":{"pending":null}})");
+  EXPECT_EQ(stepPoll(3000ms), 1);
+  ASSERT_TRUE(spinUntil([&] { return state->pending && state->pending->status == u("generated"); }));
+  EXPECT_EQ(successes, QStringList{u("笺匣写好了")});
+}
+
+TEST_F(TipcaseStateTest, AskingDetailReopensTheCardAndTheRunGoesOn) {
+  // The detail keeps saying "asking" while the page counts the request as being written: each
+  // poll opens the ask card and the pending check carries the run on, so it still ends.
   answer(kDetail, R"({"code":0,"data":{"status":"asking"}})");
   pendingIs("r1", "generating");
   run(state->refreshPending());
   pendingIs("r1", "asking");
   int polls = 0;
-  for (int i = 0; i < 200 && state->pollScheduled(); ++i) polls += stepPoll(1500ms);
+  for (int i = 0; i < 200 && state->pollScheduled(); ++i) polls += stepPoll(3000ms);
   EXPECT_TRUE(state->askOpen);
   EXPECT_TRUE(state->askMode.isEmpty());
   EXPECT_EQ(state->currentRequestId, u("r1"));
   EXPECT_EQ(state->pending->status, u("generating"));  // never falls back to asking
-  EXPECT_EQ(polls, TipcasePageState::kMaxPollsPerRequest);
-  EXPECT_EQ(state->pollsMade(u("r1")), TipcasePageState::kMaxPollsPerRequest);
+  EXPECT_EQ(polls, TipcasePageState::kLastAttempt + 1);
   EXPECT_FALSE(state->pollScheduled());
 }
 
