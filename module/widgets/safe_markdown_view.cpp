@@ -129,15 +129,23 @@ void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
     fc.setPosition(r.start + shift);
     fc.setPosition(r.start + shift + r.length, QTextCursor::KeepAnchor);
     const QTextCharFormat cf = fc.charFormat();
-    QTextCharFormat change;
-    if (cf.isAnchor()) change.setForeground(style.link);
     if (r.level == 1 || r.level == 2) {
+      // One fragment, one format: it is replaced whole, without the importer's relative size
+      // step for headings, which would otherwise set the size from the body's (an 18 px heading
+      // drew at 28 px, and any step at all overrides a pixel size).
+      QTextCharFormat heading = cf;
+      heading.clearProperty(QTextFormat::FontSizeAdjustment);
       QFont font = cf.font();
       font.setPixelSize(qRound(r.level == 1 ? style.h1Size : style.h2Size));
       font.setBold(true);
-      change.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
-      change.setFontWeight(QFont::Bold);
+      heading.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+      heading.setFontWeight(QFont::Bold);
+      if (cf.isAnchor()) heading.setForeground(style.link);
+      fc.setCharFormat(heading);
+      continue;
     }
+    QTextCharFormat change;
+    if (cf.isAnchor()) change.setForeground(style.link);
     fc.mergeCharFormat(change);
   }
 }

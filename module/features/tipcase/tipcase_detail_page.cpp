@@ -22,7 +22,9 @@
 #include "design/ui_scale.h"
 #include "features/tipcase/tipcase_backdrop.h"
 #include "features/tipcase/tipcase_views.h"
+#include "features/todo/todo_views.h"
 #include "services/auth_service.h"
+#include "widgets/flow_layout.h"
 #include "widgets/safe_markdown_view.h"
 
 namespace halvo::tipcase {
@@ -377,28 +379,41 @@ Task<std::optional<QList<int>>> TipcaseDetailPage::pickSteps(QList<SolveStep> st
           dialog->close(QVariant(out));
         });
         QList<Panel*> rows;
+        QList<todo::CheckMark*> ticks;
         for (int i = 0; i < steps.size(); ++i) {
           auto* row = new Panel(10);
           row->setObjectName(QStringLiteral("stepRow"));
-          auto* rl = new QVBoxLayout(row);
+          auto* rl = new QHBoxLayout(row);
           rl->setContentsMargins(10, 8, 10, 8);
+          rl->setSpacing(10);
+          // The tick only shows the choice; the row takes the tap.
+          auto* tick = new todo::CheckMark(true, true, design::DQ::read(w).accent, {});
+          tick->setObjectName(QStringLiteral("stepTick"));
+          tick->setAttribute(Qt::WA_TransparentForMouseEvents);
+          ticks << tick;
+          rl->addWidget(tick, 0, Qt::AlignTop);
+          auto* texts = new QVBoxLayout;
+          texts->setContentsMargins(0, 0, 0, 0);
           auto* t = new PaperText(QString::number(i + 1) + u(". ") + steps[i].title, ts(QColor(), 13, 600));
           t->setRole(design::PaletteRole::InkStrong);
           t->setWrap(true);
-          rl->addWidget(t);
+          texts->addWidget(t);
           if (!steps[i].detail.isEmpty()) {
             auto* d = new PaperText(steps[i].detail, ts(QColor(), 11));
             d->setRole(design::PaletteRole::InkSoft);
             d->setWrap(true);
             d->setMaxLines(2);
-            rl->addWidget(d);
+            texts->addWidget(d);
           }
+          rl->addLayout(texts, 1);
           rows << row;
           ll->addWidget(row);
         }
-        auto restyle = [rows, chosen, w] {
+        auto restyle = [rows, ticks, chosen, w] {
           const QColor theme = design::DQ::read(w).accent;
           for (int i = 0; i < rows.size(); ++i) {
+            ticks[i]->setColour(theme);
+            ticks[i]->setChecked(chosen->contains(i));
             if (chosen->contains(i))
               rows[i]->setFill(withAlpha(theme, QStringLiteral("29")));
             else
@@ -472,8 +487,10 @@ Task<std::optional<FollowupAnswer>> TipcaseDetailPage::askFollowup(QString promp
         });
         send->setObjectName(QStringLiteral("sendAnswer"));
         send->hide();
+        // The options wrap onto as many lines as they need inside the sheet's width.
         auto* row = new QWidget;
-        auto* rl = new QHBoxLayout(row);
+        row->setObjectName(QStringLiteral("options"));
+        auto* rl = new FlowLayout(row, 8, 8);
         rl->setContentsMargins(0, 0, 0, 0);
         for (const QString& o : options) {
           auto* pill = new Pill(o, Qt::transparent, pal.inkSoft, {}, 32);
@@ -481,7 +498,6 @@ Task<std::optional<FollowupAnswer>> TipcaseDetailPage::askFollowup(QString promp
           pills << pill;
           rl->addWidget(pill);
         }
-        rl->addStretch(1);
         for (Pill* pill : pills) {
           pill->setOnTap([pill, pills, chosen, send, waiting, accent, pal] {
             *chosen = pill->label();

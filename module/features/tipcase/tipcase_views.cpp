@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/provider.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
@@ -240,8 +242,11 @@ void Pill::paintEvent(QPaintEvent*) {
   }
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
   p.setPen(ink);
-  p.setFont(design::ts(ink, 13, 500).font());
-  p.drawText(r, Qt::AlignCenter, label_);
+  const QFont font = design::ts(ink, 13, 500).font();
+  p.setFont(font);
+  // Narrower than its label (a long option on a line of its own): the label ends in "…".
+  const QString shown = QFontMetricsF(font).elidedText(label_, Qt::ElideRight, std::max(0.0, r.width() - 24));
+  p.drawText(r, Qt::AlignCenter, shown);
 }
 
 }  // namespace halvo::tipcase

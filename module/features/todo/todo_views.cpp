@@ -22,6 +22,18 @@ CheckMark::CheckMark(bool checked, bool round, const QColor& colour, std::functi
   setObjectName(QStringLiteral("checkMark"));
 }
 
+void CheckMark::setChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  update();
+}
+
+void CheckMark::setColour(const QColor& colour) {
+  if (colour == colour_) return;
+  colour_ = colour;
+  update();
+}
+
 void CheckMark::paintEvent(QPaintEvent*) {
   const design::DPalette pal = design::DQ::of(this);
   QPainter p(this);

@@ -21,6 +21,8 @@ public:
   CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap,
             QWidget* parent = nullptr);
   bool checked() const { return checked_; }
+  void setChecked(bool checked);
+  void setColour(const QColor& colour);
   QSize sizeHint() const override { return QSize(22, 22); }
 
 protected:

@@ -9,9 +9,12 @@
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
@@ -29,8 +32,10 @@
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_page.h"
 #include "features/tipcase/tipcase_views.h"
+#include "features/todo/todo_views.h"
 #include "services/auth_service.h"
 #include "support/open_watch.h"
+#include "support/screenshot.h"
 #include "tipcase_fixture.h"
 #include "widgets/safe_markdown_view.h"
 
@@ -253,6 +258,61 @@ TEST_F(TipcaseViewsTest, ReadingPageBodiesAndViews) {
   EXPECT_EQ(page->state()->error, u("出错了"));
 }
 
+// The follow-up sheet's options wrap inside the sheet (a long one gets a line of its own) and
+// the to-do preview's rows carry their ticks, which follow the taps.
+TEST_F(TipcaseViewsTest, FollowUpOptionsWrapAndStepRowsTick) {
+  answer(kDetail, R"({"code":0,"data":{"status":"done","problem":"p","solve":"1. 做：一件事\n2. 读：一本书",
+      "followup":{"followup_id":"f1","question":"这周做到了吗？","status":"sent","options":["做到了",
+      "做了一部分，但离想要的样子还差得很远很远很远很远很远很远很远很远很远很远很远很远很远很远","还没开始","卡住了",
+      "暂时不想说"]}}})");
+  auto* page = new TipcaseDetailPage(u("r1"), QString(), u("信"));
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("letter"); }));
+  ASSERT_TRUE(spinUntil([&] { return named<QWidget>(page, "followBanner") != nullptr; }));
+
+  click(named<QWidget>(page, "followBanner"));
+  QWidget* options = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (options = named<QWidget>(root.get(), "options")) != nullptr; }));
+  spinFor(250);  // the sheet's entrance
+  const auto pills = options->findChildren<Pill*>(QStringLiteral("option"));
+  ASSERT_EQ(pills.size(), 5);
+  QSet<int> lines;
+  for (Pill* pill : pills) {
+    EXPECT_LE(pill->geometry().right(), options->width()) << pill->label().toStdString();
+    EXPECT_GE(pill->geometry().left(), 0);
+    lines.insert(pill->geometry().top());
+  }
+  EXPECT_GE(lines.size(), 2) << "the options wrap";
+  saveScreenshot(root.get(), "tipcase_followup_options");
+  for (IconButton* b : root->findChildren<IconButton*>())
+    if (b->kind() == IconKind::Close && b->isVisible()) click(b);
+  ASSERT_TRUE(spinUntil([&] { return named<QWidget>(root.get(), "options") == nullptr; }));
+
+  IconButton* todoButton = nullptr;
+  for (IconButton* b : page->findChildren<IconButton*>())
+    if (b->kind() == IconKind::ListPlus) todoButton = b;
+  ASSERT_TRUE(todoButton);
+  click(todoButton);
+  QList<todo::CheckMark*> ticks;
+  ASSERT_TRUE(spinUntil([&] {
+    ticks.clear();
+    for (auto* t : root->findChildren<todo::CheckMark*>(QStringLiteral("stepTick")))
+      if (t->isVisible()) ticks << t;
+    return ticks.size() == 2;
+  }));
+  EXPECT_TRUE(ticks[0]->checked() && ticks[1]->checked());
+  spinFor(250);
+  click(ticks[1]->parentWidget());  // the row takes the tap
+  EXPECT_TRUE(ticks[0]->checked());
+  EXPECT_FALSE(ticks[1]->checked());
+  saveScreenshot(root.get(), "tipcase_todo_preview");
+  for (Pill* p : root->findChildren<Pill*>())
+    if (p->label() == u("取消") && p->isVisible()) click(p);
+  EXPECT_TRUE(spinUntil([&] { return named<QWidget>(root.get(), "stepTick") == nullptr; }));
+  EXPECT_EQ(started(kTodoAdd), 0);
+}
+
 TEST_F(TipcaseViewsTest, CardPage) {
   auto* plain = new TipcaseCardPage(QString(), QString(), u("问题"), u("回信"));
   nav->push(plain);
@@ -325,6 +385,34 @@ TEST(SafeMarkdown, LoadsNothingAndShowsNoHtml) {
   EXPECT_FALSE(view.textInteractionFlags() & Qt::LinksAccessibleByMouse);
   EXPECT_TRUE(view.textInteractionFlags() & Qt::TextSelectableByMouse);
   EXPECT_TRUE(view.isReadOnly());
+}
+
+// Headings draw at the style's own pixel sizes (the letter's 18 / 16, the diary's 19 / 15.5),
+// measured on the laid-out lines, not at a size the importer's heading step enlarges.
+TEST(SafeMarkdown, HeadingsDrawAtTheStylesSizes) {
+  for (const auto& [h1, h2] : {std::pair{18.0, 16.0}, std::pair{19.0, 15.5}}) {
+    SCOPED_TRACE(h1);
+    SafeMarkdownStyle style;
+    style.bodySize = 14;
+    style.h1Size = h1;
+    style.h2Size = h2;
+    SafeMarkdownDocument doc;
+    SafeMarkdownView::fill(&doc, QStringLiteral("# Big\n\n## Small [link](x)\n\nbody text"), style);
+    doc.setTextWidth(600);
+    doc.documentLayout()->documentSize();
+    const double sizes[] = {h1, h2, 14};
+    QTextBlock b = doc.begin();
+    for (double px : sizes) {
+      ASSERT_TRUE(b.isValid());
+      ASSERT_GT(b.layout()->lineCount(), 0);
+      QFont f = doc.defaultFont();
+      f.setPixelSize(qRound(px));
+      f.setBold(px != 14);
+      const double want = QFontMetricsF(f).ascent();
+      EXPECT_NEAR(b.layout()->lineAt(0).ascent(), want, 1.0) << b.text().toStdString();
+      b = b.next();
+    }
+  }
 }
 
 TEST(TipcaseBackdropGeometry, SparkleLeafPouchAndLayout) {
