@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
+#include "features/ledger/ledger_common.h"
 #include "models/json_read.h"
 #include "services/auth_service.h"
 
@@ -51,10 +52,7 @@ std::optional<qint64> DesktopCaptureService::centsOf(double amount) {
   return cents;
 }
 
-QString DesktopCaptureService::amountText(qint64 cents) {
-  return QString::number(cents / 100) + QLatin1Char('.') +
-         QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-}
+QString DesktopCaptureService::amountText(qint64 cents) { return ledger::LedgerCommon::yuan(cents); }
 
 Task<CaptureOutcome> DesktopCaptureService::saveDiary(QString text, QString mood) {
   const QString content = text.trimmed();
@@ -107,7 +105,7 @@ Task<CaptureOutcome> DesktopCaptureService::saveLedger(QString direction, QStrin
     co_await api_->ledgerAdd(user, entry);
     const QString kind =
         direction == QLatin1String("income") ? QString::fromUtf8("收入") : QString::fromUtf8("支出");
-    co_return CaptureOutcome::saved(QString::fromUtf8("已记一笔 · ") + kind + QString::fromUtf8(" ¥") +
+    co_return CaptureOutcome::saved(QString::fromUtf8("已记一笔 · ") + kind + QLatin1Char(' ') +
                                     amountText(*cents));
   } catch (const ApiException& e) {
     co_return CaptureOutcome::refused(e.message());

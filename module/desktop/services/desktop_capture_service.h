@@ -53,7 +53,7 @@ public:
   // Whole cents of an amount in yuan (rounded half away from zero); none when not finite or
   // not above 0 or above kMaxCents.
   static std::optional<qint64> centsOf(double amount);
-  // "12.50" for 1250 cents.
+  // "¥12.50" for 1250 cents (the ledger's one money text).
   static QString amountText(qint64 cents);
 
 private:

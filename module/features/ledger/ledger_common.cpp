@@ -124,7 +124,9 @@ qint64 LedgerCommon::countOf(const QJsonValue& value) {
 
 QString LedgerCommon::money(qint64 fen) { return twoDecimals(fen, true); }
 
-QString LedgerCommon::plainMoney(qint64 fen) { return twoDecimals(fen, false); }
+QString LedgerCommon::yuan(qint64 fen) {
+  return (fen < 0 ? u("-¥") : u("¥")) + twoDecimals(fen < 0 ? -fen : fen, true);
+}
 
 QString LedgerCommon::signedMoney(const QString& direction, qint64 fen) {
   // One sign, taken from what the record does to the balance: a negative income takes money away.

@@ -41,8 +41,9 @@ public:
   // "1,234,567.89": two decimals, "," every three integer digits, "-" before a negative amount
   // (never "-0.00": the sign comes from the fen, which are already rounded).
   static QString money(qint64 fen);
-  // Two decimals without grouping ("-12.00").
-  static QString plainMoney(qint64 fen);
+  // The one way an amount is shown: "-" for a negative amount, "¥", then money() of its magnitude
+  // ("¥5,000.00", "-¥35.50").
+  static QString yuan(qint64 fen);
   // "+¥1,200.00" for income, "-¥35.50" for anything else, of the amount's magnitude.
   static QString signedMoney(const QString& direction, qint64 fen);
   // The amount as the service takes it: yuan with at most two decimals (12.5 for 1250 fen).

@@ -23,7 +23,7 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-QString yuan(qint64 fen) { return u("¥") + LedgerCommon::plainMoney(fen); }
+QString yuan(qint64 fen) { return LedgerCommon::yuan(fen); }
 
 constexpr const char* kAddRoute = "/pkgFeature/pages/ledger/ledger-add";
 constexpr const char* kDetailRoute = "/pkgFeature/pages/ledger/ledger-detail";

@@ -123,7 +123,7 @@ QWidget* LedgerStatsPage::totalsCard() {
   il->addWidget(
       tipcase::hRow({new design::Kicker(u("本月结余"), kLedgerTone), nullptr,
                      plainText(s.selected, ts(QColor(), 12), design::PaletteRole::InkFaint, false)}));
-  auto* balance = plainText(u("¥") + LedgerCommon::money(s.balance), ts(QColor(), 30, 700),
+  auto* balance = plainText(LedgerCommon::yuan(s.balance), ts(QColor(), 30, 700),
                             design::PaletteRole::InkStrong, false);
   balance->setObjectName(QStringLiteral("balanceText"));
   il->addWidget(balance);
@@ -134,8 +134,8 @@ QWidget* LedgerStatsPage::totalsCard() {
                             2);
   };
   il->addWidget(
-      tipcase::hRow({column(u("¥") + LedgerCommon::money(s.income), kIncomeRed, "收入"),
-                     column(u("¥") + LedgerCommon::money(s.expense), kExpenseGreen, "支出"), nullptr},
+      tipcase::hRow({column(LedgerCommon::yuan(s.income), kIncomeRed, "收入"),
+                     column(LedgerCommon::yuan(s.expense), kExpenseGreen, "支出"), nullptr},
                     36));
   design::EnvelopeCardOptions eo;
   eo.tone = kLedgerTone;

@@ -286,7 +286,7 @@ void StatBarRow::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF top(0, 12, width(), 20);
   const QFont moneyFont = ts(QColor(), 13, 500).font();
-  const QString moneyText = u("¥") + LedgerCommon::money(amount_);
+  const QString moneyText = LedgerCommon::yuan(amount_);
   const int moneyWidth = QFontMetrics(moneyFont).horizontalAdvance(moneyText);
   p.setFont(moneyFont);
   p.setPen(pal.ink);

@@ -133,7 +133,7 @@ TEST_F(CaptureServiceTest, LedgerAmountsAreWholeCents) {
       {12, "expense", "已记一笔 · 支出 ¥12.00", 12.0},
       {12.5, "expense", "已记一笔 · 支出 ¥12.50", 12.5},
       {0.1 + 0.2, "income", "已记一笔 · 收入 ¥0.30", 0.3},
-      {1234.005, "income", "已记一笔 · 收入 ¥1234.01", 1234.01},
+      {1234.005, "income", "已记一笔 · 收入 ¥1,234.01", 1234.01},
   };
   for (const Case& c : cases) {
     const auto out = ledger(c.direction, QString(), c.amount);

@@ -75,8 +75,12 @@ TEST(LedgerMoney, MoneyGroupsAndTakesItsSignAfterRounding) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(LedgerCommon::money(LedgerCommon::numOf(c.value)), u(c.text)) << c.text;
-  EXPECT_EQ(LedgerCommon::plainMoney(-1200), u("-12.00"));
-  EXPECT_EQ(LedgerCommon::plainMoney(123456789), u("1234567.89"));
+  // Every amount a page shows: the sign before "¥", the magnitude grouped.
+  EXPECT_EQ(LedgerCommon::yuan(-1200), u("-¥12.00"));
+  EXPECT_EQ(LedgerCommon::yuan(-3550), u("-¥35.50"));
+  EXPECT_EQ(LedgerCommon::yuan(500000), u("¥5,000.00"));
+  EXPECT_EQ(LedgerCommon::yuan(0), u("¥0.00"));
+  EXPECT_EQ(LedgerCommon::yuan(-LedgerCommon::kMaxFen), u("-¥999,999,999,999,999.99"));
   // The largest held amount still formats.
   EXPECT_EQ(LedgerCommon::money(LedgerCommon::kMaxFen), u("999,999,999,999,999.99"));
 }

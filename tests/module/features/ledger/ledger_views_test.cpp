@@ -65,7 +65,7 @@ TEST_F(LedgerViewsTest, HomeCountsUpFiltersAndReloadsAfterAnEntry) {
   settle();
   auto* balance = named<design::PaperText>(page, "balanceText");
   ASSERT_TRUE(balance);
-  EXPECT_EQ(balance->text(), u("¥8563.50"));
+  EXPECT_EQ(balance->text(), u("¥8,563.50"));  // as the rows and the statistics write money
   EXPECT_EQ(page->scaffold()->header()->subtitleText()->text(), u("2026 年 01 月 · 本月 3 笔"));
   EXPECT_EQ(countVisible(page, "homeRecordRow"), 3);
   auto* split = named<SplitBar>(page, "splitBar");
