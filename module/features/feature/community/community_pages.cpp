@@ -71,11 +71,19 @@ QWidget* CommunityPage::row(const Post& post, bool first) {
   title->setMaxLines(2);
   texts->addWidget(title);
   texts->addSpacing(4);
-  auto* preview =
-      plainText(state_->preview(post), ts(QColor(), 12, 400, false, 0, 1.55), PaletteRole::InkSoft);
-  preview->setObjectName(QStringLiteral("postPreview"));
-  preview->setMaxLines(open ? CommunityPageState::kUnfoldedLines : CommunityPageState::kFoldedLines);
-  texts->addWidget(preview);
+  if (open && !post.content.isEmpty()) {
+    // The unfolded body is editor HTML, drawn as the detail page draws it.
+    auto* body = new design::RichHtmlView(post.content, design::DQ::read(this).inkSoft);
+    body->setObjectName(QStringLiteral("postBody"));
+    body->setAttribute(Qt::WA_TransparentForMouseEvents);  // the row takes the tap
+    texts->addWidget(body);
+  } else {
+    auto* preview =
+        plainText(state_->preview(post), ts(QColor(), 12, 400, false, 0, 1.55), PaletteRole::InkSoft);
+    preview->setObjectName(QStringLiteral("postPreview"));
+    preview->setMaxLines(open ? CommunityPageState::kUnfoldedLines : CommunityPageState::kFoldedLines);
+    texts->addWidget(preview);
+  }
   texts->addSpacing(8);
   texts->addWidget(plainText(CommunityPageState::dateLine(post.createdAt), ts(QColor(), 10, 400, false, 0.6),
                              PaletteRole::InkFaint, false));

@@ -4,6 +4,7 @@
 
 #include "core/network/api.h"
 #include "core/utf8.h"
+#include "design/rich_html.h"
 #include "features/feature/feature_lists.h"
 
 namespace halvo::feature {
@@ -78,7 +79,8 @@ void CommunityPageState::toggle(const Post& post) {
 QString CommunityPageState::preview(const Post& post) const {
   if (unfolded(post) && !post.content.isEmpty()) return post.content;
   if (!post.summary.isEmpty()) return post.summary;
-  return leftOf(post.content, kPreviewLength);
+  // The body is editor HTML: folded, its words alone.
+  return leftOf(design::RichHtml::stripTags(post.content), kPreviewLength);
 }
 
 QString CommunityPageState::dateLine(const QString& text) { return leftOf(text, 10); }

@@ -4,7 +4,17 @@
 #include "features/feature/community/community_state.h"
 #include "features/feature/letters/messages_state.h"
 
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/provider.h"
+#include "design/dq.h"
+#include "design/paper_text.h"
+#include "design/rich_html.h"
+#include "features/feature/community/community_pages.h"
 #include "feature_fixture.h"
+#include "services/auth_service.h"
+#include "support/screenshot.h"
 
 using namespace halvo;
 using namespace halvo::feature;
@@ -86,6 +96,50 @@ TEST_F(CommunityStateTest, PreviewsAndDateLines) {
   EXPECT_EQ(s.preview(summaryOnly), u("只有摘要"));
   EXPECT_EQ(CommunityPageState::dateLine(u("2025-06-10 08:00:00")), u("2025-06-10"));
   EXPECT_EQ(CommunityPageState::dateLine(u("2025-6")), u("2025-6"));
+}
+
+// Post bodies are editor HTML: folded, the row shows their words; unfolded, the rich view draws
+// them; no tag shows as text either way.
+TEST_F(CommunityStateTest, HtmlBodiesShowTheirWordsNotTheirTags) {
+  const QString html = u("<h3>本周更新</h3><ul><li>新增&nbsp;日记</li><li>修好了球</li></ul>");
+  Post post;
+  post.id = u("1");
+  post.content = html;
+  CommunityPageState s(hooks());
+  EXPECT_EQ(s.preview(post), u("本周更新 新增 日记 修好了球"));
+
+  answer(kPosts, R"({"code":0,"data":{"posts":[{"post_id":"1","title":"公告","content":")" +
+                     html.toStdString() + R"("}]}})");
+  AuthService auth(&storage, &api, &credentials, &clock);
+  QWidget root;
+  root.resize(520, 900);
+  new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), &root);
+  Provider::on(&root)->provide<AuthService>(&auth);
+  auto* page = new CommunityPage;
+  auto* l = new QVBoxLayout(&root);
+  l->addWidget(page);
+  root.show();
+  auto texts = [&] {
+    QStringList out;
+    for (auto* t : page->findChildren<design::PaperText*>())
+      if (t->isVisibleTo(page)) out << t->text();
+    return out.join(u("|"));
+  };
+  QWidget* row = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (row = page->findChild<QWidget*>(QStringLiteral("postRow"))) != nullptr; }));
+  EXPECT_FALSE(texts().contains(u("<"))) << texts().toStdString();
+  EXPECT_TRUE(texts().contains(u("本周更新 新增 日记")));
+  QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+  design::RichHtmlView* body = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    body = page->findChild<design::RichHtmlView*>(QStringLiteral("postBody"));
+    return body && body->isVisibleTo(page);
+  }));
+  ASSERT_EQ(body->blocks().size(), 3);
+  EXPECT_EQ(body->blocks()[0].text, u("本周更新"));
+  EXPECT_EQ(body->blocks()[1].kind, design::RichBlockKind::bullet);
+  EXPECT_FALSE(texts().contains(u("<"))) << texts().toStdString();
+  saveScreenshot(&root, "community_post_unfolded");
 }
 
 TEST_F(CommunityStateTest, LoadKeepsOldPostsOnFailureAndUnfoldingMarksRead) {
