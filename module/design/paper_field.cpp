@@ -94,19 +94,22 @@ QWidget* PaperField::editor() const { return line_ ? static_cast<QWidget*>(line_
 
 void PaperField::restyle() {
   const DPalette pal = DQ::of(this);
-  const TextStyle st = ts(pal.ink, kTextSize, 400, false, 0, multiLine() ? 1.66 : 1.2);
+  const QColor text = struck_ ? pal.inkFaint : pal.ink;
+  const TextStyle st = ts(text, o_.textSize, o_.weight, false, 0, multiLine() ? 1.66 : 1.2);
   QPalette qp = editor()->palette();
-  qp.setColor(QPalette::Text, pal.ink);
+  qp.setColor(QPalette::Text, text);
   qp.setColor(QPalette::PlaceholderText, pal.inkFaint);
   qp.setColor(QPalette::Base, Qt::transparent);
   qp.setColor(QPalette::Highlight, withAlpha(pal.accent, QStringLiteral("55")));
   qp.setColor(QPalette::HighlightedText, pal.ink);
   editor()->setPalette(qp);
-  editor()->setFont(st.font());
+  QFont font = st.font();
+  font.setStrikeOut(struck_);
+  editor()->setFont(font);
   editor()->setAttribute(Qt::WA_TranslucentBackground);
   editor()->setAutoFillBackground(false);
   // A style sheet above the field would override palette text colours; say them here.
-  const QString ink = pal.ink.name(QColor::HexRgb);
+  const QString ink = text.name(QColor::HexRgb);
   const QString selection = withAlpha(pal.accent, QStringLiteral("55")).name(QColor::HexArgb);
   if (line_) {
     // "•" for each typed character when obscured.
@@ -130,6 +133,12 @@ void PaperField::restyle() {
   update();
 }
 
+void PaperField::setStruck(bool struck) {
+  if (struck == struck_) return;
+  struck_ = struck;
+  restyle();
+}
+
 bool PaperField::event(QEvent* e) {
   // The editor's colours come from the palette above the field, which is only known once
   // the field sits in its page.
@@ -141,7 +150,7 @@ bool PaperField::event(QEvent* e) {
 
 void PaperField::updateHeight() {
   if (!multi_) return;
-  const double line = ts(QColor(), kTextSize, 400, false, 0, 1.66).lineAdvance();
+  const double line = ts(QColor(), o_.textSize, o_.weight, false, 0, 1.66).lineAdvance();
   int lines = 0;
   for (QTextBlock b = multi_->document()->begin(); b.isValid(); b = b.next()) {
     lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);

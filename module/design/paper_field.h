@@ -50,6 +50,8 @@ struct PaperFieldOptions {
   std::function<void(const QString&)> onSubmitted;
   InputAction textInputAction = InputAction::Default;
   QList<InputFormatter> inputFormatters;
+  double textSize = 14;
+  int weight = 400;
 };
 
 class PaperField : public QWidget {
@@ -62,6 +64,9 @@ public:
   PaperField(TextController* controller, PaperFieldOptions options = {}, QWidget* parent = nullptr);
 
   bool multiLine() const { return o_.maxLines != 1; }
+  // The text in the faint ink with a line through it (a finished to-do's title).
+  void setStruck(bool struck);
+  bool struck() const { return struck_; }
   bool focused() const { return focused_; }
   InputType resolvedKeyboardType() const;
   QColor borderColour() const { return border_; }
@@ -87,6 +92,7 @@ private:
   QPlainTextEdit* multi_ = nullptr;
   bool focused_ = false;
   bool applying_ = false;
+  bool struck_ = false;
   QColor border_;
   QVariantAnimation anim_;
 };

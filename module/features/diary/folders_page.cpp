@@ -145,6 +145,7 @@ void FoldersPage::refresh() {
   clearLayout(folderRows_);
   fillFolders();
   folderCard_->setSummary(state_->folderSummary());
+  createButton_->setLabel(state_->creating ? u("创建中") : u("新建"));
   createButton_->setBusy(state_->creating);
   createButton_->setButtonEnabled(!state_->creating);
 }

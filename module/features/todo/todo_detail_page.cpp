@@ -21,6 +21,7 @@
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glow_button.h"
+#include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
@@ -95,7 +96,12 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
       u("删除"), QColor(Qt::transparent), kRedAccent, [this] { state_->deleteTodo(); }, 30);
   del->setToolTip(u("删除"));
   del->setObjectName(QStringLiteral("deleteAction"));
-  auto* bar = tipcase::hRow({back, title_, nullptr, saveAction_, del}, 8);
+  // While a save runs, turning dots take the save action's place (and its taps).
+  saveSpinner_ = new design::LoadingDots(kTodoTone, 4);
+  saveSpinner_->setObjectName(QStringLiteral("saveSpinner"));
+  saveSpinner_->setFixedHeight(18);
+  saveSpinner_->hide();
+  auto* bar = tipcase::hRow({back, title_, nullptr, saveAction_, saveSpinner_, del}, 8);
   bar->layout()->setContentsMargins(16, 0, 16, 0);
   root->addWidget(bar);
 
@@ -111,6 +117,8 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
   chl->setContentsMargins(0, 0, 0, 0);
   design::PaperFieldOptions to;
   to.hint = u("待办标题");
+  to.textSize = 16;
+  to.weight = 700;
   titleField_ = new design::PaperField(state_->titleCtrl, to);
   titleField_->setObjectName(QStringLiteral("titleField"));
   tc->layout()->addWidget(tipcase::hRow({checkHost_, titleField_}, 10));
@@ -209,6 +217,9 @@ void TodoDetailPage::refresh() {
   saveAction_->setColours(QColor(Qt::transparent),
                           state_->dirty ? kTodoTone : design::DQ::read(this).inkFaint);
   saveAction_->setEnabled(!state_->saving);
+  saveAction_->setVisible(!state_->saving);
+  saveSpinner_->setVisible(state_->saving);
+  titleField_->setStruck(state_->done);
   floating_->setVisible(state_->dirty);
   floating_->setBusy(state_->saving);
   placeFloating();

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace halvo::design {
 class GlowButton;
+class LoadingDots;
 class PaperField;
 class PaperText;
 }  // namespace halvo::design
@@ -46,6 +47,7 @@ private:
   TodoDetailPageState* state_;
   design::PaperText* title_ = nullptr;
   tipcase::Pill* saveAction_ = nullptr;
+  design::LoadingDots* saveSpinner_ = nullptr;
   QWidget* checkHost_ = nullptr;
   design::PaperField* titleField_ = nullptr;
   design::PaperField* detailField_ = nullptr;

@@ -203,6 +203,31 @@ TEST_F(DiaryViewsTest, TheDiaryPageReloadsAfterAnEntryIsEditedOrDeleted) {
   }
 }
 
+// The vault's create button says "创建中" (busy, taking no taps) while a folder is being made,
+// then "新建" again.
+TEST_F(DiaryViewsTest, CreatingAFolderSaysSo) {
+  answer("/diary_v2/folders/list", R"({"code":0,"data":{"folders":[]}})");
+  answer("/diary_v2/folders", R"({"code":0})");
+  nav->pushNamed(QStringLiteral("/pages/folders/folders"));
+  auto* page = qobject_cast<FoldersPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  settle();
+  design::GlowButton* button = page->createButton();
+  EXPECT_EQ(button->label(), u("新建"));
+  auto* field = button->parentWidget()->findChild<design::PaperField*>();
+  ASSERT_TRUE(field);
+  typeText(field->editor(), u("读书笔记"));
+  click(button);
+  EXPECT_EQ(button->label(), u("创建中"));
+  EXPECT_TRUE(button->busy());
+  EXPECT_FALSE(button->buttonEnabled());
+  saveScreenshot(page, "folders_page_creating");
+  ASSERT_TRUE(spinUntil([&] { return !page->state()->creating; }));
+  EXPECT_EQ(button->label(), u("新建"));
+  EXPECT_FALSE(button->busy());
+  EXPECT_EQ(bodiesTo("/diary_v2/folders").size(), 1u);
+}
+
 TEST(DiaryPictures, OnlyHttpsAndOurOwnResources) {
   const std::pair<const char*, PictureSource> cases[] = {
       {"https://img.example/a.jpg", PictureSource::Network},

@@ -3,6 +3,7 @@
 // them, and the page opened again with its steps; the rows' info line.
 
 #include "app/navigator.h"
+#include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
@@ -105,6 +106,41 @@ TEST_F(TodoViewsTest, LeavingWithUnsavedChangesSavesFirst) {
   EXPECT_TRUE(spinUntil([&] { return nav->currentPage() != watched.data(); }));
   ASSERT_EQ(bodiesTo("/user/todo/update_detail").size(), 1u);
   EXPECT_EQ(bodiesTo("/user/todo/update_detail")[0].value("title").toString(), u("读书完"));
+}
+
+// Ticking the to-do greys its title and strikes it through (and unticking undoes it); a save
+// in flight shows turning dots in the save action's place.
+TEST_F(TodoViewsTest, DoneTitleIsStruckAndASaveShowsItsSpinner) {
+  answer("/user/todo/update_status", R"({"code":0})");
+  answer("/user/todo/update_detail", R"({"code":0})");
+  auto* detail = new TodoDetailPage(TodoItem::fromJson(QJsonDocument::fromJson(R"({"id":5,"title":"读书"})").object(), 0));
+  nav->push(detail);
+  settle();
+  auto* editor = detail->titleField()->editor();
+  const design::DPalette pal = design::DQ::of(detail);
+  EXPECT_FALSE(editor->font().strikeOut());
+  for (bool done : {true, false}) {
+    click(visibleNamed<QWidget>(detail, "checkMark").value(0));
+    settle();
+    ASSERT_EQ(detail->state()->done, done);
+    EXPECT_EQ(editor->font().strikeOut(), done);
+    EXPECT_EQ(editor->palette().color(QPalette::Text), done ? pal.inkFaint : pal.ink);
+    if (done) saveScreenshot(detail, "todo_detail_done");
+  }
+
+  auto* save = detail->findChild<QWidget*>(QStringLiteral("saveAction"));
+  auto* spinner = detail->findChild<QWidget*>(QStringLiteral("saveSpinner"));
+  ASSERT_TRUE(save && spinner);
+  EXPECT_FALSE(spinner->isVisible());
+  typeText(editor, u("完"));
+  click(save);
+  ASSERT_TRUE(detail->state()->saving);
+  EXPECT_TRUE(spinner->isVisible());
+  EXPECT_FALSE(save->isVisible());
+  EXPECT_TRUE(spinUntil([&] { return !detail->state()->saving; }));
+  EXPECT_FALSE(spinner->isVisible());
+  EXPECT_TRUE(save->isVisible());
+  EXPECT_EQ(bodiesTo("/user/todo/update_detail").size(), 1u);
 }
 
 }  // namespace
