@@ -13,6 +13,7 @@
 
 #include "core/utf8.h"
 #include "design/dq.h"
+#include "design/wax.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
@@ -135,7 +136,9 @@ QWidget* ContextDetailPage::pointRow(const QString& text) {
 
 QWidget* ContextDetailPage::bubble(const ChatMsg& message) {
   const bool mine = message.role == QLatin1String("user");
-  auto* text = plainText(message.content, ts(mine ? QColor(Qt::white) : QColor(), 14, 400, false, 0, 1.6),
+  // Answers (the greeting's key points among them) are written in light Markdown: "- " items
+  // read as "· ", emphasis marks and heading marks go. The user's own words stay as typed.
+  auto* text = plainText(mine ? message.content : design::plainOf(message.content), ts(mine ? QColor(Qt::white) : QColor(), 14, 400, false, 0, 1.6),
                          mine ? std::nullopt : std::optional<PaletteRole>(PaletteRole::Ink));
   auto* b = new RoundedBox(text, mine ? std::optional<QColor>(kContextTeal) : std::nullopt, 18,
                            QMargins(14, 10, 14, 10));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,15 @@
 #include "design/app_tab_bar.h"
 #include "design/envelope_card.h"
 #include "features/home/home_page.h"
+#include "app/provider.h"
+#include "design/dq.h"
+#include "design/paper_field.h"
+#include "design/paper_text.h"
+#include "features/reflection/context_pages.h"
+#include "features/reflection/context_state.h"
 #include "features/reflection/reflection_views.h"
+#include "module/core/api_fixture.h"
+#include "services/auth_service.h"
 #include "features/reflection/story_page.h"
 #include "features/reflection/tag_guide_page.h"
 
@@ -123,6 +132,43 @@ TEST(TagGuidePageTest, FourDimensionSectionsCarryFourChipsEach) {
     for (Chip* c : inSection) chips << c->text();
   }
   EXPECT_EQ(chips.mid(0, 4), (QStringList{u("#读书"), u("#课程"), u("#技能"), u("#复盘")}));
+}
+
+// The analysis page's answers are light Markdown: the greeting's key points (and a service
+// answer's items and emphasis) read as "· " items, with no raw "- " or "**" in any bubble.
+class ContextPageTest : public test::ApiFixture {};
+
+TEST_F(ContextPageTest, AnswersShowTheirListsWithoutMarkdownMarks) {
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  reply(200, R"({"code":0,"data":{"title":"作息","organized":{"key_points":["先承认累","拆成小事"]},"messages":[]}})");
+  QWidget root;
+  root.resize(480, 860);
+  new design::DQ(design::DPalette(false, QColor(0x45, 0xB5, 0xA3)), &root);
+  Provider::on(&root)->provide<AuthService>(&session);
+  auto* page = new ContextDetailPage(QStringLiteral("ctx1"));
+  auto* l = new QVBoxLayout(&root);
+  l->addWidget(page);
+  root.show();
+  auto bubbleTexts = [&] {
+    QStringList out;
+    for (QWidget* b : page->findChildren<QWidget*>(QStringLiteral("answerBubble")))
+      for (auto* t : b->findChildren<design::PaperText*>()) out << t->text();
+    return out;
+  };
+  ASSERT_TRUE(test::spinUntil([&] { return !bubbleTexts().isEmpty(); }));
+  const QString greeting = bubbleTexts().join(u("|"));
+  EXPECT_TRUE(greeting.contains(u("· 先承认累\n· 拆成小事"))) << greeting.toStdString();
+  EXPECT_FALSE(greeting.contains(u("- "))) << greeting.toStdString();
+
+  reply(200, R"({"code":0,"data":{"answer":"可以这样：\n- **先**睡够\n- 再安排"}})");
+  page->state()->input->setText(u("怎么开始？"));
+  halvo::waitFor(page->state()->send());
+  ASSERT_TRUE(test::spinUntil([&] { return bubbleTexts().size() == 2; }));
+  EXPECT_EQ(bubbleTexts().last(), u("可以这样：\n· 先睡够\n· 再安排"));
+  bool userAsTyped = false;
+  for (QWidget* b : page->findChildren<QWidget*>(QStringLiteral("userBubble")))
+    for (auto* t : b->findChildren<design::PaperText*>()) userAsTyped |= t->text() == u("怎么开始？");
+  EXPECT_TRUE(userAsTyped);
 }
 
 }  // namespace
