@@ -32,6 +32,9 @@ void addTipcaseEndpoints(Router& router, ServiceContext& ctx);
 // The letter category of a question, its life dimension, and writing a requested letter now.
 QString tipcaseCategoryOf(const QString& question);
 QString tipcaseDimensionOf(const QString& category);
+// A letter's one-line summary as the lists carry it ("message"): the first line of its problem
+// layer that is not a heading, as plain text (the layers are Markdown, the lists show text).
+QString tipcaseSummaryOf(const QString& problem);
 void writeTipcaseLetter(ServiceContext& ctx, const QString& requestId, const QString& question,
                         const QString& answers);
 // /life_system/tipcase/trigger, /life_system/dimensions_progress; the admin path

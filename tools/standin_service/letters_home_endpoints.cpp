@@ -23,9 +23,15 @@ struct TriggerScript {
   QString signal;
 };
 
-// The seven dimensions in the order the rings draw them.
-constexpr const char* kDimensions[] = {"self_cognition", "emotion", "relationship", "career",
-                                       "health",         "growth",  "meaning"};
+// The seven dimensions in the order the rings draw them, with the names the growth board shows.
+struct Dimension {
+  const char* key;
+  const char* name;
+};
+constexpr Dimension kDimensions[] = {{"self_cognition", "自我认知"}, {"emotion", "情绪心情"},
+                                     {"relationship", "关系家庭"},   {"career", "职业发展"},
+                                     {"health", "身心健康"},         {"growth", "成长思考"},
+                                     {"meaning", "人生意义"}};
 
 }  // namespace
 
@@ -68,7 +74,7 @@ void addLettersHomeEndpoints(Router& router, ServiceContext& ctx) {
     writeTipcaseLetter(ctx, requestId, question, QStringLiteral("[]"));
     const auto row =
         ctx.db.one("SELECT title, problem FROM tipcase_requests WHERE request_id = ?", {requestId});
-    const QString message = row ? row->text(1).section(QLatin1Char('\n'), 2, 2) : QString();
+    const QString message = row ? tipcaseSummaryOf(row->text(1)) : QString();
     return ok(QJsonObject{
         {QStringLiteral("request_id"), requestId},
         {QStringLiteral("records"),
@@ -90,19 +96,37 @@ void addLettersHomeEndpoints(Router& router, ServiceContext& ctx) {
       ++letters[tipcaseDimensionOf(row.text(0))];
       ++total;
     }
+    // The diary entries the service filed under each dimension (by their category, as letters).
+    QHash<QString, int> diaries;
+    int diaryTotal = 0;
+    for (const Row& row : ctx.db.query("SELECT ai_category_key, COUNT(*) FROM diary_entries WHERE moru_id = ? "
+                                       "GROUP BY ai_category_key",
+                                       {*id})) {
+      diaries[tipcaseDimensionOf(row.text(0))] += int(row.integer(1));
+      diaryTotal += int(row.integer(1));
+    }
+    // Scales as the pages read them: "progress" and the hub's "total" as a share of one round
+    // (0 to 1), "progress_percent" and "overall" in percent.
     QJsonArray dimensions;
     double sum = 0;
-    for (const char* key : kDimensions) {
-      const double progress = std::min(1.0, letters.value(QString::fromLatin1(key)) * 0.2);
+    for (const Dimension& d : kDimensions) {
+      const QString key = QString::fromLatin1(d.key);
+      const double progress = std::min(1.0, letters.value(key) * 0.2);
       sum += progress;
-      dimensions.append(QJsonObject{{QStringLiteral("key"), QString::fromLatin1(key)},
+      dimensions.append(QJsonObject{{QStringLiteral("key"), key},
+                                    {QStringLiteral("name"), QString::fromUtf8(d.name)},
                                     {QStringLiteral("progress"), progress},
-                                    {QStringLiteral("progress_percent"), progress * 100}});
+                                    {QStringLiteral("progress_percent"), progress * 100},
+                                    {QStringLiteral("cycle"), 0},
+                                    {QStringLiteral("diary_count"), diaries.value(key)}});
     }
+    const double share = sum / std::size(kDimensions);
     return ok(QJsonObject{{QStringLiteral("dimensions"), dimensions},
-                          {QStringLiteral("overall"), sum / std::size(kDimensions) * 100},
+                          {QStringLiteral("overall"), share * 100},
+                          {QStringLiteral("total_diaries"), diaryTotal},
                           {QStringLiteral("hub_progress"),
-                           QJsonObject{{QStringLiteral("round_label"),
+                           QJsonObject{{QStringLiteral("total"), share},
+                                       {QStringLiteral("round_label"),
                                         u("第 ") + QString::number(1 + total / 10) + u(" 圈")}}}});
   });
 }

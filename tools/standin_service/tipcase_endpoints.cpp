@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -60,6 +61,18 @@ QString tipcaseDimensionOf(const QString& category) {
   if (category == QLatin1String("relationship")) return QStringLiteral("relationship");
   if (category == QLatin1String("emotion")) return QStringLiteral("emotion");
   return QStringLiteral("self_cognition");
+}
+
+QString tipcaseSummaryOf(const QString& problem) {
+  static const QRegularExpression kLead(QStringLiteral("^(?:>\\s*|[-*+]\\s+|\\d+[.)]\\s+)"));
+  for (QString line : problem.split(QLatin1Char('\n'))) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    line.remove(kLead);
+    for (const char* mark : {"**", "__", "`"}) line.remove(QLatin1String(mark));
+    return line.trimmed();
+  }
+  return QString();
 }
 
 // Writes the letter of a request whose polls ran out, with its first follow-up question.
@@ -117,8 +130,7 @@ std::optional<Row> requestOf(Database& db, qint64 moruId, const QString& request
 QJsonObject listItemOf(const Row& row) {
   const QString status = row.text(2);
   const bool opened = row.integer(12) != 0;
-  QString message = row.text(8);
-  message = message.section(u("」"), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+  const QString message = tipcaseSummaryOf(row.text(8));
   return QJsonObject{
       {QStringLiteral("record_id"), row.text(0)},
       {QStringLiteral("request_id"), row.text(0)},

@@ -9,6 +9,8 @@
 #include "core/storage/storage_service.h"
 #include "design/paper_field.h"
 #include "desktop/widgets/letters_home/jianxia_home_state.h"
+#include "features/home/home_page_state.h"
+#include "features/reflection/growth_state.h"
 #include "features/tipcase/tipcase_detail_state.h"
 #include "features/tipcase/tipcase_page_state.h"
 #include "models/app_notification.h"
@@ -518,6 +520,9 @@ TEST_F(StandinServiceTest, AdviceLetterFromQuestionToFollowUp) {
   EXPECT_EQ(successes, QStringList{u("笺匣写好了")});
   ASSERT_EQ(state.active.size(), 1);
   EXPECT_EQ(state.active[0].groupLabel, u("工作学习"));
+  // The list's line is plain text, whole (the layers are the Markdown).
+  EXPECT_TRUE(state.active[0].message.startsWith(u("你问的是「"))) << state.active[0].message.toStdString();
+  EXPECT_FALSE(state.active[0].message.contains(u("**")));
   const QString id = state.pending->requestId;
 
   const Outcome detail = outcomeOf(api.getTipcaseDetail(auth.moruId(), id));
@@ -628,6 +633,20 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   ASSERT_EQ(progress.slices.size(), 7);
   EXPECT_DOUBLE_EQ(progress.slices[3].value, 0.4) << "two career letters";
   EXPECT_EQ(progress.roundLabel, u("第 1 圈"));
+
+  // The growth board reads the same reply: named dimensions at their own percent, and the one
+  // overall figure the rings and the home page show too (two fifths of one of seven: 6 %).
+  const QJsonObject data = rings.reply->value(QStringLiteral("data")).toObject();
+  const QJsonArray dims = data.value(QStringLiteral("dimensions")).toArray();
+  ASSERT_EQ(dims.size(), 7);
+  const reflection::Dim career = reflection::Dim::fromJson(dims.at(3).toObject());
+  EXPECT_EQ(career.name, u("职业发展"));
+  EXPECT_EQ(career.percent, 40);
+  for (const QJsonValue& d : dims) EXPECT_NE(reflection::Dim::fromJson(d.toObject()).name, u("维度"));
+  EXPECT_EQ(desktop::roundPercent(progress.overall), 6);
+  EXPECT_EQ(qRound(reflection::GrowthState::overallOf(data)), 6);
+  const QJsonObject hub = data.value(QStringLiteral("hub_progress")).toObject();
+  EXPECT_EQ(home::HomePageState::percentOf(hub.value(QStringLiteral("total"))), 6);
 }
 namespace {
 
