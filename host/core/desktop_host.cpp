@@ -66,7 +66,8 @@ void DesktopHost::Detach() {
       trayIconAdded_ = false;
     }
     // A pending debounce or panel timer must not tick into a detached host.
-    for (TimerId id : {TimerId::OpaqueFinish, TimerId::AutoCloseArm, TimerId::CloseDebounce}) {
+    for (TimerId id :
+         {TimerId::OpaqueFinish, TimerId::AutoCloseArm, TimerId::CloseDebounce, TimerId::SessionEndLimit}) {
       platform_->stopHostTimer(id);
     }
   }
@@ -358,6 +359,13 @@ bool DesktopHost::OnCloseRequest() {
   return false;
 }
 
+void DesktopHost::OnSessionEnding() {
+  if (!platform_ || sessionEnding_) return;
+  sessionEnding_ = true;
+  SendEvent("onSessionEnding");
+  platform_->startHostTimer(TimerId::SessionEndLimit, timing::kSessionEndLimit);
+}
+
 void DesktopHost::OnDeactivated() {
   if (autoCloseArmed_ && isAutoCloseMode(mode_)) {
     autoCloseArmed_ = false;
@@ -377,6 +385,11 @@ bool DesktopHost::OnTimer(TimerId id) {
     case TimerId::AutoCloseArm:
       if (platform_) platform_->stopHostTimer(id);
       if (isAutoCloseMode(mode_)) autoCloseArmed_ = true;
+      return true;
+    case TimerId::SessionEndLimit:
+      if (!platform_) return true;
+      platform_->stopHostTimer(id);
+      if (hasWindow()) platform_->destroyWindow();
       return true;
     case TimerId::CloseDebounce:
       if (platform_) platform_->stopHostTimer(id);

@@ -28,6 +28,9 @@ inline constexpr int kOpaqueFinish = 1500;
 inline constexpr int kOpaqueMinimum = 400;
 inline constexpr int kAutoCloseArm = 300;
 inline constexpr int kIdleReport = 60000;
+// How long the app may take to save what is waiting when the session ends (its own quit gives
+// itself 3 s) before the host ends without it.
+inline constexpr int kSessionEndLimit = 4500;
 }  // namespace timing
 
 // Caption colours of the title bar.
@@ -70,6 +73,12 @@ public:
   void OnSecondInstance();
   void OnClipboardUpdate();
   void OnForegroundChanged();
+  // The desktop session is ending (a log-out or shutdown, a termination signal): the app is
+  // asked to save what is waiting and quit, the same bounded flush as its own quit; the window
+  // goes when the app asks for it, or when timing::kSessionEndLimit has passed without that.
+  // Later calls while it runs change nothing.
+  void OnSessionEnding();
+  bool sessionEnding() const { return sessionEnding_; }
   Size MinimumTrackSize() const;
 
   // --- Window modes -----------------------------------------------------------------------
@@ -136,6 +145,7 @@ private:
   bool titlebarDark_ = false;
   uint32_t titlebarRgb_ = kDefaultTitlebarRgb;
   bool closeRequested_ = false;
+  bool sessionEnding_ = false;
 
   bool trayIconAdded_ = false;
   std::string trayTip_;

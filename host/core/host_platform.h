@@ -20,6 +20,7 @@ enum class TimerId : int {
   OpaqueFinish = 29091,
   AutoCloseArm = 29092,
   CloseDebounce = 31249,
+  SessionEndLimit = 31250,
 };
 
 // Pixels of exactly this colour are see-through in the layered modes.

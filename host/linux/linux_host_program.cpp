@@ -6,6 +6,7 @@
 #include "host/core/desktop_host.h"
 #include "host/core/engine_options.h"
 #include "host/linux/linux_host_window.h"
+#include "host/linux/session_end_signals.h"
 #include "host/linux/single_instance.h"
 
 namespace halvo::host {
@@ -40,6 +41,13 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   if (hooks.started) hooks.started(host);
   QObject::connect(instance.get(), &SingleInstance::secondInstance, &window,
                    [&host] { host.OnSecondInstance(); });
+  // A log-out or `kill` ends the program the way its own quit does: what is waiting is saved
+  // first, within the host's limit.
+  SessionEndSignals endSignals;
+  QObject::connect(&endSignals, &SessionEndSignals::received, &window, [&host](int signal) {
+    qInfo("host: signal %d, the session is ending", signal);
+    host.OnSessionEnding();
+  });
   QObject::connect(&window, &LinuxHostWindow::windowDestroyed, &app, [&] {
     // The host lets go of its watches and channel before the view and engine end.
     host.Detach();

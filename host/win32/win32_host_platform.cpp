@@ -19,6 +19,7 @@ bool isHostTimer(WPARAM id) {
     case TimerId::OpaqueFinish:
     case TimerId::AutoCloseArm:
     case TimerId::CloseDebounce:
+    case TimerId::SessionEndLimit:
       return true;
   }
   return false;

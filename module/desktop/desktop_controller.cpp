@@ -494,6 +494,10 @@ void DesktopController::onEvent(const DesktopEvent& event) {
     }
   } else if (type == QLatin1String("boundsChanged")) {
     if (mode_ == ShellMode::Ball) persistWindowPosition();
+  } else if (type == QLatin1String("sessionEnding")) {
+    // The desktop session ends (a log-out, a shutdown, a termination signal): the same bounded
+    // save as the program's own quit, whatever the window shows.
+    quit();
   } else if (type == QLatin1String("closeRequested")) {
     // What the window is about to be: closing a window that a request is turning into the full
     // one hides it to the ball rather than quitting.

@@ -17,7 +17,7 @@ struct EventKind {
 };
 
 // Host method -> event kind, compared in this order.
-constexpr std::array<EventKind, 13> kEvents{{
+constexpr std::array<EventKind, 14> kEvents{{
     {"onHotkey", "hotkey", Fields::None},
     {"onCaptureHotkey", "captureHotkey", Fields::None},
     {"onTipcaseHotkey", "tipcaseHotkey", Fields::None},
@@ -31,6 +31,7 @@ constexpr std::array<EventKind, 13> kEvents{{
     {"onForeground", "foreground", Fields::Foreground},
     {"onIdle", "idle", Fields::Seconds},
     {"onSession", "session", Fields::None},
+    {"onSessionEnding", "sessionEnding", Fields::None},
 }};
 
 QString orNone(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }

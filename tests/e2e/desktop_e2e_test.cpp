@@ -3,12 +3,16 @@
 // consent → sign-in with the stand-in's demo account → shell; Ctrl+Alt+Q turns it into the note
 // window; a second start wakes the first (full window again); closing the note window quits;
 // the next start is signed in at once; after the service ended the session, the next start
-// returns to the sign-in gate; mode requests that come close together end in the last one. What
+// returns to the sign-in gate; mode requests that come close together end in the last one; a
+// termination signal saves the copied texts waiting in the settle batch before the program ends. What
 // the root shows is read from the start-up trace of the crash log; each step is kept as a
 // screenshot under the build tree and checked for drawn content.
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMimeData>
 
 #include "e2e/e2e_support.h"
 
@@ -19,6 +23,21 @@ namespace {
 using namespace halvo::e2e;
 
 using DesktopEndToEnd = DeskEndToEnd;
+
+// A copied text that counts how often another program read it from the clipboard.
+class CountedText : public QMimeData {
+public:
+  CountedText(const QString& text, int* reads) : reads_(reads) { setText(text); }
+
+protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType.startsWith(QLatin1String("text/plain"))) ++*reads_;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+private:
+  int* reads_;
+};
 
 TEST_F(DesktopEndToEnd, FirstStartConsentSignInShellWakeRestartAndSessionEnd) {
   // First start: the consent page.
@@ -94,6 +113,34 @@ TEST_F(DesktopEndToEnd, FirstStartConsentSignInShellWakeRestartAndSessionEnd) {
   // (The first-run appearance picker that the shell scheduled may lie over the gate by now.)
   pause(400);
   EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_7_gate_again")));
+}
+
+// A log-out ends the program with a termination signal: the texts copied since the last save,
+// still waiting in the settle batch, are saved before it ends.
+TEST_F(DesktopEndToEnd, TerminationSavesTheCopiedTextsWaitingInTheBatch) {
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true},
+                                                     {QStringLiteral("desktop_silent_settle"), true}});
+  ASSERT_TRUE(w);
+  const QStringList texts{QStringLiteral("Notes from the planning call about the spring garden"),
+                          QStringLiteral("Remember to water the tomatoes before the weekend trip"),
+                          QStringLiteral("The library closes early on Friday so return the books")};
+  for (const QString& text : texts) {
+    int reads = 0;
+    QGuiApplication::clipboard()->setMimeData(new CountedText(text, &reads));
+    ASSERT_TRUE(waitUntil([&] { return reads > 0; }, 10000)) << "the program never read: " << text.toStdString();
+    pause(300);
+  }
+  EXPECT_EQ(requestsTo(QStringLiteral("/diary_v2/submit")), 0);  // fewer than a batch: waiting
+
+  desk->terminate();  // SIGTERM
+  ASSERT_TRUE(desk->waitForFinished(15000)) << processReport(desk.get());
+  EXPECT_EQ(desk->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(desk->exitCode(), 0);
+  const std::vector<QJsonObject> saved = fieldsSentTo(QStringLiteral("/diary_v2/submit"));
+  ASSERT_EQ(saved.size(), 1u) << programLogs();
+  const QString content = saved[0].value(QStringLiteral("content")).toString();
+  for (const QString& text : texts) EXPECT_TRUE(content.contains(text)) << content.toStdString();
+  EXPECT_EQ(saved[0].value(QStringLiteral("moru_id")).toString(), moruId);
 }
 
 TEST_F(DesktopEndToEnd, ModeRequestsCloseTogetherEndInTheLastOne) {

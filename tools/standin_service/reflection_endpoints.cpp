@@ -1,7 +1,8 @@
 // Review, growth and context: the user's life-system status, the writing counts,
 // the period review with its history and the stage advice, the daily quote and the profile's
 // keywords; and context analyses of pasted links or texts with a conversation about each and
-// settling them into the knowledge base. The state lives in memory for as long as the stand-in
+// settling them into the knowledge base; the desktop's day metrics (context hub), the newest
+// value of each metric a day. The state lives in memory for as long as the stand-in
 // runs (requests are handled one at a time); a new review is written by guidance/generate.
 #include "endpoints.h"
 
@@ -28,10 +29,21 @@ struct Context {
   QString createdAt;
 };
 
+struct Metric {
+  QString name;
+  QString unit;
+  QString valueType;
+  QString direction;
+  QString category;
+  qint64 value = 0;
+};
+
 struct UserState {
   int reviews = 0;  // reviews written so far; the first one exists from the start
   QJsonArray history;
   std::vector<Context> contexts;
+  // Day (yyyy-MM-dd) -> metric key -> its newest value.
+  std::map<QString, std::map<QString, Metric>> metrics;
 };
 
 struct State {
@@ -196,6 +208,29 @@ void addReflectionEndpoints(Router& router, ServiceContext& ctx) {
       if (c.id == contextId) return &c;
     return nullptr;
   };
+
+  // POST /context/hub/metric/add: one of the day's desktop metrics; a later value of the same
+  // metric on the same day replaces the earlier one (the desktop sends the day's figures again
+  // as they grow).
+  router.post("/context/hub/metric/add", [&ctx, state](const Request& r) {
+    const auto id = users::ofRequest(ctx.db, r);
+    if (!id) return unknownUser();
+    const QString key = r.text("metric_key").trimmed();
+    const QString name = r.text("metric_name").trimmed();
+    const std::optional<qint64> value = r.integer("value");
+    if (key.isEmpty() || name.isEmpty()) return refuse(u("缺少指标名称"));
+    if (!value) return refuse(u("指标的值必须是整数"));
+    const QString direction = r.text("direction");
+    if (direction != QLatin1String("up") && direction != QLatin1String("down") &&
+        direction != QLatin1String("neutral"))
+      return refuse(u("指标方向只能是 up、down 或 neutral"));
+    const QString day = ctx.nowText().left(10);
+    Metric& m = state->users[*id].metrics[day][key];
+    m = Metric{name, r.text("unit"), r.text("value_type"), direction, r.text("category"), *value};
+    return ok(QJsonObject{{QStringLiteral("metric_key"), key},
+                          {QStringLiteral("value"), *value},
+                          {QStringLiteral("date"), day}});
+  });
 
   router.post("/context/detail", [&ctx, contextOf](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);

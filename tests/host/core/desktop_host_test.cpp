@@ -372,6 +372,43 @@ TEST_F(DesktopHostTiming, CloseRequestsDebounce) {
   }
 }
 
+// The end of the session asks the app once to save and quit; the window goes when the app
+// quits, or at the limit when it never answers (a busy or broken app must not hold the log-out).
+TEST_F(DesktopHostTiming, SessionEndAsksTheAppAndEndsAtTheLimit) {
+  struct Case {
+    const char* label;
+    std::optional<uint64_t> appQuitsAfter;
+  } cases[] = {{"the app quits after its flush", 3000}, {"the app never answers", std::nullopt}};
+  for (const Case& c : cases) {
+    FakePlatform fresh;
+    channel::MessengerPair pair2;
+    DesktopHost ending;
+    fresh.host = &ending;
+    std::vector<std::string> names;
+    channel::MethodChannel app2(pair2.second(), "halvo/desktop");
+    app2.setMethodCallHandler([&](const channel::MethodCall& m, std::unique_ptr<channel::MethodResult>) {
+      names.push_back(m.method);
+    });
+    ending.Attach(fresh, pair2.first());
+    ending.OnSessionEnding();
+    ending.OnSessionEnding();  // a second signal while the first runs
+    EXPECT_EQ(names, std::vector<std::string>{"onSessionEnding"}) << c.label;
+    EXPECT_TRUE(ending.sessionEnding()) << c.label;
+    if (c.appQuitsAfter) {
+      fresh.advance(*c.appQuitsAfter);
+      EXPECT_FALSE(fresh.destroyed) << c.label;
+      app2.invokeMethod("quit", Value(), [](const channel::MethodReply&) {});
+      EXPECT_TRUE(fresh.destroyed) << c.label;
+    } else {
+      fresh.advance(timing::kSessionEndLimit - 1);
+      EXPECT_FALSE(fresh.destroyed) << c.label;
+      fresh.advance(1);
+      EXPECT_TRUE(fresh.destroyed) << c.label;
+    }
+    ending.Detach();
+  }
+}
+
 TEST_F(DesktopHostTiming, OpaqueSwitchFinishesAfterAtLeast400Ms) {
   struct Case {
     const char* label;

@@ -397,6 +397,23 @@ TEST_F(DesktopControllerTest, QuitWaitsForTheSettleFlushButNotForever) {
   EXPECT_EQ(rig.host.count("quit"), 1);
 }
 
+// The end of the desktop session, in whatever mode, runs the quit's save before the host ends.
+TEST_F(DesktopControllerTest, SessionEndingSavesTheBatchThenQuits) {
+  boot();
+  waitFor(settings.setSilentSettle(true));
+  controller.setSettle(&settle);
+  ASSERT_TRUE(settle.offer(QString::fromUtf8("下班之前复制的一段会议记录"), QString()));
+  std::size_t submitsAtQuit = 0;
+  rig.host.event("onSessionEnding");
+  ASSERT_TRUE(spinUntil([&] {
+    if (rig.host.count("quit") == 0) return false;
+    submitsAtQuit = screen.submits.size();
+    return true;
+  }));
+  EXPECT_EQ(submitsAtQuit, 1u);
+  EXPECT_EQ(settle.queueCount(), 0);
+}
+
 TEST_F(DesktopControllerTest, QuitRecordsRecognisedImagesBeforeLeaving) {
   boot();
   waitFor(settings.setSilentSettle(false));
