@@ -8,8 +8,10 @@
 // profile and sign-in pages. What the root shows is read from the start-up trace (desktop) or
 // the stored user number (mobile), what was sent from the stand-in's request log, and what was
 // kept from the stand-in's own data.
+#include <QClipboard>
 #include <QColor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -352,6 +354,134 @@ TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
   EXPECT_EQ(kept.value(QStringLiteral("nickname")).toString(), QStringLiteral("Reed Walker"));
   EXPECT_EQ(kept.value(QStringLiteral("avatar")).toString(), avatar);
   EXPECT_EQ(kept.value(QStringLiteral("email")).toString(), account);
+}
+
+// Two accounts in one running program: the demo user copies texts with the clipboard watch on
+// (the silent settle saves them six at a time), signs out through the side navigation with more
+// copies still waiting, and another account signs in on the gate and copies its own. Every
+// request carries the user whose content it holds, the second user's diary at the stand-in
+// holds none of the first user's texts, and nothing is sent under the first user once the
+// second is signed in.
+TEST_F(AccountEndToEnd, TwoUsersInOneRunKeepTheirOwnData) {
+  const QString otherAccount = QStringLiteral("bea@halvo.local");
+  const QString otherPassword = QStringLiteral("beaKey42");
+  const QString other = registerAccount(otherAccount, otherPassword);
+  ASSERT_FALSE(other.isEmpty());
+  ASSERT_NE(other, moruId);
+
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true}});
+  ASSERT_TRUE(w) << programLogs();
+  const QPoint page = w->rect.topLeft();
+  const QString submit = QStringLiteral("/diary_v2/submit");
+
+  // Copies texts (the test's own clipboard, served while it waits) until the stand-in saw one
+  // more batch, or they run out; the texts copied.
+  auto copyUntilSaved = [&](const QStringList& texts) {
+    const int before = requestsTo(submit);
+    QStringList copied;
+    for (const QString& text : texts) {
+      QGuiApplication::clipboard()->setText(text);
+      copied << text;
+      if (waitUntil([&] { return requestsTo(submit) > before; }, 1500)) break;
+    }
+    return copied;
+  };
+  auto copyAndWait = [&](const QStringList& texts) {
+    for (const QString& text : texts) {
+      QGuiApplication::clipboard()->setText(text);
+      pause(1200);  // the program reads the clipboard from this process meanwhile
+    }
+  };
+  const QStringList mine{
+      QStringLiteral("清晨的地铁上读完了一篇关于耐心的长文，很受触动"),
+      QStringLiteral("下午和设计组讨论了新版首页的配色方案，定了暖色"),
+      QStringLiteral("晚饭后沿着河边散步四十分钟，看到很多人在放风筝"),
+      QStringLiteral("给妈妈打电话聊到老家院子里的柿子树今年结得特别多"),
+      QStringLiteral("整理书架时翻出大学时写的诗，字迹青涩却很真诚"),
+      QStringLiteral("周末计划去郊外爬山，记得带上相机和足够的饮用水"),
+      QStringLiteral("学会了一道新的家常菜：番茄炖牛腩，火候最重要"),
+      QStringLiteral("读者来信里有人说我的文章陪他度过了难熬的冬天"),
+      QStringLiteral("今天的跑步配速比上周快了二十秒，膝盖也不再疼"),
+      QStringLiteral("开会前把方案又改了一遍，终于把数据图表讲清楚了"),
+  };
+  const QStringList theirs{
+      QStringLiteral("第一次尝试用水彩画窗外的梧桐，颜色晕得刚刚好"),
+      QStringLiteral("图书馆三楼靠窗的位置阳光很好，适合读整个下午"),
+      QStringLiteral("和室友一起组装了新书柜，螺丝少了两颗也没关系"),
+      QStringLiteral("听了一场关于城市鸟类的讲座，原来麻雀也会迁徙"),
+      QStringLiteral("把阳台上的薄荷分盆了，新叶子长得比想象中快很多"),
+      QStringLiteral("晚上练习了半小时吉他，终于能完整弹出那首老歌"),
+      QStringLiteral("给朋友寄了一张手写明信片，画了她最爱的橘猫"),
+      QStringLiteral("早市上买到了刚出锅的豆腐脑，配着油条特别香"),
+      QStringLiteral("学习做预算表，发现这个月咖啡花得实在有点多"),
+      QStringLiteral("下雨天在家重温老电影，结尾还是忍不住哭了"),
+  };
+
+  // ---- The first user: a batch saved under their number.
+  const QStringList savedMine = copyUntilSaved(mine);
+  ASSERT_GT(requestsTo(submit), 0) << "no batch was saved: " << programLogs();
+  ASSERT_EQ(fieldsSentTo(submit).back().value(QStringLiteral("moru_id")).toString(), moruId);
+  // Three more wait in the first user's batch at sign-out.
+  const QStringList waiting = mine.mid(savedMine.size(), 3);
+  ASSERT_EQ(waiting.size(), 3);
+  copyAndWait(waiting);
+  keep(shot(w->rect), "e2e_users_1_first");
+
+  // ---- Sign out through the side navigation, sign in as the other account on the gate.
+  qsizetype mark = read(crashLog()).size();
+  click(page + kSignOut);
+  ASSERT_TRUE(waitUntil([&] { return dimmed(*w); }, 10000)) << "no question";
+  pause(400);
+  click(page + kConfirmOk);
+  ASSERT_NO_FATAL_FAILURE(backOnGate(*w, mark, "e2e_users_2_gate"));
+  const qsizetype signedOutAt = read(requestLog()).size();
+  mark = read(crashLog()).size();
+  signInAs(*w, otherAccount, otherPassword);
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000))
+      << traces(mark).join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(storedUserNumber(), other);
+  pause(800);
+  keep(shot(w->rect), "e2e_users_3_second");
+
+  // ---- The second user's own batch.
+  const int before = requestsTo(submit);
+  copyUntilSaved(theirs);
+  ASSERT_GT(requestsTo(submit), before) << "no batch of the second user was saved: " << programLogs();
+  pause(1500);  // anything a late timer still sends
+  keep(shot(w->rect), "e2e_users_4_second_after_copies");
+
+  // Every request since the sign-out names the second user (or nobody), and none carries a text
+  // of the first user.
+  int named = 0;
+  for (const QString& line : read(requestLog()).mid(signedOutAt).split(QLatin1Char('\n'))) {
+    const QJsonObject entry = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (entry.isEmpty()) continue;
+    const QJsonObject fields = entry.value(QStringLiteral("fields")).toObject();
+    const QString user = fields.value(QStringLiteral("moru_id")).toVariant().toString();
+    const QString path = entry.value(QStringLiteral("path")).toString();
+    if (!user.isEmpty()) {
+      EXPECT_EQ(user, other) << path.toStdString();
+      ++named;
+    }
+    const QString sent = QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
+    for (const QString& text : mine) EXPECT_FALSE(sent.contains(text)) << path.toStdString();
+  }
+  EXPECT_GT(named, 0);
+
+  // The stand-in's diaries: the second user's hold only their texts; the first user's hold the
+  // saved batch and none of the second user's.
+  auto diaryOf = [&](const QString& id) {
+    const QJsonObject reply = standinPost(
+        QStringLiteral("/diary_v2/list"),
+        QJsonObject{{QStringLiteral("moru_id"), id}, {QStringLiteral("page"), 1}, {QStringLiteral("page_size"), 100}});
+    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+  };
+  const QString theirDiary = diaryOf(other);
+  const QString myDiary = diaryOf(moruId);
+  for (const QString& text : mine) EXPECT_FALSE(theirDiary.contains(text)) << text.toStdString();
+  EXPECT_TRUE(theirDiary.contains(theirs.first()));
+  for (const QString& text : theirs) EXPECT_FALSE(myDiary.contains(text)) << text.toStdString();
+  for (const QString& text : savedMine) EXPECT_TRUE(myDiary.contains(text)) << text.toStdString();
 }
 
 // The mobile entry's own account pages on the real program (the start option "--mobile"): the

@@ -6,7 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QDir>
+
 #include "e2e/e2e_support.h"
+#include "support/open_watch.h"
 
 #include <X11/keysym.h>
 
@@ -150,6 +153,52 @@ TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
   pause(1000);
   keep(shot(w->rect), "e2e_todo_4_reopened");
   EXPECT_EQ(storedSteps(), (QStringList{QStringLiteral("Outline:done"), QStringLiteral("Draft:open")}));
+}
+
+// A diary entry that names pictures on this computer (a path, a file: address, a UNC-style name,
+// a relative name, an HTML image and the entry's own picture field): the real program shows it
+// on the detail page and opens none of those files.
+TEST_F(RecordsEndToEnd, ADiaryNamingLocalPicturesOpensNoFile) {
+  const QString folder = home.filePath(QStringLiteral("pictures"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const QString file = folder + QStringLiteral("/pic.png");
+  ASSERT_TRUE(picture.save(file));
+  const QString content =
+      QStringLiteral("# 本地图片\n\n![a](%1)\n\n![b](file://%1)\n\n![c](/%1)\n\n![d](pictures/pic.png)\n\n"
+                     "<img src=\"%1\">\n\n今天的图都在电脑上")
+          .arg(file);
+  const QJsonObject seeded = standinPost(
+      QStringLiteral("/diary_v2/submit"),
+      QJsonObject{{QStringLiteral("moru_id"), moruId}, {QStringLiteral("content"), content},
+                  {QStringLiteral("image_url"), file}});
+  ASSERT_EQ(seeded.value(QStringLiteral("code")).toInt(-1), 0) << QJsonDocument(seeded).toJson().toStdString();
+
+  halvo::test::OpenWatch watch;
+  ASSERT_TRUE(watch.watch(folder));
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  const QPoint page = w->rect.topLeft();
+  openModule(QStringLiteral("diary"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > 0; }, 10000));
+  pause(800);
+  keep(shot(w->rect), "e2e_diary_local_1_list");
+  // The entry under today opens its detail page.
+  click(page + QPoint(736, 707));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/detail")) >= 1; }, 10000))
+      << "the entry did not open";
+  pause(1500);
+  keep(shot(w->rect), "e2e_diary_local_2_detail");
+  // Scrolled through, so every part of the text is laid out and painted.
+  move(page + QPoint(745, 450));
+  for (int i = 0; i < 6; ++i) {
+    click(page + QPoint(745, 450), 5);
+    pause(150);
+  }
+  pause(500);
+  keep(shot(w->rect), "e2e_diary_local_3_scrolled");
+  EXPECT_EQ(watch.seen(), QStringList()) << "the program opened a file the entry names";
 }
 
 }  // namespace
