@@ -19,8 +19,8 @@ packages=(
   zlib1g-dev libssl-dev libz-mingw-w64-dev
   # the local stand-in of the service (tools/standin_service)
   libsqlite3-dev
-  # running and testing
-  xvfb xauth wine64 wine imagemagick xdotool
+  # running and testing (python3: the source checks in scripts/)
+  python3 xvfb xauth wine64 wine imagemagick xdotool
   # a small window manager for the runs that need one (the ball's drag is a system move)
   openbox
   fonts-noto-cjk fonts-noto-color-emoji

@@ -63,6 +63,17 @@ run_ctest() {
   return "$rc"
 }
 
+# What the builds and tests need is installed once, first (python3 reads the includes below).
+[[ "${HALVO_DEPS_DONE:-0}" == 1 ]] || bash scripts/deps.sh || exit 1
+export HALVO_DEPS_DONE=1
+
+# The app module's floors (docs/architecture.md): a moment's read of the includes, before any build.
+echo "==== module floors"
+if ! python3 scripts/check-floors.py; then
+  floors_failed=1
+  status=1
+fi
+
 # The trees are built one after another, and each tree's tests start as soon as it is built,
 # beside the builds that follow: most of the x11 and Wine tests' time is waiting (for Xvfb, Wine,
 # windows, animations), which the compilers fill. Builds run niced and the sanitizer and fuzz
@@ -87,7 +98,6 @@ build() {
 # build/winqt packs its setup program with build/linux's packer.
 build_nice=0
 build linux && test_stage native 0 build/linux
-export HALVO_DEPS_DONE=1
 build_nice=10
 build win && test_stage windows 0 build/win
 build winqt && test_stage windows-qt 0 build/winqt
@@ -100,6 +110,9 @@ for entry in "${started[@]}"; do
   wait "${entry#*:}" || status=1
   cat "$logs/$name.out"
 done
+if ((${floors_failed:-0})); then
+  echo "module floors: an include crosses the floors (see the top of this log)"
+fi
 if [[ -n "$build_failed" ]]; then
   echo "build failed: $build_failed"
   status=1
@@ -124,6 +137,7 @@ for f in "$logs"/*.log; do
   failed=$((failed + bad))
 done
 rm -rf "$logs"
+failed=$((failed + ${floors_failed:-0}))
 
 finished=1
 # Nothing the tests started may outlive them: a leftover Wine, Xvfb or program process
