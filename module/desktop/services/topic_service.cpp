@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/local_folders.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "models/json_read.h"
 
 #include <QDebug>
@@ -145,17 +146,29 @@ bool TopicService::keepFileAside() {
   return false;
 }
 
-void TopicService::load() {
-  const QString key = QString::fromUtf8(kTopicsKey);
-  const QString topicsText = storage_->getString(key);
-  if (!topicsText.isEmpty()) {
-    bool damaged = false;
-    topics_ = readList<Topic>(topicsText.toUtf8(), &damaged);
-    if (damaged) {
-      qWarning("topics: kept a damaged topic list aside");
-      storage_->setString(key + asideSuffix(clock_->now()), topicsText);
-    }
+void TopicService::syncTopics() const {
+  const QString key = userKey(*storage_, QString::fromUtf8(kTopicsKey));
+  if (topicsKey_ == key) return;
+  topicsKey_ = key;
+  topics_.clear();
+  const QString topicsText = readUserString(*storage_, QString::fromUtf8(kTopicsKey));
+  if (topicsText.isEmpty()) return;
+  bool damaged = false;
+  topics_ = readList<Topic>(topicsText.toUtf8(), &damaged);
+  if (damaged) {
+    qWarning("topics: kept a damaged topic list aside");
+    storage_->setString(key + asideSuffix(clock_->now()), topicsText);
   }
+}
+
+const QList<Topic>& TopicService::topics() const {
+  syncTopics();
+  return topics_;
+}
+
+void TopicService::load() {
+  topicsKey_.reset();
+  syncTopics();
 
   bool migrate = false;
   QFile file(materialsPath_);
@@ -196,6 +209,7 @@ void TopicService::load() {
 }
 
 std::optional<Topic> TopicService::activeTopic() const {
+  syncTopics();
   for (auto it = topics_.crbegin(); it != topics_.crend(); ++it) {
     if (!it->done) return *it;
   }
@@ -237,6 +251,7 @@ Task<Topic> TopicService::createTopic(QString name, QString goal, QStringList ke
     if (!a.trimmed().isEmpty()) topic.appWhitelist << a.trimmed().toLower();
   }
   topic.createdAt = now;
+  syncTopics();
   topics_.append(topic);
   QPointer<TopicService> self(this);
   co_await saveAll();
@@ -245,6 +260,7 @@ Task<Topic> TopicService::createTopic(QString name, QString goal, QStringList ke
 }
 
 Task<> TopicService::updateTopic(Topic topic) {
+  syncTopics();
   auto it = std::find_if(topics_.begin(), topics_.end(), [&](const Topic& t) { return t.id == topic.id; });
   if (it == topics_.end()) co_return;
   *it = topic;
@@ -254,6 +270,7 @@ Task<> TopicService::updateTopic(Topic topic) {
 }
 
 Task<> TopicService::deleteTopic(QString id) {
+  syncTopics();
   topics_.removeIf([&](const Topic& t) { return t.id == id; });
   // The materials were gathered for this topic only; they go with it.
   materials_.removeIf([&](const TopicMaterial& m) { return m.topicId == id; });
@@ -276,8 +293,8 @@ QList<TopicMaterial> TopicService::materialsFor(const QString& id) const {
 
 Task<bool> TopicService::saveAll() {
   QPointer<TopicService> self(this);
-  const bool topicsOk =
-      co_await storage_->setString(QString::fromUtf8(kTopicsKey), QString::fromUtf8(writeList(topics_)));
+  syncTopics();
+  const bool topicsOk = co_await storage_->setString(*topicsKey_, QString::fromUtf8(writeList(topics_)));
   if (!self) co_return false;
   const bool materialsOk = co_await saveMaterials();
   co_return topicsOk&& materialsOk;

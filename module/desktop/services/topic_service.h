@@ -2,7 +2,9 @@
 // programs to watch. While a topic is open every copied text that matches it is gathered as a
 // material of that topic.
 //
-// The topics live in the preferences store ("desktop_topics_v1"). The materials are copied texts,
+// The topics live in the preferences store ("desktop_topics_v1"), one list per account (the key
+// followed by the user's number, core/storage/user_keys.h), read again when another account is
+// signed in: one account's goals never show under another's. The materials are copied texts,
 // so they stay on this machine: a JSON file in the local application-data folder (never the
 // roaming one), written atomically on a worker thread, coalesced so that a burst of copies writes
 // the file once or twice. Deleting a topic deletes its materials. An element that cannot be read
@@ -82,6 +84,7 @@ public:
   std::function<QString()> currentUser;
 
   void load() override;
+  // The signed-in account's open topic (the newest not done).
   std::optional<Topic> activeTopic() const;
   void ingest(QString app, QString text) override;
   Task<Topic> createTopic(QString name, QString goal, QStringList keywords, QStringList apps);
@@ -90,7 +93,8 @@ public:
   // The materials of a topic the signed-in user may see, newest first.
   QList<TopicMaterial> materialsFor(const QString& id) const;
 
-  const QList<Topic>& topics() const { return topics_; }
+  // The signed-in account's topics.
+  const QList<Topic>& topics() const;
   const QList<TopicMaterial>& materials() const { return materials_; }
   QString materialsPath() const { return materialsPath_; }
   Task<> save() override { co_await saveAll(); }
@@ -106,10 +110,14 @@ private:
   void onMaterialsWritten(quint64 generation, bool ok);
   bool keepFileAside();
 
+  // Reads the topic list again when the account (its store key) changed since it was read.
+  void syncTopics() const;
+
   StorageService* storage_;
   QString materialsPath_;
   Clock* clock_;
-  QList<Topic> topics_;
+  mutable QList<Topic> topics_;
+  mutable std::optional<QString> topicsKey_;  // the key topics_ was read from
   QList<TopicMaterial> materials_;
   // Writing the file is refused when a damaged file could not be kept aside.
   bool materialsWritable_ = true;

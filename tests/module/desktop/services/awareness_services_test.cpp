@@ -139,6 +139,9 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
   EXPECT_EQ(controller.settleCount(), 0);
   EXPECT_FALSE(controller.hasPending());
   EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
+  // The topic itself (its name and goal are the user's own words) is user 1's alone.
+  EXPECT_TRUE(s.topic->topics().isEmpty());
+  EXPECT_FALSE(s.topic->activeTopic());
   EXPECT_TRUE(s.context->samples().isEmpty());
   EXPECT_FALSE(s.context->draftText().contains("u1"));
   TodoExtStore todoExtras(&storage, auth.moruId());
@@ -164,6 +167,13 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
     EXPECT_EQ(user, "u2");
     EXPECT_FALSE(body.value("content").toString().contains("u1")) << "user 1's text sent under user 2";
   }
+  // User 2's copies are gathered into no topic of user 1's; user 1 finds the topic again.
+  copy("u2 复制的一段文字，也足够长了");
+  signOut();
+  signIn("u1");
+  ASSERT_EQ(s.topic->topics().size(), 1);
+  EXPECT_EQ(s.topic->topics()[0].name, "周报");
+  EXPECT_EQ(s.topic->materialsFor(topic.id).size(), 2);
   signOut();
 }
 
