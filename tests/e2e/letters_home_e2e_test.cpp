@@ -1,6 +1,7 @@
 // The letters home on the real program against the stand-in: a question asked on the home
 // ("求笺匣" → "妙计来") shows the waiting state while the stand-in writes the letter, and the
-// letter arrives on the home. The wait is read from the stand-in's request log.
+// letter arrives on the home. The wait is read from the stand-in's request log. Coming back to
+// the home reads the growth ring's progress once.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -13,6 +14,41 @@ namespace {
 using namespace halvo::e2e;
 
 using LettersHomeEndToEnd = DeskEndToEnd;
+
+// Coming back to the home asks for the growth ring's progress once: from another module, and
+// with the full window again after a trip to the ball (which shows the home).
+TEST_F(LettersHomeEndToEnd, ReturningHomeAsksForTheGrowthProgressOnce) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  const QString progress = QStringLiteral("/life_system/dimensions_progress");
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(progress) > 0; }, 10000));
+  pause(1500);
+  ASSERT_EQ(requestsTo(progress), 1);
+  int seen = 1;
+  for (const char* away : {"diary", "todo"}) {
+    SCOPED_TRACE(away);
+    openModule(QString::fromLatin1(away));
+    EXPECT_EQ(requestsTo(progress), seen);  // nothing while the home is away
+    openModule(QStringLiteral("home"));
+    pause(1200);
+    EXPECT_EQ(requestsTo(progress), seen + 1);
+    seen = requestsTo(progress);
+  }
+  // Note, ball, then the full window again (a second start wakes it).
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kNote, 10000));
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000));
+  pause(800);
+  EXPECT_EQ(requestsTo(progress), seen);
+  second = launch();
+  ASSERT_TRUE(second->waitForFinished(15000));
+  w = waitShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w);
+  pause(1500);
+  EXPECT_EQ(requestsTo(progress), seen + 1);
+  keep(shot(w->rect), "e2e_home_0_returned");
+}
 
 TEST_F(LettersHomeEndToEnd, AskOnTheHomeWaitAndTheLetterArrives) {
   // The full window with the keyboard focus, for the question typed on the home.

@@ -201,6 +201,17 @@ void ModuleHost::setIdentity(const QString& identity) {
   reloadWhenAtRoot();
 }
 
+void ModuleHost::setShown(bool shown) {
+  setVisible(shown);
+  if (!shown) {
+    away_ = true;
+    return;
+  }
+  if (!away_) return;
+  away_ = false;
+  if (auto* reloadable = dynamic_cast<ReloadableModulePage*>(rootPage())) reloadable->moduleReturned();
+}
+
 void ModuleHost::reloadWhenAtRoot() {
   if (!stale_ || navigator_->depth() != 1) return;
   stale_ = false;
@@ -374,7 +385,7 @@ void DesktopFullShell::syncHosts() {
     // and their size until they are shown again (a hidden page is not laid out for nothing).
     const bool shown = it.key() == state_.selected();
     if (shown) host->setGeometry(column_->rect());
-    host->setVisible(shown);
+    host->setShown(shown);
   }
 }
 

@@ -89,6 +89,9 @@ public:
   void setIdentity(const QString& identity);
   bool stale() const { return stale_; }
   int rootBuilds() const { return rootBuilds_; }
+  // The shell shows or hides the module; showing it after it was away tells a reloadable root
+  // page that the user came back.
+  void setShown(bool shown);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -99,6 +102,7 @@ private:
   Navigator* navigator_;
   QString identity_;
   bool stale_ = false;
+  bool away_ = false;
   int rootBuilds_ = 0;
 };
 

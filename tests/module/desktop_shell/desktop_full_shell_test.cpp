@@ -697,6 +697,65 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
   }
 }
 
+// Coming back to the letters home asks for the growth ring's progress once: its body is built
+// again at most once, and only the card that is shown loads.
+TEST_F(FullShellTest, ReturningHomeAsksForTheGrowthProgressOnce) {
+  LoopbackHttpServer server;
+  server.setResponse({200, R"({"code":0,"data":{}})"});
+  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  Provider::on(root.get())->provide<AuthService>(&auth);
+  const auto progressRequests = [&] {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.path == "/life_system/dimensions_progress" ? 1 : 0;
+    return n;
+  };
+  const auto quiet = [&] {
+    // Until no request has come for a while of the loop's own turns.
+    for (int idle = 0, seen = server.requestCount(); idle < 20;) {
+      settle();
+      QTest::qWait(10);
+      if (server.requestCount() == seen) {
+        ++idle;
+      } else {
+        seen = server.requestCount();
+        idle = 0;
+      }
+    }
+  };
+  makeShell();
+  ASSERT_TRUE(spinUntil([&] { return progressRequests() >= 1; }));
+  quiet();
+  ASSERT_EQ(progressRequests(), 1);
+  auto* home = qobject_cast<desktop::JianxiaHomePage*>(shell->hostAt(0)->rootPage());
+  ASSERT_TRUE(home);
+  for (const char* away : {"diary", "todo", "growth"}) {
+    SCOPED_TRACE(away);
+    const int before = progressRequests();
+    const int builds = home->cardBuilds();
+    shell->openModuleById(QString::fromLatin1(away));
+    quiet();
+    const int awayRequests = progressRequests() - before;  // the growth board asks for its own
+    shell->openModuleById(QStringLiteral("home"));
+    quiet();
+    EXPECT_EQ(progressRequests() - before - awayRequests, 1);
+    EXPECT_LE(home->cardBuilds() - builds, 1);
+    EXPECT_EQ(shell->hostAt(0)->rootPage(), home);
+  }
+  // A change of look builds the cards again on the spot: the new ring card shows what the old
+  // one read and does not ask again.
+  const int before = progressRequests();
+  const int builds = home->cardBuilds();
+  QPointer<desktop::GrowthRingCard> oldCard = home->growthCard();
+  QEvent lookChanged(design::DQ::changeEventType());
+  QCoreApplication::sendEvent(home, &lookChanged);
+  quiet();
+  EXPECT_GT(home->cardBuilds(), builds);
+  EXPECT_NE(home->growthCard(), oldCard.data());
+  EXPECT_FALSE(home->growthCard()->loading);
+  EXPECT_EQ(progressRequests(), before);
+}
+
 class ReloadingPage : public QWidget, public ReloadableModulePage {
 public:
   int reloads = 0;

@@ -255,7 +255,7 @@ void GrowthRingCard::setSource(std::function<Api*()> api, std::function<QString(
 bool GrowthRingCard::sideBySide() const { return body_ && body_->width() >= kSideBySideFrom; }
 
 bool GrowthRingCard::event(QEvent* event) {
-  if (event->type() == QEvent::Show && !scheduled_) {
+  if (event->type() == QEvent::Show && loadsItself_ && !scheduled_) {
     scheduled_ = true;
     // After the first frame.
     QPointer<GrowthRingCard> self(this);
@@ -264,6 +264,14 @@ bool GrowthRingCard::event(QEvent* event) {
     });
   }
   return QWidget::event(event);
+}
+
+void GrowthRingCard::takeProgressFrom(const GrowthRingCard& other) {
+  slices = other.slices;
+  overall = other.overall;
+  roundLabel = other.roundLabel;
+  loading = other.loading;
+  rebuild();
 }
 
 Task<> GrowthRingCard::load() {

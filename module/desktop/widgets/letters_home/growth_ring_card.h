@@ -78,8 +78,13 @@ public:
   QString roundLabel;
   bool loading = true;
 
-  // Reads the progress once; scheduled after the first frame.
+  // Reads the progress; by itself after the card's first frame unless told otherwise.
   Task<> load();
+  // Off: the card waits for load() (the letters home loads it once each time it comes back,
+  // and a card built again in place of another does not ask a second time).
+  void setLoadsItself(bool on) { loadsItself_ = on; }
+  // Shows what `other` holds (its progress, or its loading state) without asking again.
+  void takeProgressFrom(const GrowthRingCard& other);
   bool sideBySide() const;
   QWidget* body() const { return body_; }
 
@@ -94,6 +99,7 @@ private:
   std::function<QString()> moruId_;
   QWidget* body_ = nullptr;
   bool scheduled_ = false;
+  bool loadsItself_ = true;
 };
 
 }  // namespace halvo::desktop

@@ -478,6 +478,11 @@ QColor JianxiaHomePage::accent() const {
 
 void JianxiaHomePage::reloadModule() { state_->load(); }
 
+void JianxiaHomePage::moduleReturned() {
+  // The rings may have grown while the user was elsewhere (a diary written, a letter read).
+  if (started_) loadGrowthSoon();
+}
+
 QWidget* JianxiaHomePage::optionalCard(const char* name) const {
   const QString n = QString::fromLatin1(name);
   if (n == QLatin1String("note")) return childOf(note_);
@@ -497,6 +502,18 @@ void JianxiaHomePage::showEvent(QShowEvent* event) {
   QPointer<JianxiaHomePage> self(this);
   QTimer::singleShot(0, this, [self] {
     if (self) self->state_->load();
+  });
+  loadGrowthSoon();
+}
+
+void JianxiaHomePage::loadGrowthSoon() {
+  if (growthLoadScheduled_) return;
+  growthLoadScheduled_ = true;
+  QPointer<JianxiaHomePage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->growthLoadScheduled_ = false;
+    if (self->growthCard_) self->growthCard_->load();
   });
 }
 
@@ -564,7 +581,11 @@ void JianxiaHomePage::rebuildAll() {
   pending_ = emptySlot();
   bagsCard_ = emptySlot();
   traceCard_ = emptySlot();
+  // The new ring card shows what the old one had; the page decides when it reads again.
+  const QPointer<GrowthRingCard> oldGrowth = growthCard_;
   growthCard_ = new GrowthRingCard(accent());
+  growthCard_->setLoadsItself(false);
+  if (oldGrowth) growthCard_->takeProgressFrom(*oldGrowth);
   heroKey_.clear();
   optionalKey_ = QStringLiteral("-");
   shownBags_.clear();

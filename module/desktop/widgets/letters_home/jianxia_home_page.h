@@ -76,6 +76,8 @@ public:
   int arrangements() const { return arrangements_; }
   QColor accent() const;
   void reloadModule() override;
+  // Coming back to the home reads the growth ring's progress once.
+  void moduleReturned() override;
 
   // Parts for tests and the gallery.
   QWidget* hero() const { return hero_; }
@@ -109,6 +111,9 @@ private:
   QWidget* resultCard();
   QWidget* pendingCard();
   Task<> openLetter(QString id);
+  // The growth ring's progress, read once after this turn of the loop however many rebuilds
+  // it brings.
+  void loadGrowthSoon();
 
   std::function<void(const QString&)> onOpenModule_;
   JianxiaHomeState* state_;
@@ -128,6 +133,7 @@ private:
   int arrangements_ = 0;
   bool laidOut_ = false;
   bool started_ = false;
+  bool growthLoadScheduled_ = false;
   // What the optional cards and the list were built from, so a tick rebuilds only what changed.
   QString optionalKey_;
   QList<JianxiaHomeBag> shownBags_;
