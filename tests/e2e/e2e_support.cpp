@@ -215,6 +215,14 @@ void focusWindow(XWindow w) {
   pause(60);
 }
 
+void announceActiveWindow(XWindow w) {
+  const Atom active = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+  const Window window = static_cast<Window>(w);
+  XChangeProperty(display(), DefaultRootWindow(display()), active, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&window), 1);
+  XFlush(display());
+}
+
 void requestClose(XWindow w) {
   XEvent e{};
   e.xclient.type = ClientMessage;

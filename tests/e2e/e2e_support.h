@@ -72,6 +72,9 @@ bool hasWindowManager();
 // Gives the window the keyboard focus, as a window manager does when the user clicks into it
 // (there is none on the private display).
 void focusWindow(XWindow w);
+// Announces the window as the active one (the root's _NET_ACTIVE_WINDOW), as a window manager
+// does when the user brings it to the front.
+void announceActiveWindow(XWindow w);
 // A close request as a window manager sends it when the user closes the window.
 void requestClose(XWindow w);
 // Like windowsOf, but also finds windows that a window manager took into its frames: the

@@ -2,9 +2,12 @@
 // note, whose text goes into the diary with Ctrl+Enter; Ctrl+Alt+S captures the screen, the
 // screen-diary editor shows the draft the stand-in wrote from it after its status polls, and
 // "存进日记" files it. What happened is read from the stand-in's request log and its diary.
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QWidget>
 
 #include "e2e/e2e_support.h"
 
@@ -116,6 +119,42 @@ TEST_F(PanelsEndToEnd, ACaptureIsRecognisedEditedAndFiledFromTheScreenDiary) {
             confirmed.value(QStringLiteral("content")).toString());
   pause(600);
   if (const auto after = window(desk.get())) keep(shot(after->rect), "e2e_panels_5_filed");
+}
+
+// The watch list's scan on the real program: "感知设置" on the home page → "重点观察" →
+// "找不到？去打开它，我来认"; another program comes to the front (a window of this test, announced
+// as the active one) and the list shows it under "刚认到的"; chosen and saved, it is stored.
+TEST_F(PanelsEndToEnd, TheWatchListsScanFindsTheProgramBroughtToTheFront) {
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_context_watch"), true}});
+  ASSERT_TRUE(w);
+  const QPoint page = w->rect.topLeft();
+  pause(1000);
+  click(page + QPoint(1169, 432));  // 感知设置
+  pause(1200);
+  click(page + QPoint(632, 378));  // 重点观察
+  pause(1200);
+  keep(shot(w->rect), "e2e_watch_apps_1_list");
+  click(page + QPoint(476, 277));  // the scan
+  pause(600);
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("别的程序"));
+  other.setGeometry(20, 20, 200, 100);
+  other.show();
+  pause(300);
+  announceActiveWindow(other.winId());
+  pause(1200);
+  keep(shot(w->rect), "e2e_watch_apps_2_found");
+  // The first row under "刚认到的": chosen, then "保存".
+  click(page + QPoint(851, 390));
+  pause(500);
+  click(page + QPoint(869, 622));
+  const QString self = QCoreApplication::applicationName().toLower();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return storedPreferences().value(QStringLiteral("desktop_watch_apps")).toString().contains(self);
+      },
+      5000))
+      << QJsonDocument(storedPreferences()).toJson().toStdString();
 }
 
 }  // namespace
