@@ -150,6 +150,11 @@ bool PaperField::event(QEvent* e) {
 
 void PaperField::updateHeight() {
   if (!multi_) return;
+  if (o_.expands) {
+    setMinimumHeight(static_cast<int>(std::ceil(o_.height)));
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    return;
+  }
   const double line = ts(QColor(), o_.textSize, o_.weight, false, 0, 1.66).lineAdvance();
   int lines = 0;
   for (QTextBlock b = multi_->document()->begin(); b.isValid(); b = b.next()) {

@@ -46,6 +46,9 @@ struct PaperFieldOptions {
   std::optional<InputType> keyboardType;  // none: Text for one line, Multiline otherwise
   int maxLines = 1;
   double height = 48;
+  // A multi-line field that takes all the height its layout gives it (at least `height`) and
+  // scrolls inside, instead of growing with its lines.
+  bool expands = false;
   std::function<void(const QString&)> onChanged;
   std::function<void(const QString&)> onSubmitted;
   InputAction textInputAction = InputAction::Default;

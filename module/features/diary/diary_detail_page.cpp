@@ -255,6 +255,7 @@ QWidget* DiaryDetailPage::editor() {
   fo.hint = u("写点什么…");
   fo.maxLines = 14;
   fo.height = 300;
+  fo.expands = true;  // the field fills its card, however tall the page
   auto* field = new design::PaperField(state_->editCtrl, fo);
   field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   cl->addWidget(field, 1);

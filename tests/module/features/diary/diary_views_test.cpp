@@ -153,6 +153,14 @@ TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {
   EXPECT_EQ(page->state()->editCtrl->text(), u("第一行\n第二行\n\n# 标题"));
   EXPECT_FALSE(page->scaffold()->header()->backButton() &&
                page->scaffold()->header()->backButton()->isVisible());
+  // The field fills its card: no empty bands above or below it.
+  spinFor(20);
+  auto* field = page->scaffold()->findChild<design::PaperField*>();
+  ASSERT_TRUE(field);
+  QWidget* card = field->parentWidget();
+  EXPECT_GT(field->height(), 300);
+  EXPECT_EQ(field->geometry().top(), 16);
+  EXPECT_EQ(card->height() - field->geometry().bottom() - 1, 16);
 }
 
 // An entry edited or deleted on its own page changes the diary page it was opened from: the
