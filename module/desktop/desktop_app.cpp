@@ -1,5 +1,6 @@
 #include "desktop/desktop_app.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -242,6 +243,10 @@ void DesktopApp::applyLook() {
   if (auto* dq = findChild<design::DQ*>(QString(), Qt::FindDirectChildrenOnly))
     dq->setPalette(design::DPalette(dark, look.primary()));
   theme.applyTo(this);
+  // The window we are shown in, and every window and popup of our own, take the same colours:
+  // the toolkit's default palette (a light grey window, a blue highlight) must not show through
+  // a dark page, a frosted panel's blurred backdrop or a dialog.
+  QApplication::setPalette(theme.scheme);
   applying_ = false;
 }
 

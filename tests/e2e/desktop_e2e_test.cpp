@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
 
@@ -262,6 +263,26 @@ TEST_F(DesktopEndToEnd, AskForALetterWithCtrlAltJ) {
   ASSERT_TRUE(waitUntil(opened, 15000)) << "the letter was not read";
   pause(800);
   EXPECT_TRUE(drawn(keep(shot(w->rect), "e2e_letter_6_reading")));
+}
+
+// In the dark theme the frosted side navigation blurs what lies below it: the window's own
+// background must be the theme's dark page, not the toolkit's light grey default, which showed
+// as a light smear down the navigation.
+TEST_F(DesktopEndToEnd, TheDarkSideNavigationShowsNoLightSmear) {
+  const QJsonObject look{{QStringLiteral("mode"), QStringLiteral("dark")}, {QStringLiteral("darkMode"), true}};
+  std::optional<Shown> w = startSignedIn(QJsonObject{
+      {QStringLiteral("diary_appearance"), QString::fromUtf8(QJsonDocument(look).toJson(QJsonDocument::Compact))}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
+  pause(1500);
+  const QImage image = keep(shot(w->rect), "e2e_dark_shell");
+  // The navigation's empty stretch between its last row and the awareness card.
+  const QRect empty(14, 420, 180, 220);
+  int light = 0;
+  for (int y = empty.top(); y <= empty.bottom(); ++y)
+    for (int x = empty.left(); x <= empty.right(); ++x)
+      if (qGray(image.pixel(x, y)) > 70) ++light;
+  EXPECT_EQ(light, 0) << "light pixels in the dark navigation";
 }
 
 }  // namespace

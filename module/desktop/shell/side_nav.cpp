@@ -95,19 +95,12 @@ private:
   std::function<void()> onClick_;
 };
 
-// The module's glaze glyph in its colour; an active glyph sits on a soft plate of the colour.
+// The module's glaze glyph on its glazed plate (GlazeGlyph), active when its row is selected.
 void paintGlyph(QPainter& p, const QString& id, const QRectF& box, bool active, bool dark) {
   const GlyphSpec g = glyphOfModule(id);
-  if (active) {
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(alpha(g.color, 0.18));
-    p.drawRoundedRect(box, box.width() * 0.3, box.width() * 0.3);
-    p.restore();
-  }
   p.save();
   p.translate(box.topLeft());
-  GlazePainter{g.glyph, active ? g.color : alpha(g.color, 0.85), true, false, dark}.paint(p, box.width());
+  GlazePainter{g.glyph, g.color, active, true, dark}.paint(p, box.width());
   p.restore();
 }
 

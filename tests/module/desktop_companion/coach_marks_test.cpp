@@ -163,7 +163,10 @@ TEST_F(CoachTest, OverlayMeasuresItsTargetAndRoutesTaps) {
   drain();
   EXPECT_EQ(guide.step(), 2);
 
-  // "跳过" ends the tour and stores it.
+  // "跳过" sits in the bottom-right corner, clear of the page bars' buttons at the top; it ends
+  // the tour and stores it.
+  EXPECT_EQ(overlay->skipRect().bottom(), overlay->height() - 14);
+  EXPECT_EQ(overlay->skipRect().right(), overlay->width() - 14);
   QTest::mouseClick(overlay, Qt::LeftButton, {}, overlay->skipRect().center().toPoint());
   drain();
   EXPECT_FALSE(guide.active());

@@ -244,6 +244,10 @@ TEST_F(CompanionViewsTest, IntroductionStepsAndItsFlag) {
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(dialog->barrierDismissible());
   EXPECT_EQ(intro->counterText(), QStringLiteral("1/3"));
+  // The footer follows the lines' box closely: no empty band between them.
+  spinUntil([&] { return dialog->progress() >= 1.0; });
+  EXPECT_LE(intro->skipRect().top() - intro->linesRect().bottom(), 24);
+  EXPECT_GE(intro->skipRect().top() - intro->linesRect().bottom(), 12);
   intro->next();
   intro->next();
   EXPECT_EQ(intro->counterText(), QStringLiteral("3/3"));

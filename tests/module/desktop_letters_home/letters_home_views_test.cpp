@@ -21,6 +21,7 @@
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/services/context_sampling_service.h"
+#include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/letters_home/growth_ring_card.h"
 #include "desktop/widgets/letters_home/home_views.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -451,6 +452,8 @@ TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {
   Stage* stage = nullptr;
   JianxiaHomePage* home = page({1400, 900}, stage);
   ASSERT_TRUE(spinUntil([&] { return home->state()->loadGeneration() == 1 && !home->state()->loading; }));
+  // In the trigger mode the first coach mark points at the way to the question field.
+  EXPECT_EQ(guideTarget(guideHomeInputKey), named<QWidget>(home, "segmentAskHover"));
   auto* toAsk = named<QWidget>(home, "segmentAsk");
   QTest::mouseClick(toAsk, Qt::LeftButton, {}, toAsk->rect().center());
   spinFor(20);
@@ -472,6 +475,7 @@ TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {
   EXPECT_DOUBLE_EQ(askHover->currentScale(), 1.0);
   auto* field = named<design::PaperField>(home, "guideHomeInputKey");
   ASSERT_TRUE(field) << "the ask body with its field";
+  EXPECT_EQ(guideTarget(guideHomeInputKey), field);
   home->state()->question->setText(u("我要怎么写简介"));
   auto* ask = named<HomeButton>(home, "askButton");
   QTest::mouseClick(ask, Qt::LeftButton, {}, ask->rect().center());

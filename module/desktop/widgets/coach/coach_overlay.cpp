@@ -138,7 +138,9 @@ void CoachOverlay::measure(bool retry) {
 QRectF CoachOverlay::skipRect() const {
   const QFont f = pixelFont(font(), 12, QFont::Normal);
   const double w = QFontMetricsF(f).horizontalAdvance(QStringLiteral("跳过")) + 24;
-  return {width() - 14 - w, 12, w, 30};
+  // The bottom-right corner: at the top right it lay over the page bar's own buttons (the
+  // letters home's refresh); no step points there.
+  return {width() - 14 - w, height() - 14.0 - 30, w, 30};
 }
 
 QRectF CoachOverlay::bubbleRect() const {
@@ -228,7 +230,7 @@ void CoachOverlay::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   p.drawText(skip, Qt::AlignCenter, QStringLiteral("跳过"));
 
-  // Progress: one bar per step, right-aligned 14 from the edge, 50 from the top.
+  // Progress: one bar per step, right-aligned 14 from the edge, just above "跳过".
   const int count = guide_->stepCount();
   double total = 0;
   for (int i = 0; i < count; ++i) total += 4 + (i == guide_->step() ? 14 : 5);
@@ -239,7 +241,7 @@ void CoachOverlay::paintEvent(QPaintEvent*) {
     x += 4;
     const double w = current ? 14 : 5;
     p.setBrush(current ? QColor(255, 255, 255) : QColor(255, 255, 255, 102));
-    p.drawRoundedRect(QRectF(x, 50, w, 5), 3, 3);
+    p.drawRoundedRect(QRectF(x, skip.top() - 13, w, 5), 3, 3);
     x += w;
   }
 }

@@ -786,6 +786,9 @@ QWidget* JianxiaHomePage::modeSwitch() {
     auto* hover = new design::LiquidHover(seg, o);
     hover->setObjectName(i == 0 ? QStringLiteral("segmentAskHover") : QStringLiteral("segmentTriggerHover"));
     row->addWidget(hover, 1);
+    // While the question field is not shown (the trigger mode), the first coach mark ("写一件事，
+    // 求笺匣") points at the way to it: the ask segment. The field takes the key when it is built.
+    if (i == 0 && state_->mode != 0) setGuideTarget(guideHomeInputKey, hover);
   }
   return strip;
 }

@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/provider.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
@@ -103,7 +106,23 @@ JianxiaOnboarding::JianxiaOnboarding(AppearanceService* appearance, std::functio
   if (appearance_) connect(appearance_, &AppearanceService::changed, this, [this] { update(); });
 }
 
-QSize JianxiaOnboarding::sizeHint() const { return {440, 300}; }
+namespace {
+constexpr double kLinesTop = 84;    // below the pad: header and subtitle
+constexpr double kFooterGap = 20;   // between the lines' box and the footer's buttons
+double linesHeight(qsizetype lines) { return 24 + 26 * double(lines) - 6; }
+}  // namespace
+
+QSize JianxiaOnboarding::sizeHint() const {
+  // As tall as the step with the most lines needs, so the footer sits under the box (no empty
+  // band) and stays in one place from step to step.
+  qsizetype most = 0;
+  for (const OnboardingStep& s : steps()) most = std::max(most, s.lines.size());
+  return {440, int(std::ceil(kPad + kLinesTop + linesHeight(most) + kFooterGap + 36 + kPad))};
+}
+
+QRectF JianxiaOnboarding::linesRect() const {
+  return {kPad, kPad + kLinesTop, width() - 2 * kPad, linesHeight(steps()[step_].lines.size())};
+}
 
 QString JianxiaOnboarding::counterText() const { return QStringLiteral("%1/3").arg(step_ + 1); }
 
@@ -176,7 +195,7 @@ void JianxiaOnboarding::paintEvent(QPaintEvent*) {
   p.setFont(pixelFont(font(), 13, QFont::Normal));
   p.setPen(c.faint);
   p.drawText(QRectF(kPad, kPad + 52, width() - 2 * kPad, 20), Qt::AlignLeft | Qt::AlignVCenter, s.subtitle);
-  paintLines(p, QRectF(kPad, kPad + 84, width() - 2 * kPad, 24 + 26 * s.lines.size() - 6), s.lines, c, theme,
+  paintLines(p, linesRect(), s.lines, c, theme,
              pixelFont(font(), 13, QFont::Normal));
 
   // Footer: the step marks, then the buttons.

@@ -40,6 +40,8 @@ public:
   QString counterText() const;
   QString primaryLabel() const;
   QRectF skipRect() const;
+  // The tinted box of the current step's lines; the footer follows it after a short gap.
+  QRectF linesRect() const;
   QRectF primaryRect() const;
   QSize sizeHint() const override;
 
