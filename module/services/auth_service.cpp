@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "models/json_read.h"
 
 #include <QLoggingCategory>
@@ -197,7 +198,9 @@ Task<> AuthService::dailyLoginReward() {
   const QString id = moruId();
   if (id.isEmpty()) co_return;
   const QString day = today();
-  if (storage_->getString(kDailyDate) == day) co_return;
+  // Each account takes its own reward: the day is kept under the user's key.
+  const QString key = userKey(*storage_, kDailyDate);
+  if (readUserString(*storage_, kDailyDate) == day) co_return;
   QPointer<AuthService> self(this);
   const quint64 signOuts = signOuts_;
   try {
@@ -205,7 +208,7 @@ Task<> AuthService::dailyLoginReward() {
     if (!self || signOuts_ != signOuts) co_return;
     const QJsonValue code = reply.value(QString::fromUtf8("code"));
     if ((code.isDouble() && code.toDouble() == 0) || isTrue(reply.value(QString::fromUtf8("success"))))
-      co_await storage_->setString(kDailyDate, day);
+      co_await storage_->setString(key, day);
   } catch (const std::exception&) {
     // Tried again at the next start or sign-in.
   }

@@ -128,8 +128,11 @@ protected:
       }
       return CannedResponse{200, R"({"code":0,"data":{}})"};
     });
-    // Today's sign-in reward counts as taken: no request of it outlives a test.
-    storage.setString("daily_login_date", clock.now().date().toString("yyyy-MM-dd"));
+    // Today's sign-in reward counts as taken for the accounts the tests use: no request of it
+    // outlives a test.
+    for (const char* user : {"u1", "u2"})
+      storage.setString(QStringLiteral("daily_login_date@") + QLatin1String(user),
+                        clock.now().date().toString("yyyy-MM-dd"));
     signIn("u1");
     controller.setContext(&context);
     controller.setScreen(&screen);

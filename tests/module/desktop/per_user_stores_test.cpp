@@ -1,6 +1,7 @@
 // What one account chooses stays with that account on a shared computer: the home page's quick
-// modules (and the module index's stars on the same list) and the full window's pinned
-// shortcuts, filled as one user, then the real sign-out and another user's sign-in.
+// modules (and the module index's stars on the same list), the full window's pinned shortcuts
+// and the day the sign-in reward was taken, filled as one user, then the real sign-out and
+// another user's sign-in.
 #include "controller_fixture.h"
 #include "core/storage/user_keys.h"
 #include "design/quick_modules.h"
@@ -16,6 +17,7 @@ namespace {
 
 const QString kQuickKey = QString::fromLatin1(QuickModules::kStoreKey);
 const QString kPinnedKey = QStringLiteral("desktop_home_widgets");
+const QString kRewardKey = QStringLiteral("daily_login_date");
 
 class PerUserStoresTest : public ControllerFixture {
 protected:
@@ -38,6 +40,18 @@ protected:
     index.loadStarred();
     return index.starred;
   }
+  // The accounts the sign-in reward was asked for, in order.
+  QStringList rewarded() const {
+    QStringList users;
+    for (const RecordedRequest& r : server.requests())
+      if (r.path == "/change_points")
+        users << QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+                     .object()
+                     .value("moru_id")
+                     .toString();
+    return users;
+  }
+  QString today() const { return clock.now().date().toString(QStringLiteral("yyyy-MM-dd")); }
   void switchTo(const char* user) {
     signOut();
     signIn(QString::fromLatin1(user));
@@ -99,6 +113,35 @@ TEST_F(PerUserStoresTest, ChoicesFromBeforeGoToTheFirstUserOnly) {
   EXPECT_TRUE(settings.homeWidgets().isEmpty());
   switchTo("u1");
   EXPECT_EQ(quickIds(), QStringList{extra().id});
+}
+
+TEST_F(PerUserStoresTest, DailyRewardIsAskedForEachAccount) {
+  // u1 has taken today's reward; u3 and u4 sign in on the same computer the same day.
+  server.clearRequests();
+  switchTo("u3");
+  ASSERT_TRUE(spinUntil([&] { return storage.getString(userKey(storage, kRewardKey)) == today(); }));
+  EXPECT_EQ(rewarded(), QStringList{QStringLiteral("u3")});
+  switchTo("u1");
+  switchTo("u3");
+  switchTo("u4");
+  ASSERT_TRUE(spinUntil([&] { return rewarded().size() >= 2; }));
+  drainEvents();
+  EXPECT_EQ(rewarded(), (QStringList{QStringLiteral("u3"), QStringLiteral("u4")}))
+      << "once per account and day";
+  EXPECT_FALSE(storage.containsKey(kRewardKey));
+
+  // A day kept for everyone by an earlier version is the first account's; the next asks for its own.
+  signOut();
+  waitFor(storage.setString(kRewardKey, today()));
+  server.clearRequests();
+  signIn(QStringLiteral("u5"));
+  EXPECT_EQ(storage.getString(userKey(storage, kRewardKey)), today());
+  EXPECT_FALSE(storage.containsKey(kRewardKey));
+  switchTo("u6");
+  ASSERT_TRUE(spinUntil([&] { return !rewarded().isEmpty(); }));
+  drainEvents();
+  EXPECT_EQ(rewarded(), QStringList{QStringLiteral("u6")});
+  ASSERT_TRUE(spinUntil([&] { return storage.getString(userKey(storage, kRewardKey)) == today(); }));
 }
 
 }  // namespace

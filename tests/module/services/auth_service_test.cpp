@@ -207,16 +207,16 @@ TEST_F(AuthServiceTest, DailyRewardOncePerLocalDayAndRetriedAfterFailure) {
   storage.setString(QStringLiteral("moru_id"), QStringLiteral("5"));
   routes({{"/change_points", R"({"code":1,"msg":"稍后"})"}});
   halvo::waitFor(auth.dailyLoginReward());
-  EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date")), QString()) << "a refusal is tried again";
+  EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date@5")), QString()) << "a refusal is tried again";
   routes({{"/change_points", R"({"success":true})"}});
   halvo::waitFor(auth.dailyLoginReward());
-  EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date")), QStringLiteral("2026-03-09"));
+  EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date@5")), QStringLiteral("2026-03-09"));
   halvo::waitFor(auth.dailyLoginReward());
   EXPECT_EQ(countOf("/change_points"), 2u) << "nothing more the same day";
   clock.advance(std::chrono::minutes(31));  // past local midnight
   halvo::waitFor(auth.dailyLoginReward());
   EXPECT_EQ(countOf("/change_points"), 3u);
-  EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date")), QStringLiteral("2026-03-10"));
+  EXPECT_EQ(storage.getString(QStringLiteral("daily_login_date@5")), QStringLiteral("2026-03-10"));
 }
 
 TEST_F(AuthServiceTest, RefreshLoginStatus) {

@@ -7,6 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "design/paper_field.h"
 #include "desktop/widgets/letters_home/jianxia_home_state.h"
 #include "features/home/home_page_state.h"
@@ -306,15 +307,17 @@ TEST_F(StandinServiceTest, DailyRewardOncePerDay) {
                ? out.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("points")).toInt()
                : -1;
   };
+  // The signed-in account's own record of the day it took its reward.
+  auto rewardKey = [&] { return userKey(storage, QStringLiteral("daily_login_date")); };
   ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
-  ASSERT_TRUE(spinUntil([&] { return !storage.getString(QStringLiteral("daily_login_date")).isEmpty(); }));
+  ASSERT_TRUE(spinUntil([&] { return !storage.getString(rewardKey()).isEmpty(); }));
   EXPECT_EQ(balance(), 1);
 
   // Another computer (nothing stored locally) asks again the same day: answered as done, no
   // second point, and the day is recorded so it is not asked again.
-  storage.remove(QStringLiteral("daily_login_date"));
+  storage.remove(rewardKey());
   waitFor(auth.dailyLoginReward());
-  EXPECT_FALSE(storage.getString(QStringLiteral("daily_login_date")).isEmpty());
+  EXPECT_FALSE(storage.getString(rewardKey()).isEmpty());
   EXPECT_EQ(balance(), 1);
   EXPECT_EQ(logged(QStringLiteral("/change_points")).size(), 2u);
   EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
