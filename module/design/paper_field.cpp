@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -74,6 +75,7 @@ PaperField::PaperField(TextController* controller, PaperFieldOptions options, QW
       applying_ = false;
     });
   }
+  setCursor(Qt::IBeamCursor);
   anim_.setDuration(kFocusMs);
   anim_.setEasingCurve(motion::easeOut());
   connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -201,6 +203,16 @@ bool PaperField::eventFilter(QObject* watched, QEvent* e) {
       setFocused(false);
   }
   return QWidget::eventFilter(watched, e);
+}
+
+void PaperField::mousePressEvent(QMouseEvent* event) {
+  // The whole box is the field: a press on its padding, around the editor, types into it too.
+  if (event->button() == Qt::LeftButton && editor()->isEnabled()) {
+    editor()->setFocus(Qt::MouseFocusReason);
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
 }
 
 void PaperField::paintEvent(QPaintEvent*) {

@@ -21,7 +21,10 @@ bool KeyedSlot::show(const QString& key, const std::function<QWidget*()>& build)
     }
     delete item;
   }
-  if (QWidget* w = build()) layout()->addWidget(w);
+  QWidget* content = build();
+  if (content) layout()->addWidget(content);
+  // An empty slot takes no room, not even the spacing of the column around it.
+  setVisible(content != nullptr);
   return true;
 }
 

@@ -14,7 +14,7 @@ class KeyedSlot : public QWidget {
 public:
   explicit KeyedSlot(QWidget* parent = nullptr);
   // Builds the content (none when `build` gives null) when `key` differs from the last one;
-  // says whether it did.
+  // says whether it did. The slot is hidden while it has no content.
   bool show(const QString& key, const std::function<QWidget*()>& build);
 
 private:

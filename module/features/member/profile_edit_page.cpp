@@ -26,7 +26,6 @@ using tipcase::vColumn;
 
 namespace {
 
-
 // A preset choice: the chosen one at full opacity with an accent ring, the others faded.
 class AvatarChoice : public Tappable {
 public:
@@ -193,6 +192,7 @@ QWidget* ProfileEditPage::emailSection() {
       u("确认换绑"), pal.accent, 44, [this] { state_->submitEmail(); }, !state_->submittingEmail,
       state_->submittingEmail);
   submit->setObjectName(QStringLiteral("submitEmail"));
+  submitEmail_ = submit;
   return vColumn({head, address, codeRow, submit, me::room(6)}, 10);
 }
 
@@ -208,48 +208,78 @@ QWidget* ProfileEditPage::loadFailure() {
 }
 
 void ProfileEditPage::refresh() {
+  // The form is built once the profile is read (again only for a new palette); the avatar, the
+  // failure note and the e-mail part change in their own places, the buttons in place, so the
+  // fields keep their text, cursor and focus.
   const design::DPalette pal = design::DQ::read(this);
-  QWidget* content = nullptr;
-  if (state_->loading) {
-    content = new design::LoadingView(u("读你的资料…"));
-  } else {
-    QList<QWidget*> items;
-    if (state_->loadFailed) items << loadFailure() << reflection::hairline();
-    items << avatarSection() << reflection::hairline();
-    struct Row {
-      const char* label;
-      design::TextController* input;
-      const char* hint;
-      design::InputType type;
-      int limit;
-    };
-    const Row rows[] = {
-        {"昵称", &state_->nicknameInput, "给自己起个名字", design::InputType::Text,
-         ProfileEditState::kNicknameLimit},
-        {"手机号", &state_->phoneInput, "选填", design::InputType::Phone, 0},
-        {"所在城市", &state_->cityInput, "选填", design::InputType::Text, 0},
-        {"花名", &state_->flowerNameInput, "选填", design::InputType::Text, 0},
-        {"动物意象", &state_->animalInput, "选填", design::InputType::Text, 0},
-        {"你喜欢什么", &state_->knowLikeInput, "选填", design::InputType::Text, 0},
-        {"你擅长什么", &state_->knowSkillInput, "选填", design::InputType::Text, 0},
-    };
-    for (const Row& r : rows)
-      items << me::labelledField(u(r.label), r.input, fieldOptions(u(r.hint), r.type, r.limit));
-    items << reflection::hairline() << emailSection();
-    content = vColumn(items, 14);
+  const QString key = QString::number(int(state_->loading)) + pal.accent.name();
+  if (key != builtKey_ || !save_) {
+    builtKey_ = key;
+    failureSlot_ = nullptr;
+    avatarSlot_ = nullptr;
+    emailSlot_ = nullptr;
+    QWidget* content = nullptr;
+    if (state_->loading) {
+      content = new design::LoadingView(u("读你的资料…"));
+    } else {
+      failureSlot_ = new reflection::KeyedSlot;
+      avatarSlot_ = new reflection::KeyedSlot;
+      emailSlot_ = new reflection::KeyedSlot;
+      QList<QWidget*> items{failureSlot_, avatarSlot_, reflection::hairline()};
+      struct Row {
+        const char* label;
+        design::TextController* input;
+        const char* hint;
+        design::InputType type;
+        int limit;
+      };
+      const Row rows[] = {
+          {"昵称", &state_->nicknameInput, "给自己起个名字", design::InputType::Text,
+           ProfileEditState::kNicknameLimit},
+          {"手机号", &state_->phoneInput, "选填", design::InputType::Phone, 0},
+          {"所在城市", &state_->cityInput, "选填", design::InputType::Text, 0},
+          {"花名", &state_->flowerNameInput, "选填", design::InputType::Text, 0},
+          {"动物意象", &state_->animalInput, "选填", design::InputType::Text, 0},
+          {"你喜欢什么", &state_->knowLikeInput, "选填", design::InputType::Text, 0},
+          {"你擅长什么", &state_->knowSkillInput, "选填", design::InputType::Text, 0},
+      };
+      for (const Row& r : rows)
+        items << me::labelledField(u(r.label), r.input, fieldOptions(u(r.hint), r.type, r.limit));
+      items << reflection::hairline() << emailSlot_;
+      content = vColumn(items, 14);
+    }
+    auto* card = reflection::toneCard(content, pal.accent);
+    save_ = new design::GlowButton(
+        u("保存"), pal.accent, 48, [this] { state_->save(); }, state_->canSave(), state_->saving);
+    save_->setObjectName(QStringLiteral("save"));
+    auto* glowRoom = new QWidget;
+    glowRoom->setFixedHeight(12);
+    design::PaperScaffoldOptions o;
+    o.title = u("个人资料");
+    o.subtitle = u("写清楚你是谁，笺匣才知道怎么给你");
+    o.auraColour = pal.accent;
+    o.padding = QMargins(20, 8, 20, 30);
+    setScaffold(vColumn({card, save_, glowRoom}, 22), o);
   }
-  auto* card = reflection::toneCard(content, pal.accent);
-  auto* save = new design::GlowButton(
-      u("保存"), pal.accent, 48, [this] { state_->save(); }, state_->canSave(), state_->saving);
-  save->setObjectName(QStringLiteral("save"));
-  auto* glowRoom = new QWidget;
-  glowRoom->setFixedHeight(12);
-  design::PaperScaffoldOptions o;
-  o.title = u("个人资料");
-  o.subtitle = u("写清楚你是谁，笺匣才知道怎么给你");
-  o.auraColour = pal.accent;
-  o.padding = QMargins(20, 8, 20, 30);
-  setScaffold(vColumn({card, save, glowRoom}, 22), o);
+  save_->setBusy(state_->saving);
+  save_->setButtonEnabled(state_->canSave());
+  if (failureSlot_) {
+    failureSlot_->show(QString::number(int(state_->loadFailed)), [this]() -> QWidget* {
+      return state_->loadFailed ? vColumn({loadFailure(), reflection::hairline()}, 14) : nullptr;
+    });
+  }
+  if (avatarSlot_) {
+    avatarSlot_->show(QString::number(state_->avatarId) + QChar(0x1F) + state_->nicknameInput.text(),
+                      [this] { return avatarSection(); });
+  }
+  if (emailSlot_) {
+    emailSlot_->show(QString::number(int(state_->emailOpen)) + QChar(0x1F) + state_->boundEmail,
+                     [this] { return emailSection(); });
+  }
+  if (submitEmail_) {
+    submitEmail_->setBusy(state_->submittingEmail);
+    submitEmail_->setButtonEnabled(!state_->submittingEmail);
+  }
 }
 
 }  // namespace halvo::member

@@ -7,6 +7,10 @@
 #include "features/member/profile_edit_state.h"
 #include "features/reflection/reflection_common.h"
 
+namespace halvo::design {
+class GlowButton;
+}
+
 namespace halvo::member {
 
 class CodePill;
@@ -31,6 +35,12 @@ private:
   void showCountdown();
   ProfileEditState* state_;
   QPointer<CodePill> codeButton_;
+  QString builtKey_;
+  QPointer<design::GlowButton> save_;
+  QPointer<design::GlowButton> submitEmail_;
+  QPointer<reflection::KeyedSlot> failureSlot_;
+  QPointer<reflection::KeyedSlot> avatarSlot_;
+  QPointer<reflection::KeyedSlot> emailSlot_;
 };
 
 }  // namespace halvo::member

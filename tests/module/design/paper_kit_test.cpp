@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTest>
 
 #include "design/aura_background.h"
 #include "design/envelope_card.h"
@@ -228,6 +229,27 @@ TEST_F(PaperKitTest, FieldEditsGoThroughFormattersIntoTheController) {
   EXPECT_EQ(changes.last(), "1234");
   text.setText("99");
   EXPECT_EQ(field->lineEdit()->text(), "99");
+}
+
+TEST_F(PaperKitTest, APressAnywhereInTheBoxTypesIntoTheField) {
+  // The box is taller than its editor: a press on the padding above the text, or beside it, must
+  // still take the typing.
+  for (const int maxLines : {1, 3}) {
+    SCOPED_TRACE(maxLines);
+    TextController text("");
+    PaperFieldOptions o;
+    o.maxLines = maxLines;
+    auto* field = show(new PaperField(&text, o));
+    auto* other = show(new QLineEdit);
+    other->setFocus();
+    QApplication::processEvents();
+    const QPoint padding(field->width() - 4, 3);
+    ASSERT_EQ(field->childAt(padding), nullptr);
+    QTest::mouseClick(field, Qt::LeftButton, {}, padding);
+    EXPECT_TRUE(field->editor()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "Reed Walker");
+    EXPECT_EQ(text.text(), "Reed Walker");
+  }
 }
 
 TEST_F(PaperKitTest, MultiLineFieldStartsAtItsHeightAndGrows) {
