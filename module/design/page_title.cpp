@@ -17,6 +17,13 @@ Kicker::Kicker(const QString& text, const QColor& colour, QWidget* parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void Kicker::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
 TextStyle Kicker::style() const { return ts(colour_, 10, 700, false, 1.6); }
 
 QSize Kicker::sizeHint() const {
@@ -68,6 +75,13 @@ void BackButton::paintEvent(QPaintEvent*) {
 
 ActionPill::ActionPill(const QString& text, QWidget* parent) : HeaderTapTarget(parent), text_(text) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ActionPill::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
 }
 
 TextStyle ActionPill::style() const { return ts(QColor(), 12, 500); }

@@ -20,6 +20,7 @@ public:
 
   Kicker(const QString& text, const QColor& colour, QWidget* parent = nullptr);
   QString text() const { return text_; }
+  void setText(const QString& text);
   QSize sizeHint() const override;
 
 protected:
@@ -68,6 +69,8 @@ class ActionPill : public HeaderTapTarget {
   Q_OBJECT
 public:
   explicit ActionPill(const QString& text, QWidget* parent = nullptr);
+  QString text() const { return text_; }
+  void setText(const QString& text);
   QSize sizeHint() const override;
 
 protected:

@@ -23,6 +23,13 @@ PaperText& PaperText::setRole(PaletteRole role, const QString& alphaHex) {
   return *this;
 }
 
+PaperText& PaperText::clearRole() {
+  role_.reset();
+  roleAlpha_.clear();
+  update();
+  return *this;
+}
+
 const QStringList& PaperText::linesFor(double width, bool wrap) const {
   Kept& k = kept_[wrap ? 1 : 0];
   if (k.width != width) {

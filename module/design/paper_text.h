@@ -19,6 +19,8 @@ public:
 
   // Colour from the palette instead of the style's own; `alphaHex` as for withAlpha.
   PaperText& setRole(PaletteRole role, const QString& alphaHex = QString());
+  // Back to the style's own colour.
+  PaperText& clearRole();
   PaperText& setMaxLines(int lines);  // 0 = no limit
   PaperText& setWrap(bool wrap);
   PaperText& setAlignment(Qt::Alignment alignment);

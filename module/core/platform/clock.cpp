@@ -1,5 +1,7 @@
 #include "core/platform/clock.h"
 
+#include <algorithm>
+
 #include <QTimer>
 
 namespace halvo {
@@ -62,6 +64,12 @@ std::unique_ptr<PeriodicTimer> ManualClock::startPeriodic(std::chrono::milliseco
   const int id = nextId_++;
   timers_[id] = Entry{interval, now_.addMSecs(interval.count()), std::move(tick)};
   return std::make_unique<Handle>(this, id);
+}
+
+std::chrono::milliseconds ManualClock::longestInterval() const {
+  std::chrono::milliseconds longest{0};
+  for (const auto& [id, entry] : timers_) longest = std::max(longest, entry.interval);
+  return longest;
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {

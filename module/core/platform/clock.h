@@ -43,6 +43,9 @@ public:
   void advance(std::chrono::milliseconds by);
   void setNow(const QDateTime& now) { now_ = now; }
   int activeTimers() const { return static_cast<int>(timers_.size()); }
+  // The interval of the slowest running timer (zero when none runs): advancing by it fires
+  // every running timer at least once.
+  std::chrono::milliseconds longestInterval() const;
 
 private:
   struct Entry {

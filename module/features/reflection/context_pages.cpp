@@ -68,49 +68,65 @@ QWidget* ContextParsePage::historyRow(const HistoryItem& item) {
 }
 
 void ContextParsePage::refresh() {
-  const bool typing = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
-  design::PaperFieldOptions fo;
-  fo.hint = u("粘贴链接，或直接粘贴一段内容…");
-  fo.maxLines = 5;
-  fo.height = 110;
-  auto* field = new design::PaperField(state_->input, fo);
-  field->setObjectName(QStringLiteral("input"));
-  QList<QWidget*> chips;
-  for (const QString& label : ContextParseState::platforms()) chips << platformChip(label);
-  auto* button = new design::GlowButton(
-      state_->parsing ? u("解析中…") : u("开始解析"), kContextTeal, 46, [this] { state_->parse(); },
-      !state_->parsing, state_->parsing);
-  button->setObjectName(QStringLiteral("parse"));
-  auto* card = toneCard(column({new design::Kicker(u("新的一次分析"), kContextTeal), field,
-                                plainText(u("识别到的平台"), ts(QColor(), 12), PaletteRole::InkSoft, false),
-                                new ChipFlow(chips), button},
-                               10),
-                        kContextTeal);
-  QWidget* list = nullptr;
-  if (state_->loadingHistory) {
-    list = hRow({nullptr, new design::LoadingDots(kContextTeal, 7), nullptr});
-  } else if (!state_->history.isEmpty()) {
-    QList<QWidget*> rows;
-    for (int i = 0; i < state_->history.size(); ++i) {
-      if (i > 0) rows << hairline();
-      rows << historyRow(state_->history[i]);
-    }
-    list = toneCard(column(rows, 0), kContextTeal);
-  } else {
-    list = new design::EmptyView(u("还没有分析记录"), u("粘贴一条链接，就从这里开始"),
-                                 QStringLiteral("default"), kContextTeal);
+  // The field and the button are built once; the chips and the history fill slots of their own
+  // when what they show changed, so typing (which picks the chip) keeps the field as it is.
+  if (!parse_) {
+    design::PaperFieldOptions fo;
+    fo.hint = u("粘贴链接，或直接粘贴一段内容…");
+    fo.maxLines = 5;
+    fo.height = 110;
+    auto* field = new design::PaperField(state_->input, fo);
+    field->setObjectName(QStringLiteral("input"));
+    chips_ = new KeyedSlot;
+    history_ = new KeyedSlot;
+    parse_ = new design::GlowButton(
+        u("开始解析"), kContextTeal, 46, [this] { state_->parse(); }, true, false);
+    parse_->setObjectName(QStringLiteral("parse"));
+    auto* card = toneCard(column({new design::Kicker(u("新的一次分析"), kContextTeal), field,
+                                  plainText(u("识别到的平台"), ts(QColor(), 12), PaletteRole::InkSoft, false),
+                                  chips_, parse_},
+                                 10),
+                          kContextTeal);
+    auto* footer =
+        plainText(u("一次分析 ＝ 一份语境，沉淀后可随时回看"), ts(QColor(), 12), PaletteRole::InkFaint);
+    footer->setAlignment(Qt::AlignCenter);
+    auto* body = column({card, new design::Kicker(u("历史分析"), kContextTeal), history_, footer}, 14);
+    design::PaperScaffoldOptions o;
+    o.title = u("语境分析");
+    o.subtitle = u("把链接丢进来，帮你理清它说什么");
+    o.auraColour = kContextTeal;
+    setScaffold(body, o);
   }
-  list->setObjectName(QStringLiteral("history"));
-  auto* footer =
-      plainText(u("一次分析 ＝ 一份语境，沉淀后可随时回看"), ts(QColor(), 12), PaletteRole::InkFaint);
-  footer->setAlignment(Qt::AlignCenter);
-  auto* body = column({card, new design::Kicker(u("历史分析"), kContextTeal), list, footer}, 14);
-  design::PaperScaffoldOptions o;
-  o.title = u("语境分析");
-  o.subtitle = u("把链接丢进来，帮你理清它说什么");
-  o.auraColour = kContextTeal;
-  setScaffold(body, o);
-  if (typing) field->editor()->setFocus();
+  chips_->show(state_->platform, [this] {
+    QList<QWidget*> chips;
+    for (const QString& label : ContextParseState::platforms()) chips << platformChip(label);
+    return new ChipFlow(chips);
+  });
+  parse_->setLabel(state_->parsing ? u("解析中…") : u("开始解析"));
+  parse_->setBusy(state_->parsing);
+  parse_->setButtonEnabled(!state_->parsing);
+  QString historyKey = state_->loadingHistory ? QStringLiteral("loading") : QStringLiteral("shown");
+  for (const HistoryItem& item : state_->history)
+    historyKey += QChar(0x1F) + item.contextId + QChar(0x1E) + item.title + QChar(0x1E) + item.platform +
+                  QChar(0x1E) + item.createdAt;
+  history_->show(historyKey, [this] {
+    QWidget* list = nullptr;
+    if (state_->loadingHistory) {
+      list = hRow({nullptr, new design::LoadingDots(kContextTeal, 7), nullptr});
+    } else if (!state_->history.isEmpty()) {
+      QList<QWidget*> rows;
+      for (int i = 0; i < state_->history.size(); ++i) {
+        if (i > 0) rows << hairline();
+        rows << historyRow(state_->history[i]);
+      }
+      list = toneCard(column(rows, 0), kContextTeal);
+    } else {
+      list = new design::EmptyView(u("还没有分析记录"), u("粘贴一条链接，就从这里开始"),
+                                   QStringLiteral("default"), kContextTeal);
+    }
+    list->setObjectName(QStringLiteral("history"));
+    return list;
+  });
 }
 
 // ---- Detail page
@@ -149,16 +165,77 @@ QWidget* ContextDetailPage::bubble(const ChatMsg& message) {
 }
 
 void ContextDetailPage::refresh() {
-  const bool typing = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
-  const int oldScroll = conversation_ ? conversation_->verticalScrollBar()->value() : 0;
-  QWidget* body = nullptr;
-  if (state_->loading) {
-    body = column({nullptr});
-    auto* l = static_cast<QVBoxLayout*>(body->layout());
-    l->addStretch(1);
-    l->addWidget(new design::LoadingView(u("加载中…"), kContextTeal));
-    l->addStretch(1);
-  } else {
+  // The frame is built when the analysis arrives (its platform is the subtitle); after that the
+  // card, the conversation and the send label fill their own slots, and the field with what is
+  // being typed stays as it is.
+  const QString frameKey = state_->loading ? QStringLiteral("loading") : u("shown") + QChar(0x1F) + state_->platform;
+  if (frameKey != frameKey_) {
+    frameKey_ = frameKey;
+    card_ = nullptr;
+    messages_ = nullptr;
+    sendLabel_ = nullptr;
+    conversation_ = nullptr;
+    QWidget* body = nullptr;
+    if (state_->loading) {
+      body = column({nullptr});
+      auto* l = static_cast<QVBoxLayout*>(body->layout());
+      l->addStretch(1);
+      l->addWidget(new design::LoadingView(u("加载中…"), kContextTeal));
+      l->addStretch(1);
+    } else {
+      card_ = new KeyedSlot;
+      messages_ = new KeyedSlot;
+      auto* list = new QWidget;
+      auto* ll = new QVBoxLayout(list);
+      ll->setContentsMargins(0, 4, 0, 4);
+      ll->setSpacing(0);
+      ll->addWidget(messages_);
+      ll->addStretch(1);
+      auto* area = tipcase::clearScrollArea(list);
+      area->setObjectName(QStringLiteral("conversation"));
+      conversation_ = area;
+
+      design::PaperFieldOptions fo;
+      fo.hint = u("继续追问…");
+      fo.height = 44;
+      fo.onSubmitted = [this](const QString&) { state_->send(); };
+      auto* field = new design::PaperField(state_->input, fo);
+      field->setObjectName(QStringLiteral("input"));
+      auto* sendLabel = new tipcase::Tappable([this] {
+        if (!state_->sending) state_->send();
+      });
+      sendLabel->setObjectName(QStringLiteral("send"));
+      sendLabel->setCursor(Qt::PointingHandCursor);
+      sendLabel_ = new KeyedSlot;
+      auto* sl = new QHBoxLayout(sendLabel);
+      sl->setContentsMargins(8, 0, 4, 0);
+      sl->addWidget(sendLabel_);
+      auto* inputRow = hRow({field, sendLabel}, 8);
+      static_cast<QHBoxLayout*>(inputRow->layout())->setStretch(0, 1);
+
+      body = new QWidget;
+      auto* bl = new QVBoxLayout(body);
+      bl->setContentsMargins(20, 0, 20, 16);
+      bl->setSpacing(12);
+      bl->addWidget(card_);
+      bl->addWidget(area, 1);
+      bl->addWidget(inputRow);
+    }
+    design::PaperScaffoldOptions o;
+    o.title = u("分析结果");
+    o.subtitle = state_->platform;
+    o.actionText = state_->sedimented ? u("已沉淀") : u("沉淀");
+    o.onAction = [this] { state_->sediment(); };
+    o.auraColour = kContextTeal;
+    o.scroll = false;
+    setScaffold(body, o);
+  }
+  if (scaffold() && scaffold()->header() && scaffold()->header()->actionPill())
+    scaffold()->header()->actionPill()->setText(state_->sedimented ? u("已沉淀") : u("沉淀"));
+  if (!card_) return;
+  QString cardKey = state_->title + QChar(0x1F) + state_->summary;
+  for (const QString& p : state_->keyPoints) cardKey += QChar(0x1F) + p;
+  card_->show(cardKey, [this] {
     QList<QWidget*> head{new design::Kicker(u("这一条讲了什么"), kContextTeal)};
     auto* title = plainText(state_->title, ts(QColor(), 16, 700), PaletteRole::Ink);
     title->setMaxLines(2);
@@ -166,11 +243,14 @@ void ContextDetailPage::refresh() {
     if (!state_->summary.isEmpty())
       head << plainText(state_->summary, ts(QColor(), 13, 400, false, 0, 1.6), PaletteRole::InkSoft);
     for (const QString& p : state_->keyPoints) head << pointRow(p);
-    auto* card = toneCard(column(head, 8), kContextTeal);
-
+    return toneCard(column(head, 8), kContextTeal);
+  });
+  QString messagesKey = state_->sending ? QStringLiteral("sending") : QStringLiteral("idle");
+  for (const ChatMsg& m : state_->messages) messagesKey += QChar(0x1F) + m.role + QChar(0x1E) + m.content;
+  messages_->show(messagesKey, [this] {
     auto* list = new QWidget;
     auto* ll = new QVBoxLayout(list);
-    ll->setContentsMargins(0, 4, 0, 4);
+    ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(10);
     for (const ChatMsg& m : state_->messages) ll->addWidget(bubble(m));
     if (state_->sending) {
@@ -181,50 +261,12 @@ void ContextDetailPage::refresh() {
       thinking->setObjectName(QStringLiteral("thinking"));
       ll->addWidget(thinking);
     }
-    ll->addStretch(1);
-    auto* area = tipcase::clearScrollArea(list);
-    area->setObjectName(QStringLiteral("conversation"));
-    conversation_ = area;
-
-    design::PaperFieldOptions fo;
-    fo.hint = u("继续追问…");
-    fo.height = 44;
-    fo.onSubmitted = [this](const QString&) { state_->send(); };
-    auto* field = new design::PaperField(state_->input, fo);
-    field->setObjectName(QStringLiteral("input"));
-    auto* sendLabel = new tipcase::Tappable([this] {
-      if (!state_->sending) state_->send();
-    });
-    sendLabel->setObjectName(QStringLiteral("send"));
-    sendLabel->setCursor(Qt::PointingHandCursor);
-    auto* sl = new QHBoxLayout(sendLabel);
-    sl->setContentsMargins(8, 0, 4, 0);
-    sl->addWidget(state_->sending
-                      ? plainText(u("发送中"), ts(QColor(), 14, 600), PaletteRole::InkFaint, false)
-                      : plainText(u("发送"), ts(kContextTeal, 14, 600), std::nullopt, false));
-    auto* inputRow = hRow({field, sendLabel}, 8);
-    static_cast<QHBoxLayout*>(inputRow->layout())->setStretch(0, 1);
-
-    body = new QWidget;
-    auto* bl = new QVBoxLayout(body);
-    bl->setContentsMargins(20, 0, 20, 16);
-    bl->setSpacing(12);
-    bl->addWidget(card);
-    bl->addWidget(area, 1);
-    bl->addWidget(inputRow);
-  }
-  design::PaperScaffoldOptions o;
-  o.title = u("分析结果");
-  o.subtitle = state_->platform;
-  o.actionText = state_->sedimented ? u("已沉淀") : u("沉淀");
-  o.onAction = [this] { state_->sediment(); };
-  o.auraColour = kContextTeal;
-  o.scroll = false;
-  setScaffold(body, o);
-  if (conversation_) conversation_->verticalScrollBar()->setValue(oldScroll);
-  if (typing) {
-    if (auto* field = findChild<design::PaperField*>(QStringLiteral("input"))) field->editor()->setFocus();
-  }
+    return list;
+  });
+  sendLabel_->show(state_->sending ? QStringLiteral("sending") : QStringLiteral("idle"), [this] {
+    return state_->sending ? plainText(u("发送中"), ts(QColor(), 14, 600), PaletteRole::InkFaint, false)
+                           : plainText(u("发送"), ts(kContextTeal, 14, 600), std::nullopt, false);
+  });
 }
 
 void ContextDetailPage::toBottom() {

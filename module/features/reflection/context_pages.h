@@ -8,6 +8,10 @@
 
 #include <QScrollArea>
 
+namespace halvo::design {
+class GlowButton;
+}
+
 namespace halvo::reflection {
 
 class ContextParsePage : public ScaffoldPage {
@@ -24,6 +28,9 @@ private:
   QWidget* platformChip(const QString& label);
   QWidget* historyRow(const HistoryItem& item);
   ContextParseState* state_;
+  QPointer<KeyedSlot> chips_;
+  QPointer<KeyedSlot> history_;
+  QPointer<design::GlowButton> parse_;
 };
 
 class ContextDetailPage : public ScaffoldPage {
@@ -42,7 +49,11 @@ private:
   QWidget* pointRow(const QString& text);
   void toBottom();
   ContextDetailState* state_;
+  QString frameKey_;
   QPointer<QScrollArea> conversation_;
+  QPointer<KeyedSlot> card_;
+  QPointer<KeyedSlot> messages_;
+  QPointer<KeyedSlot> sendLabel_;
 };
 
 }  // namespace halvo::reflection

@@ -84,6 +84,7 @@ void AnswerBookPageState::reveal() {
   const int index = std::clamp(pick_(), 0, int(bookAnswers().size()) - 1);
   design::lightHaptic();
   askedQuestion = asked;
+  ++draws_;
   answerText = u(bookAnswers()[size_t(index)].text);
   hintText = u(bookAnswers()[size_t(index)].hint);
   revealed = true;
@@ -97,27 +98,38 @@ AnswerBookPage::AnswerBookPage(QWidget* parent) : ScaffoldPage(parent) {
 }
 
 void AnswerBookPage::refresh() {
-  design::PaperFieldOptions fo;
-  fo.hint = u("也可以把问题写下来（选填）");
-  fo.maxLines = 4;
-  fo.height = 88;
-  auto* input = new design::PaperField(state_->question, fo);
-  input->setObjectName(QStringLiteral("questionField"));
-  auto* prompt = plainText(u("把问题写下来，也可以只在心里默念"), ts(QColor(), 13), PaletteRole::InkSoft);
-  prompt->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  auto* button = new design::GlowButton(u("翻开一页"), kBookGold, 46, [this] { state_->reveal(); });
-  button->setObjectName(QStringLiteral("revealButton"));
-  design::EnvelopeCardOptions ask;
-  ask.tone = kBookGold;
-  ask.sealPosition = QStringLiteral("none");
-  auto* askCard = new design::EnvelopeCard(
-      column({new design::Kicker(u("先在心里问一遍"), kBookGold),
-              centred(new design::WaxSeal(44, u("问"), kBookGold)), prompt, input, spaced(button, 0, 12)},
-             12),
-      ask);
-  askCard->setObjectName(QStringLiteral("askCard"));
-  QList<QWidget*> blocks{askCard};
-  if (state_->revealed) {
+  // The question card, with its field, is built once; an answer drawn fills its own slot.
+  if (!answer_) {
+    design::PaperFieldOptions fo;
+    fo.hint = u("也可以把问题写下来（选填）");
+    fo.maxLines = 4;
+    fo.height = 88;
+    auto* input = new design::PaperField(state_->question, fo);
+    input->setObjectName(QStringLiteral("questionField"));
+    auto* prompt = plainText(u("把问题写下来，也可以只在心里默念"), ts(QColor(), 13), PaletteRole::InkSoft);
+    prompt->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    auto* button = new design::GlowButton(u("翻开一页"), kBookGold, 46, [this] { state_->reveal(); });
+    button->setObjectName(QStringLiteral("revealButton"));
+    design::EnvelopeCardOptions ask;
+    ask.tone = kBookGold;
+    ask.sealPosition = QStringLiteral("none");
+    auto* askCard = new design::EnvelopeCard(
+        column({new design::Kicker(u("先在心里问一遍"), kBookGold),
+                centred(new design::WaxSeal(44, u("问"), kBookGold)), prompt, input, spaced(button, 0, 12)},
+               12),
+        ask);
+    askCard->setObjectName(QStringLiteral("askCard"));
+    answer_ = new reflection::KeyedSlot;
+    design::PaperScaffoldOptions o;
+    o.title = u("答案之书");
+    o.subtitle = u("不问，也有答案。");
+    o.auraColour = kBookGold;
+    setScaffold(column({askCard, answer_, footerLine(u("答案仅供自我对话参考，不构成任何专业建议"), 11)}, 16), o);
+  }
+  // A key of its own for every draw: the same answer drawn twice still turns a new page.
+  const QString key = state_->revealed ? QString::number(state_->draws()) : QString();
+  answer_->show(key, [this]() -> QWidget* {
+    if (!state_->revealed) return nullptr;
     auto* answer =
         plainText(state_->answerText, ts(QColor(), 22, 700, false, 0, 1.4), PaletteRole::InkStrong);
     answer->setObjectName(QStringLiteral("answerText"));
@@ -132,14 +144,8 @@ void AnswerBookPage::refresh() {
     auto* card = new design::EnvelopeCard(
         column({new design::Kicker(u("这一页"), kBookGold), answer, hint, new ToneRule(kBookGold)}, 10), o);
     card->setObjectName(QStringLiteral("answerCard"));
-    blocks << card;
-  }
-  blocks << footerLine(u("答案仅供自我对话参考，不构成任何专业建议"), 11);
-  design::PaperScaffoldOptions o;
-  o.title = u("答案之书");
-  o.subtitle = u("不问，也有答案。");
-  o.auraColour = kBookGold;
-  setScaffold(column(blocks, 16), o);
+    return card;
+  });
 }
 
 }  // namespace halvo::feature

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -37,12 +38,15 @@ public:
 
   // Draws an answer for the trimmed question; a blank question becomes "我心里的事".
   void reveal();
+  // How many answers were drawn on this page.
+  int draws() const { return draws_; }
 
 signals:
   void changed();
 
 private:
   std::function<int()> pick_;
+  int draws_ = 0;
 };
 
 class AnswerBookPage : public reflection::ScaffoldPage {
@@ -54,6 +58,7 @@ public:
 
 private:
   AnswerBookPageState* state_;
+  QPointer<reflection::KeyedSlot> answer_;
 };
 
 }  // namespace halvo::feature

@@ -31,6 +31,11 @@ public:
     setObjectName(QStringLiteral("elapsedBar"));
     setFixedHeight(6);
   }
+  void setFraction(double fraction) {
+    if (fraction == fraction_) return;
+    fraction_ = fraction;
+    update();
+  }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -63,6 +68,11 @@ public:
     setMinimumWidth(80);
   }
   bool lit() const { return lit_; }
+  void setLit(bool lit) {
+    if (lit == lit_) return;
+    lit_ = lit;
+    update();
+  }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -108,48 +118,66 @@ QString TimerPage::subtitle() const {
 }
 
 void TimerPage::refresh() {
+  // Built once; each second sets the time, the bar and the words in place.
   const TimerPageState* s = state_;
-  auto* inner = new QWidget;
-  auto* l = new QVBoxLayout(inner);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(14);
-  auto* word = new design::Kicker(s->stateWord(), design::kit::teal);
-  word->setObjectName(QStringLiteral("stateWord"));
-  l->addWidget(tipcase::hRow({word, nullptr,
-                              plainText(u("今天 ") + QString::number(s->roundsToday) + u(" 轮"),
-                                        ts(QColor(), 11), PaletteRole::InkFaint, false)}));
-  auto* time = plainText(s->timeText(), ts(s->running ? design::kit::teal : QColor(), 56, 700, false, 1),
-                         s->running ? std::nullopt : std::optional(PaletteRole::InkStrong), false);
-  time->setObjectName(QStringLiteral("timeText"));
-  l->addWidget(time, 0, Qt::AlignHCenter);
-  l->addWidget(new ElapsedBar(s->elapsedPercent() / 100.0));
-  l->addWidget(plainText(s->stateLine(), ts(QColor(), 13), PaletteRole::InkSoft, false));
-  design::EnvelopeCardOptions o;
-  o.tone = design::kit::teal;
-  o.holes = true;
-  o.sealPosition = QStringLiteral("none");
-  auto* card = new design::EnvelopeCard(inner, o);
+  if (!button_) {
+    auto* inner = new QWidget;
+    auto* l = new QVBoxLayout(inner);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(14);
+    word_ = new design::Kicker(s->stateWord(), design::kit::teal);
+    word_->setObjectName(QStringLiteral("stateWord"));
+    rounds_ = plainText(QString(), ts(QColor(), 11), PaletteRole::InkFaint, false);
+    l->addWidget(tipcase::hRow({word_, nullptr, rounds_}));
+    time_ = plainText(s->timeText(), ts(QColor(), 56, 700, false, 1), PaletteRole::InkStrong, false);
+    time_->setObjectName(QStringLiteral("timeText"));
+    l->addWidget(time_, 0, Qt::AlignHCenter);
+    auto* bar = new ElapsedBar(s->elapsedPercent() / 100.0);
+    bar_ = bar;
+    l->addWidget(bar);
+    line_ = plainText(s->stateLine(), ts(QColor(), 13), PaletteRole::InkSoft, false);
+    l->addWidget(line_);
+    design::EnvelopeCardOptions o;
+    o.tone = design::kit::teal;
+    o.holes = true;
+    o.sealPosition = QStringLiteral("none");
+    auto* card = new design::EnvelopeCard(inner, o);
 
-  QList<QWidget*> chips;
-  for (int minutes : kPresets)
-    chips << new PresetChip(QString::number(minutes) + u(" 分钟"), s->presetLit(minutes),
-                            [this, minutes] { state_->reset(minutes); });
-  auto* chipRow = tipcase::hRow(chips, 10);
-  for (int i = 0; i < chips.size(); ++i) static_cast<QHBoxLayout*>(chipRow->layout())->setStretch(i, 1);
+    QList<QWidget*> chips;
+    for (int minutes : kPresets)
+      chips << new PresetChip(QString::number(minutes) + u(" 分钟"), s->presetLit(minutes),
+                              [this, minutes] { state_->reset(minutes); });
+    auto* chipRow = tipcase::hRow(chips, 10);
+    for (int i = 0; i < chips.size(); ++i) static_cast<QHBoxLayout*>(chipRow->layout())->setStretch(i, 1);
+    chips_ = chipRow;
 
-  auto* button =
-      new design::GlowButton(s->buttonLabel(), design::kit::teal, 50, [this] { state_->toggle(); });
-  button->setObjectName(QStringLiteral("timerButton"));
-  auto* note =
-      plainText(u("计时仅在本机进行，退出页面会停止计时"), ts(QColor(), 11), PaletteRole::InkFaint, false);
-  auto* body = reflection::column({card, chipRow, button, note}, 18);
-  static_cast<QVBoxLayout*>(body->layout())->setAlignment(note, Qt::AlignHCenter);
+    button_ = new design::GlowButton(s->buttonLabel(), design::kit::teal, 50, [this] { state_->toggle(); });
+    button_->setObjectName(QStringLiteral("timerButton"));
+    auto* note =
+        plainText(u("计时仅在本机进行，退出页面会停止计时"), ts(QColor(), 11), PaletteRole::InkFaint, false);
+    auto* body = reflection::column({card, chipRow, button_, note}, 18);
+    static_cast<QVBoxLayout*>(body->layout())->setAlignment(note, Qt::AlignHCenter);
 
-  design::PaperScaffoldOptions so;
-  so.title = u("专注");
-  so.subtitle = subtitle();
-  so.auraColour = design::kit::teal;
-  setScaffold(body, so);
+    design::PaperScaffoldOptions so;
+    so.title = u("专注");
+    so.subtitle = subtitle();
+    so.auraColour = design::kit::teal;
+    setScaffold(body, so);
+  }
+  word_->setText(s->stateWord());
+  rounds_->setText(u("今天 ") + QString::number(s->roundsToday) + u(" 轮"));
+  time_->setText(s->timeText());
+  time_->setStyle(ts(s->running ? design::kit::teal : QColor(), 56, 700, false, 1));
+  if (s->running)
+    time_->clearRole();
+  else
+    time_->setRole(PaletteRole::InkStrong);
+  static_cast<ElapsedBar*>(bar_.data())->setFraction(s->elapsedPercent() / 100.0);
+  line_->setText(s->stateLine());
+  int i = 0;
+  for (PresetChip* chip : chips_->findChildren<PresetChip*>(Qt::FindDirectChildrenOnly))
+    chip->setLit(s->presetLit(kPresets[i++]));
+  button_->setLabel(s->buttonLabel());
 }
 
 }  // namespace halvo::feature

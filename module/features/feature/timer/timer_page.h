@@ -2,12 +2,20 @@
 // a to-do, with three preset lengths. It talks to no service and stores nothing.
 #pragma once
 
+#include <QPointer>
+
 #include "features/feature/timer/timer_state.h"
 #include "features/reflection/reflection_common.h"
 
 namespace halvo {
 class Clock;
 }
+
+namespace halvo::design {
+class GlowButton;
+class Kicker;
+class PaperText;
+}  // namespace halvo::design
 
 namespace halvo::feature {
 
@@ -27,6 +35,13 @@ private:
   QString todoId_;
   QString todoTitle_;
   TimerPageState* state_;
+  QPointer<design::Kicker> word_;
+  QPointer<design::PaperText> rounds_;
+  QPointer<design::PaperText> time_;
+  QPointer<QWidget> bar_;
+  QPointer<design::PaperText> line_;
+  QPointer<QWidget> chips_;
+  QPointer<design::GlowButton> button_;
 };
 
 }  // namespace halvo::feature

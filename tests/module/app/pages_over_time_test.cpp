@@ -1,0 +1,327 @@
+// Every page the route table opens, over time, as a user would meet it: signed in, against a
+// loopback server that answers every request (or refuses every one), every periodic timer on a
+// hand-moved clock. Text is typed into each of its editors (on every tab of the main shell) and
+// the cursor moved; then the page goes through its load and replies, state changes, ticks of
+// every running timer and a reload of its records, and typing goes on. The same editor widgets
+// must still be there with the text in order and the cursor where it was, and once the page
+// rests it builds nothing and paints little.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/app_routes.h"
+#include "app/app_ui.h"
+#include "app/main_shell_page.h"
+#include "app/navigator.h"
+#include "app/provider.h"
+#include "app/reloadable_page.h"
+#include "core/platform/clock.h"
+#include "design/dq.h"
+#include "design/motion.h"
+#include "module/core/api_fixture.h"
+#include "services/appearance_service.h"
+#include "services/auth_service.h"
+#include "services/screen_diary_inbox.h"
+
+using namespace halvo;
+using namespace halvo::test;
+
+namespace {
+
+// Paint events and widgets added under one page while it rests.
+class RestWatch : public QObject {
+public:
+  explicit RestWatch(QWidget* page) : page_(page) { qApp->installEventFilter(this); }
+  ~RestWatch() override { qApp->removeEventFilter(this); }
+  int paints = 0;  // of the page itself: each is a frame in which the page was drawn
+  int added = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && page_ && (w == page_ || page_->isAncestorOf(w))) {
+      if (event->type() == QEvent::Paint && w == page_) ++paints;
+      if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+        ++added;
+    }
+    return false;
+  }
+
+private:
+  QPointer<QWidget> page_;
+};
+
+constexpr int kRestMs = 120;
+
+struct Typed {
+  QPointer<QWidget> editor;
+  QString text;
+  int cursor = 0;
+};
+
+QString textOf(QWidget* w) {
+  if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text();
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+  if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText();
+  return QString();
+}
+
+int cursorOf(QWidget* w) {
+  if (auto* l = qobject_cast<QLineEdit*>(w)) return l->cursorPosition();
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->textCursor().position();
+  if (auto* t = qobject_cast<QTextEdit*>(w)) return t->textCursor().position();
+  return -1;
+}
+
+bool takesTyping(QWidget* w) {
+  if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) return false;
+  if (auto* l = qobject_cast<QLineEdit*>(w)) return !l->isReadOnly();
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return !p->isReadOnly();
+  if (auto* t = qobject_cast<QTextEdit*>(w)) return !t->isReadOnly();
+  return false;
+}
+
+// Tells every state object of the page that it changed, the way its own work does.
+void announceChanges(QWidget* page) {
+  for (QObject* o : page->findChildren<QObject*>()) {
+    if (o->isWidgetType()) continue;
+    const QMetaObject* m = o->metaObject();
+    const int index = m->indexOfSignal("changed()");
+    if (index >= 0 && m->method(index).enclosingMetaObject() != &QObject::staticMetaObject)
+      QMetaObject::invokeMethod(o, "changed", Qt::DirectConnection);
+  }
+}
+
+// The parts of a page a user can bring up without leaving it: the main shell's tabs; a page
+// of one part otherwise. `show` brings up the part that holds a widget.
+void showPartHolding(QWidget* page, QWidget* w) {
+  auto* shell = qobject_cast<MainShellPage*>(page);
+  if (!shell) return;
+  for (int i = 0; i < MainShellPage::kTabs; ++i)
+    if (shell->page(i) && shell->page(i)->isAncestorOf(w) && shell->index() != i) shell->tapTab(i);
+}
+
+int partsOf(QWidget* page) { return qobject_cast<MainShellPage*>(page) ? MainShellPage::kTabs : 1; }
+
+void showPart(QWidget* page, int part) {
+  if (auto* shell = qobject_cast<MainShellPage*>(page)) shell->tapTab(part);
+}
+
+enum class Service { Answers, Refuses };
+
+// What a user does on a page that starts its periodic work (a code's countdown, the focus
+// timer): fields filled, then controls tapped, by name.
+struct Starter {
+  const char* route;
+  std::vector<std::pair<const char*, const char*>> fill;
+  std::vector<const char*> tap;
+};
+const Starter kStarters[] = {
+    {"/pkgAccount/pages/register/register", {{"emailField", "reed@halvo.local"}}, {"codePill"}},
+    {"/pkgAccount/pages/forgot-pwd/forgot-pwd", {{"emailField", "reed@halvo.local"}}, {"sendBar"}},
+    {"/pkgMember/pages/m4/m4", {}, {"emailRow"}},
+    {"/pkgMember/pages/m4/m4", {{"新邮箱", "reed@halvo.local"}}, {"codeButton"}},
+    {"/pkgFeature/pages/timer/timer", {}, {"timerButton"}},
+};
+
+QWidget* editorIn(QWidget* w) {
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return w;
+  if (auto* l = w->findChild<QLineEdit*>()) return l;
+  if (auto* p = w->findChild<QPlainTextEdit*>()) return p;
+  return w->findChild<QTextEdit*>();
+}
+
+void start(QWidget* page, const QString& route) {
+  for (const Starter& s : kStarters) {
+    if (route != QLatin1String(s.route)) continue;
+    for (const auto& [name, text] : s.fill) {
+      auto* field = page->findChild<QWidget*>(QString::fromUtf8(name));
+      QWidget* editor = field ? editorIn(field) : nullptr;
+      ASSERT_TRUE(editor) << name;
+      editor->setFocus(Qt::OtherFocusReason);
+      QTest::keyClicks(editor, QString::fromUtf8(text));
+    }
+    for (const char* name : s.tap) {
+      auto* control = page->findChild<QWidget*>(QString::fromUtf8(name));
+      ASSERT_TRUE(control) << name;
+      QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+      spinFor(30);
+    }
+  }
+}
+
+class PagesOverTimeTest : public ApiFixture, public ::testing::WithParamInterface<Service> {
+protected:
+  PagesOverTimeTest() : auth(&storage, &api, &credentials, &clock), appearance(&storage) {
+    design::motion::setFrameClock(&frameClock_);
+    Clock::replaceSystem(&clock);
+    if (GetParam() == Service::Answers)
+      reply(200, R"({"code":0,"data":{}})");
+    else
+      reply(500, R"({"code":1,"message":"busy"})");
+    storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+    root = std::make_unique<QWidget>();
+    root->resize(900, 860);
+    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
+    Provider::on(root.get())->provide<AuthService>(&auth);
+    Provider::on(root.get())->provide<StorageService>(&storage);
+    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
+    appearance.provideTo(root.get());
+    AppUi::attach(root.get());
+    nav = new Navigator(root.get());
+    nav->setAnimated(false);
+    auto* l = new QVBoxLayout(root.get());
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    root->show();
+    QApplication::setActiveWindow(root.get());
+  }
+  ~PagesOverTimeTest() override {
+    AppUi::attach(nullptr);
+    root.reset();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+    Clock::replaceSystem(nullptr);
+    design::motion::setFrameClock(nullptr);
+  }
+
+  // Lets the page's requests be answered and what they started settle.
+  void settle() {
+    for (int round = 0; round < 3; ++round) {
+      spinFor(8);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  // A few seconds one at a time (count-ups, countdowns, the looping views' frames), then as
+  // long as the slowest running timer takes, so every one fires.
+  void tick() {
+    RestWatch ticking(root.get());
+    for (int i = 0; i < 3; ++i) {
+      clock.advance(std::chrono::seconds(1));
+      frameClock_.advance(std::chrono::seconds(1));
+      QCoreApplication::processEvents();
+    }
+    ranTimers = std::max(ranTimers, clock.activeTimers());
+    const auto longest = std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
+    if (longest > std::chrono::seconds(1)) {
+      clock.advance(longest);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(ticking.added, 0) << "a tick built widgets";
+  }
+  // Its load and replies, a change of its state, the periodic timers and records changed
+  // elsewhere.
+  void drive(QWidget* page) {
+    settle();
+    announceChanges(page);
+    settle();
+    tick();
+    settle();
+    QList<ReloadableModulePage*> reloadable;
+    if (auto* r = dynamic_cast<ReloadableModulePage*>(page)) reloadable << r;
+    for (QWidget* w : page->findChildren<QWidget*>())
+      if (auto* r = dynamic_cast<ReloadableModulePage*>(w)) reloadable << r;
+    for (ReloadableModulePage* r : reloadable) r->reloadModule();
+    settle();
+    announceChanges(page);
+    tick();
+    settle();
+  }
+  int ranTimers = 0;
+
+  ManualClock clock;
+  // The looping views' frames stay on their own clock, apart from the page's timers.
+  ManualClock frameClock_;
+  ScreenDiaryInbox inbox;
+  AuthService auth;
+  AppearanceService appearance;
+  std::unique_ptr<QWidget> root;
+  Navigator* nav = nullptr;
+};
+
+TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
+  QStringList timed;
+  for (const QString& name : AppRoutes::names()) {
+    SCOPED_TRACE(name.toStdString());
+    nav->pushNamedAndRemoveAll(name);
+    QPointer<QWidget> page = nav->currentPage();
+    ASSERT_TRUE(page);
+    settle();
+    ranTimers = 0;
+    start(page, name);
+    settle();
+
+    // "12" and the cursor between the two (digits: number and amount fields take them too), in every editor of every part of the page.
+    QList<Typed> typed;
+    for (int part = 0; part < partsOf(page); ++part) {
+      showPart(page, part);
+      settle();
+      for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!takesTyping(w)) continue;
+        if (std::any_of(typed.begin(), typed.end(), [w](const Typed& t) { return t.editor == w; })) continue;
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(w, QStringLiteral("12"));
+        QTest::keyClick(w, Qt::Key_Left);
+        typed << Typed{w, textOf(w), cursorOf(w)};
+      }
+    }
+    auto expectKept = [&](const char* when) {
+      SCOPED_TRACE(when);
+      for (const Typed& t : typed) {
+        EXPECT_TRUE(t.editor) << "an editor was destroyed";
+        if (!t.editor) continue;
+        EXPECT_TRUE(page->isAncestorOf(t.editor)) << t.editor->objectName().toStdString();
+        EXPECT_EQ(textOf(t.editor), t.text);
+        EXPECT_EQ(cursorOf(t.editor), t.cursor);
+      }
+    };
+
+    drive(page);
+    ASSERT_TRUE(page);
+    expectKept("after its load, changes, ticks and a reload");
+
+    // Typing goes on where the cursor was, in each editor in turn, while the timers run.
+    for (Typed& t : typed) {
+      if (!t.editor) continue;
+      showPartHolding(page, t.editor);
+      t.editor->setFocus(Qt::OtherFocusReason);
+      QTest::keyClicks(t.editor, QStringLiteral("3"));
+      t.text.insert(t.cursor, QLatin1Char('3'));
+      ++t.cursor;
+      tick();
+    }
+    drive(page);
+    ASSERT_TRUE(page);
+    expectKept("typing on between ticks");
+    if (ranTimers > 0) timed << name;
+
+    // At rest: nothing is built again, and the page is drawn at most once a frame (the ambient
+    // animations of the design ask for a frame now and then; a page that redraws itself on every
+    // event loop pass or rebuilds in a loop asks for far more).
+    RestWatch rest(page);
+    spinFor(kRestMs);
+    EXPECT_EQ(rest.added, 0);
+    EXPECT_LE(rest.paints, kRestMs / 16 + 2);
+  }
+  std::printf("pages with periodic timers: %s\n", qPrintable(timed.join(QStringLiteral(", "))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Service, PagesOverTimeTest, ::testing::Values(Service::Answers, Service::Refuses),
+                         [](const ::testing::TestParamInfo<Service>& info) {
+                           return info.param == Service::Answers ? std::string("Answers")
+                                                                 : std::string("Refuses");
+                         });
+
+}  // namespace
