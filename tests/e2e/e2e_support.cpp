@@ -649,8 +649,8 @@ void DeskEndToEnd::endProgram() {
   }
 }
 
-std::optional<Shown> DeskEndToEnd::startFocused() {
-  std::optional<Shown> w = startSignedIn();
+std::optional<Shown> DeskEndToEnd::startFocused(const QJsonObject& extra) {
+  std::optional<Shown> w = startSignedIn(extra);
   if (!w) return w;
   second = launch();
   EXPECT_TRUE(second->waitForFinished(15000));

@@ -169,7 +169,7 @@ protected:
   void endProgram();
   // The signed-in full window with the keyboard focus: a second start brings it to the front
   // (there is no window manager here to give it the focus on a click).
-  std::optional<Shown> startFocused();
+  std::optional<Shown> startFocused(const QJsonObject& extra = {});
   // Opens a module of the full window with the quick switcher: Ctrl+K, the module's id, Return.
   void openModule(const QString& id);
   // The newest code the stand-in mailed to `to` for `purpose` ("register", "reset",

@@ -1,10 +1,14 @@
 // The diary and the to-dos on the real program against the stand-in: a diary entry written with
-// a mood, rewritten, and shown under today; a to-do given two steps with one ticked, and found
-// as it was left when it is opened again. The pages are reached with the quick switcher
+// a mood, rewritten, and shown under today; a diary entry typed while copied texts are saved in
+// the background keeps every word; a to-do given two steps with one ticked, and found as it was
+// left when it is opened again. The pages are reached with the quick switcher
 // (Ctrl+K); what was sent is read from the stand-in's request log and its data.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 
 #include <QDir>
 
@@ -17,8 +21,31 @@ namespace {
 
 using namespace halvo::e2e;
 
+// A copied text that counts how often another program read it from the clipboard.
+class ReadCountedText : public QMimeData {
+public:
+  ReadCountedText(const QString& text, int* reads) : reads_(reads) { setText(text); }
+
+protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType.startsWith(QLatin1String("text/plain"))) ++*reads_;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+private:
+  int* reads_;
+};
+
 class RecordsEndToEnd : public DeskEndToEnd {
 protected:
+  QJsonArray diaries() {
+    const QJsonObject reply =
+        standinPost(QStringLiteral("/diary_v2/list"), QJsonObject{{QStringLiteral("moru_id"), moruId},
+                                                                  {QStringLiteral("page"), 1},
+                                                                  {QStringLiteral("page_size"), 20}});
+    return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("diaries")).toArray();
+  }
+
   // The to-dos' steps as the program keeps them in its preferences: "<text>:done|open".
   QStringList storedSteps() const {
     const QJsonObject prefs =
@@ -107,6 +134,74 @@ TEST_F(RecordsEndToEnd, ADiaryEntryWithAMoodIsRewrittenAndShownUnderToday) {
   EXPECT_EQ(diaries[0].toObject().value(QStringLiteral("mood")).toString(), QString::fromUtf8("平静"));
   EXPECT_EQ(diaries[0].toObject().value(QStringLiteral("content")).toString(),
             text + QStringLiteral(" and saw a heron"));
+}
+
+// The diary's "此刻在想什么？" holds half a sentence when six copied texts reach the silent
+// settle, which saves them as one entry in the background; the diary page reloads its list under
+// the composer. The rest of the sentence typed after that goes on where the first half ended,
+// the entry saved holds it all, and the background batch is saved once.
+TEST_F(RecordsEndToEnd, TypingInTheDiaryGoesOnWhileCopiedTextsAreSavedInTheBackground) {
+  std::optional<Shown> w = startFocused(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true},
+                                                    {QStringLiteral("desktop_silent_settle"), true}});
+  ASSERT_TRUE(w);
+  openModule(QStringLiteral("diary"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > 0; }, 10000));
+  pause(600);
+  const QPoint page = w->rect.topLeft();
+  click(page + QPoint(736, 310));
+  const QString first = QStringLiteral("Walked by the river");
+  typeText(first);
+  pause(300);
+
+  const QString submit = QStringLiteral("/diary_v2/submit");
+  const int listsBefore = requestsTo(QStringLiteral("/diary_v2/list"));
+  const QStringList copied{
+      QStringLiteral("Notes from the planning call about the spring garden beds"),
+      QStringLiteral("Remember to water the tomatoes before the weekend trip north"),
+      QStringLiteral("The library closes early on Friday so return the two books"),
+      QStringLiteral("Bought a new notebook with squared paper for the sketches"),
+      QStringLiteral("The heron by the bend stood still for almost ten minutes"),
+      QStringLiteral("Call the plumber about the dripping tap in the kitchen sink"),
+  };
+  for (const QString& text : copied) {
+    int reads = 0;
+    QGuiApplication::clipboard()->setMimeData(new ReadCountedText(text, &reads));
+    ASSERT_TRUE(waitUntil([&] { return reads > 0; }, 10000)) << "the program never read: " << text.toStdString();
+    pause(300);
+  }
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(submit) == 1; }, 15000))
+      << "the copied texts were not saved: " << programLogs();
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > listsBefore; }, 10000))
+      << "the diary page did not read its entries again";
+  pause(600);
+  keep(shot(w->rect), "e2e_diary_typing_1_batch_saved");
+
+  // The rest of the sentence, with no click: the composer still has the keyboard.
+  const QString rest = QStringLiteral(" after lunch");
+  typeText(rest);
+  pause(300);
+  keep(shot(w->rect), "e2e_diary_typing_2_sentence");
+  // (A tap straight from the field is lost on this display: the field lets go first.)
+  click(page + QPoint(800, 240));
+  pause(300);
+  click(page + QPoint(736, 486));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(submit) == 2; }, 10000)) << "the entry was not sent";
+  const std::vector<QJsonObject> sent = fieldsSentTo(submit);
+  const QString batch = sent[0].value(QStringLiteral("content")).toString();
+  for (const QString& text : copied) EXPECT_TRUE(batch.contains(text)) << batch.toStdString();
+  EXPECT_EQ(sent[1].value(QStringLiteral("content")).toString(), first + rest);
+
+  // Nothing is sent twice: two entries at the stand-in, the batch and the sentence.
+  pause(1500);
+  EXPECT_EQ(requestsTo(submit), 2);
+  const QJsonArray list = diaries();
+  ASSERT_EQ(list.size(), 2) << QJsonDocument(list).toJson().toStdString();
+  QStringList contents;
+  for (const QJsonValue& v : list) contents << v.toObject().value(QStringLiteral("content")).toString();
+  EXPECT_TRUE(contents.contains(first + rest)) << contents.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(contents.contains(batch));
+  pause(600);
+  keep(shot(w->rect), "e2e_diary_typing_3_saved");
 }
 
 TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
