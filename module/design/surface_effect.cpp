@@ -7,6 +7,10 @@
 
 namespace halvo::design {
 
+namespace {
+constexpr double kSharpScale = 0.02;
+}  // namespace
+
 SurfaceEffect::SurfaceEffect(QObject* parent) : QGraphicsEffect(parent) {}
 
 void SurfaceEffect::castShadowsOn(QWidget* caster) {
@@ -70,7 +74,10 @@ void SurfaceEffect::draw(QPainter* painter) {
   // painter would make nested widgets open a second painter on the same device.
   QPoint offset;
   const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-  if (scale_ != 1 || lift_ != 0) painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  // A surface held a little grown (a hovered card: 1.006) keeps its picture's pixels: filtering
+  // a scale that close to 1 only blurs the text, for as long as the pointer rests. Larger
+  // scales (presses, dialogs coming in) are filtered.
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, std::abs(scale_ - 1) >= kSharpScale);
   painter->drawPixmap(offset, pm);
   painter->restore();
 }

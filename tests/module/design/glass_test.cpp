@@ -1,4 +1,6 @@
 // Glass views: fills, the cached backdrop, pressing, dialogs and page transitions.
+#include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include "design/backdrop_blur.h"
@@ -117,6 +119,46 @@ TEST_F(GlassTest, PressableScaleShrinksOnlyWhenActive) {
     EXPECT_DOUBLE_EQ(p->currentScale(), 1.0);
   }
   EXPECT_EQ(taps, 1);
+}
+
+// A card held hovered (grown by a fraction of a pixel, lifted 2.5) keeps its text as sharp as at
+// rest: the content is drawn again at the size it is shown, not resampled (which blurred it).
+TEST_F(GlassTest, AHoveredCardKeepsItsTextSharp) {
+  auto* text = new QLabel(QStringLiteral("悬停时文字依旧清楚 Hover text stays crisp"));
+  text->setStyleSheet(QStringLiteral("QLabel{background:white;color:black;font-size:14px;padding:12px;}"));
+  LiquidHoverOptions o;
+  o.glow = false;
+  o.hoverScale = 1.006;
+  o.lift = 2.5;
+  o.onTap = [] {};
+  auto* hover = show(new LiquidHover(text, o));
+  hover->setFixedHeight(60);
+  QApplication::processEvents();
+  const QRect box = QRect(hover->mapTo(window_.get(), QPoint(0, 0)), hover->size()).adjusted(6, 8, -6, -8);
+  // Blur turns the edges of the strokes into grey: count the pixels between ink and paper.
+  auto greys = [&] {
+    // Drawn as the window system's painter draws a window: with smooth pictures asked for.
+    QImage image(window_->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    window_->render(&p);
+    p.end();
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const int g = qGray(image.pixel(x, y));
+        n += g > 60 && g < 195 ? 1 : 0;
+      }
+    return n;
+  };
+  const int idle = greys();
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), hover->mapToGlobal(QPointF(10, 10)));
+  QApplication::sendEvent(hover, &enter);
+  finish(hover->hoverAnimation());
+  ASSERT_DOUBLE_EQ(hover->currentScale(), 1.006);
+  const int held = greys();
+  EXPECT_LT(held, idle * 1.15);
 }
 
 TEST_F(GlassTest, DialogClosesFromTheBarrierOnlyWhenAllowed) {
