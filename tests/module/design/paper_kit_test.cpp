@@ -1,10 +1,14 @@
 // The paper kit's cards, seals, header, page frame and fields.
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
 
 #include "design/aura_background.h"
+#include "design/font_fallbacks.h"
 #include "design/envelope_card.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
@@ -75,6 +79,32 @@ TEST_F(PaperKitTest, EnvelopeCardSealKindAndFill) {
   // The card's fill is the palette's card colour below the top margin.
   const QRectF box = pouch->boxRect();
   EXPECT_TRUE(near(pixelAt(pouch, QPoint(int(box.center().x()) - 60, int(box.bottom()) - 4)), Qt::white));
+}
+
+// Text in the application font draws emoji from the colour emoji font, also those a monochrome
+// symbol font (reached first by the system's own fallback chain) would cover, like "✉️".
+TEST(FontFallbacks, EmojiInTheApplicationFontAreInColour) {
+  if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+    GTEST_SKIP() << "no colour emoji font installed";
+  const QFont before = QGuiApplication::font();
+  design::nameApplicationFallbacks();
+  auto saturated = [](const QString& text) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont f = QGuiApplication::font();
+    f.setPixelSize(32);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, text);
+    p.end();
+    int n = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) n += image.pixelColor(x, y).hsvSaturationF() > 0.3 ? 1 : 0;
+    return n;
+  };
+  for (const char* emoji : {"\u2709\uFE0F", "\U0001F525", "\U0001F4F1"})
+    EXPECT_GT(saturated(QString::fromUtf8(emoji)), 20) << emoji;
+  QGuiApplication::setFont(before);
 }
 
 TEST(WaxShapeIndex, WrapsAndTreatsNegativeAsTheFirst) {
