@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <cmath>
+
 #include "core/platform/clock.h"
 #include "desktop/widgets/ball/ball_art.h"
 #include "desktop/widgets/ball/floating_ball.h"
@@ -535,6 +537,34 @@ TEST(BallArt, ArtSizesAuraAndPulseNumbers) {
   // Each dot peaks a quarter cycle after the one before.
   EXPECT_NEAR(DotMatrixPainter::dotRadius(0.25, 0), 3.0, 1e-9);
   EXPECT_NEAR(DotMatrixPainter::dotRadius(0.5, 1), 3.0, 1e-9);
+}
+
+// With its picture, a ball is its round picture and border: nothing of the art under it reaches
+// past the circle.
+TEST(BallArt, NothingReachesPastThePictureCircle) {
+  for (int style = 0; style < 4; ++style) {
+    const QPixmap avatar = BallAvatar::loadFromAssets(ballAssetOf(style));
+    ASSERT_FALSE(avatar.isNull()) << style;
+    for (const double breath : {0.0, 1.0}) {
+      QImage image(84, 84, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      BallFacePainter face;
+      face.themeColor = QColor(0xB0, 0x39, 0x2E);
+      face.secondaryColor = QColor(0xC8, 0xA0, 0x63);
+      face.style = style;
+      face.breath = breath;
+      paintBallFace(p, face, avatar);
+      p.end();
+      // The picture is 66 across, up to 2.5 % larger when breathing, with a 1.6 px border.
+      const double outside = 33 * 1.025 + 0.8 + 1.5;
+      int reaching = 0;
+      for (int y = 0; y < 84; ++y)
+        for (int x = 0; x < 84; ++x)
+          if (std::hypot(x + 0.5 - 42, y + 0.5 - 42) > outside && qAlpha(image.pixel(x, y)) > 0) ++reaching;
+      EXPECT_EQ(reaching, 0) << "style " << style << " breath " << breath;
+    }
+  }
 }
 
 TEST(BallArt, PresetsOnlyForTheFourAvatarStyles) {

@@ -460,7 +460,11 @@ void paintBallFace(QPainter& p, const BallFacePainter& face, const QPixmap& avat
   const bool hasPreset = !ballAssetOf(face.style).isEmpty();
   // The icon goes over the picture: under it, the avatar would hide it.
   if (hasPreset) under.icon.reset();
-  under.paint(p);
+  // A round picture covers the art but for the bits of its silhouette that reach past the
+  // circle (a pouch's knots, ears, corners), which showed as small dark bumps around the ball:
+  // the art is drawn only while there is no picture.
+  const bool covered = hasPreset && !avatar.isNull() && !face.square;
+  if (!covered) under.paint(p);
   if (!hasPreset) return;
   if (face.icon) under.icon = face.icon;
   p.save();
