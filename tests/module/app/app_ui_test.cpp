@@ -1,4 +1,5 @@
 #include "app/app_ui.h"
+#include "design/dq.h"
 
 #include "support/app_ui_support.h"
 #include "support/screenshot.h"
@@ -174,6 +175,28 @@ TEST_F(AppUiTest, ConfirmLooksRight) {
     d->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
   });
   EXPECT_FALSE(result);
+}
+
+// The confirmation takes its colours from the design palette over the window, light or dark:
+// its buttons are in the accent (not the toolkit's highlight blue), its card in the card colour.
+TEST_F(AppUiTest, ConfirmTakesTheDesignPalette) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const halvo::design::DPalette pal(dark, QColor(0xB0, 0x39, 0x2E));
+    new halvo::design::DQ(pal, root.get());
+    answer([&](QWidget* d) {
+      settleWidgets();
+      auto* ok = d->findChild<QPushButton*>(QStringLiteral("ok"));
+      EXPECT_TRUE(ok->styleSheet().contains(pal.accent.name())) << ok->styleSheet().toStdString();
+      EXPECT_FALSE(ok->styleSheet().contains(QStringLiteral("#308cc6"), Qt::CaseInsensitive));
+      auto* card = d->findChild<QWidget*>(QStringLiteral("card"));
+      const QImage shot = card->grab().toImage();
+      const QColor middle = shot.pixelColor(shot.width() / 2, 6);
+      EXPECT_LE(std::abs(middle.lightness() - pal.card.lightness()), 3);
+      d->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    settleWidgets();
+  }
 }
 
 TEST_F(AppUiTest, ConfirmShowsItsWholeWrappedTextAndButtons) {
