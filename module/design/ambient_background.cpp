@@ -125,8 +125,7 @@ void AmbientBackground::tick() {
   // A stalled event loop does not make the blobs jump.
   if (lastTick_ >= 0) cycleMs_ += std::clamp<qint64>(now - lastTick_, 0, 4 * kFrameMs);
   lastTick_ = now;
-  // The frames are shared with the faster decorative loops; the blobs move on every kFrameMs.
-  if (paintedMs_ < 0 || cycleMs_ - paintedMs_ >= kFrameMs) {
+  if (paintedMs_ < 0 || cycleMs_ - paintedMs_ >= kFrameMs / 2) {
     paintedMs_ = cycleMs_;
     shownT_ = t();
     update();
@@ -139,7 +138,7 @@ void AmbientBackground::updateRunning() {
   if (onScreen()) {
     if (!frames_) {
       lastTick_ = motion::frameNow();
-      frames_ = motion::subscribeFrames(motion::kDecorFrameMs, [this] { tick(); });
+      frames_ = motion::subscribeFrames(kFrameMs, [this] { tick(); });
     }
   } else if (frames_) {
     frames_.reset();

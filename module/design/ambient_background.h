@@ -4,9 +4,10 @@
 // Cost: the blobs are drawn at a quarter of the size and scaled up (they are soft gradients,
 // so nothing is lost) into an image kept until the cycle moves on, so a repaint of anything
 // above them reuses it; the grain is painted once per size and brightness into a cached image.
-// The blobs move a few pixels a second, under one colour level between frames at two frames a
-// second, so the cycle repaints twice a second, and only while the window is in front and on
-// screen (not minimised, hidden or covered).
+// The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
+// two seconds changes no pixel by more than about half a colour level, so the cycle repaints
+// on its own timer every two seconds, and only while the window is in front and on screen
+// (not minimised, hidden or covered).
 #pragma once
 
 #include <QColor>
@@ -53,8 +54,8 @@ class AmbientBackground : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kCycleMs = 42000;
-  // Two frames a second: the blobs move a few pixels a second, a fraction of a colour level.
-  static constexpr int kFrameMs = 500;
+  // A frame every two seconds: the blobs move a few pixels a second, under a colour level.
+  static constexpr int kFrameMs = 2000;
   // The blobs are painted at this fraction of the view's size and scaled up.
   static constexpr int kBlobScale = 4;
 

@@ -8,7 +8,11 @@
 #include <map>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "core/platform/clock.h"
+#include "core/platform/one_shot.h"
 
 namespace halvo::design {
 
@@ -79,10 +83,127 @@ private:
   int id_;
 };
 
+// Whether the user is at rest, and who wants to know.
+class Rest : public QObject {
+public:
+  bool atRest = false;
+  qint64 lastInput = 0;
+  int nextId = 1;
+  std::map<int, std::function<void()>> watchers;
+  std::unique_ptr<PeriodicTimer> timer;
+  bool filtering = false;
+
+  // Looks at the program's input from now on; the quiet starts now.
+  void start() {
+    if (!filtering && QCoreApplication::instance()) {
+      QCoreApplication::instance()->installEventFilter(this);
+      filtering = true;
+    }
+    if (!timer && !atRest) {
+      lastInput = frameNow();
+      arm(kRestAfterMs);
+    }
+  }
+
+  // A new frame clock: a new stretch of quiet.
+  void restart() {
+    timer.reset();
+    const bool was = atRest;
+    atRest = false;
+    if (!watchers.empty()) start();
+    if (was) notify();
+  }
+
+  void input() {
+    lastInput = frameNow();
+    if (!timer && !watchers.empty()) arm(kRestAfterMs);
+    if (atRest) {
+      atRest = false;
+      notify();
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::InputMethod:
+        input();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  // One timer however much input comes: it looks when the last input may be old enough.
+  void arm(qint64 delay) {
+    timer = startOneShot(frameClock(), std::chrono::milliseconds(std::max<qint64>(delay, 1)), [this] {
+      const qint64 quiet = frameNow() - lastInput;
+      if (quiet < kRestAfterMs) {
+        arm(kRestAfterMs - quiet);
+        return;
+      }
+      timer.reset();
+      if (!atRest && !watchers.empty()) {
+        atRest = true;
+        notify();
+      }
+    });
+  }
+
+  void notify() {
+    // A watcher may end watches (its own included) or start new ones.
+    std::vector<int> ids;
+    for (const auto& entry : watchers) ids.push_back(entry.first);
+    for (int id : ids) {
+      auto it = watchers.find(id);
+      if (it == watchers.end()) continue;
+      auto changed = it->second;
+      changed();
+    }
+  }
+};
+
+Rest& rest() {
+  static auto* r = new Rest;  // watches may end after static destruction began
+  return *r;
+}
+
+class RestWatch : public PeriodicTimer {
+public:
+  explicit RestWatch(int id) : id_(id) {}
+  ~RestWatch() override { rest().watchers.erase(id_); }
+
+private:
+  int id_;
+};
+
 }  // namespace
+
+bool atRest() { return rest().atRest; }
+
+std::unique_ptr<PeriodicTimer> watchRest(std::function<void()> changed) {
+  Rest& r = rest();
+  const int id = r.nextId++;
+  r.watchers.emplace(id, std::move(changed));
+  r.start();
+  return std::make_unique<RestWatch>(id);
+}
+
+void noteInput() { rest().input(); }
 
 void setFrameClock(Clock* clock) {
   frames().clock = clock;
+  rest().restart();
   for (auto& [interval, pace] : frames().paces) {
     pace.timer.reset();
     if (!pace.ticks.empty()) startPace(interval, pace);
@@ -187,13 +308,15 @@ LoopController::~LoopController() { delete watch_.data(); }
 void LoopController::start() {
   started_ = true;
   if (view_ && !watch_) watch_ = new ScreenWatch(view_, [this] { repace(); });
+  if (pace_ == Pace::Decor && !rest_) rest_ = motion::watchRest([this] { repace(); });
   repace();
 }
 
 bool LoopController::isRunning() const { return started_; }
 
 void LoopController::repace() {
-  const bool wanted = started_ && (!view_ || motion::onScreen(view_, pace_ == Pace::Decor));
+  const bool decor = pace_ == Pace::Decor;
+  const bool wanted = started_ && (!view_ || motion::onScreen(view_, decor)) && !(decor && motion::atRest());
   if (wanted && !frames_) {
     last_ = motion::frameNow();
     const int interval = pace_ == Pace::Decor ? motion::kDecorFrameMs : motion::kSmoothFrameMs;

@@ -36,6 +36,18 @@ QEasingCurve easeInOut();
 inline constexpr int kSmoothFrameMs = 33;
 inline constexpr int kDecorFrameMs = 125;
 
+// The user is at rest once no input (pointer, keys, wheel, touch) has reached the program
+// for kRestAfterMs of the frame clock. Decorative loops stand still at rest, where a few
+// more frames of dust or breathing would cost the idle program most of its time, and move
+// on with the next input.
+inline constexpr int kRestAfterMs = 5000;
+bool atRest();
+// Calls `changed` from the event loop whenever the user comes to rest or leaves it, until the
+// handle is destroyed. The first watch starts looking at the program's input.
+std::unique_ptr<PeriodicTimer> watchRest(std::function<void()> changed);
+// Counts as input (what a test does instead of moving the pointer).
+void noteInput();
+
 // The clock that paces every looping view: the system's unless a test sets its own (nullptr
 // puts the system's back). Views already ticking move to the new clock.
 void setFrameClock(Clock* clock);
@@ -78,7 +90,8 @@ private:
 //
 // It ticks only while its view (the parent widget) is where a user can see it, at its pace's
 // frame interval: a loader at kSmoothFrameMs, a decorative loop (kDecorFrameMs) a few times a
-// second, and a decorative loop also rests while its window is inactive. Off screen its time
+// second, and a decorative loop also rests while its window is inactive and while the user is
+// at rest (motion::atRest). Off screen its time
 // stands still, so it resumes where it stopped.
 class LoopController : public QObject {
   Q_OBJECT
@@ -88,7 +101,8 @@ public:
   LoopController(int durationMs, QObject* parent, Pace pace = Pace::Smooth);
   ~LoopController() override;
   void start();
-  // Started (it may be resting while its view is off screen).
+  // Started (it may be resting while its view is off screen, or, decorative, while the user
+  // is at rest).
   bool isRunning() const;
   // Frames are coming: started and its view on screen.
   bool ticking() const { return static_cast<bool>(frames_); }
@@ -115,6 +129,7 @@ private:
   // The watch lives on the view, which may outlive this controller: it goes with us, or its
   // queued call would reach a controller already freed.
   QPointer<ScreenWatch> watch_;
+  std::unique_ptr<PeriodicTimer> rest_;
   std::unique_ptr<PeriodicTimer> frames_;
 };
 

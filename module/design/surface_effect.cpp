@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvo::design {
@@ -11,7 +12,7 @@ namespace {
 constexpr double kSharpScale = 0.02;
 }  // namespace
 
-SurfaceEffect::SurfaceEffect(QObject* parent) : QGraphicsEffect(parent) {}
+SurfaceEffect::SurfaceEffect(QObject* parent) : QGraphicsEffect(parent) { updateEnabled(); }
 
 void SurfaceEffect::castShadowsOn(QWidget* caster) {
   caster_ = caster;
@@ -30,6 +31,7 @@ void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
   radius_ = radius;
   updateBoundingRect();
   update();
+  updateEnabled();
 }
 
 void SurfaceEffect::setBoxMargins(const QMarginsF& margins) {
@@ -44,12 +46,14 @@ void SurfaceEffect::setTransform(double scale, double lift) {
   lift_ = lift;
   updateBoundingRect();
   update();
+  updateEnabled();
 }
 
 void SurfaceEffect::setOpacity(double opacity) {
   if (opacity == opacity_) return;
   opacity_ = opacity;
   update();
+  updateEnabled();
 }
 
 QRectF SurfaceEffect::boundingRectFor(const QRectF& rect) const {
@@ -69,9 +73,16 @@ void SurfaceEffect::draw(QPainter* painter) {
     painter->translate(-c.x(), -c.y());
   }
   if (!shadows_.isEmpty()) paintBoxShadows(*painter, bounds.marginsRemoved(boxMargins_), radius_, shadows_);
-  // Always through the source's pixmap: it is one layer (children fade together, not one by
-  // one), Qt keeps it until the source changes, and drawing the source straight onto this
-  // painter would make nested widgets open a second painter on the same device.
+  if (drawsStraight(*painter)) {
+    // Neither scaled nor faded: the content is painted where it stands, only the part that
+    // needs it, as it would be without the effect (a picture of the whole card would be made
+    // again whenever anything in it moves, and dropped whenever Qt's picture cache is full).
+    painter->restore();
+    drawSource(painter);
+    return;
+  }
+  // Scaled or faded, through the source's pixmap: it is one layer (children fade together,
+  // not one by one), and Qt keeps it until the source changes.
   QPoint offset;
   const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
   // A surface held a little grown (a hovered card: 1.006) keeps its picture's pixels: filtering
@@ -80,6 +91,27 @@ void SurfaceEffect::draw(QPainter* painter) {
   painter->setRenderHint(QPainter::SmoothPixmapTransform, std::abs(scale_ - 1) >= kSharpScale);
   painter->drawPixmap(offset, pm);
   painter->restore();
+}
+
+void SurfaceEffect::updateEnabled() {
+  // With nothing to add the widget paints as if it had no effect, and a surface around it that
+  // casts a shadow can still paint its content straight through (see drawsStraight).
+  setEnabled(!shadows_.isEmpty() || scale_ != 1 || lift_ != 0 || opacity_ != 1);
+}
+
+bool SurfaceEffect::drawsStraight(const QPainter& painter) const {
+  if (scale_ != 1 || lift_ != 0 || opacity_ != 1 || painter.opacity() != 1) return false;
+  // Effects within effects come as pictures: a widget inside with an effect of its own would
+  // open a painter on the device this effect's painter holds, and one inside a picture would
+  // be painted at its offset twice.
+  const auto* widget = qobject_cast<const QWidget*>(parent());
+  if (!widget) return false;
+  auto lifted = [](const QWidget* w) { return w->graphicsEffect() && w->graphicsEffect()->isEnabled(); };
+  for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+    if (lifted(up)) return false;
+  }
+  const QList<QWidget*> inside = widget->findChildren<QWidget*>();
+  return std::none_of(inside.begin(), inside.end(), [&](const QWidget* w) { return lifted(w) && w->isVisible(); });
 }
 
 void adoptShadows(QWidget* wrapper, QWidget* child) {

@@ -38,6 +38,10 @@ protected:
   void draw(QPainter* painter) override;
 
 private:
+  // Whether the content can be painted straight through instead of as one picture.
+  bool drawsStraight(const QPainter& painter) const;
+  void updateEnabled();
+
   QPointer<QWidget> caster_;
   BoxShadows shadows_;
   double radius_ = 0;

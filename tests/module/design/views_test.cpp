@@ -339,6 +339,65 @@ TEST_F(PaperControlsTest, ShadowSlicesAreBlurredOnceAndReused) {
   EXPECT_EQ(shadowCacheMisses(), misses);
 }
 
+// Counts the paint events a widget receives.
+class PaintCount : public QWidget {
+public:
+  int paints = 0;
+  QColor fill = Qt::white;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    QPainter(this).fillRect(rect(), fill);
+  }
+};
+
+// A card's shadow costs no painting of its content: a part of the card that changes repaints
+// that part alone, the card's other parts are not painted again, and a card holding another
+// card with a shadow of its own draws both.
+TEST_F(PaperControlsTest, ACardWithAShadowRepaintsOnlyWhatChanged) {
+  const BoxShadows shadow{BoxShadow{QColor(10, 20, 30, 77), {0, 6}, 18, 0}};
+  auto* card = new QWidget;
+  card->setFixedSize(300, 120);
+  auto* a = new PaintCount;
+  auto* b = new PaintCount;
+  a->setParent(card);
+  b->setParent(card);
+  a->setGeometry(10, 10, 100, 100);
+  b->setGeometry(150, 10, 100, 100);
+  b->fill = QColor(0x20, 0x60, 0xA0);
+  surfaceOf(card)->setShadows(shadow, 12);
+  show(card);
+  QApplication::processEvents();
+  EXPECT_TRUE(near(pixelAt(b, QPoint(50, 50)), b->fill));
+  const QColor under = pixelAt(card, QPoint(150, 124));
+  EXPECT_LT(under.lightness(), pixelAt(card, QPoint(150, 150)).lightness()) << "the shadow below the card";
+  for (int i = 0; i < 5; ++i) {
+    a->update();
+    QApplication::processEvents();
+  }
+  EXPECT_GE(a->paints, 5);
+  const int bPaints = b->paints;
+  a->update();
+  QApplication::processEvents();
+  EXPECT_EQ(b->paints, bPaints) << "the other part of the card is not painted again";
+
+  // A card within the card, with a shadow of its own: both paint.
+  auto* inner = new PaintCount;
+  inner->setParent(card);
+  inner->setGeometry(120, 20, 20, 60);
+  inner->fill = QColor(0xA0, 0x30, 0x20);
+  surfaceOf(inner)->setShadows(shadow, 4);
+  inner->show();
+  card->update();
+  QApplication::processEvents();
+  EXPECT_TRUE(near(pixelAt(inner, QPoint(10, 30)), inner->fill));
+  const int innerPaints = inner->paints;
+  card->repaint();
+  EXPECT_GT(inner->paints, innerPaints);
+  EXPECT_TRUE(near(pixelAt(b, QPoint(50, 50)), b->fill));
+}
+
 // Layout asks a wrapped text its height for the same width many times, and a paint lays it out
 // again: each is one layout per text, style, line limit and width.
 TEST_F(PaperControlsTest, TextLayoutIsKeptPerTextStyleAndWidth) {

@@ -13,6 +13,7 @@
 
 #include "core/platform/clock.h"
 
+#include "core/platform/one_shot.h"
 #include "design/ambient_background.h"
 #include "design/app_tab_bar.h"
 #include "design/boss_tube_bar.h"
@@ -160,6 +161,60 @@ TEST_F(Views2Test, ALoopGoneBeforeItsViewIsNotCalledBack) {
   view->show();
   QApplication::processEvents();
   EXPECT_EQ(view->findChildren<QObject*>().size(), 0) << "the loop's watch went with it";
+}
+
+// Decorative loops stand still once the user has left the program alone for a while, and move
+// on with the next input; loaders keep moving; a one-shot timer goes once it has fired.
+TEST_F(Views2Test, DecorativeLoopsRestWhileTheUserDoesAndMoveOnWithInput) {
+  ManualClock clock;
+  FrameClockOf frameClock(&clock);
+  auto* view = show(new QWidget);
+  view->setMinimumSize(40, 40);
+  QApplication::processEvents();
+  auto* decor = new LoopController(2800, view, LoopController::Pace::Decor);
+  auto* loader = new LoopController(600, view);
+  int decorTicks = 0, loaderTicks = 0;
+  QObject::connect(decor, &LoopController::tick, [&] { ++decorTicks; });
+  QObject::connect(loader, &LoopController::tick, [&] { ++loaderTicks; });
+  decor->start();
+  loader->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return decor->ticking(); }, 1000));
+  auto idle = [&](int ms) {
+    for (int t = 0; t < ms; t += 100) {
+      clock.advance(std::chrono::milliseconds(100));
+      QApplication::processEvents();
+    }
+  };
+  idle(3000);
+  EXPECT_GT(decorTicks, 0) << "moving before the rest";
+  idle(motion::kRestAfterMs);
+  ASSERT_TRUE(motion::atRest());
+  decorTicks = loaderTicks = 0;
+  idle(10000);
+  EXPECT_EQ(decorTicks, 0) << "at rest";
+  EXPECT_FALSE(decor->ticking());
+  EXPECT_GT(loaderTicks, 100) << "a loader shows work going on";
+  // Keys pressed keep the program awake all along.
+  QTest::mouseMove(view, QPoint(10, 10));
+  QApplication::processEvents();
+  EXPECT_FALSE(motion::atRest());
+  for (int i = 0; i < 8; ++i) {
+    idle(1000);
+    QTest::keyClick(view, Qt::Key_A);
+  }
+  EXPECT_FALSE(motion::atRest());
+  EXPECT_GT(decorTicks, 40) << "moving again with input";
+  delete decor;
+  delete loader;
+
+  // A one-shot timer kept by its owner stops ticking once it has fired.
+  const int before = clock.activeTimers();
+  int fired = 0;
+  auto once = startOneShot(clock, std::chrono::milliseconds(80), [&] { ++fired; });
+  EXPECT_EQ(clock.activeTimers(), before + 1);
+  idle(1000);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(clock.activeTimers(), before) << "its timer went";
 }
 
 TEST_F(Views2Test, AmbientBackgroundPaintsThePageThenBlobs) {

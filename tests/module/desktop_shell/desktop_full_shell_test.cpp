@@ -232,9 +232,10 @@ struct FrameClockOf {
   ~FrameClockOf() { design::motion::setFrameClock(nullptr); }
 };
 
-// A window at rest costs next to nothing: the backdrop's drift and a page's dust move a few times
-// a second of the frame clock and nothing moves on a timer of its own; behind another window or
-// minimised, nothing moves at all.
+// A window at rest costs next to nothing: once the user has left it alone for a few seconds the
+// pages' dust and breathing marks stand still, and the backdrop's drift repaints once every
+// two seconds of the frame clock; nothing moves on a timer of its own; behind another window
+// or minimised, nothing moves at all.
 TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBack) {
   FrameClockOf frameClock(&clock);
   makeShell();
@@ -248,26 +249,28 @@ TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBac
       QApplication::processEvents();
     }
   };
-  struct Case {
-    const char* module;
-    int framesPerSecond;  // at most, on the frame clock
-  };
-  // Home has the drift alone; the diary (empty here) breathes its empty mark as well. (A page
-  // still loading is not at rest: its loader moves smoothly.)
-  for (const Case& c : {Case{"home", 3}, Case{"diary", 10}}) {
-    SCOPED_TRACE(c.module);
-    shell->openModuleById(QString::fromLatin1(c.module));
+  // Home has the drift alone; the diary (empty here) breathes its empty mark while the user is
+  // about. (A page still loading is not at rest: its loader moves smoothly.)
+  for (const char* module : {"home", "diary"}) {
+    SCOPED_TRACE(module);
+    shell->openModuleById(QString::fromLatin1(module));
     shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
-    idle(6);  // past the page's loading and the last input
+    design::motion::noteInput();  // the click that opened it
+    idle(design::motion::kRestAfterMs / 1000 + 1);  // past the page's loading and the last input
     counter.frames = 0;
     idle(10);
     EXPECT_GT(counter.frames, 0) << "the drift still moves";
-    EXPECT_LE(counter.frames, 10 * c.framesPerSecond);
+    EXPECT_LE(counter.frames, 10 * 1000 / design::AmbientBackground::kFrameMs + 1);
     // Real time alone moves nothing: every motion at rest runs on the frame clock.
     counter.frames = 0;
     QTest::qWait(600);
     EXPECT_EQ(counter.frames, 0);
   }
+  // The user comes back: the marks breathe again.
+  design::motion::noteInput();
+  counter.frames = 0;
+  idle(2);
+  EXPECT_GT(counter.frames, 2 * 1000 / design::AmbientBackground::kFrameMs + 1);
   // Another window in front: the decorative motion rests.
   QWidget other;
   other.resize(200, 200);
