@@ -223,7 +223,7 @@ void BM_PlainWindowRepaintingAtRest(benchmark::State& state) {
   QApplication::processEvents();
   frames.start(design::AmbientBackground::kFrameMs);
   restSeconds(state);
-  state.SetLabel("bare window repainting twice a second: CPU per second");
+  state.SetLabel("bare window repainting at the drift's rate: CPU per second");
 }
 BENCHMARK(BM_PlainWindowRepaintingAtRest)
     ->MeasureProcessCPUTime()
@@ -242,10 +242,10 @@ int main(int argc, char** argv) {
                                          "BM_StackReturn/process_time", "aim: under 1.5"},
                                         {"module switch, first open", "BM_ModuleFirstOpen/process_time",
                                          "BM_StackFirstOpen/process_time", "aim: under 1.5"},
-                                        {"home at rest / bare window repainting twice a second", rest(0),
+                                        {"home at rest / bare window repainting at the drift's rate", rest(0),
                                          plain, "aim: at most 10 ms a second"},
-                                        {"diary at rest / bare window repainting twice a second",
+                                        {"diary at rest / bare window repainting at the drift's rate",
                                          rest(kDiary), plain, "aim: at most 10 ms a second"},
-                                        {"ledger at rest / bare window repainting twice a second",
+                                        {"ledger at rest / bare window repainting at the drift's rate",
                                          rest(kLedger), plain, "aim: at most 10 ms a second"}});
 }
