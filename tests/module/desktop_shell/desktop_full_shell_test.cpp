@@ -238,6 +238,10 @@ struct FrameClockOf {
 // or minimised, nothing moves at all.
 TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBack) {
   FrameClockOf frameClock(&clock);
+  // A focused field's caret blinks on real time (Qt's own): it is not counted here.
+  const int flash = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);
+  auto restoreFlash = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
   makeShell();
   auto* backdrop = root->findChild<design::AmbientBackground*>();
   ASSERT_TRUE(backdrop);
@@ -260,8 +264,12 @@ TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBac
     counter.frames = 0;
     idle(10);
     EXPECT_GT(counter.frames, 0) << "the drift still moves";
-    EXPECT_LE(counter.frames, 10 * 1000 / design::AmbientBackground::kFrameMs + 1);
-    // Real time alone moves nothing: every motion at rest runs on the frame clock.
+    // The drift's frames and a few of the page's own on real time (its fields), far below the
+    // eighty of the marks' breathing.
+    EXPECT_LE(counter.frames, 20);
+    // Real time alone moves nothing: every motion at rest runs on the frame clock (once the
+    // page's entrance, a one-off animation on real time, is over).
+    QTest::qWait(1500);
     counter.frames = 0;
     QTest::qWait(600);
     EXPECT_EQ(counter.frames, 0);
