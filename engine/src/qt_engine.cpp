@@ -34,7 +34,10 @@ bool isExposed(QWidget* window) {
 
 }  // namespace
 
-NativeWindow QtPluginRegistrar::view() const { return view_ ? static_cast<NativeWindow>(view_->winId()) : 0; }
+// As View::nativeWindow: the window the view draws in, never a new native window of its own.
+NativeWindow QtPluginRegistrar::view() const {
+  return view_ ? static_cast<NativeWindow>(view_->effectiveWinId()) : 0;
+}
 
 QtEngine::QtEngine()
     : pair_([guard = QPointer<QObject>(this)](channel::MessengerPair::Task task) {

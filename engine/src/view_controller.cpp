@@ -46,8 +46,10 @@ public:
     delete foreignParent_;
   }
 
+  // The native window the view draws in: its own, or, embedded into a Qt host, the host's.
+  // (winId() would give an embedded view a native window of its own again; see embedInto.)
   NativeWindow nativeWindow() const override {
-    return widget_ ? static_cast<NativeWindow>(widget_->winId()) : 0;
+    return widget_ ? static_cast<NativeWindow>(widget_->effectiveWinId()) : 0;
   }
 
   void resize(int physicalWidth, int physicalHeight) override {
@@ -56,9 +58,16 @@ public:
 
   void embedInto(NativeWindow parent) override {
     if (!widget_) return;
-    // If the parent is one of ours (a Qt host), keep the widget tree whole; a foreign window
-    // gets a foreign QWindow wrapper for the view's window to hang from.
+    // If the parent is one of ours (a Qt host), keep the widget tree whole: the view becomes a
+    // plain child widget drawn through the host's window. A native child window of its own
+    // would not survive the host's: Qt's X11 backend destroys and makes anew a shown
+    // top-level's X window when its stays-on-top flag changes (each trip to the ball or the
+    // note), the X server takes the child windows down with it, and the view would go on
+    // drawing into a window that is gone. A foreign window gets a foreign QWindow wrapper for
+    // the view's window to hang from.
     if (QWidget* own = QWidget::find(static_cast<WId>(parent))) {
+      // Without the attribute, Qt drops the view's native window as it becomes a child.
+      widget_->setAttribute(Qt::WA_NativeWindow, false);
       widget_->setParent(own);
       widget_->move(0, 0);
     } else if (QWindow* foreign = QWindow::fromWinId(static_cast<WId>(parent))) {

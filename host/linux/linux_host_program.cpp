@@ -31,9 +31,12 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   engine::Engine& engine = *controller->engine();
   if (hooks.registerPlugins) hooks.registerPlugins(engine);
 
+  // The view's widget is found by its native window before it is embedded: embedded into our
+  // window it becomes a plain child widget drawn through the window's, with none of its own.
   engine::View& view = *controller->view();
+  QWidget* content = QWidget::find(static_cast<WId>(view.nativeWindow()));
   view.embedInto(static_cast<engine::NativeWindow>(window.winId()));
-  window.setContent(QWidget::find(static_cast<WId>(view.nativeWindow())));
+  window.setContent(content);
 
   DesktopHost host;
   window.setHost(&host);

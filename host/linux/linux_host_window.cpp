@@ -57,6 +57,13 @@ void LinuxHostWindow::setContent(QWidget* content) {
   if (content_) layout()->removeWidget(content_);
   content_ = content;
   if (!content) return;
+  // The view is drawn through this window, never as a native child window of its own: Qt's X11
+  // backend makes this window's X window anew when the stays-on-top flag changes (every trip to
+  // the ball, the note or the capture panel), and the X server destroys the child windows of
+  // the old one with it; Qt would go on drawing the view into a window that is gone. A view
+  // handed over still unembedded gives up its native window here (the engine's embedding does
+  // the same).
+  if (content->parentWidget() != this) content->setAttribute(Qt::WA_NativeWindow, false);
   content->setParent(this);
   layout()->addWidget(content);
   content->show();

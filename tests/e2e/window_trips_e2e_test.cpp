@@ -3,8 +3,10 @@
 // changes the content area's pixels), a page pushed inside a module is left with Esc and
 // Alt+Left, and a hotkey works every time also when the hand lets go of Ctrl and Alt before the
 // letter. Without a notification area, a capture that fails says so in a notice of the
-// program's own.
+// program's own. After trips to the ball, the note window and the capture panel, the full
+// window and the panel go on drawing.
 #include <QJsonObject>
+#include <QLabel>
 
 #include "e2e/e2e_support.h"
 
@@ -21,6 +23,8 @@ const QRect kContent(320, 40, 900, 660);
 constexpr double kRedrawn = 0.05;
 // The "问 AI" row of the more page, in the content area.
 const QPoint kAskAi(120, 258);
+// The screen-diary panel a double click on the ball opens.
+const QSize kCapture(520, 680);
 
 class WindowTripsEndToEnd : public DeskEndToEnd {
 protected:
@@ -34,6 +38,21 @@ protected:
     pause(500);
     const QImage after = keep(content(full), shotName);
     return changedShare(before, after);
+  }
+
+  // The full window with the keyboard focus again: a second start brings it to the front.
+  std::optional<Shown> fullToFront() {
+    second = launch();
+    EXPECT_TRUE(second->waitForFinished(15000));
+    pause(800);
+    return waitClientShown(desk.get(), kFull, 10000);
+  }
+  // From the full window to the ball: its close request.
+  std::optional<Shown> toBall(const Shown& full) {
+    requestClose(full.window);
+    std::optional<Shown> ball = waitClientShown(desk.get(), kBall, 10000);
+    pause(600);
+    return ball;
   }
 };
 
@@ -104,6 +123,84 @@ TEST_F(WindowTripsEndToEnd, HotkeysLetGoModifiersFirstAndAFailedCaptureSaysSo) {
     pause(300);
     EXPECT_TRUE(drawn(keep(shot(notice->rect), "e2e_trips_8_capture_failed")));
   }
+}
+
+// Each change between the full window and the ball, the note or the capture panel makes the
+// toolkit make the window's X window anew; the page it shows must still be drawn afterwards,
+// not the last frame from before the trip.
+TEST_F(WindowTripsEndToEnd, TheWindowGoesOnDrawingAfterTripsToTheBallTheNoteAndTheCapturePanel) {
+  // Something on the screen for the ball's double click to capture.
+  QLabel page(
+      QStringLiteral("<h1>Harbour log</h1><p style='color:#2a6f97'>Gulls at the pier, low tide.</p>"));
+  page.setStyleSheet(QStringLiteral("background:#fdf6e3; padding:40px; font-size:22px"));
+  page.setGeometry(80, 80, 640, 360);
+  page.show();
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(startWindowManager()) << "the window manager did not start";
+  w = waitClientShown(desk.get(), kFull);
+  ASSERT_TRUE(w);
+  pause(800);
+
+  // Full → ball (the close request) → full (a long press on the ball).
+  std::optional<Shown> ball = toBall(*w);
+  ASSERT_TRUE(ball && ball->rect.size() == kBall) << "no ball";
+  press(ball->rect.center());
+  w = waitClientShown(desk.get(), kFull, 10000);
+  release(ball->rect.center());
+  ASSERT_TRUE(w && w->rect.size() == kFull) << "a long press did not open the full window";
+  w = fullToFront();
+  ASSERT_TRUE(w);
+  EXPECT_GT(switchTo(*w, QStringLiteral("todo"), "e2e_trips_9_after_ball"), kRedrawn)
+      << "after full -> ball -> full a module switch is not drawn";
+  EXPECT_GT(switchTo(*w, QStringLiteral("ledger"), "e2e_trips_10_after_ball"), kRedrawn)
+      << "after full -> ball -> full a module switch is not drawn";
+
+  // Full → note (Ctrl+Alt+Q) → full (Ctrl+Alt+J, the tip case).
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  std::optional<Shown> note = waitClientShown(desk.get(), kNote, 10000);
+  ASSERT_TRUE(note && note->rect.size() == kNote) << "Ctrl+Alt+Q did not open the note";
+  pause(600);
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  w = waitClientShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w && w->rect.size() == kFull) << "Ctrl+Alt+J did not open the full window";
+  pause(800);
+  keep(shot(w->rect), "e2e_trips_11_tipcase_after_note");
+  w = fullToFront();
+  ASSERT_TRUE(w);
+  EXPECT_GT(switchTo(*w, QStringLiteral("todo"), "e2e_trips_12_after_note"), kRedrawn)
+      << "after full -> note -> Ctrl+Alt+J a module switch is not drawn";
+
+  // Full → ball → a double click: the capture panel, "正在看图…" while the stand-in writes the
+  // draft (two status polls), then the draft's text in the editor.
+  standinPost(QStringLiteral("/_standin/screenshot/script"),
+              QJsonObject{{QStringLiteral("polls_until_ready"), 2}});
+  ball = toBall(*w);
+  ASSERT_TRUE(ball && ball->rect.size() == kBall) << "no ball";
+  move(ball->rect.center());
+  pause(60);
+  click(ball->rect.center());
+  click(ball->rect.center());
+  std::optional<Shown> panel = waitClientShown(desk.get(), kCapture, 15000);
+  ASSERT_TRUE(panel && panel->rect.size() == kCapture) << "a double click did not capture\n" << programLogs();
+  // The status line and the text field below the picture.
+  const QRect status(16, 185, 488, 340);
+  const QImage looking = keep(shot(status.translated(panel->rect.topLeft())), "e2e_trips_13_capture_looking");
+  const QString draftPath = QStringLiteral("/diary_v2/screenshot/draft/");
+  ASSERT_TRUE(waitUntil(
+      [&] { return read(requestLog()).count(QStringLiteral("\"path\":\"") + draftPath) >= 2; }, 20000))
+      << "the draft was not polled";
+  QImage written;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        written = shot(status.translated(panel->rect.topLeft()));
+        // A few lines of text in place of others: a small share of the area, but far above
+        // the spinner's turn.
+        return changedShare(looking, written) > 0.01;
+      },
+      10000))
+      << "the capture panel stays on \"正在看图…\"";
+  keep(written, "e2e_trips_14_capture_written");
 }
 
 }  // namespace

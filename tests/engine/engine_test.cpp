@@ -138,15 +138,23 @@ TEST_F(EngineFixture, ALaterNextFrameCallbackReplacesAnEarlierOne) {
   EXPECT_EQ(second, 1);
 }
 
+// Embedded into a Qt window, the view is a plain child widget drawn through that window: a
+// native window of its own would die with the host's X window when Qt makes that anew (as it
+// does on a change of the stays-on-top flag). Asking for the view's native window afterwards
+// answers the window it draws in and gives it none of its own.
 TEST_F(EngineFixture, EmbeddingIntoAQtWindowMakesTheViewItsChild) {
   QWidget window;
   window.resize(300, 200);
+  QWidget* view = viewWidget();
+  ASSERT_NE(view, nullptr);
   controller->view()->embedInto(static_cast<NativeWindow>(window.winId()));
   controller->view()->resize(300, 200);
   window.show();
-  EXPECT_EQ(viewWidget()->parentWidget(), &window);
-  EXPECT_TRUE(viewWidget()->isVisible());
-  EXPECT_EQ(viewWidget()->size(), QSize(300, 200));
+  EXPECT_EQ(view->parentWidget(), &window);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->size(), QSize(300, 200));
+  EXPECT_EQ(controller->view()->nativeWindow(), static_cast<NativeWindow>(window.winId()));
+  EXPECT_EQ(view->internalWinId(), WId(0)) << "the view kept a native window of its own";
   controller.reset();  // the view goes with the controller, not with the window
   EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
 }

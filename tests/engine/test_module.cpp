@@ -1,7 +1,8 @@
 // A module library for the engine tests: it fills the view with a widget that counts its
 // paints and answers "echo" on the channel "test/echo". Extra exports let the tests reach the
-// context the engine handed over and pick entries that fail.
+// context the engine handed over, pick entries that fail and change the colour it fills with.
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
@@ -13,17 +14,21 @@ namespace {
 
 halvo::engine::ModuleContext* lastContext = nullptr;
 int paints = 0;
+QRgb fill = 0x2060A0;
 
+// Opaque, as the app module's pages are: its repaints stay inside the view.
 class PaintProbe : public QWidget {
 public:
-  using QWidget::QWidget;
+  explicit PaintProbe(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
   void paintEvent(QPaintEvent*) override {
     ++paints;
-    QPainter(this).fillRect(rect(), QColor(0x20, 0x60, 0xA0));
+    QPainter(this).fillRect(rect(), QColor::fromRgb(fill));
   }
 };
+
+QPointer<PaintProbe> probe;
 
 class Echo : public QObject {
 public:
@@ -48,7 +53,8 @@ HALVO_MODULE_ENTRY bool halvo_module_main(halvo::engine::ModuleContext* context)
   lastContext = context;
   auto* layout = new QVBoxLayout(context->root);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new PaintProbe(context->root));
+  probe = new PaintProbe(context->root);
+  layout->addWidget(probe);
   new Echo(context->root, *context->messenger);
   return true;
 }
@@ -62,3 +68,10 @@ HALVO_MODULE_ENTRY bool halvo_test_throwing_entry(halvo::engine::ModuleContext*)
 HALVO_MODULE_ENTRY halvo::engine::ModuleContext* halvo_test_last_context() { return lastContext; }
 
 HALVO_MODULE_ENTRY int halvo_test_paint_count() { return paints; }
+
+// A change of the module's state that shows: the view's colour (0xRRGGBB), drawn on the next
+// frame.
+HALVO_MODULE_ENTRY void halvo_test_set_fill(unsigned rgb) {
+  fill = 0xFF000000u | rgb;
+  if (probe) probe->update();
+}

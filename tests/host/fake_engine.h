@@ -31,7 +31,14 @@ public:
   void frame() {
     if (auto callback = std::exchange(nextFrame, nullptr)) callback();
   }
-  void forceRedraw() override {}
+  // Redraws the host asked for, and what draws the view anew (the view's repaint, when the
+  // test's view has one).
+  int redraws = 0;
+  std::function<void()> onRedraw;
+  void forceRedraw() override {
+    ++redraws;
+    if (onRedraw) onRedraw();
+  }
   engine::PluginRegistrar* pluginRegistrar(const std::string&) override { return nullptr; }
   bool handleTopLevelWindowMessage(engine::NativeWindow, unsigned, uintptr_t, intptr_t, intptr_t*) override {
     return false;

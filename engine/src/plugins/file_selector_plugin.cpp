@@ -76,7 +76,9 @@ QStringList nameFilters(const channel::MethodCall& call) {
 class FileSelectorPlugin : public Plugin {
 public:
   FileSelectorPlugin(channel::BinaryMessenger& messenger, NativeWindow view)
-      : channel_(messenger, kFileSelectorChannel), view_(view) {
+      // The widget is looked up now: a view embedded into a Qt host later gives up the native
+      // window it has now, and its number then finds nothing.
+      : channel_(messenger, kFileSelectorChannel), view_(QWidget::find(static_cast<WId>(view))) {
     channel_.setMethodCallHandler(
         [this](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult> result) {
           if (call.method == "openFile") {
@@ -99,7 +101,7 @@ public:
 
 private:
   void open(Pick pick, const channel::MethodCall& call, std::unique_ptr<channel::MethodResult> result) {
-    auto* dialog = new QFileDialog(QWidget::find(static_cast<WId>(view_)));
+    auto* dialog = new QFileDialog(view_.data());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     switch (pick) {
       case Pick::OneFile:
@@ -139,7 +141,7 @@ private:
   }
 
   channel::MethodChannel channel_;
-  NativeWindow view_;
+  QPointer<QWidget> view_;
   std::vector<QPointer<QFileDialog>> dialogs_;
 };
 

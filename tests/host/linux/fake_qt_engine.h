@@ -36,14 +36,19 @@ class FakeView : public engine::View {
 public:
   FakeView() : widget_(new KeyedView) { widget_->winId(); }
   ~FakeView() override { delete widget_; }
+  // As the engine's view: native until it is embedded into a Qt window, then drawn through it.
   engine::NativeWindow nativeWindow() const override {
-    return static_cast<engine::NativeWindow>(widget_->winId());
+    return static_cast<engine::NativeWindow>(widget_->effectiveWinId());
   }
   void resize(int width, int height) override { widget_->resize(width, height); }
   void embedInto(engine::NativeWindow parent) override {
-    if (QWidget* host = QWidget::find(static_cast<WId>(parent))) widget_->setParent(host);
+    if (QWidget* host = QWidget::find(static_cast<WId>(parent))) {
+      widget_->setAttribute(Qt::WA_NativeWindow, false);
+      widget_->setParent(host);
+    }
     widget_->show();
   }
+  QWidget* widget() const { return widget_; }
 
 private:
   KeyedView* widget_;
@@ -53,7 +58,10 @@ class FakeViewController : public engine::ViewController {
 public:
   FakeEngine fakeEngine;
   FakeView fakeView;
-  FakeViewController() { fakeEngine.immediateFrames = true; }
+  FakeViewController() {
+    fakeEngine.immediateFrames = true;
+    fakeEngine.onRedraw = [this] { fakeView.widget()->update(); };
+  }
   // The app module's end of the desktop channel; goes before the messenger it runs on.
   std::unique_ptr<channel::MethodChannel> app;
   engine::Engine* engine() override { return &fakeEngine; }

@@ -175,14 +175,12 @@ TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   EXPECT_EQ(QColor(full.pixel(1, 1)), QColor::fromRgb(kColourKey));
 }
 
-// The engine's view is a native child window filling the host window. After a trip through the
-// colour-keyed ball (and through the hidden window of a capture) the full window must still show
-// what the view paints next, not the frame it had when it came back. Open: each change of the
-// stays-on-top flag makes Qt's X11 backend destroy and re-create the shown window's X window,
-// and the X server takes the view's child X window down with it while Qt keeps drawing into
-// the dead one (see docs/end-to-end.md). Leaving the flag alone mends it but changes how
-// openbox moves the ball (the ball drag run), so the mend is not in yet.
-TEST_F(LinuxHostWindowTest, DISABLED_TheNativeViewIsDrawnAfterTripsThroughTheBall) {
+// The engine makes its view with a native window, which the host window takes in as a plain
+// child widget. After a trip through the colour-keyed ball (and through the hidden window of a
+// capture) the full window must still show what the view paints next, not the frame it had when
+// it came back: each change of the stays-on-top flag makes Qt's X11 backend make the window's X
+// window anew, and the X server takes any child X window down with the old one.
+TEST_F(LinuxHostWindowTest, ANativeViewIsDrawnAfterTripsThroughTheBall) {
   auto* native = new KeyedView;
   native->winId();  // as the engine makes its view: native before it is embedded
   window.setContent(native);

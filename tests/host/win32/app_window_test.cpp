@@ -72,6 +72,7 @@ TEST_F(AppWindowTest, CreatedHiddenAndShownByTheFirstFrame) {
   GetClientRect(hwnd, &client);
   GetClientRect(view, &child);
   EXPECT_EQ(child.right, client.right);
+  EXPECT_EQ(fake->fakeEngine.redraws, 1) << "the window did not ask the view for its first frame";
   fake->fakeEngine.frame();
   EXPECT_TRUE(IsWindowVisible(hwnd));
 }
