@@ -226,20 +226,20 @@ TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
   pause(1000);
   keep(shot(w->rect), "e2e_todo_2_detail");
 
-  // Two steps, each with Return in the step field (which moves down a row per step).
-  int fieldY = 515;
+  // Two steps typed one after the other into the step field, each ended with Return: the field
+  // keeps the keyboard focus after a step is added, so the second goes in without a click.
+  click(page + QPoint(713, 515));
   for (const QString& step : {QStringLiteral("Outline"), QStringLiteral("Draft")}) {
-    click(page + QPoint(713, fieldY));
     typeText(step);
     keyWith(XK_Return, {});
     pause(600);
-    fieldY = fieldY == 515 ? 579 : fieldY + 42;
   }
   // The first step ticked.
   click(page + QPoint(338, 533));
   pause(600);
   keep(shot(w->rect), "e2e_todo_3_steps");
-  EXPECT_EQ(storedSteps(), (QStringList{QStringLiteral("Outline:done"), QStringLiteral("Draft:open")}));
+  EXPECT_EQ(storedSteps(), (QStringList{QStringLiteral("Outline:done"), QStringLiteral("Draft:open")}))
+      << "the second step, typed straight after the first one's Return, was not added";
 
   // Back to the list and into the to-do again: the steps as they were left.
   click(page + QPoint(327, 36));
