@@ -1,6 +1,7 @@
 // Every page the route table opens, over time, as a user would meet it: signed in, against a
-// loopback server that answers every request (or refuses every one), every periodic timer on a
-// hand-moved clock. Text is typed into each of its editors (on every tab of the main shell) and
+// loopback server that answers every request with nothing (or refuses every one), and against the
+// real stand-in service holding a few records (the detail pages opened on them), every periodic
+// timer on a hand-moved clock. Text is typed into each of its editors (on every tab of the main shell) and
 // the cursor moved; then the page goes through its load and replies, state changes, ticks of
 // every running timer and a reload of its records, and typing goes on. The same editor widgets
 // must still be there with the text in order and the cursor where it was, and once the page
@@ -21,6 +22,7 @@
 
 #include "app/app_routes.h"
 #include "app/app_ui.h"
+#include "app/route_args.h"
 #include "app/main_shell_page.h"
 #include "app/navigator.h"
 #include "app/provider.h"
@@ -32,6 +34,7 @@
 #include "services/appearance_service.h"
 #include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
+#include "support/standin_thread.h"
 
 using namespace halvo;
 using namespace halvo::test;
@@ -117,7 +120,7 @@ void showPart(QWidget* page, int part) {
   if (auto* shell = qobject_cast<MainShellPage*>(page)) shell->tapTab(part);
 }
 
-enum class Service { Answers, Refuses };
+enum class Service { Answers, Refuses, StandIn };
 
 // What a user does on a page that starts its periodic work (a code's countdown, the focus
 // timer): fields filled, then controls tapped, by name.
@@ -165,11 +168,17 @@ protected:
   PagesOverTimeTest() : auth(&storage, &api, &credentials, &clock), appearance(&storage) {
     design::motion::setFrameClock(&frameClock_);
     Clock::replaceSystem(&clock);
-    if (GetParam() == Service::Answers)
+    QString user = QStringLiteral("10001");
+    if (GetParam() == Service::Answers) {
       reply(200, R"({"code":0,"data":{}})");
-    else
+    } else if (GetParam() == Service::Refuses) {
       reply(500, R"({"code":1,"message":"busy"})");
-    storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+    } else {
+      standin = std::make_unique<StandinThread>(standinDir.path());
+      client.setBaseUrl(QUrl(standin->service().baseUrl()));
+      user = QString::number(standin->service().demoMoruId());
+    }
+    storage.setString(QStringLiteral("moru_id"), user);
     root = std::make_unique<QWidget>();
     root->resize(900, 860);
     new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
@@ -205,21 +214,28 @@ protected:
     }
   }
   // A few seconds one at a time (count-ups, countdowns, the looping views' frames), then as
-  // long as the slowest running timer takes, so every one fires.
+  // long as the slowest running timer takes, so every one fires. What the timers do when they
+  // fire builds no widget (replies that arrive meanwhile may).
   void tick() {
-    RestWatch ticking(root.get());
+    RestWatch watch(root.get());
+    int built = 0;
+    auto advance = [&](ManualClock& c, std::chrono::milliseconds by) {
+      const int before = watch.added;
+      c.advance(by);
+      built += watch.added - before;
+    };
     for (int i = 0; i < 3; ++i) {
-      clock.advance(std::chrono::seconds(1));
-      frameClock_.advance(std::chrono::seconds(1));
+      advance(clock, std::chrono::seconds(1));
+      advance(frameClock_, std::chrono::seconds(1));
       QCoreApplication::processEvents();
     }
     ranTimers = std::max(ranTimers, clock.activeTimers());
     const auto longest = std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
     if (longest > std::chrono::seconds(1)) {
-      clock.advance(longest);
+      advance(clock, longest);
       QCoreApplication::processEvents();
     }
-    EXPECT_EQ(ticking.added, 0) << "a tick built widgets";
+    EXPECT_EQ(built, 0) << "a tick built widgets";
   }
   // Its load and replies, a change of its state, the periodic timers and records changed
   // elsewhere.
@@ -241,6 +257,60 @@ protected:
   }
   int ranTimers = 0;
 
+  // A few records of the signed-in user at the stand-in; the arguments that open the detail
+  // pages on them.
+  QHash<QString, QJsonObject> seedStandIn() {
+    const QString user = storage.getString(QStringLiteral("moru_id"));
+    auto idIn = [](const Outcome& out, const QStringList& keys) {
+      // The first of `keys` anywhere in the reply, depth first.
+      std::function<QString(const QJsonValue&)> find = [&](const QJsonValue& v) -> QString {
+        if (v.isObject()) {
+          const QJsonObject o = v.toObject();
+          for (const QString& k : keys)
+            if (o.contains(k) && !o.value(k).isObject() && !o.value(k).isArray())
+              return o.value(k).toVariant().toString();
+          for (const QJsonValue& child : o)
+            if (QString id = find(child); !id.isEmpty()) return id;
+        } else if (v.isArray()) {
+          for (const QJsonValue& child : v.toArray())
+            if (QString id = find(child); !id.isEmpty()) return id;
+        }
+        return QString();
+      };
+      EXPECT_FALSE(out.error) << out.message().toStdString();
+      return out.reply ? find(*out.reply) : QString();
+    };
+    for (const char* text : {"Walked by the river after lunch", "Read two chapters on the train home"})
+      outcomeOf(api.submitDiaryV2(user, QString::fromUtf8(text), QStringLiteral("平静"), QString(), QString(),
+                                  false));
+    const QString diary = idIn(outcomeOf(api.getDiaryList(user, 1, 20)), {QStringLiteral("diary_id"),
+                                                                           QStringLiteral("id")});
+    outcomeOf(api.addTodo(user, QStringLiteral("Water the tomatoes"), QString()));
+    outcomeOf(api.createFolder(user, QStringLiteral("Trips")));
+    for (const char* amount : {"12", "30"})
+      outcomeOf(api.ledgerAdd(user, QJsonObject{{QStringLiteral("direction"), QStringLiteral("expense")},
+                                                {QStringLiteral("amount"), QString::fromLatin1(amount)},
+                                                {QStringLiteral("category"), QStringLiteral("餐饮")}}));
+    const QString record =
+        idIn(outcomeOf(api.ledgerList(user, 1, 20)), {QStringLiteral("record_id"), QStringLiteral("id")});
+    outcomeOf(api.driftPublish(user, false, QString(), QStringLiteral("Weekend plans"),
+                               {QStringLiteral("Hills"), QStringLiteral("Sea")}, QStringLiteral("Where to go")));
+    const QString bottle =
+        idIn(outcomeOf(api.driftMine(user, 1, QString())), {QStringLiteral("bottle_id"), QStringLiteral("id")});
+    EXPECT_FALSE(diary.isEmpty());
+    EXPECT_FALSE(record.isEmpty());
+    EXPECT_FALSE(bottle.isEmpty());
+    return {
+        {QStringLiteral("/pages/diary-detail/diary-detail"), routes::DiaryDetailArgs{diary}.toJson()},
+        {QStringLiteral("/pkgFeature/pages/ledger/ledger-add"), routes::LedgerRecordArgs{record}.toJson()},
+        {QStringLiteral("/pkgFeature/pages/ledger/ledger-detail"), routes::LedgerRecordArgs{record}.toJson()},
+        {QStringLiteral("/pkgFeature/pages/drift/drift-detail"), routes::DriftDetailArgs{bottle}.toJson()},
+    };
+  }
+
+  QTemporaryDir standinDir;
+  std::unique_ptr<StandinThread> standin;
+
   ManualClock clock;
   // The looping views' frames stay on their own clock, apart from the page's timers.
   ManualClock frameClock_;
@@ -253,9 +323,10 @@ protected:
 
 TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
   QStringList timed;
+  const QHash<QString, QJsonObject> args = GetParam() == Service::StandIn ? seedStandIn() : QHash<QString, QJsonObject>();
   for (const QString& name : AppRoutes::names()) {
     SCOPED_TRACE(name.toStdString());
-    nav->pushNamedAndRemoveAll(name);
+    nav->pushNamedAndRemoveAll(name, args.value(name));
     QPointer<QWidget> page = nav->currentPage();
     ASSERT_TRUE(page);
     settle();
@@ -318,10 +389,15 @@ TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
   std::printf("pages with periodic timers: %s\n", qPrintable(timed.join(QStringLiteral(", "))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Service, PagesOverTimeTest, ::testing::Values(Service::Answers, Service::Refuses),
+INSTANTIATE_TEST_SUITE_P(Service, PagesOverTimeTest,
+                         ::testing::Values(Service::Answers, Service::Refuses, Service::StandIn),
                          [](const ::testing::TestParamInfo<Service>& info) {
-                           return info.param == Service::Answers ? std::string("Answers")
-                                                                 : std::string("Refuses");
+                           switch (info.param) {
+                             case Service::Answers: return std::string("Answers");
+                             case Service::Refuses: return std::string("Refuses");
+                             case Service::StandIn: return std::string("StandIn");
+                           }
+                           return std::string();
                          });
 
 }  // namespace

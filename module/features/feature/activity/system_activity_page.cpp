@@ -28,6 +28,8 @@ SystemActivityPage::SystemActivityPage(QWidget* parent) : ScaffoldPage(parent) {
 
 void SystemActivityPage::firstShown() { state_->load(); }
 
+design::GlowButton* SystemActivityPage::applyButton() const { return button_.data(); }
+
 QWidget* SystemActivityPage::inputRow(const QString& label, const QString& hint,
                                       design::TextController* input) {
   design::PaperFieldOptions o;
@@ -37,7 +39,7 @@ QWidget* SystemActivityPage::inputRow(const QString& label, const QString& hint,
   return spaced(column({plainText(label, ts(QColor(), 13, 500), PaletteRole::InkSoft, false), field}, 4), 12);
 }
 
-QWidget* SystemActivityPage::activityBody() {
+QWidget* SystemActivityPage::activityCard() {
   const QString kicker = state_->status.isEmpty() ? u("进行中") : state_->status;
   QList<QWidget*> head{new design::Kicker(kicker, kActivitySlate), nullptr};
   if (state_->applied) head << plainText(u("已报名"), ts(kActivitySlate, 12, 500), std::nullopt, false);
@@ -45,9 +47,13 @@ QWidget* SystemActivityPage::activityBody() {
   title->setObjectName(QStringLiteral("activityTitle"));
   auto* desc = plainText(state_->description, ts(QColor(), 14, 400, false, 0, 1.6), PaletteRole::InkSoft);
   desc->setObjectName(QStringLiteral("activityDescription"));
-  auto* activityCard = toneCard(column({hRow(head), title, desc}, 8), kActivitySlate);
-  activityCard->setObjectName(QStringLiteral("activityCard"));
+  auto* card = toneCard(column({hRow(head), title, desc}, 8), kActivitySlate);
+  card->setObjectName(QStringLiteral("activityCard"));
+  return card;
+}
 
+QWidget* SystemActivityPage::activityBody() {
+  card_ = new KeyedSlot;
   QWidget* second = nullptr;
   button_ = nullptr;
   if (state_->applied) {
@@ -60,13 +66,13 @@ QWidget* SystemActivityPage::activityBody() {
   } else {
     QPointer<SystemActivityPageState> state(state_);
     button_ = new design::GlowButton(
-        state_->busy ? u("提交中…") : u("立即报名"), kActivitySlate, 46,
+        u("立即报名"), kActivitySlate, 46,
         [state] {
           if (!state) return;
           design::lightHaptic();
           state->apply();
         },
-        !state_->busy, state_->busy);
+        true, false);
     button_->setObjectName(QStringLiteral("applyButton"));
     second = toneCard(column({new design::Kicker(u("报名"), kActivitySlate),
                               inputRow(u("称呼"), u("怎么称呼你"), state_->nameInput),
@@ -76,28 +82,48 @@ QWidget* SystemActivityPage::activityBody() {
                       kActivitySlate);
     second->setObjectName(QStringLiteral("signUpCard"));
   }
-  return column({activityCard, second, spaced(footerLine(u("活动最终解释权归禾沃空间所有")), 2)}, 14);
+  return column({card_, second, spaced(footerLine(u("活动最终解释权归禾沃空间所有")), 2)}, 14);
 }
 
 void SystemActivityPage::refresh() {
-  QWidget* body = nullptr;
-  if (state_->loading) {
-    button_ = nullptr;
-    body = spaced(new design::LoadingView(u("加载中…"), design::DQ::read(this).accent), 80);
-  } else if (state_->description.isEmpty()) {
-    button_ = nullptr;
-    auto* empty = new design::EmptyView(u("当前没有进行中的活动"), u("有新活动会在这里展示"),
-                                        QStringLiteral("default"), kActivitySlate);
-    empty->setObjectName(QStringLiteral("emptyActivity"));
-    body = spaced(empty, 60);
-  } else {
-    body = activityBody();
+  // The frame is built once. Its body is built again only when it turns from loading or empty
+  // to an activity, or when the sign-up form gives way to the signed-up card; the activity's
+  // card has a slot of its own and the button changes in place, so the fields keep their text.
+  if (!body_) {
+    body_ = new KeyedSlot;
+    design::PaperScaffoldOptions o;
+    o.title = u("系统活动");
+    o.subtitle = u("平台在办的事，都会写在这里");
+    o.auraColour = kActivitySlate;
+    setScaffold(column({body_}, 0), o);
   }
-  design::PaperScaffoldOptions o;
-  o.title = u("系统活动");
-  o.subtitle = u("平台在办的事，都会写在这里");
-  o.auraColour = kActivitySlate;
-  setScaffold(body, o);
+  // An activity already shown stays while it is read again.
+  const QString bodyKey = state_->description.isEmpty()
+                              ? (state_->loading ? QStringLiteral("loading") : QStringLiteral("empty"))
+                              : (state_->applied ? QStringLiteral("applied") : QStringLiteral("open"));
+  body_->show(bodyKey, [this]() -> QWidget* {
+    card_ = nullptr;
+    button_ = nullptr;
+    if (state_->description.isEmpty() && state_->loading)
+      return spaced(new design::LoadingView(u("加载中…"), design::DQ::read(this).accent), 80);
+    if (state_->description.isEmpty()) {
+      auto* empty = new design::EmptyView(u("当前没有进行中的活动"), u("有新活动会在这里展示"),
+                                          QStringLiteral("default"), kActivitySlate);
+      empty->setObjectName(QStringLiteral("emptyActivity"));
+      return spaced(empty, 60);
+    }
+    return activityBody();
+  });
+  if (card_) {
+    const QString cardKey = state_->status + QChar(0x1F) + state_->title + QChar(0x1F) + state_->description +
+                            QChar(0x1F) + QString::number(int(state_->applied));
+    card_->show(cardKey, [this] { return activityCard(); });
+  }
+  if (button_) {
+    button_->setLabel(state_->busy ? u("提交中…") : u("立即报名"));
+    button_->setBusy(state_->busy);
+    button_->setButtonEnabled(!state_->busy);
+  }
 }
 
 }  // namespace halvo::feature

@@ -17,7 +17,7 @@ class SystemActivityPage : public reflection::ScaffoldPage {
 public:
   explicit SystemActivityPage(QWidget* parent = nullptr);
   SystemActivityPageState* state() const { return state_; }
-  design::GlowButton* applyButton() const { return button_; }
+  design::GlowButton* applyButton() const;
   void refresh() override;
   // One labelled input of the form.
   QWidget* inputRow(const QString& label, const QString& hint, design::TextController* input);
@@ -27,9 +27,12 @@ protected:
 
 private:
   QWidget* activityBody();
+  QWidget* activityCard();
 
   SystemActivityPageState* state_;
-  design::GlowButton* button_ = nullptr;
+  QPointer<reflection::KeyedSlot> body_;
+  QPointer<reflection::KeyedSlot> card_;
+  QPointer<design::GlowButton> button_;
 };
 
 }  // namespace halvo::feature
