@@ -342,14 +342,53 @@ void LinuxHostWindow::scheduleMaskUpdate() {
 
 void LinuxHostWindow::updateMask() {
   if (!style_.colourKey || destroyed_) return;
-  grabbing_ = true;
-  QImage image = grab().toImage();
-  grabbing_ = false;
-  QRegion region = opaqueRegion(image);
+  QRegion region;
+  if (const std::optional<QRegion> declared = declaredShape()) {
+    region = *declared;
+  } else {
+    grabbing_ = true;
+    QImage image = grab().toImage();
+    grabbing_ = false;
+    ++grabs_;
+    region = opaqueRegion(image);
+  }
   // A view that is all key colour would get an empty mask, which X11 reads as "no mask";
   // keep one pixel so the window stays see-through rather than turning solid.
   if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
   if (region != mask()) setMask(region);
+}
+
+std::optional<QRegion> LinuxHostWindow::declaredShape() const {
+  // The deepest widget that fills the window and keeps its drawn region.
+  const QWidget* filler = nullptr;
+  for (const QWidget* w = childAt(rect().center()); w && w != this; w = w->parentWidget()) {
+    if (w->property(kDrawnRegionProperty).isValid()) {
+      filler = w;
+      break;
+    }
+  }
+  if (!filler || !QRect(filler->mapTo(this, QPoint(0, 0)), filler->size()).contains(rect())) return std::nullopt;
+  // Nothing shown over it: no visible widget stacked above it or above any of its ancestors
+  // (a coach mark, a pointer-transparent overlay) within the window.
+  for (const QWidget* w = filler; w && w != this; w = w->parentWidget()) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent) return std::nullopt;
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+      const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+      if (above && above->isVisible() && !above->isWindow() &&
+          QRect(above->mapTo(this, QPoint(0, 0)), above->size()).intersects(rect())) {
+        return std::nullopt;
+      }
+    }
+  }
+  // Its own children would draw over it what its region does not know of.
+  for (const QObject* child : filler->children()) {
+    const auto* w = qobject_cast<const QWidget*>(child);
+    if (w && w->isVisible() && !w->isWindow()) return std::nullopt;
+  }
+  const QRegion drawn = filler->property(kDrawnRegionProperty).value<QRegion>();
+  return drawn.translated(filler->mapTo(this, QPoint(0, 0))) & rect();
 }
 
 // --- Time -----------------------------------------------------------------------------------

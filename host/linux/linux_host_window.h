@@ -113,6 +113,21 @@ private:
   void watchPaints(QObject* object);
   void scheduleMaskUpdate();
   void updateMask();
+  // The drawn part of the window as the view filling it says it is (kDrawnRegionProperty),
+  // when nothing else is shown over that view; otherwise the window must be looked at.
+  std::optional<QRegion> declaredShape() const;
+  int grabs_ = 0;
+
+public:
+  // A view that knows which of its pixels are not the key colour (the floating ball, whose art
+  // turns many times a second) keeps that region, in its own coordinates, in this property after
+  // each paint: the window's shape then comes from it instead of from a grab of the window,
+  // which would paint the whole window a second time for every frame.
+  static constexpr const char* kDrawnRegionProperty = "halvoDrawnRegion";
+  // How many times the window was grabbed to find its shape.
+  int shapeGrabs() const { return grabs_; }
+
+private:
   QRect toQt(const Rect& rect) const;
   Rect fromQt(const QRect& rect) const;
 

@@ -175,6 +175,45 @@ TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   EXPECT_EQ(QColor(full.pixel(1, 1)), QColor::fromRgb(kColourKey));
 }
 
+// A view that keeps the region it draws (the ball, whose art turns many times a second) gives the
+// window its shape without the window being grabbed and painted again for every frame; a view
+// that does not is looked at as before, and so is one with something shown over it.
+TEST_F(LinuxHostWindowTest, AViewThatKeepsItsDrawnRegionShapesTheWindowWithoutGrabs) {
+  window.show();
+  call("setMode", Map{{"mode", "ball"}, {"x", 200}, {"y", 100}});
+  settle(300);
+  const QRegion looked = window.mask();
+  ASSERT_FALSE(looked.isEmpty());
+  EXPECT_GT(window.shapeGrabs(), 0) << "a view that says nothing is looked at";
+
+  const QRegion disc(view->rect().adjusted(4, 4, -4, -4), QRegion::Ellipse);
+  view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant::fromValue(disc));
+  const int grabs = window.shapeGrabs();
+  for (int i = 0; i < 5; ++i) {
+    view->repaint();
+    settle(50);
+  }
+  EXPECT_EQ(window.shapeGrabs(), grabs) << "frames cost no grab";
+  EXPECT_EQ(window.mask(), disc);
+
+  // A region that changes from frame to frame (an arc turning) is followed.
+  const QRegion smaller(view->rect().adjusted(10, 10, -10, -10), QRegion::Ellipse);
+  view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant::fromValue(smaller));
+  view->repaint();
+  settle(50);
+  EXPECT_EQ(window.mask(), smaller);
+
+  // Something shown over the view: the window is looked at again.
+  auto* over = new QWidget(view->parentWidget());
+  over->setGeometry(0, 0, 10, 10);
+  over->show();
+  view->repaint();
+  settle(50);
+  EXPECT_GT(window.shapeGrabs(), grabs);
+  delete over;
+  view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant());
+}
+
 // The engine makes its view with a native window, which the host window takes in as a plain
 // child widget. After a trip through the colour-keyed ball (and through the hidden window of a
 // capture) the full window must still show what the view paints next, not the frame it had when

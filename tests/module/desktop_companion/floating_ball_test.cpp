@@ -76,6 +76,36 @@ TEST_F(FloatingBallTest, PulseCounterRules) {
   }
 }
 
+// Each frame keeps the region of its pixels that are not the see-through key colour, for the
+// window's shape in the see-through modes: with the aura turning, the region follows the arcs.
+TEST_F(FloatingBallTest, EachFrameKeepsTheRegionItDraws) {
+  FloatingBallConfig c;
+  c.auraOn = true;
+  make(c);
+  const QRgb key = qRgb(1, 2, 3);
+  QRegion previous;
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    clock.advance(400ms);
+    ball->repaint();
+    const QRegion drawn = ball->property("halvoDrawnRegion").value<QRegion>();
+    EXPECT_EQ(drawn, ball->drawn());
+    // The frame as the window shows it, pixel by pixel.
+    const QImage shown = ball->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if ((shown.pixel(x, y) != key) != drawn.contains(QPoint(x, y))) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(drawn.contains(ball->rect().center()));
+    EXPECT_FALSE(drawn.contains(QPoint(0, 0)));
+    EXPECT_NE(drawn, previous) << "the aura's arcs moved";
+    previous = drawn;
+  }
+}
+
 TEST_F(FloatingBallTest, AChangeDuringAPulseRestartsIt) {
   make();
   ball->setConfig(with([](FloatingBallConfig& c) { c.pulseCounter = 1; }));

@@ -361,8 +361,46 @@ void FloatingBall::paintEvent(QPaintEvent*) {
   // unseen, look again and let the frames resume at once.
   if (covered_) checkCover();
   if (tickerInterval_ == kUnseenCheck) schedule();
-  QPainter p(this);
-  render(p);
+  // The frame is drawn into a picture first: its pixels that are not the key colour are the
+  // window's shape in the see-through modes, which the host takes from here
+  // (kDrawnRegionProperty) instead of painting the whole window again to look at it.
+  const qreal dpr = devicePixelRatioF();
+  const QSize px = (QSizeF(size()) * dpr).toSize();
+  if (frame_.size() != px || frame_.devicePixelRatio() != dpr) {
+    frame_ = QImage(px, QImage::Format_RGB32);
+    frame_.setDevicePixelRatio(dpr);
+  }
+  {
+    QPainter f(&frame_);
+    render(f);
+  }
+  QPainter(this).drawImage(QPointF(0, 0), frame_);
+  const QRegion drawn = drawnRegion(frame_);
+  if (drawn != drawn_) {
+    drawn_ = drawn;
+    setProperty("halvoDrawnRegion", QVariant::fromValue(drawn_));
+  }
+}
+
+QRegion FloatingBall::drawnRegion(const QImage& frame) {
+  // Row by row, the runs of pixels that are not the key colour, in logical pixels.
+  const QRgb key = qRgb(1, 2, 3);
+  const qreal dpr = frame.devicePixelRatio();
+  QRegion region;
+  for (int y = 0; y < frame.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+    int x = 0;
+    while (x < frame.width()) {
+      while (x < frame.width() && (row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) ++x;
+      const int start = x;
+      while (x < frame.width() && (row[x] & 0xFFFFFF) != (key & 0xFFFFFF)) ++x;
+      if (x > start) {
+        const QRectF run(start / dpr, y / dpr, (x - start) / dpr, 1 / dpr);
+        region += run.toAlignedRect();
+      }
+    }
+  }
+  return region;
 }
 
 void FloatingBall::showEvent(QShowEvent* event) {

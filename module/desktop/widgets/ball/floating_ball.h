@@ -124,6 +124,9 @@ public:
   void setCoverProbe(std::function<bool()> probe);
   bool covered() const { return covered_; }
   int paints() const { return paints_; }
+  // The pixels of a frame that are not the see-through key colour (logical pixels).
+  static QRegion drawnRegion(const QImage& frame);
+  const QRegion& drawn() const { return drawn_; }
   BallAvatar& avatar() { return *avatar_; }
 
   static double beatOf(double pulse) {
@@ -234,6 +237,8 @@ private:
   std::unique_ptr<PeriodicTimer> tapTimer_;
   std::unique_ptr<PeriodicTimer> longPressTimer_;
   int paints_ = 0;
+  QImage frame_;
+  QRegion drawn_;
   std::optional<qint64> frameTime_;
   bool picturesKept_ = true;
   // Keyed also by the device pixel ratio: the same ball may be drawn on screens of two.
