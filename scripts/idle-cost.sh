@@ -6,7 +6,8 @@
 # (default 5), the process's CPU time (all threads, /proc/<pid>/stat) and the main thread's
 # context switches (its wake-ups, /proc/<pid>/task/<pid>/status). Prints one line a module:
 #   <module> <CPU ms a second> <main-thread wake-ups a second>
-# With the single argument "ball" it measures the floating ball with the foreground watch on
+# With the single argument "ball" it measures the floating ball (reached with the note's hotkey
+# twice) with the foreground watch on
 # (its aura turning) instead. Needs build/linux/out/halvo_desk and standin_service, and xdotool.
 #   scripts/with-xvfb.sh bash scripts/idle-cost.sh [module ...]
 #   scripts/with-xvfb.sh bash scripts/idle-cost.sh ball
@@ -35,7 +36,7 @@ moru=$(grep -o 'user number [0-9]*' "$work/standin.out" | head -1 | cut -d' ' -f
 mkdir -p "$work/home/.config/HalvoSpace/halvo_desk" "$work/home/.local/share" "$work/home/run"
 chmod 700 "$work/home/run"
 extra=
-[[ ${modules[0]} == ball ]] && extra='"desktop_last_mode": "ball", "desktop_context_watch": true,'
+[[ ${modules[0]} == ball ]] && extra='"desktop_context_watch": true,'
 cat >"$work/home/.config/HalvoSpace/halvo_desk/preferences.json" <<JSON
 {$extra "privacy_policy_agreed": true, "moru_id": "$moru", "desktop_appearance_chosen": true,
  "desktop_jianxia_onboarding_done": true, "desktop_guide_done": true,
@@ -63,7 +64,13 @@ wakes() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$desk_pid/task/$d
 
 printf '%-10s %8s %8s\n' module "ms/s" "wake/s"
 for m in "${modules[@]}"; do
-  if [[ $m != home && $m != ball ]]; then
+  if [[ $m == ball ]]; then
+    # The note's hotkey twice: the full window becomes the note, the note the ball.
+    for _ in 1 2; do
+      xdotool key ctrl+alt+q
+      sleep 2
+    done
+  elif [[ $m != home ]]; then
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
     xdotool key --window "$window" ctrl+k
     sleep 0.3
