@@ -79,6 +79,10 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
   server_->Delete(".*", serve);
   server_->Patch(".*", serve);
 
+  // One request per connection, each reply saying "Connection: close": with connections kept
+  // alive, stopping the server waited out the library's 5 s keep-alive for each one the client
+  // still held (every test whose client outlives its server paid 5 s at its end).
+  server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

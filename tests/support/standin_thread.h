@@ -31,6 +31,7 @@ private:
     o.port = 0;
     o.dataFile = folder + QStringLiteral("/standin.sqlite");
     o.logFile = folder + QStringLiteral("/requests.jsonl");
+    o.oneRequestPerConnection = true;  // its end does not wait for the client's idle connection
     return o;
   }
   standin::StandinService service_;

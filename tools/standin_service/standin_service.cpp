@@ -54,6 +54,7 @@ StandinService::StandinService(StandinOptions options, std::function<void(const 
   addAllEndpoints(*router_, *ctx_);
 
   server_->set_payload_max_length(kMaxBodyBytes);
+  if (options_.oneRequestPerConnection) server_->set_keep_alive_max_count(1);
   const auto handler = [this](const httplib::Request& in, httplib::Response& out) { handle(in, out); };
   server_->Get(".*", handler);
   server_->Post(".*", handler);

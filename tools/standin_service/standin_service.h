@@ -31,6 +31,10 @@ struct StandinOptions {
   QString demoEmail = QStringLiteral("demo@halvo.local");
   QString demoPassword = QStringLiteral("halvo123");
   QString demoNickname = QStringLiteral("小禾");
+  // One request per connection ("Connection: close" on every reply). Stopping the service
+  // waits up to 5 s for each connection a client keeps open between requests: tests that run it
+  // in-process and outlive it with their client turn this on.
+  bool oneRequestPerConnection = false;
 };
 
 class StandinService {
