@@ -104,7 +104,9 @@ QList<Entry> entriesFeatureB() {
       QStringLiteral("harbor_page-busy"), [](HarborPage* p) { p->state()->busy = true; }, QSize(480, 1000));
   list << pageEntry<VolunteerPage>(QStringLiteral("volunteer_page"), {});
   list << pageEntry<AnswerBookPage>(QStringLiteral("answer_book-asking"), {});
-  list << Entry{QStringLiteral("answer_book-answered"), QSize(480, 1000), [] { return new AnswerBookPage; },
+  // The same answer every run, so the picture can be compared with its reference.
+  list << Entry{QStringLiteral("answer_book-answered"), QSize(480, 1000),
+                [] { return new AnswerBookPage(nullptr, [] { return 3; }); },
                 [](QWidget* view) {
                   auto* p = static_cast<AnswerBookPage*>(view);
                   p->state()->question->setText(u("要不要换一份离家近一点的工作？"));

@@ -1,8 +1,14 @@
 // Renders every shared view of the design system to PNG, in light and dark:
-//   halvo_gallery [--shard K/N] [output-folder [name-filter]]
+//   halvo_gallery [--shard K/N] [--references DIR [--update]] [output-folder [name-filter]]
 // One file per view and state: <view>-<state>-<light|dark>.png. With --shard only every N-th
 // view from the K-th on (K from 1) is rendered, so N processes side by side render them all:
 // most of the time goes to waiting for animations to end.
+//
+// With --references each picture is compared with its reference in DIR (the tree keeps them in
+// tools/gallery/references, at an eighth of the size to stay small): a picture whose reduced
+// copy differs from the reference in more than a small share of its pixels fails the run, and
+// <name>-diff.png beside the picture marks where. --update writes the references instead
+// (scripts/gallery-references.sh).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app_theme.h"
 #include "core/storage/storage_service.h"
@@ -59,6 +67,74 @@ private:
   AuraBackground* aura_;
 };
 
+// References are the pictures at an eighth of their size (about 2 KB each).
+constexpr int kReduce = 8;
+// A pixel of the reduced picture differs when a channel moved by more than this; the picture
+// differs when more than kMaxChangedShare of its pixels do (text that antialiases a little
+// differently moves a few pixels, a changed colour, size or layout moves many).
+constexpr int kTolerance = 32;
+constexpr double kMaxChangedShare = 0.003;
+
+QImage reduced(const QImage& picture) {
+  return picture.convertToFormat(QImage::Format_RGB32)
+      .scaled(std::max(1, picture.width() / kReduce), std::max(1, picture.height() / kReduce),
+              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A reference keeps five bits a channel (the comparison's tolerance is far wider): the files
+// shrink by about a third.
+QImage forReference(QImage small) {
+  for (int y = 0; y < small.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(small.scanLine(y));
+    for (int x = 0; x < small.width(); ++x)
+      line[x] = qRgb(qRed(line[x]) & 0xF8, qGreen(line[x]) & 0xF8, qBlue(line[x]) & 0xF8);
+  }
+  return small;
+}
+
+struct Comparison {
+  bool same = false;
+  QString why;
+  QImage diff;  // the reduced picture with the differing pixels in red
+};
+
+Comparison compare(const QImage& now, const QImage& reference) {
+  Comparison c;
+  if (reference.isNull()) {
+    c.why = QStringLiteral("no reference");
+    return c;
+  }
+  const QImage ref = reference.convertToFormat(QImage::Format_RGB32);
+  if (ref.size() != now.size()) {
+    c.why = QStringLiteral("size %1x%2, reference %3x%4")
+                .arg(now.width())
+                .arg(now.height())
+                .arg(ref.width())
+                .arg(ref.height());
+    return c;
+  }
+  c.diff = now;
+  qint64 changed = 0;
+  for (int y = 0; y < now.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(ref.constScanLine(y));
+    auto* d = reinterpret_cast<QRgb*>(c.diff.scanLine(y));
+    for (int x = 0; x < now.width(); ++x) {
+      const int dr = std::abs(qRed(a[x]) - qRed(b[x]));
+      const int dg = std::abs(qGreen(a[x]) - qGreen(b[x]));
+      const int db = std::abs(qBlue(a[x]) - qBlue(b[x]));
+      if (std::max({dr, dg, db}) > kTolerance) {
+        ++changed;
+        d[x] = qRgb(255, 0, 0);
+      }
+    }
+  }
+  const double share = double(changed) / double(qint64(now.width()) * now.height());
+  c.same = share <= kMaxChangedShare;
+  if (!c.same) c.why = QStringLiteral("%1% of the pixels changed").arg(share * 100, 0, 'f', 2);
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +142,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QStringList args;
   qsizetype shard = 0, shards = 1;
+  QString referenceDir;
+  bool update = false;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == QLatin1String("--references") && i + 1 < argc) {
+      referenceDir = QString::fromLocal8Bit(argv[++i]);
+      continue;
+    }
+    if (arg == QLatin1String("--update")) {
+      update = true;
+      continue;
+    }
     if (arg != QLatin1String("--shard")) {
       args << arg;
       continue;
@@ -92,8 +178,17 @@ int main(int argc, char** argv) {
   storage.initSync();
   AppearanceService appearance(&storage);
 
+  if (update && referenceDir.isEmpty()) {
+    std::fprintf(stderr, "gallery: --update needs --references DIR\n");
+    return 2;
+  }
+  if (!referenceDir.isEmpty() && !QDir().mkpath(referenceDir)) {
+    std::fprintf(stderr, "gallery: cannot create %s\n", qPrintable(referenceDir));
+    return 1;
+  }
   int written = 0;
   int failed = 0;
+  int differing = 0;
   const auto all = gallery::entries();
   for (const bool dark : {false, true}) {
     const AppearanceSettings settings = appearance.settings().copyWith({{}, {}, {}, dark});
@@ -121,16 +216,47 @@ int main(int argc, char** argv) {
       settle(30);
       if (e.prepare) e.prepare(view);
       settle(360);  // every entrance and press animation of the kit is shorter
-      const QString path = QDir(outDir).filePath(
-          QStringLiteral("%1-%2.png").arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
-      if (window.grab().save(path, "PNG")) {
+      const QString stem =
+          QStringLiteral("%1-%2").arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      const QString path = QDir(outDir).filePath(stem + QStringLiteral(".png"));
+      const QImage picture = window.grab().toImage();
+      if (picture.save(path, "PNG")) {
         ++written;
       } else {
         ++failed;
         std::fprintf(stderr, "gallery: could not write %s\n", qPrintable(path));
       }
+      if (referenceDir.isEmpty()) continue;
+      const QString referencePath = QDir(referenceDir).filePath(stem + QStringLiteral(".png"));
+      const QImage small = reduced(picture);
+      if (update) {
+        if (!forReference(small).save(referencePath, "PNG", 0)) {  // 0: the smallest file
+          ++failed;
+          std::fprintf(stderr, "gallery: could not write %s\n", qPrintable(referencePath));
+        }
+        continue;
+      }
+      const QImage reference(referencePath);
+      Comparison c = compare(small, reference);
+      if (!c.same && !reference.isNull()) {
+        // A busy machine may grab a view before it has settled: a second, later look decides.
+        settle(1000);
+        c = compare(reduced(window.grab().toImage()), reference);
+      }
+      if (c.same) continue;
+      ++differing;
+      const QString diffPath = QDir(outDir).filePath(stem + QStringLiteral("-diff.png"));
+      if (!c.diff.isNull()) c.diff.save(diffPath, "PNG");
+      std::fprintf(stderr, "gallery: %s differs from its reference: %s%s\n", qPrintable(stem), qPrintable(c.why),
+                   c.diff.isNull() ? "" : qPrintable(QStringLiteral(" (see %1)").arg(diffPath)));
     }
   }
   std::printf("gallery: %d images written to %s\n", written, qPrintable(outDir));
-  return failed == 0 ? 0 : 1;
+  if (differing > 0) {
+    std::fprintf(stderr,
+                 "gallery: %d pictures differ from their references; if the change of look is meant, "
+                 "refresh them with scripts/gallery-references.sh\n",
+                 differing);
+  }
+  return failed == 0 && differing == 0 ? 0 : 1;
 }

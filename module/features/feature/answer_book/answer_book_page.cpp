@@ -91,9 +91,9 @@ void AnswerBookPageState::reveal() {
   emit changed();
 }
 
-AnswerBookPage::AnswerBookPage(QWidget* parent) : ScaffoldPage(parent) {
+AnswerBookPage::AnswerBookPage(QWidget* parent, std::function<int()> pick) : ScaffoldPage(parent) {
   setObjectName(QStringLiteral("AnswerBookPage"));
-  state_ = new AnswerBookPageState({}, this);
+  state_ = new AnswerBookPageState(std::move(pick), this);
   connect(state_, &AnswerBookPageState::changed, this, &AnswerBookPage::refresh);
 }
 

@@ -52,7 +52,8 @@ private:
 class AnswerBookPage : public reflection::ScaffoldPage {
   Q_OBJECT
 public:
-  explicit AnswerBookPage(QWidget* parent = nullptr);
+  // `pick` chooses the answer (at random when empty; the gallery fixes it).
+  explicit AnswerBookPage(QWidget* parent = nullptr, std::function<int()> pick = {});
   AnswerBookPageState* state() const { return state_; }
   void refresh() override;
 
