@@ -3,6 +3,9 @@
 // manual clock, and the client's requests counted as they leave.
 #pragma once
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include "module/core/api_fixture.h"
 
 #include <QJsonArray>
@@ -29,6 +32,14 @@ protected:
     });
     QObject::connect(&client, &ApiClient::requestStarted,
                      [this](const QString&, const QString& path, int) { ++started_[path.toStdString()]; });
+    QObject::connect(client.transport(), &QNetworkAccessManager::finished, [this] { ++finished_; });
+  }
+  // Requests whose reply (or failure) has come back to the client, over all paths.
+  int finished() const { return finished_; }
+  int startedAll() const {
+    int total = 0;
+    for (const auto& [path, n] : started_) total += n;
+    return total;
   }
 
   void answer(const std::string& path, const std::string& body) {
@@ -76,6 +87,7 @@ private:
   };
   std::shared_ptr<Canned> canned_ = std::make_shared<Canned>();
   std::map<std::string, int> started_;
+  int finished_ = 0;
 };
 
 }  // namespace halvo::test

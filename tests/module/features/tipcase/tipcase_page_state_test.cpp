@@ -45,8 +45,23 @@ protected:
     const int before = started(kDetail);
     clock.advance(by);
     const int sent = started(kDetail) - before;
-    // The next poll is scheduled once this one's reply is handled; none after the last one.
-    if (sent > 0) spinUntil([&] { return state->pollScheduled(); }, 1500);
+    // The next poll is scheduled once this one's reply is handled; none after the last one,
+    // whose end is every reply back and a few turns of the loop with nothing more sent.
+    if (sent > 0) {
+      int quiet = 0;
+      int seen = startedAll();
+      spinUntil(
+          [&] {
+            if (state->pollScheduled()) return true;
+            if (finished() < startedAll() || startedAll() != seen) {
+              seen = startedAll();
+              quiet = 0;
+              return false;
+            }
+            return ++quiet >= 4;
+          },
+          1500);
+    }
     return sent;
   }
 
