@@ -13,6 +13,7 @@
 
 #include "core/async/signal.h"
 #include "design/dq.h"
+#include "design/focus_return.h"
 
 namespace halvo {
 
@@ -54,6 +55,7 @@ public:
   }
 
   void present() {
+    focusReturn_.remember();
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -69,6 +71,12 @@ protected:
     p.fillRect(rect(), QColor(0, 0, 0, qRound(255 * barrierAlpha_)));
   }
   void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+  // The keyboard goes back where it was (the hiding would otherwise leave it nowhere: Tab
+  // cycles only inside the overlay).
+  void hideEvent(QHideEvent* event) override {
+    focusReturn_.giveBack(this);
+    QWidget::hideEvent(event);
+  }
   bool focusNextPrevChild(bool next) override {
     // Tab cycles inside the overlay only.
     QWidget* start = focusWidget();
@@ -82,6 +90,7 @@ protected:
 
 private:
   qreal barrierAlpha_;
+  design::FocusReturn focusReturn_;
 };
 
 class Spinner : public QWidget {

@@ -65,6 +65,7 @@ GlassDialog::GlassDialog(QWidget* window, const Builder& builder, double maxWidt
   });
   layoutContent();
   applyProgress();
+  focusReturn_.remember();
   show();
   raise();
   setFocus();
@@ -130,6 +131,7 @@ void GlassDialog::keyPressEvent(QKeyEvent* e) {
 void GlassDialog::close(const std::optional<QVariant>& result) {
   if (closing_) return;
   closing_ = true;
+  focusReturn_.giveBack(this);
   emit finished(result);
   anim_.stop();
   anim_.setStartValue(anim_.currentValue().isValid() ? anim_.currentValue().toDouble() : 1.0);

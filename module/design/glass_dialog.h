@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/async/task.h"
+#include "design/focus_return.h"
 
 namespace halvo::design {
 
@@ -57,6 +58,7 @@ private:
 
   QWidget* frame_;
   QWidget* content_ = nullptr;
+  FocusReturn focusReturn_;
   double maxWidth_;
   bool barrierDismissible_;
   bool closing_ = false;

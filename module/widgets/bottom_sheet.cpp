@@ -28,6 +28,7 @@ BottomSheet::BottomSheet(QWidget* context, const Builder& builder)
     update();
   });
   place();
+  focusReturn_.remember();
   show();
   raise();
   setFocus();
@@ -49,6 +50,11 @@ void BottomSheet::close(const std::optional<QVariant>& result) {
   hide();
   emit finished(result);
   deleteLater();
+}
+
+void BottomSheet::hideEvent(QHideEvent* event) {
+  focusReturn_.giveBack(this);
+  QWidget::hideEvent(event);
 }
 
 void BottomSheet::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/async/task.h"
+#include "design/focus_return.h"
 
 namespace halvo {
 
@@ -39,6 +40,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void place();
@@ -47,6 +49,7 @@ private:
   QVariantAnimation rise_;
   double progress_ = 0;
   bool closed_ = false;
+  design::FocusReturn focusReturn_;
 };
 
 // Shows the sheet and completes with the result it was closed with (none when dismissed). Like

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -163,6 +164,43 @@ TEST_F(AppUiTest, ConfirmAnswers) {
     if (!root) SetUp();
     EXPECT_EQ(answer(c.act), c.expected);
     settleWidgets();
+  }
+}
+
+// A confirmation or the loading veil takes the keyboard while it is up; when it goes, the field
+// that had it has it again (the window's keys go on working without a click).
+TEST_F(AppUiTest, TheKeyboardComesBackWhenAnOverlayGoes) {
+  auto* field = new QLineEdit(root.get());
+  root->layout()->addWidget(field);
+  QApplication::setActiveWindow(root.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"confirm ok",
+       [] { answer([](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("ok"))->click(); }); }},
+      {"confirm escape",
+       [] {
+         answer([](QWidget* d) {
+           QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+           QApplication::sendEvent(d, &esc);
+         });
+       }},
+      {"loading",
+       [] {
+         AppUi::showLoading();
+         EXPECT_NE(QApplication::focusWidget(), nullptr);
+         AppUi::hideLoading();
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    c.run();
+    settleWidgets();
+    EXPECT_EQ(QApplication::focusWidget(), field);
   }
 }
 

@@ -1,5 +1,6 @@
 // Glass views: fills, the cached backdrop, pressing, dialogs and page transitions.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -189,6 +190,53 @@ TEST_F(GlassTest, DialogClosesFromTheBarrierOnlyWhenAllowed) {
   QTest::mouseClick(loose, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(looseDone.count(), 1);
   EXPECT_FALSE(looseDone.at(0).at(0).value<std::optional<QVariant>>().has_value());
+}
+
+// The keyboard comes back to where it was when a dialog or a sheet goes: the field that had the
+// focus has it again (typing and the window's shortcuts go on working without a click), whether
+// the layer took the focus itself or one of its own fields held it.
+TEST_F(GlassTest, DialogsAndSheetsGiveTheFocusBackWhenTheyClose) {
+  auto* field = show(new QLineEdit);
+  window_->resize(600, 400);
+  field->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  for (bool typedInside : {false, true}) {
+    QLineEdit* inner = nullptr;
+    QPointer<GlassDialog> dialog = openGlassDialog(
+        window_.get(),
+        [&inner](GlassDialog*) {
+          inner = new QLineEdit;
+          return inner;
+        },
+        430);
+    finish(dialog->transition());
+    ASSERT_NE(QApplication::focusWidget(), field);
+    if (typedInside) {
+      inner->setFocus();
+      QTest::keyClicks(inner, QStringLiteral("ok"));
+      ASSERT_EQ(QApplication::focusWidget(), inner);
+    }
+    dialog->close();
+    finish(dialog->transition());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(dialog.isNull());
+    EXPECT_EQ(QApplication::focusWidget(), field) << "typed inside: " << typedInside;
+    QTest::keyClick(window_->windowHandle(), Qt::Key_A);  // as the window system delivers it
+  }
+  EXPECT_EQ(field->text(), QStringLiteral("aa"));
+
+  // A bottom sheet the same way (hiding it must not pass the keyboard to the next field in line).
+  auto* next = new QLineEdit;
+  layout_->addWidget(next);
+  next->show();
+  next->setFocus();
+  QPointer<BottomSheet> sheet = new BottomSheet(window_.get(), [](BottomSheet*) { return new QLineEdit; });
+  ASSERT_NE(QApplication::focusWidget(), next);
+  sheet->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(sheet.isNull());
+  EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 // In the program the app's view fills the engine's bare window and holds the theme and the
