@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QUrl>
 
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 #include "widgets/network_image.h"
 
 namespace {

@@ -10,7 +10,8 @@ may only shrink:
   - a listed include that no longer breaks the rule (moved, removed) is reported, so its line
     gets deleted from the list; it does not fail the check.
 
-Usage: check-floors.py [ROOT]   (default: the source tree this script lives in)
+Usage: check-floors.py [--trim] [ROOT]   (default: the source tree this script lives in)
+  --trim deletes the lines of the list that no longer break the rule.
 Exit status 1, with one line per new violation, when something is flagged.
 """
 
@@ -123,8 +124,18 @@ SELF_TEST = [
 ]
 
 
+def trim_list(path, gone):
+    with open(path, encoding="utf-8") as f:
+        lines = f.readlines()
+    with open(path, "w", encoding="utf-8") as f:
+        f.writelines(l for l in lines if l.strip() not in gone)
+
+
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    args = argv[1:]
+    trim = "--trim" in args
+    args = [a for a in args if a != "--trim"]
+    root = args[0] if args else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     for source, target, bad in SELF_TEST:
         if bool(breaks_rule(source, target)) != bad:
             print(f"check-floors.py: self-test failed on {source} -> {target}")
@@ -144,8 +155,12 @@ def main(argv):
               "piece down (widgets/, services/) instead of listing them")
         status = 1
     gone = sorted(listed - set(found))
-    for line in gone:
-        print(f"fixed, delete its line from {LIST_NAME}: {line}")
+    if trim and gone:
+        trim_list(os.path.join(root, LIST_NAME), set(gone))
+        print(f"{len(gone)} fixed line(s) deleted from {LIST_NAME}")
+    else:
+        for line in gone:
+            print(f"fixed, delete its line from {LIST_NAME} (or run with --trim): {line}")
     if status == 0:
         print(f"module floors: {len(found)} known violation(s) left, none new")
     return status

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "design/surface_effect.h"

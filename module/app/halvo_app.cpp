@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "app/placeholder_page.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "app/start_support.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
@@ -19,7 +19,7 @@
 #include "design/wax.h"
 #include "desktop/startup/system_color_scheme.h"
 #include "features/feature/capture/capture_sheet.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/auth_service.h"
 #include "services/floating_ball_service.h"
 #include "services/notification_service.h"

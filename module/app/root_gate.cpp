@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "design/loaders.h"
 #include "services/auth_service.h"

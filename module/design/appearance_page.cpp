@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
@@ -21,7 +21,7 @@
 #include "design/route_host.h"
 #include "design/wax.h"
 #include "design/wax_seals.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::design {
 

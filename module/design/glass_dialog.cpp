@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/async/signal.h"
 
 #include "design/backdrop_blur.h"

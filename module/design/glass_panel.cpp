@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "design/backdrop_blur.h"
 #include "design/dq.h"
 #include "design/surface_effect.h"

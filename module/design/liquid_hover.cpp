@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "design/motion.h"
 #include "design/surface_effect.h"
 

@@ -11,10 +11,10 @@
 #include <exception>
 
 #include "app/app_routes.h"
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "app/start_support.h"
 #include "core/async/delay.h"
 #include "core/network/api.h"
@@ -48,7 +48,7 @@
 #include "desktop/startup/system_color_scheme.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "desktop/widgets/first_run_dialogs.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/auth_service.h"
 #include "services/notification_service.h"
 #include "services/screen_diary_inbox.h"

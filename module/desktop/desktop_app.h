@@ -19,7 +19,7 @@
 
 #include "core/async/task.h"
 #include "desktop/desktop_enums.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo {
 

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/async/signal.h"
 #include "design/motion.h"
 

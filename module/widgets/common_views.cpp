@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/network/api_client.h"
 #include "design/box_shadow.h"
 #include "design/brand_marks.h"
@@ -18,7 +18,7 @@
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/surface_effect.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "widgets/network_image.h"
 
 namespace halvo {

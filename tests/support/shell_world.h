@@ -15,7 +15,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/shell/desktop_full_shell.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/auth_service.h"
 
 namespace halvo::test {

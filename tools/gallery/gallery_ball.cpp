@@ -15,7 +15,7 @@
 #include "desktop/widgets/coach/ball_coach_overlay.h"
 #include "desktop/widgets/desktop_guide.h"
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/coach/coach_overlay.h"
@@ -27,7 +27,7 @@
 #include "desktop/widgets/pages/appearance_picker.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
 #include "gallery_views.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::gallery {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "design/paper_field.h"
 #include "features/feature/capture/capture_sheet.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "channel/messenger_pair.h"
 #include "channel/method_channel.h"
 #include "core/async/task.h"

@@ -17,7 +17,7 @@
 #include "design/module_glyph.h"
 #include "design/paper_text.h"
 #include "design/quick_modules.h"
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 #include "gallery_layout.h"
 #include "gallery_views.h"
 #include "widgets/common_views.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"

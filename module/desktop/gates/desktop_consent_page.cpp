@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/constants/app_version.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"

@@ -12,7 +12,7 @@
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/topic_panel.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
@@ -28,7 +28,7 @@
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_update_service.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -17,7 +17,7 @@
 #include "desktop/panels/settings_pane.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_capture_service.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -14,7 +14,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/quick_capture_panel.h"
 #include "desktop/services/desktop_update_service.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

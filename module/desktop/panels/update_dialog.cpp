@@ -15,7 +15,7 @@
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/network/api.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"

@@ -12,7 +12,7 @@
 #include "app/app_routes.h"
 #include "app/navigator.h"
 #include "app/placeholder_page.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "design/ambient_background.h"
@@ -31,7 +31,7 @@
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "desktop/widgets/dock/desktop_dock.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/auth_service.h"
 
 namespace halvo::desktop {

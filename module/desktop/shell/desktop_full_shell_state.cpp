@@ -11,7 +11,7 @@
 #include "desktop/widgets/pages/all_features_page.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
 #include "features/me/me_page.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/freed_memory.h"
 #include "desktop/desktop_app.h"
@@ -18,7 +18,7 @@
 #include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/coach/ball_coach_overlay.h"
 #include "desktop/widgets/desktop_guide.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo {
 

@@ -1,6 +1,6 @@
 #include "desktop/widgets/first_run_dialogs.h"
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/constants/app_version.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/update_dialog.h"

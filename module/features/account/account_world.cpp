@@ -2,7 +2,7 @@
 
 #include "app/app_routes.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/network/api.h"
 #include "core/storage/storage_service.h"
 #include "features/account/account_rules.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "desktop/gates/desktop_consent_page.h"
 #include "desktop/gates/gate_kit.h"

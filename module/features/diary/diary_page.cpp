@@ -11,7 +11,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/count_badge.h"
 #include "design/dq.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/network/api.h"
 #include "core/utf8.h"
 #include "design/dq.h"

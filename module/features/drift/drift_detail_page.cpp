@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/platform/clock.h"
 #include "core/utf8.h"
 #include "design/dq.h"

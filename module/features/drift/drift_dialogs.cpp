@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"

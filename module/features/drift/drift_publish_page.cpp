@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/loaders.h"

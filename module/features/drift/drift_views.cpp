@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/paper_text.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "core/utf8.h"
 #include "design/aura_background.h"

@@ -16,7 +16,7 @@
 #include "features/diary/diary_views.h"
 #include "features/ledger/ledger_common.h"
 #include "features/ledger/ledger_views.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/common_views.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "desktop/gates/gate_kit.h"
 #include "services/auth_service.h"

@@ -14,7 +14,7 @@
 #include "design/seg_switch.h"
 #include "features/me/account_views.h"
 #include "features/reflection/reflection_views.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "widgets/common_views.h"
 
 namespace halvo::member {

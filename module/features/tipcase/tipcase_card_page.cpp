@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/network/api.h"
 #include "core/utf8.h"
 #include "design/dq.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/utf8.h"
 #include "design/dq.h"

@@ -10,7 +10,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/aura_background.h"
 #include "design/brand_marks.h"

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"

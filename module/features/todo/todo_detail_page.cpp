@@ -14,7 +14,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "core/utf8.h"
 #include "design/boss_tube_bar.h"

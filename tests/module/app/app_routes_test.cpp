@@ -11,7 +11,7 @@
 #include <map>
 
 #include "app/placeholder_page.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "app/root_gate.h"
 #include "app/route_args.h"
 #include "core/network/api.h"

@@ -1,4 +1,4 @@
-#include "app/provider.h"
+#include "core/provider.h"
 
 #include "core/storage/storage_service.h"
 #include "services/screen_diary_inbox.h"

@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "core/storage/storage_service.h"
 #include "design/palette.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 #include <QWidget>
 

@@ -15,7 +15,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/palette.h"
 

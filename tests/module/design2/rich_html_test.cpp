@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 
 using namespace halvo::design;
 using K = RichBlockKind;

@@ -20,7 +20,7 @@
 #include "design/brand_marks.h"
 #include "design/motion.h"
 #include "design/paper_text.h"
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 #include "support/loopback_http_server.h"
 #include "support/open_watch.h"
 #include "widgets/common_views.h"

@@ -7,13 +7,13 @@
 
 #include "../desktop/controller_fixture.h"
 #include "app/placeholder_page.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/freed_memory.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/desktop_guide.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "support/screenshot.h"
 
 #include <gtest/gtest.h>

@@ -27,7 +27,7 @@
 #include "desktop/widgets/desktop_guide.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "desktop/widgets/pages/appearance_picker.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/auth_service.h"
 #include "support/loopback_http_server.h"
 

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "../desktop/controller_fixture.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/async/task.h"
 #include "design/glass_dialog.h"
 #include "desktop/widgets/coach/guide_keys.h"
@@ -18,7 +18,7 @@
 #include "desktop/widgets/pages/all_features_page.h"
 #include "desktop/widgets/pages/appearance_picker.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "support/screenshot.h"
 
 #include <gtest/gtest.h>

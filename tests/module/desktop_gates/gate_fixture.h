@@ -4,7 +4,7 @@
 
 #include "../core/api_fixture.h"
 #include "app/app_ui.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "design/dq.h"
 #include "services/auth_service.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/liquid_hover.h"

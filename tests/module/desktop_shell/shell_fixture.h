@@ -13,7 +13,7 @@
 #include "../desktop/desktop_fixture.h"
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
@@ -28,7 +28,7 @@
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/quick_switcher.h"
 #include "desktop/shell/side_nav.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/auth_service.h"
 
 namespace halvo::test {

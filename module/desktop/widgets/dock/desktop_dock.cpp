@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "design/dq.h"
@@ -18,7 +18,7 @@
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -12,7 +12,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/box_shadow.h"
 #include "design/dq.h"
@@ -38,7 +38,7 @@
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_views.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "widgets/common_views.h"
 
 namespace halvo::desktop {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "design/palette.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

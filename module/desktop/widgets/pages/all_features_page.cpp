@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/app_ui.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"

@@ -7,11 +7,11 @@
 
 #include <cmath>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "desktop/desktop_settings.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

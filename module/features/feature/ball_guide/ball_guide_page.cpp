@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
@@ -14,7 +14,7 @@
 #include "design/route_host.h"
 #include "features/feature/points/tone_views.h"
 #include "features/reflection/reflection_common.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/floating_ball_service.h"
 
 namespace halvo::feature {

@@ -9,7 +9,7 @@
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 #include "design/route_host.h"
 
 namespace halvo::feature {

@@ -4,7 +4,7 @@
 
 #include "core/network/api.h"
 #include "core/utf8.h"
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 #include "features/feature/feature_lists.h"
 
 namespace halvo::feature {

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "app/app_ui.h"
 #include "core/utf8.h"
 #include "design/dq.h"

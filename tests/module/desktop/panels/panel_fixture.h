@@ -18,7 +18,7 @@
 #include "design/glass_dialog.h"
 #include "desktop/panels/panel_kit.h"
 #include "desktop/services/desktop_capture_service.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 #include "services/auth_service.h"
 #include "support/loopback_http_server.h"
 

@@ -9,7 +9,7 @@
 #include "app/app_routes.h"
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "design/dq.h"
 #include "design/glow_button.h"

@@ -10,7 +10,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "module/features/tipcase/tipcase_fixture.h"
 #include "services/auth_service.h"

@@ -11,7 +11,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
 #include "design/dq.h"

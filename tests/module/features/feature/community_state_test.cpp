@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 #include "features/feature/community/community_pages.h"
 #include "feature_fixture.h"
 #include "services/auth_service.h"

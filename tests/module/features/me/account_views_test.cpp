@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_scaffold.h"

@@ -14,7 +14,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/paper_field.h"

@@ -13,7 +13,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"

@@ -10,7 +10,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "features/reflection/growth_page.h"

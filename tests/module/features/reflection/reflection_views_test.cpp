@@ -12,7 +12,7 @@
 #include "design/app_tab_bar.h"
 #include "design/envelope_card.h"
 #include "features/home/home_page.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"

@@ -19,7 +19,7 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/provider.h"
+#include "core/provider.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"

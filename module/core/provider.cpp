@@ -1,4 +1,4 @@
-#include "app/provider.h"
+#include "core/provider.h"
 
 namespace halvo {
 

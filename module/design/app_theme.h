@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "design/box_shadow.h"
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 namespace halvo {
 

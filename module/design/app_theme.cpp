@@ -1,4 +1,4 @@
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 
 #include <QApplication>
 #include <QEvent>

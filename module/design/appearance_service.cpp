@@ -1,4 +1,4 @@
-#include "services/appearance_service.h"
+#include "design/appearance_service.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "design/rich_html.h"
+#include "widgets/rich_html.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "design/app_theme.h"
 #include "design/paper_text.h"
 #include "widgets/network_image.h"
 
