@@ -7,6 +7,10 @@
 // placeholder page (placeholder_page.h) showing what the route read; a page's own issue replaces
 // its row's builder.
 //
+// The table is defined in routes/app_routes.cpp, on the module's top floor beside desktop/: the
+// one file that names every page. The navigator and the pages below it call these functions
+// without including any page.
+//
 // A name that is not in the table opens nothing in the desktop program (with a log line naming
 // it), never a mobile page inside the desktop window; the mobile branch turns that on at start
 // and then opens RootGate for such a name.

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "app/halvo_app.h"
+#include "routes/halvo_app.h"
 #include "app/start_support.h"
 #include "core/async/task.h"
 #include "design/font_fallbacks.h"

@@ -4,7 +4,7 @@
 // and the main shell. The pages start with nobody signed in; each entry then sets its state.
 #include <QJsonDocument>
 
-#include "app/main_shell_page.h"
+#include "routes/main_shell_page.h"
 #include "design/paper_field.h"
 #include "features/home/home_page.h"
 #include "features/reflection/context_pages.h"

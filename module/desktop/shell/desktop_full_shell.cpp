@@ -11,7 +11,7 @@
 
 #include "app/app_routes.h"
 #include "app/navigator.h"
-#include "app/placeholder_page.h"
+#include "routes/placeholder_page.h"
 #include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"

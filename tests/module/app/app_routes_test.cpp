@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "app/placeholder_page.h"
+#include "routes/placeholder_page.h"
 #include "core/provider.h"
 #include "app/root_gate.h"
 #include "app/route_args.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "../desktop/controller_fixture.h"
-#include "app/placeholder_page.h"
+#include "routes/placeholder_page.h"
 #include "core/provider.h"
 #include "core/platform/freed_memory.h"
 #include "desktop/shell/desktop_full_shell.h"

@@ -10,7 +10,7 @@
 #include "../desktop/desktop_fixture.h"
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/placeholder_page.h"
+#include "routes/placeholder_page.h"
 #include "core/async/signal.h"
 #include "core/constants/app_version.h"
 #include "core/network/api.h"

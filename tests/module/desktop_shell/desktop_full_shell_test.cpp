@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "app/placeholder_page.h"
+#include "routes/placeholder_page.h"
 #include "design/ambient_background.h"
 #include "design/appearance_page.h"
 #include "design/motion.h"

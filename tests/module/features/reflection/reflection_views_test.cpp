@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_shell_page.h"
+#include "routes/main_shell_page.h"
 #include "app/navigator.h"
 #include "design/app_tab_bar.h"
 #include "design/envelope_card.h"

@@ -1,4 +1,4 @@
-#include "app/placeholder_page.h"
+#include "routes/placeholder_page.h"
 
 #include <QHash>
 #include <QJsonValue>

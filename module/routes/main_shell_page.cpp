@@ -1,4 +1,4 @@
-#include "app/main_shell_page.h"
+#include "routes/main_shell_page.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/halvo_app.h"
+#include "routes/halvo_app.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -7,7 +7,7 @@
 #include "design/app_theme.h"
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "app/placeholder_page.h"
+#include "routes/placeholder_page.h"
 #include "core/provider.h"
 #include "app/start_support.h"
 #include "core/network/api.h"

@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <QHash>
 
-#include "app/main_shell_page.h"
-#include "app/placeholder_page.h"
+#include "routes/main_shell_page.h"
+#include "routes/placeholder_page.h"
 #include "app/root_gate.h"
 #include "app/route_args.h"
 #include "design/appearance_page.h"
