@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QUrl>
 
-#include "widgets/rich_html.h"
 #include "widgets/network_image.h"
+#include "widgets/rich_html.h"
 
 namespace {
 int asked = 0;

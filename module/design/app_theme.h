@@ -14,8 +14,8 @@
 
 #include <optional>
 
-#include "design/box_shadow.h"
 #include "design/appearance_service.h"
+#include "design/box_shadow.h"
 
 namespace halvo {
 

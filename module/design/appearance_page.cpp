@@ -12,6 +12,7 @@
 
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/page_title.h"
@@ -21,7 +22,6 @@
 #include "design/route_host.h"
 #include "design/wax.h"
 #include "design/wax_seals.h"
-#include "design/appearance_service.h"
 
 namespace halvo::design {
 

@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "design/app_theme.h"
 #include "core/async/signal.h"
+#include "design/app_theme.h"
 
 #include "design/backdrop_blur.h"
 #include "design/dq.h"

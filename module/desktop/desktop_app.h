@@ -18,8 +18,8 @@
 #include <optional>
 
 #include "core/async/task.h"
-#include "desktop/desktop_enums.h"
 #include "design/appearance_service.h"
+#include "desktop/desktop_enums.h"
 
 namespace halvo {
 

@@ -8,12 +8,12 @@
 
 #include <exception>
 
-#include "routes/halvo_app.h"
 #include "app/start_support.h"
 #include "core/async/task.h"
 #include "design/font_fallbacks.h"
 #include "desktop/desktop_app.h"
 #include "halvo_engine/module_api.h"
+#include "routes/halvo_app.h"
 
 namespace {
 

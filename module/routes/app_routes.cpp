@@ -3,8 +3,6 @@
 #include <QDebug>
 #include <QHash>
 
-#include "routes/main_shell_page.h"
-#include "routes/placeholder_page.h"
 #include "app/root_gate.h"
 #include "app/route_args.h"
 #include "design/appearance_page.h"
@@ -49,6 +47,8 @@
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_page.h"
 #include "features/todo/todo_page.h"
+#include "routes/main_shell_page.h"
+#include "routes/placeholder_page.h"
 
 namespace halvo {
 

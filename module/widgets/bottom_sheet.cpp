@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "design/app_theme.h"
 #include "core/async/signal.h"
+#include "design/app_theme.h"
 #include "design/motion.h"
 
 namespace halvo {

@@ -7,8 +7,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "design/app_theme.h"
 #include "core/network/api_client.h"
+#include "design/app_theme.h"
+#include "design/appearance_service.h"
 #include "design/box_shadow.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
@@ -18,7 +19,6 @@
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/surface_effect.h"
-#include "design/appearance_service.h"
 #include "widgets/network_image.h"
 
 namespace halvo {

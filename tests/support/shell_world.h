@@ -10,12 +10,12 @@
 #include "core/platform/clock.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "design/appearance_service.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/shell/desktop_full_shell.h"
-#include "design/appearance_service.h"
 #include "services/auth_service.h"
 
 namespace halvo::test {

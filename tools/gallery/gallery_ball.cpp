@@ -16,6 +16,7 @@
 #include "desktop/widgets/desktop_guide.h"
 
 #include "core/provider.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/coach/coach_overlay.h"
@@ -27,7 +28,6 @@
 #include "desktop/widgets/pages/appearance_picker.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
 #include "gallery_views.h"
-#include "design/appearance_service.h"
 
 namespace halvo::gallery {
 

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "core/provider.h"
 #include "channel/messenger_pair.h"
 #include "channel/method_channel.h"
 #include "core/async/task.h"
 #include "core/platform/clock.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_constants.h"

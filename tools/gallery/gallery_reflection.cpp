@@ -4,7 +4,6 @@
 // and the main shell. The pages start with nobody signed in; each entry then sets its state.
 #include <QJsonDocument>
 
-#include "routes/main_shell_page.h"
 #include "design/paper_field.h"
 #include "features/home/home_page.h"
 #include "features/reflection/context_pages.h"
@@ -13,6 +12,7 @@
 #include "features/reflection/story_page.h"
 #include "features/reflection/tag_guide_page.h"
 #include "gallery_views.h"
+#include "routes/main_shell_page.h"
 
 namespace halvo::gallery {
 

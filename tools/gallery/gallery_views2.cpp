@@ -17,10 +17,10 @@
 #include "design/module_glyph.h"
 #include "design/paper_text.h"
 #include "design/quick_modules.h"
-#include "widgets/rich_html.h"
 #include "gallery_layout.h"
 #include "gallery_views.h"
 #include "widgets/common_views.h"
+#include "widgets/rich_html.h"
 
 namespace halvo::gallery {
 

@@ -22,12 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "design/app_theme.h"
 #include "core/storage/storage_service.h"
+#include "design/app_theme.h"
+#include "design/appearance_service.h"
 #include "design/aura_background.h"
 #include "design/dq.h"
 #include "gallery_views.h"
-#include "design/appearance_service.h"
 
 using namespace halvo;
 using namespace halvo::design;

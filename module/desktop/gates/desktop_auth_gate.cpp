@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "core/provider.h"
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "core/provider.h"
 #include "core/constants/app_version.h"
+#include "core/provider.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/paper_text.h"

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/topic_panel.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -13,8 +13,9 @@
 
 #include <cmath>
 
-#include "core/provider.h"
 #include "core/platform/clock.h"
+#include "core/provider.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
 #include "design/palette.h"
@@ -28,7 +29,6 @@
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_update_service.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

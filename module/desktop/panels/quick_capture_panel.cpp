@@ -12,12 +12,12 @@
 
 #include "core/async/delay.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/settings_pane.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_capture_service.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -22,6 +22,7 @@
 
 #include "core/async/delay.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
@@ -31,7 +32,6 @@
 #include "desktop/panels/quick_capture_panel.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_screen_service.h"
-#include "design/appearance_service.h"
 #include "widgets/plain_tooltip.h"
 
 namespace halvo::desktop {

@@ -9,12 +9,12 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/quick_capture_panel.h"
 #include "desktop/services/desktop_update_service.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -11,11 +11,11 @@
 #include <cmath>
 
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/glass_dialog.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

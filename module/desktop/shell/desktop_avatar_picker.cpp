@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "core/provider.h"
 #include "core/network/api.h"
+#include "core/provider.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"

@@ -11,11 +11,11 @@
 
 #include "app/app_routes.h"
 #include "app/navigator.h"
-#include "routes/placeholder_page.h"
-#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
+#include "core/provider.h"
 #include "design/ambient_background.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/motion.h"
@@ -31,7 +31,7 @@
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "desktop/widgets/dock/desktop_dock.h"
-#include "design/appearance_service.h"
+#include "routes/placeholder_page.h"
 #include "services/auth_service.h"
 
 namespace halvo::desktop {

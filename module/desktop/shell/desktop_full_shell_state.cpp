@@ -5,13 +5,13 @@
 #include "app/app_routes.h"
 #include "app/route_args.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "desktop/widgets/pages/all_features_page.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
 #include "features/me/me_page.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

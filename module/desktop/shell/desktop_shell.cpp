@@ -3,9 +3,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/freed_memory.h"
+#include "core/provider.h"
+#include "design/appearance_service.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
@@ -18,7 +19,6 @@
 #include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/coach/ball_coach_overlay.h"
 #include "desktop/widgets/desktop_guide.h"
-#include "design/appearance_service.h"
 
 namespace halvo {
 

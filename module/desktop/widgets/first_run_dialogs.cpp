@@ -1,7 +1,7 @@
 #include "desktop/widgets/first_run_dialogs.h"
 
-#include "core/provider.h"
 #include "core/constants/app_version.h"
+#include "core/provider.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/update_dialog.h"
 #include "desktop/services/desktop_update_service.h"

@@ -2,8 +2,8 @@
 
 #include "app/app_routes.h"
 #include "app/navigator.h"
-#include "core/provider.h"
 #include "core/network/api.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "features/account/account_rules.h"
 #include "services/auth_service.h"

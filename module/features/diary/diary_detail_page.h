@@ -6,8 +6,8 @@
 #include <QPointer>
 
 #include "features/diary/diary_detail_state.h"
-#include "features/tipcase/tipcase_views.h"
 #include "widgets/safe_markdown_view.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

@@ -6,7 +6,7 @@
 
 #include "app/reloadable_page.h"
 #include "features/diary/diary_page_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -7,7 +7,7 @@
 #include "core/platform/clock.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
-#include "features/diary/records_support.h"
+#include "widgets/records_support.h"
 
 namespace halvo::diary {
 

@@ -10,38 +10,9 @@
 
 namespace halvo::diary {
 
-ShotThumb::ShotThumb(const QImage& image, int size, double radius, QWidget* parent)
-    : QWidget(parent), image_(image), radius_(radius) {
-  setFixedSize(size, size);
-}
-
-void ShotThumb::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(rect()), radius_, radius_);
-  p.setClipPath(clip);
-  if (image_.isNull())
-    p.fillRect(rect(), design::DQ::of(this).sunken);
-  else
-    p.drawImage(rect(), image_);
-}
-
 using design::ts;
 
 namespace {
-
-// A line in the hairline colour of the current palette.
-class Hairline : public QWidget {
-public:
-  Hairline() { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), design::DQ::of(this).hairline);
-  }
-};
 
 // A round dot of a fixed colour.
 class Dot : public QWidget {
@@ -131,21 +102,6 @@ QWidget* timelineRow(const DiaryItem& item, std::function<void()> onTap) {
   }
   l->addWidget(right, 1);
   return row;
-}
-
-QWidget* hairline() { return new Hairline; }
-
-void clearLayout(QLayout* layout) {
-  if (!layout) return;
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    } else if (QLayout* inner = item->layout()) {
-      clearLayout(inner);
-    }
-    delete item;
-  }
 }
 
 }  // namespace halvo::diary

@@ -1,17 +1,16 @@
-// Small views of the diary pages: the mood chip, a timeline row, a vault row and a hairline,
-// and the helper that empties a container before it is filled again.
+// Small views of the diary pages: the mood chip and a timeline row. The hairline, the picture
+// thumbnail and the helper that empties a container, which other records pages use too, are in
+// widgets/record_views.h.
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
 
 #include "features/diary/diary_records.h"
-#include "features/tipcase/tipcase_views.h"
-
-class QLayout;
+#include "widgets/record_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::diary {
 
@@ -32,25 +31,7 @@ private:
   bool selected_;
 };
 
-// A picture of a fixed square size with rounded corners, or a block in the sunken colour when
-// there is none (a screenshot's thumbnail).
-class ShotThumb : public QWidget {
-public:
-  ShotThumb(const QImage& image, int size, double radius, QWidget* parent = nullptr);
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-
-private:
-  QImage image_;
-  double radius_;
-};
-
 // One timeline row: the mood dot and time at the left, title and text (or word count) at the right.
 QWidget* timelineRow(const DiaryItem& item, std::function<void()> onTap);
-// A 1 px line in the palette's hairline colour.
-QWidget* hairline();
-// Removes and deletes (later) every item of a layout.
-void clearLayout(QLayout* layout);
 
 }  // namespace halvo::diary

@@ -4,7 +4,7 @@
 
 #include "app/reloadable_page.h"
 #include "features/diary/folders_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

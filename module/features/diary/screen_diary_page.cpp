@@ -6,8 +6,8 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "core/provider.h"
 #include "core/network/api.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
@@ -20,10 +20,10 @@
 #include "design/route_host.h"
 #include "features/diary/diary_records.h"
 #include "features/diary/diary_views.h"
-#include "features/diary/records_support.h"
-#include "features/diary/screen_shots.h"
 #include "features/feature/capture/capture_sheet.h"
 #include "services/screen_diary_inbox.h"
+#include "widgets/records_support.h"
+#include "widgets/screen_shots.h"
 
 namespace halvo::diary {
 

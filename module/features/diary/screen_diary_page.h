@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "core/async/task.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::feature {
 class ScreenCaptureSheet;

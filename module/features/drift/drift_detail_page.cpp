@@ -6,16 +6,16 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "design/app_theme.h"
 #include "core/platform/clock.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
-#include "features/diary/diary_views.h"
 #include "features/drift/drift_dialogs.h"
 #include "features/drift/drift_views.h"
 #include "widgets/common_views.h"
+#include "widgets/record_views.h"
 
 namespace halvo::drift {
 

@@ -7,8 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "design/app_theme.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/paper_field.h"

@@ -10,9 +10,9 @@
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/page_title.h"
-#include "features/diary/diary_views.h"
 #include "features/drift/drift_views.h"
 #include "widgets/common_views.h"
+#include "widgets/record_views.h"
 
 namespace halvo::drift {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "features/drift/drift_home_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 class QScrollArea;

@@ -6,7 +6,7 @@
 #include "app/navigator.h"
 #include "core/network/api_exception.h"
 #include "features/drift/drift_dialogs.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::drift {
 

@@ -4,18 +4,18 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "design/app_theme.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "desktop/panels/panel_kit.h"
-#include "features/diary/diary_views.h"
 #include "features/drift/drift_views.h"
 #include "widgets/common_views.h"
 #include "widgets/flow_layout.h"
+#include "widgets/record_views.h"
 
 namespace halvo::drift {
 

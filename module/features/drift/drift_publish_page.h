@@ -4,7 +4,7 @@
 #pragma once
 
 #include "features/drift/drift_publish_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

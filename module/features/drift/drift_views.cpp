@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "design/app_theme.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"

@@ -8,8 +8,8 @@
 #include <QColor>
 
 #include "features/drift/drift_records.h"
-#include "features/tipcase/tipcase_views.h"
 #include "widgets/common_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::drift {
 

@@ -23,7 +23,7 @@
 #include "design/route_host.h"
 #include "design/seg_switch.h"
 #include "design/wax_seals.h"
-#include "features/reflection/reflection_views.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::home {
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "features/home/home_page_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QScrollArea;
 

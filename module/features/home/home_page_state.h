@@ -14,7 +14,7 @@
 
 #include "design/palette.h"
 #include "features/home/home_quick_modules.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::design {
 class TextController;

@@ -17,7 +17,7 @@
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/ui_scale.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::home {
 

@@ -8,9 +8,9 @@
 #include "core/platform/clock.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
-#include "features/diary/records_support.h"
 #include "features/ledger/ledger_common.h"
 #include "models/json_read.h"
+#include "widgets/records_support.h"
 
 namespace halvo::ledger {
 

@@ -12,9 +12,9 @@
 #include "design/page_title.h"
 #include "design/paper_scaffold.h"
 #include "design/paper_text.h"
-#include "features/diary/diary_views.h"
 #include "features/ledger/ledger_common.h"
 #include "features/ledger/ledger_views.h"
+#include "widgets/record_views.h"
 
 namespace halvo::ledger {
 

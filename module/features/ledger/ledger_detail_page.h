@@ -6,7 +6,7 @@
 #include <QVariantAnimation>
 
 #include "features/ledger/ledger_detail_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

@@ -4,7 +4,7 @@
 
 #include "core/network/api.h"
 #include "core/utf8.h"
-#include "features/diary/records_support.h"
+#include "widgets/records_support.h"
 
 namespace halvo::ledger {
 

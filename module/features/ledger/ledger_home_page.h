@@ -7,7 +7,7 @@
 
 #include "app/reloadable_page.h"
 #include "features/ledger/ledger_home_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

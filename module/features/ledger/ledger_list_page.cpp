@@ -8,17 +8,17 @@
 
 #include "app/navigator.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
-#include "features/diary/diary_views.h"
 #include "features/ledger/ledger_common.h"
 #include "features/ledger/ledger_views.h"
-#include "design/appearance_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/common_views.h"
+#include "widgets/record_views.h"
 
 namespace halvo::ledger {
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "features/ledger/ledger_list_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -13,9 +13,9 @@
 #include "design/paper_scaffold.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
-#include "features/diary/diary_views.h"
 #include "features/ledger/ledger_common.h"
 #include "features/ledger/ledger_views.h"
+#include "widgets/record_views.h"
 
 namespace halvo::ledger {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "features/ledger/ledger_stats_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

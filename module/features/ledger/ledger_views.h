@@ -13,7 +13,7 @@
 
 #include "features/ledger/ledger_record.h"
 #include "features/ledger/ledger_support.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QPainter;
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo {
 class AuthService;

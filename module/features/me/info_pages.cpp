@@ -12,8 +12,8 @@
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
-#include "features/me/account_views.h"
-#include "features/reflection/reflection_views.h"
+#include "widgets/account_views.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::me {
 

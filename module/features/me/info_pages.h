@@ -3,7 +3,7 @@
 #pragma once
 
 #include "features/me/info_actions.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::me {
 

@@ -10,7 +10,7 @@
 #include "design/glass_panel.h"
 #include "design/glow_button.h"
 #include "design/paper_text.h"
-#include "features/me/account_views.h"
+#include "widgets/account_views.h"
 #include "widgets/common_views.h"
 
 namespace halvo::me {

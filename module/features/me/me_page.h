@@ -4,7 +4,7 @@
 #pragma once
 
 #include "features/me/me_page_state.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::me {
 

@@ -6,16 +6,16 @@
 
 #include "core/constants/service_addresses.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
 #include "design/seg_switch.h"
-#include "features/me/account_views.h"
-#include "features/reflection/reflection_views.h"
-#include "design/appearance_service.h"
+#include "widgets/account_views.h"
 #include "widgets/common_views.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::member {
 

@@ -6,7 +6,7 @@
 
 #include "features/member/feedback_state.h"
 #include "features/member/membership_state.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::design {
 class GlowButton;

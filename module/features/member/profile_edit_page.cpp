@@ -12,7 +12,7 @@
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
-#include "features/me/account_views.h"
+#include "widgets/account_views.h"
 
 namespace halvo::member {
 

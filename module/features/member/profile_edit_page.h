@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "features/member/profile_edit_state.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::design {
 class GlowButton;

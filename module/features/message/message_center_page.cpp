@@ -8,7 +8,7 @@
 #include "design/dq.h"
 #include "design/loaders.h"
 #include "design/paper_text.h"
-#include "features/me/account_views.h"
+#include "widgets/account_views.h"
 
 namespace halvo::message {
 

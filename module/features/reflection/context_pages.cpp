@@ -13,13 +13,13 @@
 
 #include "core/utf8.h"
 #include "design/dq.h"
-#include "design/wax.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/route_host.h"
-#include "features/reflection/reflection_views.h"
+#include "design/wax.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::reflection {
 

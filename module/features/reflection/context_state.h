@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::design {
 class TextController;

@@ -11,7 +11,7 @@
 #include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
-#include "features/reflection/reflection_views.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::reflection {
 

@@ -8,7 +8,7 @@
 #include <QPair>
 #include <QStringList>
 
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::reflection {
 

@@ -5,8 +5,8 @@
 #include "core/utf8.h"
 #include "design/palette.h"
 #include "design/paper_text.h"
-#include "features/reflection/reflection_views.h"
 #include "widgets/common_views.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::reflection {
 

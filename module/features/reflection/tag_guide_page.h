@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::reflection {
 

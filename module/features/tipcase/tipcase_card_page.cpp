@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
-#include "core/provider.h"
 #include "core/network/api.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"

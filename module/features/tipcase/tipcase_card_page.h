@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 #include "core/async/task.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "core/provider.h"
 #include "core/platform/clock.h"
+#include "core/provider.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
@@ -21,11 +21,11 @@
 #include "design/seg_switch.h"
 #include "design/ui_scale.h"
 #include "features/tipcase/tipcase_backdrop.h"
-#include "features/tipcase/tipcase_views.h"
-#include "features/todo/todo_views.h"
 #include "services/auth_service.h"
 #include "widgets/flow_layout.h"
+#include "widgets/record_views.h"
 #include "widgets/safe_markdown_view.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::tipcase {
 

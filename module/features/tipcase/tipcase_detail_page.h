@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 #include "features/tipcase/tipcase_detail_state.h"
 

@@ -26,8 +26,8 @@
 #include "design/ui_scale.h"
 #include "design/wax_seals.h"
 #include "features/tipcase/tipcase_detail_page.h"
-#include "features/tipcase/tipcase_views.h"
 #include "services/auth_service.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::tipcase {
 

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/tipcase/tipcase_views.h"
 #include "widgets/keyed_slot.h"
+#include "widgets/tipcase_views.h"
 
 #include "features/tipcase/tipcase_page_state.h"
 

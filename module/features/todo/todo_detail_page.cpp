@@ -26,11 +26,11 @@
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
-#include "features/diary/diary_views.h"
 #include "features/todo/todo_records.h"
 #include "features/todo/todo_views.h"
 #include "widgets/common_views.h"
 #include "widgets/flow_layout.h"
+#include "widgets/record_views.h"
 
 namespace halvo::todo {
 

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "features/tipcase/tipcase_views.h"
 #include "features/todo/todo_detail_state.h"
+#include "widgets/tipcase_views.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -7,8 +7,8 @@
 #include "core/network/api_exception.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
-#include "features/diary/records_support.h"
 #include "features/todo/todo_records.h"
+#include "widgets/records_support.h"
 
 namespace halvo::todo {
 

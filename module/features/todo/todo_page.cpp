@@ -17,10 +17,10 @@
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/seg_switch.h"
-#include "features/diary/diary_views.h"
 #include "features/todo/todo_detail_page.h"
 #include "features/todo/todo_views.h"
 #include "widgets/flow_layout.h"
+#include "widgets/record_views.h"
 
 namespace halvo::todo {
 

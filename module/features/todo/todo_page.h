@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/reloadable_page.h"
-#include "features/tipcase/tipcase_views.h"
 #include "features/todo/todo_page_state.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

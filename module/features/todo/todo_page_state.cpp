@@ -5,7 +5,7 @@
 #include "core/network/api.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
-#include "features/diary/records_support.h"
+#include "widgets/records_support.h"
 
 namespace halvo::todo {
 

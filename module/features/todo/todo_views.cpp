@@ -15,45 +15,6 @@ namespace halvo::todo {
 
 using design::ts;
 
-CheckMark::CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap,
-                     QWidget* parent)
-    : Tappable(std::move(onTap), parent), checked_(checked), round_(round), colour_(colour) {
-  setFixedSize(22, 22);
-  setObjectName(QStringLiteral("checkMark"));
-}
-
-void CheckMark::setChecked(bool checked) {
-  if (checked == checked_) return;
-  checked_ = checked;
-  update();
-}
-
-void CheckMark::setColour(const QColor& colour) {
-  if (colour == colour_) return;
-  colour_ = colour;
-  update();
-}
-
-void CheckMark::paintEvent(QPaintEvent*) {
-  const design::DPalette pal = design::DQ::of(this);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-  const double r = round_ ? box.width() / 2 : 6;
-  p.setPen(QPen(checked_ ? colour_ : pal.inkFaint, 1.5));
-  p.setBrush(checked_ ? colour_ : pal.card);
-  p.drawRoundedRect(box, r, r);
-  if (!checked_) return;
-  QPen tick(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(tick);
-  p.setBrush(Qt::NoBrush);
-  const double w = box.width();
-  QPolygonF mark;
-  mark << box.topLeft() + QPointF(w * 0.26, w * 0.52) << box.topLeft() + QPointF(w * 0.43, w * 0.68)
-       << box.topLeft() + QPointF(w * 0.74, w * 0.34);
-  p.drawPolyline(mark);
-}
-
 ThinProgress::ThinProgress(double ratio, const QColor& colour, const QColor& track, QWidget* parent)
     : QWidget(parent), ratio_(ratio), colour_(colour), track_(track) {
   setFixedHeight(6);

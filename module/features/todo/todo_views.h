@@ -8,31 +8,12 @@
 #include <functional>
 
 #include "design/paper_text.h"
-#include "features/tipcase/tipcase_views.h"
 #include "features/todo/todo_ext.h"
 #include "models/todo_item.h"
+#include "widgets/record_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::todo {
-
-// A check box: square with corners of 6 (the list) or round (the detail page).
-class CheckMark : public tipcase::Tappable {
-  Q_OBJECT
-public:
-  CheckMark(bool checked, bool round, const QColor& colour, std::function<void()> onTap,
-            QWidget* parent = nullptr);
-  bool checked() const { return checked_; }
-  void setChecked(bool checked);
-  void setColour(const QColor& colour);
-  QSize sizeHint() const override { return QSize(22, 22); }
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-
-private:
-  bool checked_;
-  bool round_;
-  QColor colour_;
-};
 
 // A 6 px bar filled to `ratio` (0..1) with a colour's gradient over a track (an invalid track
 // colour: the palette's strong ink, faint).

@@ -10,14 +10,14 @@
 #include <functional>
 #include <map>
 
-#include "routes/placeholder_page.h"
-#include "core/provider.h"
 #include "app/root_gate.h"
 #include "app/route_args.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "design/route_host.h"
+#include "routes/placeholder_page.h"
 #include "services/auth_service.h"
 
 using halvo::AppRoutes;

@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "design/app_theme.h"
 #include "core/storage/storage_service.h"
-#include "design/palette.h"
+#include "design/app_theme.h"
 #include "design/appearance_service.h"
+#include "design/palette.h"
 
 #include <QWidget>
 

@@ -12,14 +12,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "design/app_theme.h"
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
+#include "design/app_theme.h"
 #include "design/appearance_page.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/palette.h"
 #include "design/wax.h"
-#include "design/appearance_service.h"
 
 using namespace halvo;
 using namespace halvo::design;

@@ -20,11 +20,11 @@
 #include "design/brand_marks.h"
 #include "design/motion.h"
 #include "design/paper_text.h"
-#include "widgets/rich_html.h"
 #include "support/loopback_http_server.h"
 #include "support/open_watch.h"
 #include "widgets/common_views.h"
 #include "widgets/network_image.h"
+#include "widgets/rich_html.h"
 
 using namespace halvo;
 using namespace halvo::design;

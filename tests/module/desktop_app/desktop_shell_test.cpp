@@ -6,14 +6,14 @@
 #include <QTest>
 
 #include "../desktop/controller_fixture.h"
-#include "routes/placeholder_page.h"
-#include "core/provider.h"
 #include "core/platform/freed_memory.h"
+#include "core/provider.h"
+#include "design/appearance_service.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/desktop_guide.h"
-#include "design/appearance_service.h"
+#include "routes/placeholder_page.h"
 #include "support/screenshot.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,9 @@
 #include <QTest>
 
 #include "../desktop/controller_fixture.h"
-#include "core/provider.h"
 #include "core/async/task.h"
+#include "core/provider.h"
+#include "design/appearance_service.h"
 #include "design/glass_dialog.h"
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/dock/desktop_dock.h"
@@ -18,7 +19,6 @@
 #include "desktop/widgets/pages/all_features_page.h"
 #include "desktop/widgets/pages/appearance_picker.h"
 #include "desktop/widgets/pages/desktop_more_page.h"
-#include "design/appearance_service.h"
 #include "support/screenshot.h"
 
 #include <gtest/gtest.h>

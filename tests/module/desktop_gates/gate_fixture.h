@@ -4,8 +4,8 @@
 
 #include "../core/api_fixture.h"
 #include "app/app_ui.h"
-#include "core/provider.h"
 #include "core/platform/clock.h"
+#include "core/provider.h"
 #include "design/dq.h"
 #include "services/auth_service.h"
 #include "support/app_ui_support.h"

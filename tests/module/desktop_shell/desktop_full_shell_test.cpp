@@ -1,6 +1,5 @@
 #include "shell_fixture.h"
 
-#include "routes/placeholder_page.h"
 #include "design/ambient_background.h"
 #include "design/appearance_page.h"
 #include "design/motion.h"
@@ -8,6 +7,7 @@
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/dock/desktop_dock.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "routes/placeholder_page.h"
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
 

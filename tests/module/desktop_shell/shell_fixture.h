@@ -13,12 +13,13 @@
 #include "../desktop/desktop_fixture.h"
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "core/provider.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
+#include "core/provider.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "desktop/desktop_controller.h"
@@ -28,7 +29,6 @@
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/quick_switcher.h"
 #include "desktop/shell/side_nav.h"
-#include "design/appearance_service.h"
 #include "services/auth_service.h"
 
 namespace halvo::test {

@@ -6,9 +6,10 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "core/provider.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
+#include "core/provider.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
 #include "design/liquid_hover.h"
@@ -18,7 +19,6 @@
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

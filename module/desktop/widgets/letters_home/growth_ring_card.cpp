@@ -16,8 +16,8 @@
 #include "design/motion.h"
 #include "design/paper_text.h"
 #include "desktop/widgets/letters_home/home_views.h"
-#include "features/tipcase/tipcase_views.h"
 #include "widgets/common_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::desktop {
 

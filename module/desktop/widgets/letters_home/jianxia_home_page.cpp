@@ -14,6 +14,7 @@
 #include "app/navigator.h"
 #include "core/provider.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/box_shadow.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
@@ -37,9 +38,8 @@
 #include "desktop/widgets/letters_home/unfold_transition.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "features/tipcase/tipcase_detail_page.h"
-#include "features/tipcase/tipcase_views.h"
-#include "design/appearance_service.h"
 #include "widgets/common_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::desktop {
 

@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "core/provider.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "design/palette.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "core/provider.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "desktop/desktop_settings.h"
-#include "design/appearance_service.h"
 
 namespace halvo::desktop {
 

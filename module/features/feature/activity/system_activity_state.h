@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "core/async/task.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::design {
 class TextController;

@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::design {
 class TextController;

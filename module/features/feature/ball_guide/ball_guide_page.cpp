@@ -7,15 +7,15 @@
 
 #include "core/provider.h"
 #include "core/utf8.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/route_host.h"
 #include "features/feature/points/tone_views.h"
-#include "features/reflection/reflection_common.h"
-#include "design/appearance_service.h"
 #include "services/floating_ball_service.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::feature {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/async/task.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QVBoxLayout;
 

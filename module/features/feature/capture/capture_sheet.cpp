@@ -15,9 +15,9 @@
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
-#include "features/diary/diary_views.h"
-#include "features/diary/screen_shots.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/record_views.h"
+#include "widgets/screen_shots.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::feature {
 

@@ -9,8 +9,8 @@
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
-#include "widgets/rich_html.h"
 #include "design/route_host.h"
+#include "widgets/rich_html.h"
 
 namespace halvo::feature {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "features/feature/community/community_state.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::feature {
 

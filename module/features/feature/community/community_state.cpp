@@ -4,8 +4,8 @@
 
 #include "core/network/api.h"
 #include "core/utf8.h"
-#include "widgets/rich_html.h"
 #include "features/feature/feature_lists.h"
+#include "widgets/rich_html.h"
 
 namespace halvo::feature {
 

@@ -14,7 +14,7 @@
 #include "design/route_host.h"
 #include "features/feature/info/feature_links.h"
 #include "features/feature/points/tone_views.h"
-#include "features/reflection/reflection_views.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::feature {
 

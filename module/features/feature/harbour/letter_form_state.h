@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "core/async/task.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::design {
 class TextController;

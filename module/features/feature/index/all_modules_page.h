@@ -8,7 +8,7 @@
 
 #include "design/quick_modules.h"
 #include "features/feature/index/all_modules_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QScrollArea;
 

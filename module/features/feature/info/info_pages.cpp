@@ -17,7 +17,7 @@
 #include "desktop/gates/gate_kit.h"
 #include "features/feature/info/feature_links.h"
 #include "features/feature/points/tone_views.h"
-#include "features/reflection/reflection_views.h"
+#include "widgets/reflection_views.h"
 
 namespace halvo::feature {
 

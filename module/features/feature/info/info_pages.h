@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::feature {
 

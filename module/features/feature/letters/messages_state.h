@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include "core/async/task.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::feature {
 

@@ -9,9 +9,9 @@
 
 #include <cmath>
 
-#include "design/app_theme.h"
 #include "app/app_ui.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"

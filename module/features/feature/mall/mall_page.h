@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "features/feature/mall/mall_state.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 class QScrollArea;
 class QVBoxLayout;

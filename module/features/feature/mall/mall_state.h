@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "core/async/task.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::feature {
 

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "core/async/task.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::feature {
 

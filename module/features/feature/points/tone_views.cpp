@@ -13,7 +13,7 @@
 #include "design/page_title.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo::feature {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::design {
 class PaperText;

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "features/feature/timer/timer_state.h"
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 namespace halvo {
 class Clock;

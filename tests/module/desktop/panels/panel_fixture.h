@@ -14,11 +14,11 @@
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/storage/credential_store.h"
+#include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "desktop/panels/panel_kit.h"
 #include "desktop/services/desktop_capture_service.h"
-#include "design/appearance_service.h"
 #include "services/auth_service.h"
 #include "support/loopback_http_server.h"
 

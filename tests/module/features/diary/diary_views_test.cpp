@@ -20,12 +20,12 @@
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
-#include "features/diary/screen_shots.h"
 #include "features/feature/capture/capture_sheet.h"
-#include "features/tipcase/tipcase_views.h"
 #include "records_views_fixture.h"
 #include "services/screen_diary_inbox.h"
 #include "support/screenshot.h"
+#include "widgets/screen_shots.h"
+#include "widgets/tipcase_views.h"
 
 using namespace halvo;
 using namespace halvo::diary;

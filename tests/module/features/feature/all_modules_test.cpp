@@ -11,8 +11,8 @@
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
-#include "core/provider.h"
 #include "core/platform/clock.h"
+#include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "design/dq.h"
 #include "design/paper_field.h"

@@ -12,7 +12,7 @@
 
 #include "design/paper_field.h"
 #include "feature_fixture.h"
-#include "features/diary/screen_shots.h"
+#include "widgets/screen_shots.h"
 
 using namespace halvo;
 using namespace halvo::feature;

@@ -10,11 +10,11 @@
 #include "core/provider.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
-#include "widgets/rich_html.h"
-#include "features/feature/community/community_pages.h"
 #include "feature_fixture.h"
+#include "features/feature/community/community_pages.h"
 #include "services/auth_service.h"
 #include "support/screenshot.h"
+#include "widgets/rich_html.h"
 
 using namespace halvo;
 using namespace halvo::feature;

@@ -11,12 +11,12 @@
 #include "design/page_title.h"
 #include "design/paper_scaffold.h"
 #include "design/paper_text.h"
-#include "features/me/account_views.h"
 #include "features/me/info_pages.h"
 #include "features/me/me_page.h"
 #include "features/member/member_pages.h"
 #include "features/member/profile_edit_page.h"
 #include "features/message/message_center_page.h"
+#include "widgets/account_views.h"
 
 using namespace halvo;
 using namespace halvo::test;

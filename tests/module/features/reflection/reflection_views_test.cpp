@@ -7,22 +7,22 @@
 
 #include <gtest/gtest.h>
 
-#include "routes/main_shell_page.h"
 #include "app/navigator.h"
-#include "design/app_tab_bar.h"
-#include "design/envelope_card.h"
-#include "features/home/home_page.h"
 #include "core/provider.h"
+#include "design/app_tab_bar.h"
 #include "design/dq.h"
+#include "design/envelope_card.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
+#include "features/home/home_page.h"
 #include "features/reflection/context_pages.h"
 #include "features/reflection/context_state.h"
-#include "features/reflection/reflection_views.h"
-#include "module/core/api_fixture.h"
-#include "services/auth_service.h"
 #include "features/reflection/story_page.h"
 #include "features/reflection/tag_guide_page.h"
+#include "module/core/api_fixture.h"
+#include "routes/main_shell_page.h"
+#include "services/auth_service.h"
+#include "widgets/reflection_views.h"
 
 using namespace halvo;
 using namespace halvo::reflection;

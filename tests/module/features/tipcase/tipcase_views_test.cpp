@@ -23,21 +23,21 @@
 #include "design/brand_marks.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
-#include "design/motion.h"
 #include "design/glow_button.h"
+#include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "features/tipcase/tipcase_backdrop.h"
 #include "features/tipcase/tipcase_card_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_page.h"
-#include "features/tipcase/tipcase_views.h"
 #include "features/todo/todo_views.h"
 #include "services/auth_service.h"
 #include "support/open_watch.h"
 #include "support/screenshot.h"
 #include "tipcase_fixture.h"
 #include "widgets/safe_markdown_view.h"
+#include "widgets/tipcase_views.h"
 
 #include <iterator>
 

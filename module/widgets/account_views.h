@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "design/paper_field.h"
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo::me {
 

@@ -1,4 +1,4 @@
-#include "features/reflection/reflection_common.h"
+#include "widgets/reflection_common.h"
 
 #include <QPainter>
 #include <QScrollArea>

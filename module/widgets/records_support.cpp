@@ -1,4 +1,4 @@
-#include "features/diary/records_support.h"
+#include "widgets/records_support.h"
 
 #include "core/network/api_exception.h"
 

@@ -17,8 +17,8 @@
 
 #include "core/async/task.h"
 #include "design/paper_scaffold.h"
-#include "features/tipcase/tipcase_views.h"
 #include "widgets/keyed_slot.h"
+#include "widgets/tipcase_views.h"
 
 namespace halvo {
 class Api;

@@ -1,4 +1,4 @@
-#include "features/tipcase/tipcase_views.h"
+#include "widgets/tipcase_views.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

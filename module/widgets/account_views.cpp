@@ -1,4 +1,4 @@
-#include "features/me/account_views.h"
+#include "widgets/account_views.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "features/reflection/reflection_views.h"
+#include "widgets/reflection_views.h"
 
 #include <QPainter>
 #include <QPainterPath>

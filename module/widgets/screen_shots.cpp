@@ -1,4 +1,4 @@
-#include "features/diary/screen_shots.h"
+#include "widgets/screen_shots.h"
 
 #include <QDir>
 #include <QFileInfo>
