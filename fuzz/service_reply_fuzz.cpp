@@ -12,11 +12,11 @@
 #include "core/network/api_client.h"
 #include "desktop/services/desktop_capture_service.h"
 #include "desktop/services/desktop_update_service.h"
-#include "desktop/services/screen_draft.h"
 #include "features/tipcase/tipcase_records.h"
 #include "models/app_notification.h"
 #include "models/todo_item.h"
 #include "models/user_info.h"
+#include "services/screen_draft.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace halvo;

@@ -15,11 +15,11 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_context_service.h"
-#include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/desktop_settle_service.h"
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_watch_service.h"
 #include "desktop/services/screen_recognition_service.h"
+#include "services/desktop_screen_service.h"
 
 namespace halvo {
 

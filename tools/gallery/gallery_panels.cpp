@@ -27,9 +27,9 @@
 #include "desktop/panels/topic_panel.h"
 #include "desktop/panels/update_dialog.h"
 #include "desktop/panels/watch_apps_dialog.h"
-#include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/topic_service.h"
 #include "gallery_views.h"
+#include "services/desktop_screen_service.h"
 
 namespace halvo::gallery {
 

@@ -18,10 +18,6 @@ using design::PaletteRole;
 using design::PaperText;
 using design::ts;
 
-Task<> DesktopQuitHandle::quit() {
-  if (quit_) co_await quit_();
-}
-
 namespace {
 
 // A point of the list: a small round bullet in the accent, then the wrapped text.

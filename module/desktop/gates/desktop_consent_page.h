@@ -9,22 +9,11 @@
 #include <functional>
 
 #include "core/async/task.h"
+#include "services/desktop_quit_handle.h"
 
 namespace halvo::desktop {
 
 class GateButton;
-
-// How pages below the root reach the program's quit action; provided on the root.
-class DesktopQuitHandle : public QObject {
-  Q_OBJECT
-public:
-  explicit DesktopQuitHandle(std::function<Task<>()> quit, QObject* parent = nullptr)
-      : QObject(parent), quit_(std::move(quit)) {}
-  Task<> quit();
-
-private:
-  std::function<Task<>()> quit_;
-};
 
 class DesktopConsentPage : public QWidget {
   Q_OBJECT

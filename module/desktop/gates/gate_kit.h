@@ -1,6 +1,6 @@
 // Small pieces the desktop's first screens share: the page backdrop with a centred, scrolling
-// column, the outlined and link buttons, and the service web site's pages opened in the
-// system browser.
+// column and the outlined and link buttons. The service web site's pages and the system
+// browser are in services/url_launcher.h.
 #pragma once
 
 #include <QColor>
@@ -11,22 +11,11 @@
 
 #include <functional>
 
+#include "services/url_launcher.h"
+
 class QVBoxLayout;
 
 namespace halvo::desktop {
-
-// The service's web site, home of the "/privacy" and "/terms" pages.
-inline constexpr const char* kSiteBase = "https://halvo.space";
-QUrl sitePage(const QString& path);
-
-// Opens an address in the system browser. Answers false when the browser did not take it;
-// throws when the launcher itself failed. Replaceable for tests.
-using UrlLauncher = std::function<bool(const QUrl&)>;
-void setUrlLauncher(UrlLauncher launcher);  // empty: the system's own
-bool launchUrl(const QUrl& url);
-// Opens a page of the service's web site; a launcher that fails outright gives the toast
-// "打开失败，请检查网络或浏览器" when `reportFailure`, a browser that merely did not open says nothing.
-void openSiteLink(const QString& path, bool reportFailure);
 
 // The page colour of the palette behind a column at most `maxWidth` wide, centred and
 // scrolling when the window is too low. Widgets go into column().

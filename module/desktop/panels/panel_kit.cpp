@@ -25,10 +25,10 @@
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_capture_service.h"
 #include "desktop/services/desktop_context_service.h"
-#include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_update_service.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
+#include "services/desktop_screen_service.h"
 
 namespace halvo::desktop {
 
@@ -381,37 +381,6 @@ void GlyphButton::paintEvent(QPaintEvent*) {
   if (!isEnabled()) c.setAlphaF(c.alphaF() * 0.45f);
   const QRectF box((width() - size_) / 2, (height() - size_) / 2, size_, size_);
   paintPanelGlyph(p, glyph_, box, c, turns_);
-}
-
-// ---- PanelSwitch ----
-
-PanelSwitch::PanelSwitch(QColor trackOn, QWidget* parent) : QAbstractButton(parent), trackOn_(trackOn) {
-  setCheckable(true);
-  setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void PanelSwitch::setTrackColour(QColor colour) {
-  trackOn_ = colour;
-  update();
-}
-
-QSize PanelSwitch::sizeHint() const { return QSize(38, 22); }
-
-void PanelSwitch::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
-  QColor bg = isChecked() ? trackOn_ : QColor(0xB8, 0xB4, 0xAC);
-  if (!isEnabled()) bg.setAlphaF(bg.alphaF() * 0.5f);
-  p.setPen(Qt::NoPen);
-  p.setBrush(bg);
-  p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-  const double d = track.height() - 4;
-  const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
-  p.setBrush(Qt::white);
-  p.drawEllipse(QRectF(x, track.top() + 2, d, d));
 }
 
 // ---- PanelChip ----

@@ -1,6 +1,7 @@
 // What the desktop's small windows and their dialogs share: the services they read, the card
 // colours of the note and quick windows, the line glyphs they draw, and a handful of painted
-// controls (switch, chip, glyph button, drag bar, text and filled buttons).
+// controls (chip, glyph button, drag bar, text and filled buttons; the switch is
+// in widgets/panel_switch.h).
 #pragma once
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "desktop/widgets/glyphs/glyph_of_module.h"
+#include "widgets/panel_switch.h"
 
 class QDateTime;
 class QTimer;
@@ -161,21 +163,6 @@ private:
   QColor colour_;
   double size_;
   double turns_ = 0;
-};
-
-// An on/off switch: a white thumb on a track in `trackOn` while on, grey while off.
-class PanelSwitch : public QAbstractButton {
-  Q_OBJECT
-public:
-  explicit PanelSwitch(QColor trackOn, QWidget* parent = nullptr);
-  void setTrackColour(QColor colour);
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-
-private:
-  QColor trackOn_;
 };
 
 // A rounded chip with a text (and an optional glyph), selected or not.

@@ -31,7 +31,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/quick_capture_panel.h"
 #include "desktop/services/desktop_bus.h"
-#include "desktop/services/desktop_screen_service.h"
+#include "services/desktop_screen_service.h"
 #include "widgets/plain_tooltip.h"
 
 namespace halvo::desktop {

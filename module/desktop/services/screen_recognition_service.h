@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "core/async/task.h"
-#include "desktop/services/desktop_screen_service.h"
+#include "services/desktop_screen_service.h"
 
 class QThreadPool;
 

@@ -8,12 +8,12 @@
 #include "app/navigator.h"
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
-#include "desktop/gates/desktop_consent_page.h"
-#include "desktop/gates/gate_kit.h"
 #include "features/account/account_rules.h"
 #include "features/account/account_world.h"
 #include "services/auth_service.h"
+#include "services/desktop_quit_handle.h"
 #include "services/notification_service.h"
+#include "services/url_launcher.h"
 
 namespace halvo::account {
 

@@ -11,10 +11,10 @@
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
-#include "desktop/panels/panel_kit.h"
 #include "features/drift/drift_views.h"
 #include "widgets/common_views.h"
 #include "widgets/flow_layout.h"
+#include "widgets/panel_switch.h"
 #include "widgets/record_views.h"
 
 namespace halvo::drift {

@@ -7,10 +7,10 @@
 #include "app/navigator.h"
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
-#include "desktop/gates/gate_kit.h"
 #include "services/auth_service.h"
 #include "services/notification_service.h"
 #include "services/screen_diary_inbox.h"
+#include "services/url_launcher.h"
 
 namespace halvo::me {
 

@@ -23,7 +23,6 @@
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_context_service.h"
-#include "desktop/services/desktop_screen_service.h"
 #include "desktop/services/desktop_settle_service.h"
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_watch_service.h"
@@ -31,6 +30,7 @@
 #include "desktop/services/topic_service.h"
 #include "desktop_fixture.h"
 #include "services/auth_service.h"
+#include "services/desktop_screen_service.h"
 #include "support/loopback_http_server.h"
 
 namespace halvo::test {

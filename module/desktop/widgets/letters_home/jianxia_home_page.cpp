@@ -26,7 +26,6 @@
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_context_digest.h"
-#include "desktop/services/desktop_screen_service.h"
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/first_run_dialogs.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
@@ -38,6 +37,7 @@
 #include "desktop/widgets/letters_home/unfold_transition.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "features/tipcase/tipcase_detail_page.h"
+#include "services/desktop_screen_service.h"
 #include "widgets/common_views.h"
 #include "widgets/tipcase_views.h"
 

@@ -16,8 +16,8 @@
 #include "core/platform/clock.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
-#include "desktop/services/desktop_screen_service.h"
 #include "models/json_read.h"
+#include "services/desktop_screen_service.h"
 
 namespace halvo::feature {
 

@@ -14,9 +14,9 @@
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/wax_seals.h"
-#include "desktop/gates/gate_kit.h"
 #include "features/feature/info/feature_links.h"
 #include "features/feature/points/tone_views.h"
+#include "services/url_launcher.h"
 #include "widgets/reflection_views.h"
 
 namespace halvo::feature {

@@ -1,4 +1,4 @@
-#include "desktop/services/desktop_screen_service.h"
+#include "services/desktop_screen_service.h"
 
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"

@@ -1,4 +1,4 @@
-#include "desktop/services/screen_draft.h"
+#include "services/screen_draft.h"
 
 #include "models/json_read.h"
 

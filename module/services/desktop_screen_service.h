@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/async/task.h"
-#include "desktop/services/screen_draft.h"
+#include "services/screen_draft.h"
 
 namespace halvo {
 
