@@ -18,13 +18,13 @@
 #include "design/glow_button.h"
 #include "design/wax.h"
 #include "desktop/startup/system_color_scheme.h"
-#include "features/feature/capture/capture_sheet.h"
 #include "routes/placeholder_page.h"
 #include "services/auth_service.h"
 #include "services/floating_ball_service.h"
 #include "services/notification_service.h"
 #include "services/screen_diary_inbox.h"
 #include "services/speech_service.h"
+#include "widgets/capture_sheet.h"
 
 namespace halvo {
 

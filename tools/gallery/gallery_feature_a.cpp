@@ -7,12 +7,12 @@
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "design/paper_field.h"
-#include "features/feature/capture/capture_sheet.h"
 #include "features/feature/community/community_pages.h"
 #include "features/feature/index/all_modules_page.h"
 #include "features/feature/letters/messages_page.h"
 #include "features/feature/timer/timer_page.h"
 #include "gallery_views.h"
+#include "widgets/capture_sheet.h"
 
 namespace halvo::gallery {
 

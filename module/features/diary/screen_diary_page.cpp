@@ -20,8 +20,8 @@
 #include "design/route_host.h"
 #include "features/diary/diary_records.h"
 #include "features/diary/diary_views.h"
-#include "features/feature/capture/capture_sheet.h"
 #include "services/screen_diary_inbox.h"
+#include "widgets/capture_sheet.h"
 #include "widgets/records_support.h"
 #include "widgets/screen_shots.h"
 

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "features/me/account_hooks.h"
+#include "widgets/account_hooks.h"
 
 namespace halvo::me {
 

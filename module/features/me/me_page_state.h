@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-#include "features/me/account_hooks.h"
+#include "widgets/account_hooks.h"
 
 namespace halvo::me {
 

@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include "design/paper_field.h"
-#include "features/me/account_hooks.h"
+#include "widgets/account_hooks.h"
 
 namespace halvo::member {
 

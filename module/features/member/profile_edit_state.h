@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "design/paper_field.h"
-#include "features/me/account_hooks.h"
+#include "widgets/account_hooks.h"
 
 namespace halvo {
 class Clock;

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QObject>
 
-#include "features/me/account_hooks.h"
 #include "models/app_notification.h"
+#include "widgets/account_hooks.h"
 
 namespace halvo::message {
 

@@ -13,12 +13,12 @@
 #include "core/async/signal.h"
 #include "core/network/api_client.h"
 #include "core/storage/credential_store.h"
-#include "features/feature/capture/capture_sheet.h"
 #include "routes/halvo_app.h"
 #include "routes/placeholder_page.h"
 #include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
 #include "support/loopback_http_server.h"
+#include "widgets/capture_sheet.h"
 
 #include <gtest/gtest.h>
 

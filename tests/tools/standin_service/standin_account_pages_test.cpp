@@ -9,13 +9,13 @@
 #include "core/platform/clock.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
-#include "features/me/account_hooks.h"
 #include "features/member/feedback_state.h"
 #include "features/member/membership_state.h"
 #include "features/member/profile_edit_state.h"
 #include "features/message/message_center_state.h"
 #include "module/core/api_fixture.h"
 #include "services/auth_service.h"
+#include "widgets/account_hooks.h"
 
 #include <QTemporaryDir>
 

@@ -10,11 +10,11 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
 #include "design/paper_field.h"
-#include "features/feature/capture/capture_sheet_state.h"
 #include "features/feature/community/community_state.h"
 #include "features/feature/letters/messages_state.h"
 #include "module/core/api_fixture.h"
 #include "services/auth_service.h"
+#include "widgets/capture_sheet_state.h"
 #include "widgets/screen_shots.h"
 
 #include <QDir>

@@ -20,10 +20,10 @@
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
 #include "features/diary/screen_diary_page.h"
-#include "features/feature/capture/capture_sheet.h"
 #include "records_views_fixture.h"
 #include "services/screen_diary_inbox.h"
 #include "support/screenshot.h"
+#include "widgets/capture_sheet.h"
 #include "widgets/screen_shots.h"
 #include "widgets/tipcase_views.h"
 

@@ -2,7 +2,7 @@
 // brief, the time text, the progress, recognition replies and their failure texts, the save with
 // its confirmation, feedback and fallbacks, which pictures are removed, and replies that arrive
 // after the sheet was closed.
-#include "features/feature/capture/capture_sheet_state.h"
+#include "widgets/capture_sheet_state.h"
 
 #include <QDir>
 #include <QFile>

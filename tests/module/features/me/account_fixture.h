@@ -7,10 +7,10 @@
 
 #include <QUrl>
 
-#include "features/me/account_hooks.h"
 #include "services/auth_service.h"
 #include "services/notification_service.h"
 #include "services/screen_diary_inbox.h"
+#include "widgets/account_hooks.h"
 
 namespace halvo::test {
 

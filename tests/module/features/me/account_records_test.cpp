@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "features/me/account_hooks.h"
 #include "features/me/info_actions.h"
 #include "features/me/me_page_state.h"
 #include "features/member/feedback_state.h"
 #include "features/member/membership_state.h"
 #include "features/member/profile_edit_state.h"
 #include "features/message/message_center_state.h"
+#include "widgets/account_hooks.h"
 
 using namespace halvo;
 

@@ -1,4 +1,4 @@
-#include "features/feature/capture/capture_sheet_state.h"
+#include "widgets/capture_sheet_state.h"
 
 #include <QBuffer>
 #include <QFile>

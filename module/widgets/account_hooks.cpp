@@ -1,4 +1,4 @@
-#include "features/me/account_hooks.h"
+#include "widgets/account_hooks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

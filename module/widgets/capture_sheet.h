@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "features/feature/capture/capture_sheet_state.h"
+#include "widgets/capture_sheet_state.h"
 
 class QVBoxLayout;
 

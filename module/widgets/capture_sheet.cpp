@@ -1,4 +1,4 @@
-#include "features/feature/capture/capture_sheet.h"
+#include "widgets/capture_sheet.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
