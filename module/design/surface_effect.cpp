@@ -1,5 +1,6 @@
 #include "design/surface_effect.h"
 
+#include <QBackingStore>
 #include <QPainter>
 #include <QWidget>
 
@@ -73,11 +74,14 @@ void SurfaceEffect::draw(QPainter* painter) {
     painter->translate(-c.x(), -c.y());
   }
   if (!shadows_.isEmpty()) paintBoxShadows(*painter, bounds.marginsRemoved(boxMargins_), radius_, shadows_);
-  if (drawsStraight(*painter)) {
+  if (const Straight straight = straightness(*painter); straight != Straight::No) {
     // Neither scaled nor faded: the content is painted where it stands, only the part that
     // needs it, as it would be without the effect (a picture of the whole card would be made
-    // again whenever anything in it moves, and dropped whenever Qt's picture cache is full).
+    // again whenever anything in it moves, or anything under it).
     painter->restore();
+    // Surfaces inside open painters of their own on the window's buffer, which this one holds
+    // until it ends: its shadows are drawn, so it ends first.
+    if (straight == Straight::EndingPainter) painter->end();
     drawSource(painter);
     return;
   }
@@ -99,19 +103,27 @@ void SurfaceEffect::updateEnabled() {
   setEnabled(!shadows_.isEmpty() || scale_ != 1 || lift_ != 0 || opacity_ != 1);
 }
 
-bool SurfaceEffect::drawsStraight(const QPainter& painter) const {
-  if (scale_ != 1 || lift_ != 0 || opacity_ != 1 || painter.opacity() != 1) return false;
-  // Effects within effects come as pictures: a widget inside with an effect of its own would
-  // open a painter on the device this effect's painter holds, and one inside a picture would
-  // be painted at its offset twice.
+SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) const {
+  if (scale_ != 1 || lift_ != 0 || opacity_ != 1 || painter.opacity() != 1) return Straight::No;
   const auto* widget = qobject_cast<const QWidget*>(parent());
-  if (!widget) return false;
+  if (!widget) return Straight::No;
   auto lifted = [](const QWidget* w) { return w->graphicsEffect() && w->graphicsEffect()->isEnabled(); };
+  // A surface within a surface comes as a picture: drawn into its outer surface's picture it
+  // would be painted at its offset twice.
   for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-    if (lifted(up)) return false;
+    if (lifted(up)) return Straight::No;
   }
   const QList<QWidget*> inside = widget->findChildren<QWidget*>();
-  return std::none_of(inside.begin(), inside.end(), [&](const QWidget* w) { return lifted(w) && w->isVisible(); });
+  const bool holdsSurfaces =
+      std::any_of(inside.begin(), inside.end(), [&](const QWidget* w) { return lifted(w) && w->isVisible(); });
+  if (!holdsSurfaces) return Straight::Yes;
+  // Surfaces inside open their own painters on the device: straight through only on the
+  // window's own buffer, where this painter (Qt's, for this effect alone) can be ended first;
+  // a grab or a picture paints with one shared painter, which must not end.
+  const QWidget* top = widget->window();
+  QBackingStore* store = top ? top->backingStore() : nullptr;
+  if (store && painter.device() == store->paintDevice()) return Straight::EndingPainter;
+  return Straight::No;
 }
 
 void adoptShadows(QWidget* wrapper, QWidget* child) {

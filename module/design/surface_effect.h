@@ -38,8 +38,9 @@ protected:
   void draw(QPainter* painter) override;
 
 private:
-  // Whether the content can be painted straight through instead of as one picture.
-  bool drawsStraight(const QPainter& painter) const;
+  // Whether the content can be painted straight through instead of as one picture, and how.
+  enum class Straight { No, Yes, EndingPainter };
+  Straight straightness(const QPainter& painter) const;
   void updateEnabled();
 
   QPointer<QWidget> caster_;

@@ -1,5 +1,7 @@
 // The palette lookup, the common views and the controls of the paper kit, driven with real
 // mouse events and checked on state and pixels.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -396,6 +398,16 @@ TEST_F(PaperControlsTest, ACardWithAShadowRepaintsOnlyWhatChanged) {
   card->repaint();
   EXPECT_GT(inner->paints, innerPaints);
   EXPECT_TRUE(near(pixelAt(b, QPoint(50, 50)), b->fill));
+  // On the window's own buffer the card still paints only what changed, and shows both.
+  const int before = b->paints;
+  a->update();
+  QApplication::processEvents();
+  EXPECT_EQ(b->paints, before) << "with a card inside";
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window_->winId()).toImage();
+  auto onScreen = [&](QWidget* w, QPoint p) { return screen.pixelColor(w->mapTo(window_.get(), p)); };
+  EXPECT_TRUE(near(onScreen(inner, QPoint(10, 30)), inner->fill));
+  EXPECT_TRUE(near(onScreen(b, QPoint(50, 50)), b->fill));
+  EXPECT_TRUE(near(onScreen(a, QPoint(50, 50)), a->fill));
 }
 
 // Layout asks a wrapped text its height for the same width many times, and a paint lays it out
