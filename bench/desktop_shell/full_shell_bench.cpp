@@ -2,16 +2,20 @@
 // and root page are built) and the return to a module already open, each measured as the switch
 // plus the frame Qt then paints (the dirty regions, as in the running program, through the
 // window's backing store). BM_ShellFrame renders the whole window once, for the price of any
-// full frame (backdrop, glass and page) beside the switch's. The baselines are a bare QStackedWidget in a
-// window of the same size switching between two pages of as many widgets as the two module pages hold (the
-// first-open baseline builds its second page on the switch).
+// full frame (backdrop, glass and page) beside the switch's. The baselines are a bare QStackedWidget
+// switching between the same two real module pages (built by the catalogue's builders at the
+// column's size), and one in a window of the same size switching between two pages of as many
+// labels as the two module pages hold widgets (the first-open baselines build their second page
+// on the switch).
 //
 // At rest: the shell on a module with nothing happening, one real second of the event loop per
 // iteration, against a bare window of the same size repainting a plain fill at the backdrop's
-// two frames a second. Every case reads the CPU time of the whole process (all threads).
+// drift rate. Every case reads the CPU time of the whole process (all threads).
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
+
+#include <functional>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -175,6 +179,67 @@ void BM_StackFirstOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_StackFirstOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
+// The same two module pages, built by the catalogue's own builders at the size the shell gives
+// them, in a bare QStackedWidget: what the switch costs without the shell around it.
+struct RealPagesStack {
+  std::unique_ptr<QWidget> root;
+  QStackedWidget* stack = nullptr;
+  std::function<QWidget*()> second;
+};
+
+RealPagesStack realPagesStack(bool withSecond) {
+  ShellWindow w = shellWindow();
+  w.shell->select(kLedger);
+  const QSize column = w.shell->hostAt(kLedger)->size();
+  const QList<desktop::PageSpec> specs = w.shell->specs();
+  RealPagesStack out;
+  out.root = std::make_unique<QWidget>();
+  out.root->resize(kWindow);
+  new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), out.root.get());
+  world().appearance.provideTo(out.root.get());
+  out.stack = new QStackedWidget(out.root.get());
+  out.stack->setGeometry(QRect(QPoint(0, 0), column));
+  out.stack->addWidget(specs[kDiary].builder());
+  out.second = specs[kLedger].builder;
+  if (withSecond) out.stack->addWidget(out.second());
+  out.root->show();
+  QApplication::processEvents();
+  return out;
+}
+
+void BM_RealPagesStackReturn(benchmark::State& state) {
+  RealPagesStack s = realPagesStack(true);
+  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
+  s.stack->setCurrentIndex(1);
+  QApplication::processEvents();
+  int next = 0;
+  for (auto _ : state) {
+    s.stack->setCurrentIndex(next);
+    frame(s.root.get(), target);
+    next = 1 - next;
+  }
+  state.SetLabel("the diary and ledger pages in a QStackedWidget: switch + one frame");
+}
+BENCHMARK(BM_RealPagesStackReturn)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RealPagesStackFirstOpen(benchmark::State& state) {
+  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    state.PauseTiming();
+    RealPagesStack s = realPagesStack(false);
+    state.ResumeTiming();
+    s.stack->addWidget(s.second());
+    s.stack->setCurrentIndex(1);
+    frame(s.root.get(), target);
+    state.PauseTiming();
+    s.root.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.SetLabel("the ledger page built in a QStackedWidget beside the diary: switch + one frame");
+}
+BENCHMARK(BM_RealPagesStackFirstOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
 // One real second of the event loop; iterations as many as --benchmark_min_time asks (real time).
 void restSeconds(benchmark::State& state) {
   for (auto _ : state) {
@@ -238,10 +303,17 @@ int main(int argc, char** argv) {
     return "BM_ShellAtRest/" + std::to_string(module) + "/process_time/real_time";
   };
   return halvo::bench::runQtWithRatios(argc, argv,
-                                       {{"module switch, return", "BM_ModuleReturn/process_time",
-                                         "BM_StackReturn/process_time", "aim: under 1.5"},
-                                        {"module switch, first open", "BM_ModuleFirstOpen/process_time",
-                                         "BM_StackFirstOpen/process_time", "aim: under 1.5"},
+                                       {{"module switch, return / the same pages in a bare stack",
+                                         "BM_ModuleReturn/process_time", "BM_RealPagesStackReturn/process_time",
+                                         "aim: under 1.5"},
+                                        {"module switch, first open / the same pages in a bare stack",
+                                         "BM_ModuleFirstOpen/process_time",
+                                         "BM_RealPagesStackFirstOpen/process_time", "aim: under 1.5"},
+                                        {"module switch, return / a stack of labels", "BM_ModuleReturn/process_time",
+                                         "BM_StackReturn/process_time", "reported"},
+                                        {"module switch, first open / a stack of labels",
+                                         "BM_ModuleFirstOpen/process_time", "BM_StackFirstOpen/process_time",
+                                         "reported"},
                                         {"home at rest / bare window repainting at the drift's rate", rest(0),
                                          plain, "aim: at most 10 ms a second"},
                                         {"diary at rest / bare window repainting at the drift's rate",
