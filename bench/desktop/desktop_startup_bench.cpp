@@ -1,10 +1,11 @@
 // The desktop program's start-up against a bare Qt program, measured in the same run under the
 // same X server (run it under scripts/with-xvfb.sh):
 //   - process start to the first frame of the sign-in gate (consent given, nobody signed in),
-//   - process start to the first frame of the signed-in shell (against the local stand-in),
+//   - process start to the first frame of the signed-in shell with the home module's page in it
+//     (against the local stand-in; the shell's own first frame may show an empty content area),
 //   - resident memory after 2 s idle in ball mode,
 // each against a plain Qt program that shows one empty window. The ratios are printed as
-// counters (aims: first frame under 1.5, memory under 2).
+// counters (aims: the gate under 1.5, the home content under 2, memory under 2).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -191,7 +192,7 @@ void BM_DesktopStartup(benchmark::State& state) {
         "shell", R"({"privacy_policy_agreed": true, "desktop_appearance_chosen": true, "moru_id": ")" +
                      standin.moruId + R"("})");
     if (!measure({}, gateHome, standin.base, "gate-frame", false, &gate) ||
-        !measure({}, shellHome, standin.base, "shell-frame", true, &shell) ||
+        !measure({}, shellHome, standin.base, "content-frame", true, &shell) ||
         !measure({"--bare"}, {}, {}, "first-frame", true, &bare)) {
       state.SkipWithError("a probe did not reach its frame (no display, or no app module in data/)");
       return;
@@ -209,10 +210,10 @@ void BM_DesktopStartup(benchmark::State& state) {
   fs::remove_all(dir);
   if (runs == 0) return;
   state.counters["gate_first_frame_ms"] = sumGate.frameMs / runs;
-  state.counters["shell_first_frame_ms"] = sumShell.frameMs / runs;
+  state.counters["home_content_frame_ms"] = sumShell.frameMs / runs;
   state.counters["bare_first_frame_ms"] = sumBare.frameMs / runs;
   state.counters["gate_frame_ratio"] = sumGate.frameMs / sumBare.frameMs;
-  state.counters["shell_frame_ratio"] = sumShell.frameMs / sumBare.frameMs;
+  state.counters["home_content_frame_ratio"] = sumShell.frameMs / sumBare.frameMs;
   state.counters["ball_rss_kb"] = sumShell.rssKb / runs;
   state.counters["bare_rss_kb"] = sumBare.rssKb / runs;
   state.counters["rss_ratio"] = sumShell.rssKb / sumBare.rssKb;

@@ -1,8 +1,8 @@
 // What the desktop start-up benchmark runs. By default halvo_desk itself (the real engine and app
 // module, with the environment the benchmark prepared): it reports the first painted frame of the
-// sign-in gate ("gate-frame") or of the shell ("shell-frame"), and after the shell asks the app
-// for the ball window as the tray's "ball" choice does, then reports "idle" once the window is the
-// ball. With --bare, a plain Qt program showing one empty window reports "first-frame" and "idle".
+// sign-in gate ("gate-frame"), of the shell ("shell-frame") and of the shell with the home
+// module's page in it ("content-frame"); after the content it asks the app for the ball window
+// as the tray's "ball" choice does, then reports "idle" once the window is the ball. With --bare, a plain Qt program showing one empty window reports "first-frame" and "idle".
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -70,12 +70,15 @@ int main(int argc, char** argv) {
   };
   hooks.createViewController = halvo::engine::createViewController;
   hooks.registerPlugins = halvo::host::RegisterPlatformPlugins;
-  std::unique_ptr<FirstPaintOf> gate, shell;
+  std::unique_ptr<FirstPaintOf> gate, shell, content;
   std::unique_ptr<QTimer> poll;
   hooks.started = [&](halvo::host::DesktopHost& host) {
     gate = std::make_unique<FirstPaintOf>("halvo::desktop::DesktopAuthGate", [] { say("gate-frame"); });
-    shell = std::make_unique<FirstPaintOf>("halvo::DesktopShell", [&host, &poll] {
-      say("shell-frame");
+    // The shell's first frame may still show an empty content area: the frame that counts for
+    // a signed-in start is the first with the home module's page in it.
+    shell = std::make_unique<FirstPaintOf>("halvo::DesktopShell", [] { say("shell-frame"); });
+    content = std::make_unique<FirstPaintOf>("halvo::desktop::JianxiaHomePage", [&host, &poll] {
+      say("content-frame");
       host.SendEventWithArgs("onTray", halvo::channel::Map{{"action", "ball"}});
       poll = std::make_unique<QTimer>();
       QObject::connect(poll.get(), &QTimer::timeout, [&host, &poll] {
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     });
     qApp->installEventFilter(gate.get());
     qApp->installEventFilter(shell.get());
+    qApp->installEventFilter(content.get());
   };
   // The data folder lies beside halvo_desk, which this probe is started in place of.
   return halvo::host::runHostProgram(argc, argv, hooks);
