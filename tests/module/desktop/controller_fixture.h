@@ -1,9 +1,11 @@
 // A DesktopController over a scripted host, real settings on a temporary store, a hand-moved
 // clock and the real neighbours it has in the program: the session (signed in and out through
 // AuthService against a loopback server), the context sampler fed by the host's reports, the
-// silent settle service and the topics (materials in the temporary folder). Only the screen
-// service is a stand-in, to script drafts and failures; it keeps the real one's contract (no
-// draft while uploads are off or nobody is signed in), checked against it in a shared test.
+// silent settle service (saving through the program's own submit step) and the topics
+// (materials in the temporary folder). Only the screen service is a stand-in, to script drafts
+// and failures; it keeps the real one's contract (no draft while uploads are off or nobody is
+// signed in, nothing saved while nobody is or for a text under ten characters), checked against
+// it in a shared test.
 #pragma once
 
 #include <QPointer>
@@ -20,12 +22,14 @@
 #include "core/storage/storage_service.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/services/awareness_services.h"
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/services/desktop_context_service.h"
 #include "desktop/services/desktop_settle_service.h"
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_watch_service.h"
+#include "desktop/services/screen_recognition_service.h"
 #include "desktop/services/silent_settle_service.h"
 #include "desktop/services/topic_service.h"
 #include "desktop_fixture.h"
@@ -92,13 +96,23 @@ public:
   }
   Task<QString> submitDirect(QString content, QString tags, QString title, QString imageUrl,
                              QString mood) override {
+    if (!wouldSend(content)) co_return QString();
     submits.push_back({content, {}, imageUrl, mood, tags, title});
     if (holdSubmit) co_await awaitSignal(holdSubmit, &Gate::opened);
     co_return submitAnswer;
   }
   Task<QString> submitInBackground(QString content, QString tags, QString title) override {
+    if (!wouldSend(content)) co_return QString();
     submits.push_back({content, {}, {}, {}, tags, title});
+    if (holdSubmit) co_await awaitSignal(holdSubmit, &Gate::opened);
     co_return submitAnswer;
+  }
+
+private:
+  // As the real service: nothing is saved while nobody is signed in, nor a text shorter than
+  // its minimum.
+  bool wouldSend(const QString& content) const {
+    return !(user && user().isEmpty()) && content.trimmed().size() >= ScreenRecognitionService::kMinContentLength;
   }
 };
 
@@ -144,9 +158,7 @@ protected:
     screen.user = [this] { return userId(); };
     screen.uploadAllowed = [this] { return settings.screenAutoParse(); };
     settle.currentUser = [this] { return userId(); };
-    settle.submit = [this](SettleDraft draft) -> Task<QString> {
-      co_return co_await screen.submitDirect(draft.content, draft.tags, draft.title, QString(), QString());
-    };
+    settle.submit = settleSubmitter(&screen, &auth);
     topic.currentUser = [this] { return userId(); };
   }
   ~ControllerFixture() override { resetDesktopRequests(); }

@@ -220,6 +220,39 @@ TEST_F(AwarenessServicesTest, TheScreenStandInKeepsTheRealServicesContract) {
   }
 }
 
+TEST_F(AwarenessServicesTest, TheScreenStandInSavesOnlyWhereTheRealServiceSaves) {
+  server.setHandler([](const RecordedRequest& r) {
+    if (r.path == "/login") return CannedResponse{200, R"({"code":0,"moru_id":"u1","user":{}})"};
+    return CannedResponse{200, R"({"code":0,"data":{"diary_id":"9"}})"};
+  });
+  struct Case {
+    const char* what;
+    bool signedIn;
+    const char* text;
+    bool saved;
+  } cases[] = {
+      {"signed in", true, "今天下午和朋友去公园散步", true},
+      {"under ten characters", true, "  散步很开心  ", false},
+      {"nobody signed in", false, "今天下午和朋友去公园散步", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.signedIn) {
+      signIn("u1");
+    } else {
+      signOut();
+    }
+    for (DesktopScreenService* service :
+         {static_cast<DesktopScreenService*>(&recognition), static_cast<DesktopScreenService*>(&screen)}) {
+      const char* who = service == &screen ? "the stand-in" : "the real service";
+      const QString text = QString::fromUtf8(c.text);
+      EXPECT_EQ(!waitFor(service->submitDirect(text, QString(), QString(), QString(), QString())).isEmpty(), c.saved)
+          << who;
+      EXPECT_EQ(!waitFor(service->submitInBackground(text, QString(), QString())).isEmpty(), c.saved) << who;
+    }
+  }
+}
+
 TEST_F(AwarenessServicesTest, ABatchTheServiceMayHaveSavedIsNotSentAgainAndStaysWithTheUser) {
   boot();
   waitFor(settings.setSilentSettle(true));
