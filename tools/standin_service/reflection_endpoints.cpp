@@ -69,6 +69,25 @@ QJsonObject reviewOf(int n, const QString& date) {
   };
 }
 
+// What the user has written: entries, the days with an entry, the characters of all entries and
+// this month's entries.
+struct Writing {
+  qint64 diaries = 0;
+  qint64 days = 0;
+  qint64 characters = 0;
+  qint64 thisMonth = 0;
+};
+
+Writing writingOf(ServiceContext& ctx, qint64 id) {
+  Writing w;
+  const auto row = ctx.db.one(
+      "SELECT COUNT(*), COUNT(DISTINCT substr(created_at, 1, 10)), COALESCE(SUM(length(content)), 0), "
+      "COALESCE(SUM(substr(created_at, 1, 7) = ?), 0) FROM diary_entries WHERE moru_id = ?",
+      {ctx.today().left(7), id});
+  if (row) w = Writing{row->integer(0), row->integer(1), row->integer(2), row->integer(3)};
+  return w;
+}
+
 QString platformOf(const QString& url, const QString& given) {
   if (!given.isEmpty()) return given;
   const QString t = url.toLower();
@@ -109,21 +128,23 @@ void addReflectionEndpoints(Router& router, ServiceContext& ctx) {
   };
 
   router.get("/life_system/status", [&ctx](const Request& r) {
-    if (!users::ofRequest(ctx.db, r)) return unknownUser();
+    const auto id = users::ofRequest(ctx.db, r);
+    if (!id) return unknownUser();
     return ok(QJsonObject{{QStringLiteral("current_stage_name"), u("显影期")},
                           {QStringLiteral("current_stage_desc"), u("记录开始成形，你的节奏正在被看见。")},
                           {QStringLiteral("available_points"), 120},
-                          {QStringLiteral("total_diaries"), 18}});
+                          {QStringLiteral("total_diaries"), writingOf(ctx, *id).diaries}});
   });
 
-  router.get("/life_system/review_stats", [&ctx, userOf](const Request& r) {
+  // The user's own writing, counted from the diary: a new account reads zeros.
+  router.get("/life_system/review_stats", [&ctx](const Request& r) {
     const auto id = users::ofRequest(ctx.db, r);
     if (!id) return unknownUser();
-    const UserState& s = userOf(*id);
-    return ok(QJsonObject{{QStringLiteral("total_diaries"), 18},
-                          {QStringLiteral("total_days"), 11},
-                          {QStringLiteral("total_words"), 5240},
-                          {QStringLiteral("month_count"), 6 + s.reviews - 1}});
+    const Writing w = writingOf(ctx, *id);
+    return ok(QJsonObject{{QStringLiteral("total_diaries"), w.diaries},
+                          {QStringLiteral("total_days"), w.days},
+                          {QStringLiteral("total_words"), w.characters},
+                          {QStringLiteral("month_count"), w.thisMonth}});
   });
 
   router.post("/life_system/summary", [&ctx, userOf](const Request& r) {

@@ -323,6 +323,29 @@ TEST_F(StandinServiceTest, DailyRewardOncePerDay) {
   EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
 }
 
+// The growth board's counts are the user's own writing: a new account starts at zero, and two
+// entries written today count as two entries on one day with their characters.
+TEST_F(StandinServiceTest, WritingCountsAreTheUsersOwn) {
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  const QString id = standin.demoMoruId();
+  auto data = [&](Api::Reply reply) {
+    const Outcome out = outcomeOf(std::move(reply));
+    return out.reply ? out.reply->value(QStringLiteral("data")).toObject() : QJsonObject();
+  };
+  const QJsonObject before = data(api.getReviewStats(id));
+  EXPECT_EQ(before.value(QStringLiteral("total_diaries")).toInt(), 0);
+  EXPECT_EQ(before.value(QStringLiteral("total_words")).toInt(), 0);
+
+  for (const char* text : {"今天很好", "abc"})
+    ASSERT_FALSE(outcomeOf(api.submitDiaryV2(id, QString::fromUtf8(text), QString(), QString())).error);
+  const QJsonObject after = data(api.getReviewStats(id));
+  EXPECT_EQ(after.value(QStringLiteral("total_diaries")).toInt(), 2);
+  EXPECT_EQ(after.value(QStringLiteral("total_days")).toInt(), 1);
+  EXPECT_EQ(after.value(QStringLiteral("total_words")).toInt(), 7);
+  EXPECT_EQ(after.value(QStringLiteral("month_count")).toInt(), 2);
+  EXPECT_EQ(data(api.getLifeSystemStatus(id)).value(QStringLiteral("total_diaries")).toInt(), 2);
+}
+
 TEST_F(StandinServiceTest, QrSignInFollowsTheStatesItIsToldToTake) {
   auto poll = [&](const QString& session) {
     const Outcome out = outcomeOf(api.wxLoginPoll(session));
