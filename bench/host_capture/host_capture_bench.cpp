@@ -1,5 +1,5 @@
 // Full-screen capture to a JPEG file at 1920 x 1080 and 3840 x 2160 against a bare JPEG encode of
-// the same frame. The screen is synthetic (a frame made once per size), so the numbers measure
+// the same frame at the size a capture is stored at. The screen is synthetic (a frame made once per size), so the numbers measure
 // our path (blank test, crop, scaling, temporary file and rename, log line) and not the X server.
 #include <QDir>
 #include <QFile>
@@ -57,8 +57,8 @@ public:
   bool runPicker(CapturePicker&) override { return false; }
   ForegroundInfo describeWindow(uint64_t) override { return {}; }
   bool writeImage(const Rect& crop, const std::string& path, bool jpeg) override {
-    return QtCaptureSource::SaveImage(frame_.copy(crop.left, crop.top, crop.width(), crop.height()), path,
-                                      jpeg);
+    const QRect area(crop.left, crop.top, crop.width(), crop.height());
+    return QtCaptureSource::SaveImage(area == frame_.rect() ? frame_ : frame_.copy(area), path, jpeg);
   }
   void releaseFrame() override {}
 
@@ -82,13 +82,22 @@ void BM_Capture(benchmark::State& state) {
   }
 }
 
+// The least any capture of the frame must do: bring it to the size a capture is stored at
+// (ScaledCaptureSize: a 3840 x 2160 screen is scaled down) and encode it, so the baseline grows
+// with the screen as the measured side does.
 void BM_BareEncode(benchmark::State& state) {
   QSize size = SizeOf(static_cast<int>(state.range(0)));
   QImage frame = SyntheticScreen(size.width(), size.height());
+  const Size stored = ScaledCaptureSize(frame.width(), frame.height());
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("bare.jpg"));
   for (auto _ : state) {
-    if (!frame.save(path, "JPG")) state.SkipWithError("encode failed");
+    const QImage out = stored == Size{frame.width(), frame.height()}
+                           ? frame
+                           : frame.scaled(stored.width, stored.height, Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+    // Qt's JPEG writer is quickest on 24-bit lines.
+    if (!out.convertToFormat(QImage::Format_RGB888).save(path, "JPG")) state.SkipWithError("encode failed");
   }
 }
 

@@ -111,7 +111,9 @@ ForegroundInfo QtCaptureSource::describeWindow(uint64_t window) {
 }
 
 bool QtCaptureSource::writeImage(const Rect& crop, const std::string& path, bool jpeg) {
-  return SaveImage(frozen_.copy(crop.left, crop.top, crop.width(), crop.height()), path, jpeg);
+  const QRect area(crop.left, crop.top, crop.width(), crop.height());
+  // A full-screen capture takes the frozen frame as it is: no copy of every pixel first.
+  return SaveImage(area == frozen_.rect() ? frozen_ : frozen_.copy(area), path, jpeg);
 }
 
 bool QtCaptureSource::SaveImage(const QImage& image, const std::string& path, bool jpeg) {

@@ -162,7 +162,11 @@ TEST_F(CaptureLinuxTest, PickerAnswersKeysAndADraggedRegion) {
 
   Map full = capture("region", [] { key(XK_f); });
   ASSERT_EQ(text(full, "reason"), "ok");
-  EXPECT_EQ(QImage(QString::fromStdString(text(full, "path"))).size(), QSize(1920, 1080));
+  const QImage screen(QString::fromStdString(text(full, "path")));
+  EXPECT_EQ(screen.size(), QSize(1920, 1080));
+  // The whole frozen screen is written as it is (the pattern window at 200,150).
+  EXPECT_TRUE(near(screen.pixel(200 + 100, 150 + 75), PatternWindow::kColours[0]));
+  EXPECT_TRUE(near(screen.pixel(200 + 300, 150 + 225), PatternWindow::kColours[3]));
 
   // R in region selection changes nothing; the drag from (250, 200) to (450, 350) is taken.
   Map region = capture("region", [] {
