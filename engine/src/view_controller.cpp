@@ -150,6 +150,14 @@ std::unique_ptr<ViewController> createViewController(int physicalWidth, int phys
 
   auto engine = std::make_unique<QtEngine>();
   auto* widget = new QWidget;
+#if defined(_WIN32)
+  // The view lives inside the host's window and never has a frame of its own. Made as a framed
+  // top-level first, Qt's Windows plug-in would keep that frame's margins after the host made it
+  // a child and take them off every size the host gives it: the view would end 8 px short on the
+  // right and a caption's height short at the bottom (a band of stale pixels under the page, a
+  // ball whose presses land outside the widgets, a panel cut off at its bottom).
+  widget->setWindowFlag(Qt::FramelessWindowHint);
+#endif
   widget->setAttribute(Qt::WA_NativeWindow);
   widget->winId();  // the host needs a native window before the view is shown
   auto view = std::make_unique<QtView>(widget);
