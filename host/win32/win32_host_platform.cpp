@@ -54,8 +54,14 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
   *result = 0;
   switch (message) {
     case WM_ACTIVATE:
-      // Always consumed: neither the engine nor the window class sees activation.
-      if (LOWORD(wparam) == WA_INACTIVE) host_.OnDeactivated();
+      // Always consumed: neither the engine nor the window class sees activation. An activated
+      // window that is not minimised takes the focus, which the window passes on to the view
+      // (what the default handling would have done).
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        host_.OnDeactivated();
+      } else if (HIWORD(wparam) == 0) {
+        SetFocus(hwnd_);
+      }
       return true;
     case WM_TIMER:
       if (!isHostTimer(wparam)) return false;

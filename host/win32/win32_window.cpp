@@ -157,6 +157,14 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
     case WM_ACTIVATE:
       if (childContent_) SetFocus(childContent_);
       return 0;
+    case WM_SETFOCUS:
+      // The window holds nothing that takes keys itself: the focus goes on to the view, so the
+      // keyboard reaches the pages whoever gave the window the focus (a tray choice, a wake).
+      if (childContent_ && IsWindow(childContent_)) {
+        SetFocus(childContent_);
+        return 0;
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_DWMCOLORIZATIONCOLORCHANGED:
       ApplySystemTheme(window);
       return 0;

@@ -152,6 +152,24 @@ TEST_F(AppWindowTest, HiddenWindowStaysHiddenThroughModes) {
   EXPECT_EQ(exStyle() & WS_EX_TOPMOST, 0);
 }
 
+// Whoever gives the window the keyboard (the app's focusWindow after a tray choice or a wake,
+// an activation), the keys go to the view: the window itself takes none.
+TEST_F(AppWindowTest, TheKeyboardFocusGoesOnToTheView) {
+  ASSERT_TRUE(created);
+  HWND view = reinterpret_cast<HWND>(fake->fakeView.nativeWindow());
+  fake->fakeEngine.frame();
+  for (const char* mode : {"full", "ball", "full"}) {
+    call("setMode", Map{{"mode", mode}});
+    pump(50);
+    SetFocus(nullptr);
+    call("focusWindow");
+    EXPECT_EQ(GetFocus(), view) << "after focusWindow in " << mode;
+  }
+  SetFocus(nullptr);
+  SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetFocus(), view) << "after an activation";
+}
+
 TEST_F(AppWindowTest, CloseRequestsGoToTheAppFirst) {
   ASSERT_TRUE(created);
   SendMessageW(hwnd, WM_CLOSE, 0, 0);
