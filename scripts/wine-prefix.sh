@@ -46,6 +46,11 @@ fi
 # - Windows' emoji fonts are Segoe UI Emoji and Segoe UI Symbol: the prefix has outline fonts
 #   under those names, Unifont Upper (every emoji beyond the first plane) and Symbola (the
 #   symbols and emoji of the first plane), which scripts/deps.sh unpacks.
+# - Windows' message font, which Qt takes for the application font, is Segoe UI. Wine's is
+#   Tahoma, and Wine's own Tahoma is built from pixel squares: below its design size the stems of
+#   Latin letters drop out ("support@halvo.space" came out as "suɔɔort@ɒa vo"). The prefix's
+#   message font is Segoe UI, 9 pt, as on Windows, and Segoe UI is Noto Sans CJK SC, an outline
+#   font with Latin letters of the same build.
 # - Windows links its menu and message-box font to its CJK fonts; Wine's links name Windows'
 #   own CJK fonts, which the prefix lacks: Tahoma (the face behind "MS Shell Dlg", the menu's
 #   and message boxes' font) links to the prefix's CJK font first.
@@ -82,10 +87,17 @@ write_fonts_conf() {
   } >"$fonts_conf.new"
   mv "$fonts_conf.new" "$fonts_conf"
 }
-fonts_registry_version=2
+fonts_registry_version=3
+# Windows' message font (the one Qt takes for the application font): Segoe UI, 9 pt (a LOGFONTW:
+# height -12, weight 400, DEFAULT_CHARSET, the face name in UTF-16).
+message_font=f4ffffff000000000000000000000000900100000000000100000000
+message_font+=5300650067006f006500200055004900$(printf '0%.0s' {1..96})
 fonts_registry() {
   [[ "$(cat "$prefix/.halvo-fonts" 2>/dev/null)" == "$fonts_registry_version" ]] && return 0
-  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Emoji' /d 'Unifont Upper' /f >/dev/null 2>&1 &&
+  "$wine" reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v MessageFont /t REG_BINARY /d "$message_font" \
+    /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d 'Noto Sans CJK SC' /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Emoji' /d 'Unifont Upper' /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Symbol' /d Symbola /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
       /t REG_MULTI_SZ /d 'WQY-MICROHEI.TTC,WenQuanYi Micro Hei\0MSGOTHIC.TTC,MS UI Gothic\0SIMSUN.TTC,SimSun' \
