@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The Windows program as a user meets it, under Wine on the prefix's display, against the local
 # stand-in of the service on 127.0.0.1: first start → consent page → agree → sign-in gate →
-# the stand-in's demo account typed in → the signed-in shell. Real input (xdotool, XTest); what
-# the window's root shows is read from the start-up trace in the program's crash log; each step
-# is kept as a screenshot and checked for drawn content.
+# the stand-in's demo account typed in → the signed-in shell. Then, started again as a user who
+# saw the first-run steps, everywhere a user goes: every module of the full window (the quick
+# switcher), the note window (Ctrl+Alt+Q), the ball, its quick panel (right click) and capture
+# panel (double click, on a screen with something on it), the tray menu, and the way back from
+# the ball (a long press) to a full window whose module switch still changes what it shows.
+# Real input (xdotool, XTest); what the window's root shows is read from the start-up trace in
+# the program's crash log; each step is kept as a screenshot and checked: drawn, no box where a
+# character should be, the program alive and no crash dialog on the display.
 #
 #   desk-e2e.sh <program folder> <stand-in program> <screenshot folder> <wine-run.sh>
 #
@@ -24,8 +29,11 @@ mkdir -p "$shots"
 desk="" server=""
 forget_program() { rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/{Roaming,Local}/HalvoSpace; }
 
+root_painted=0
 cleanup() {
   [[ -n "$desk" ]] && kill "$desk" 2>/dev/null && wait "$desk" 2>/dev/null
+  # The prefix's display is shared: its root goes back to black.
+  ((root_painted)) && convert -size 8x8 xc:black "$work/black.png" && timeout 20 display -window root "$work/black.png" 2>/dev/null
   [[ -n "$server" ]] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null
   forget_program
   rm -rf "$work"
@@ -164,4 +172,215 @@ sleep 1
 shot="$shots/win_e2e_3_shell.png"
 grab "$shot" && drawn "$shot" || fail "the shell is not drawn ($shot)"
 say "signed in, the shell shows ($shot)"
+
+# ---- Checks of every later step ----
+
+# "x,y wxh" of each hollow upright rectangle of a glyph's size in the picture: what Qt draws for
+# a character that no font of the program has (the box of glyph 0). A hollow part of a Chinese
+# character (口 in 知) is narrower or square, so it does not count.
+boxes() {
+  local bw=$work/bilevel.png
+  convert "$1" -colorspace Gray -negate -threshold 45% -type bilevel "$bw" 2>/dev/null || return 0
+  convert "$bw" -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+    awk '/^ *[0-9]+:/ && $5 ~ /255/ {
+      split($2, g, /[x+]/); w = g[1]; h = g[2]; x = g[3]; y = g[4]; area = $4
+      if (w < 6 || w > 14 || h < 10 || h > 24 || h < 1.3 * w || h > 2 * w) next
+      if (area < 1.6 * (w + h) || area > 2.3 * (w + h)) next
+      print w, h, x, y
+    }' | while read -r w h x y; do
+      # Closed: each of the four sides inked along its length (a 0 or an n is round or open); the
+      # area above leaves no ink for anything inside the outline.
+      sides=$(convert "$bw" \( -clone 0 -crop "${w}x1+$x+$y" \) \( -clone 0 -crop "${w}x1+$x+$((y + h - 1))" \) \
+        \( -clone 0 -crop "1x$h+$x+$y" \) \( -clone 0 -crop "1x$h+$((x + w - 1))+$y" \) \
+        -delete 0 -format '%[fx:mean>=0.8]' info: 2>/dev/null | tr -d '\n')
+      [[ "$sides" == 1111 ]] && echo "$x,$y ${w}x$h"
+    done
+}
+# The program runs and no crash dialog (winedbg's) is on the display.
+alive() {
+  local w pid
+  kill -0 "$desk" 2>/dev/null || fail "the program ended ($1)"
+  for w in $(timeout 20 xdotool search --onlyvisible --name '' 2>/dev/null); do
+    pid=$(timeout 20 xdotool getwindowpid "$w" 2>/dev/null) || continue
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qi winedbg &&
+      fail "a crash dialog is on the display ($1)"
+  done
+  return 0
+}
+# Text drawn without smoothing (the system's menus): a share of dark pixels, neither none nor all.
+inked() {
+  convert "$1" -colorspace Gray -threshold 50% -format '%[fx:1-mean]' info: 2>/dev/null |
+    awk '{ exit !($1 > 0.01 && $1 < 0.6) }'
+}
+step=3
+# keep <name> [window]: the window's grab as the next screenshot ($shot), drawn, without boxes.
+keep() {
+  local b
+  step=$((step + 1))
+  shot=$(printf '%s/win_e2e_%02d_%s.png' "$shots" "$step" "$1")
+  alive "$1"
+  timeout 30 import -window "${2:-$window}" "$shot" 2>/dev/null || fail "no grab of the window ($1)"
+  drawn "$shot" || inked "$shot" || fail "$1 is not drawn ($shot)"
+  b=$(boxes "$shot")
+  [[ -z "$b" ]] || fail "$1 shows boxes where characters should be: $(echo $b) ($shot)"
+}
+# wait_size <width> <height> <what>: until the program's window has that size.
+wait_size() {
+  local i
+  for ((i = 0; i < 150; i++)); do
+    alive "$3"
+    window_box
+    ((WIDTH == $1 && HEIGHT == $2)) && return 0
+    sleep 0.1
+  done
+  fail "$3: the window is ${WIDTH}x$HEIGHT, not $1x$2"
+}
+# The pointer rests on the window: the display has no window manager, so keys go to the window
+# under the pointer, and the program's hotkeys reach it through that window.
+hover() { window_box; timeout 20 xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT * 3 / 4))"; }
+# The full window's content area, right of the side navigation and above the dock.
+content() { convert "$1" -crop 880x600+320+40 +repage "$2"; }
+# The share (0..1) of the pixels of two pictures of one size that differ clearly.
+changed() {
+  local n
+  n=$(compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+  awk -v n="${n%.*}" -v w="$(identify -format '%w' "$1")" -v h="$(identify -format '%h' "$1")" \
+    'BEGIN { printf "%.3f", n / (w * h) }'
+}
+# open_module <id>: the quick switcher (Ctrl+K), the module's id, Return.
+open_module() {
+  hover
+  timeout 20 xdotool key ctrl+k
+  sleep 0.4
+  timeout 20 xdotool type --delay 30 "$1"
+  sleep 0.2
+  timeout 20 xdotool key Return
+  sleep 1.2
+}
+switch_module() {
+  local before=$work/before.png after=$work/after.png share
+  grab "$work/whole.png" && content "$work/whole.png" "$before"
+  open_module "$1"
+  keep "module_$1"
+  content "$shot" "$after"
+  share=$(changed "$before" "$after")
+  awk -v s="$share" 'BEGIN { exit !(s > 0.05) }' ||
+    fail "switching to the module $1 changed $share of the content area ($shot)"
+}
+
+# ---- Started again as a user who saw the first-run steps ----
+
+kill "$desk" 2>/dev/null
+wait "$desk" 2>/dev/null
+desk=""
+prefs=$(compgen -G "$WINEPREFIX/drive_c/users/*/AppData/Roaming/HalvoSpace/halvo_desk/preferences.json" | head -n1)
+[[ -n "$prefs" ]] || fail "the program kept no preferences"
+python3 - "$prefs" <<'PY' || fail "could not mark the first-run steps as seen"
+import json, sys
+path = sys.argv[1]
+with open(path, encoding="utf-8") as f:
+    prefs = json.load(f)
+prefs.update({"desktop_appearance_chosen": True, "desktop_jianxia_onboarding_done": True,
+              "desktop_guide_done": True, "desktop_auto_check_update": False})
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(prefs, f)
+PY
+HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" &
+desk=$!
+wait_window
+wait_trace "agreed=true loggedIn=true mode=ShellMode.full" 60 || fail "the program did not start signed in"
+window_box
+full_w=$WIDTH full_h=$HEIGHT
+# The view fills the window: the size the app module measured is the window's.
+for ((i = 0; i < 50; i++)); do
+  view=$(tr -d '\r' <"$(compgen -G "$WINEPREFIX/drive_c/users/*/AppData/Local/HalvoSpace/desktop_crash.log" | head -n1)" |
+    grep -a '^physicalSize=' | tail -n1)
+  [[ -n "$view" ]] && break
+  sleep 0.1
+done
+[[ "$view" == "physicalSize=Size($WIDTH, $HEIGHT) "* ]] ||
+  fail "the view does not fill the ${WIDTH}x$HEIGHT window: $view"
+sleep 1
+keep full_home
+
+# ---- Every module ----
+
+for id in tipcase diary todo ledger growth folders answer timer context story community knowledge \
+  harbor drift me feedback more all home; do
+  switch_module "$id"
+done
+say "every module drawn (the last: $shot)"
+
+# ---- The note window: Ctrl+Alt+Q ----
+
+hover
+timeout 20 xdotool key ctrl+alt+q
+wait_size 400 560 "the note window"
+sleep 0.8
+keep note
+save=$(main_button "$shot") || fail "the note window shows no whole \"存下\" button ($shot)"
+say "note window, \"存下\" at $save ($shot)"
+
+# ---- The ball, its quick panel and its capture panel ----
+
+window_box
+click_at 374 23
+wait_size 72 72 "the ball after the note window"
+sleep 0.8
+keep ball
+ball_x=$((X + 36)) ball_y=$((Y + 36))
+timeout 20 xdotool mousemove "$ball_x" "$ball_y" click 3
+wait_size 320 430 "the quick panel"
+sleep 0.8
+keep quick_panel
+window_box
+click_at 288 28
+wait_size 72 72 "the ball after the quick panel"
+
+# Something on the screen to capture: the root painted with a picture of text.
+convert -size 1920x1080 gradient:'#F4E9D0-#3C78C8' -fill '#1E2A38' -pointsize 72 \
+  -annotate +240+420 'River notes at noon' -annotate +240+560 'Herons at the bend' "$work/root.png"
+root_painted=1
+timeout 20 display -window root "$work/root.png" 2>/dev/null
+sleep 0.5
+timeout 20 xdotool mousemove "$ball_x" "$ball_y" click --repeat 2 --delay 120 1
+wait_size 520 680 "the capture panel"
+for ((i = 0; i < 150 && $(requests_to /diary_v2/screenshot/draft) < 1; i++)); do sleep 0.1; done
+(($(requests_to /diary_v2/screenshot/draft) >= 1)) || fail "the capture was not sent"
+sleep 2
+keep capture_panel
+hover
+timeout 20 xdotool key Escape
+wait_size 72 72 "the ball after the capture panel"
+
+# ---- The tray menu ----
+
+tray=$(timeout 20 xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -n1)
+[[ -n "$tray" ]] || fail "no system tray on the display"
+eval "$(timeout 20 xdotool getwindowgeometry --shell "$tray" | sed 's/^/TRAY_/')"
+timeout 20 xdotool mousemove "$((TRAY_X + 9))" "$((TRAY_Y + 9))" click 3
+menu=""
+for ((i = 0; i < 50; i++)); do
+  for w in $(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null); do
+    [[ "$w" != "$window" ]] && menu=$w
+  done
+  [[ -n "$menu" ]] && break
+  sleep 0.1
+done
+[[ -n "$menu" ]] || fail "right-clicking the tray icon showed no menu"
+sleep 0.5
+keep tray_menu "$menu"
+timeout 20 xdotool mousemove 1000 900 click 1
+sleep 0.5
+
+# ---- Back from the ball: a long press, then a module switch ----
+
+timeout 20 xdotool mousemove "$ball_x" "$ball_y" mousedown 1
+sleep 1.5
+timeout 20 xdotool mouseup 1
+wait_size "$full_w" "$full_h" "the full window after a long press on the ball"
+sleep 1.5
+keep ball_to_full
+switch_module todo
+say "back from the ball, the module switch redraws ($shot)"
 echo "desk-e2e: OK"
