@@ -1,6 +1,7 @@
 #include "host/win32/win32_host_platform.h"
 
 #include "host/win32/dwm_attributes.h"
+#include "host/win32/pending_messages.h"
 #include "host/win32/proc_address.h"
 #include "host/win32/run_value.h"
 #include "host/win32/text_conversion.h"
@@ -96,9 +97,35 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
     case WM_HOST_FOREGROUND:
       host_.OnForegroundChanged();
       return true;
+    case WM_QUERYENDSESSION:
+      // Nothing the program holds keeps the session from ending; what is waiting is saved when
+      // it does end.
+      *result = TRUE;
+      return true;
+    case WM_ENDSESSION:
+      if (wparam) RunSessionEnd();
+      return true;
     default:
       return false;
   }
+}
+
+void Win32HostPlatform::RunSessionEnd() {
+  HWND window = hwnd_;
+  if (!window) return;
+  // The same bounded flush as the program's own quit: the app saves and asks for the window to
+  // go, or the host's limit takes it away. The messages that work needs (the network's, the
+  // engine's, the limit's timer) are pumped here; this loop's own bound is for a limit that
+  // could not run.
+  host_.OnSessionEnding();
+  const ULONGLONG end = GetTickCount64() + timing::kSessionEndLimit + 1000;
+  while (IsWindow(window)) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    if (!DispatchPendingMessages()) break;  // the program's loop ends next
+  }
+  if (IsWindow(window)) DestroyWindow(window);
 }
 
 std::optional<Rect> Win32HostPlatform::workArea() const {

@@ -77,6 +77,10 @@ public:
   std::optional<InputTicks> inputTicks() override;
 
 private:
+  // The session ends (WM_ENDSESSION): the app saves what is waiting and quits while this runs,
+  // since the system may end the process as soon as the message returns.
+  void RunSessionEnd();
+
   HWND hwnd_;
   DesktopHost& host_;
   std::shared_ptr<class GdiCaptureSource> captureSource_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,49 @@ TEST_F(AppWindowTest, TheKeyboardFocusGoesOnToTheView) {
   SetFocus(nullptr);
   SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetFocus(), view) << "after an activation";
+}
+
+// The session ends: the app hears of it and saves and quits while WM_ENDSESSION runs, since the
+// system may end the process as soon as that message returns.
+class SessionEndTest : public AppWindowTest {
+protected:
+  // The app quits a while after it heard of the end, from the message loop, as a save that
+  // waits on the network does.
+  void quitLater() {
+    static SessionEndTest* self = nullptr;
+    self = this;
+    fake->app->setMethodCallHandler([this](const channel::MethodCall& call, auto) {
+      events.push_back(call.method);
+      if (call.method != "onSessionEnding") return;
+      SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        self->call("quit");
+      });
+    });
+  }
+  int endings() const { return static_cast<int>(std::count(events.begin(), events.end(), "onSessionEnding")); }
+};
+
+TEST_F(SessionEndTest, TheEndWaitsForTheAppToSaveAndQuit) {
+  ASSERT_TRUE(created);
+  quitLater();
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(endings(), 0);
+  // An end that was called off changes nothing.
+  SendMessageW(hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(endings(), 0);
+  SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(endings(), 1);
+  EXPECT_FALSE(IsWindow(hwnd)) << "the message returned before the app quit";
+}
+
+TEST_F(SessionEndTest, AnAppThatDoesNotQuitLosesItsWindowAtTheLimit) {
+  ASSERT_TRUE(created);
+  SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(endings(), 1);
+  EXPECT_FALSE(IsWindow(hwnd));
 }
 
 TEST_F(AppWindowTest, CloseRequestsGoToTheAppFirst) {
