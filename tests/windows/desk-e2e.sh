@@ -5,18 +5,21 @@
 # saw the first-run steps, everywhere a user goes: every module of the full window (the quick
 # switcher), the note window (Ctrl+Alt+Q), the ball, its quick panel (right click) and capture
 # panel (double click, on a screen with something on it), the tray menu, and the way back from
-# the ball (a long press) to a full window whose module switch still changes what it shows.
+# the ball (a long press) to a full window whose module switch still changes what it shows. Last,
+# texts copied in another program wait in the program's batch when the session ends (Wine's
+# wineboot --end-session, WM_QUERYENDSESSION and WM_ENDSESSION): they reach the stand-in before
+# the program ends.
 # Real input (xdotool, XTest); what the window's root shows is read from the start-up trace in
 # the program's crash log; each step is kept as a screenshot and checked: drawn, no box where a
 # character should be, the program alive and no crash dialog on the display.
 #
-#   desk-e2e.sh <program folder> <stand-in program> <screenshot folder> <wine-run.sh>
+#   desk-e2e.sh <program folder> <stand-in program> <screenshot folder> <wine-run.sh> <clipboard_put.exe>
 #
 # Wine gives the program the prefix's own profile folders whatever the environment says, so the
 # program's folders there (preferences, crash log) are removed before the run, for a first start,
 # and after it, so the prefix's other tests meet a first start too.
 set -u
-folder=$1 standin=$2 shots=$3 wine_run=$4
+folder=$1 standin=$2 shots=$3 wine_run=$4 clipboard_put=$5
 source "$(dirname "$0")/window-check.sh"
 source "$(dirname "$0")/desk-run.sh"
 if [[ -z "${WINEPREFIX:-}" || ! -d "$WINEPREFIX/drive_c" ]]; then
@@ -281,7 +284,8 @@ path = sys.argv[1]
 with open(path, encoding="utf-8") as f:
     prefs = json.load(f)
 prefs.update({"desktop_appearance_chosen": True, "desktop_jianxia_onboarding_done": True,
-              "desktop_guide_done": True, "desktop_auto_check_update": False})
+              "desktop_guide_done": True, "desktop_auto_check_update": False,
+              "desktop_clipboard_watch": True, "desktop_silent_settle": True})
 with open(path, "w", encoding="utf-8") as f:
     json.dump(prefs, f)
 PY
@@ -383,4 +387,34 @@ sleep 1.5
 keep ball_to_full
 switch_module todo
 say "back from the ball, the module switch redraws ($shot)"
+
+# ---- The session ends with copied texts waiting ----
+
+texts=("Notes from the planning call about the spring garden"
+  "Remember to water the tomatoes before the weekend trip"
+  "The library closes early on Friday so return the books")
+for text in "${texts[@]}"; do
+  timeout 60 "$wine_run" "$clipboard_put" "$text" || fail "could not copy \"$text\""
+  sleep 1
+done
+(($(requests_to /diary_v2/submit) == 0)) || fail "the copied texts were saved before the session ended"
+say "three texts copied; the session ends"
+timeout 60 "$wine_run" wineboot --end-session >/dev/null 2>&1 &
+ender=$!
+for ((i = 0; i < 200; i++)); do
+  kill -0 "$desk" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$desk" 2>/dev/null && fail "the program did not end with the session"
+# Like Windows, Wine ends the process itself once its windows answered WM_ENDSESSION (exit code
+# 137 here, the kill): whatever was to be saved must have been saved by then.
+wait "$desk"
+desk=""
+wait "$ender"
+saved=$(grep -a '"path":"/diary_v2/submit"' "$work/requests.jsonl")
+(($(grep -c . <<<"$saved") == 1)) || fail "expected one save of the copied texts, the stand-in saw: $saved"
+for text in "${texts[@]}"; do
+  grep -qF "$text" <<<"$saved" || fail "the save at the session's end lacks \"$text\": $saved"
+done
+say "the session's end saved the copied texts and ended the program"
 echo "desk-e2e: OK"
