@@ -4,11 +4,12 @@
 # scripts/with-xvfb.sh). For each module it opens the module with the quick switcher, waits
 # five seconds after that last input and then reads, over the next `HALVO_IDLE_SECONDS`
 # (default 5), the process's CPU time (all threads, /proc/<pid>/stat) and the main thread's
-# context switches (its wake-ups, /proc/<pid>/task/<pid>/status). Prints one line a module:
-#   <module> <CPU ms a second> <main-thread wake-ups a second>
-# With the single argument "ball" it measures the floating ball (reached with the note's hotkey
-# twice) with the foreground watch on
-# (its aura turning) instead. Needs build/linux/out/halvo_desk and standin_service, and xdotool.
+# context switches (its wake-ups, /proc/<pid>/task/<pid>/status), then its resident memory.
+# Prints one line a module:
+#   <module> <CPU ms a second> <main-thread wake-ups a second> <resident MB>
+# "ball" in the list measures the floating ball (reached with the note's hotkey twice) with the
+# foreground watch on (its aura turning); the full window is gone from then on. Memory after a
+# visit to every module: list them all, then home and ball. Needs build/linux/out/halvo_desk and standin_service, and xdotool.
 #   scripts/with-xvfb.sh bash scripts/idle-cost.sh [module ...]
 #   scripts/with-xvfb.sh bash scripts/idle-cost.sh ball
 set -euo pipefail
@@ -36,7 +37,7 @@ moru=$(grep -o 'user number [0-9]*' "$work/standin.out" | head -1 | cut -d' ' -f
 mkdir -p "$work/home/.config/HalvoSpace/halvo_desk" "$work/home/.local/share" "$work/home/run"
 chmod 700 "$work/home/run"
 extra=
-[[ ${modules[0]} == ball ]] && extra='"desktop_context_watch": true,'
+[[ " ${modules[*]} " == *" ball "* ]] && extra='"desktop_context_watch": true,'
 cat >"$work/home/.config/HalvoSpace/halvo_desk/preferences.json" <<JSON
 {$extra "privacy_policy_agreed": true, "moru_id": "$moru", "desktop_appearance_chosen": true,
  "desktop_jianxia_onboarding_done": true, "desktop_guide_done": true,
@@ -62,7 +63,9 @@ tick=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$desk_pid/stat"; }
 wakes() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$desk_pid/task/$desk_pid/status"; }
 
-printf '%-10s %8s %8s\n' module "ms/s" "wake/s"
+rss() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$desk_pid/status"; }
+
+printf '%-10s %8s %8s %8s\n' module "ms/s" "wake/s" "MB"
 for m in "${modules[@]}"; do
   if [[ $m == ball ]]; then
     # The note's hotkey twice: the full window becomes the note, the note the ball.
@@ -82,6 +85,6 @@ for m in "${modules[@]}"; do
   c0=$(cpu) w0=$(wakes)
   sleep "$seconds"
   c1=$(cpu) w1=$(wakes)
-  awk -v m="$m" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v t="$tick" -v s="$seconds" \
-    'BEGIN {printf "%-10s %8.1f %8.1f\n", m, c * 1000 / t / s, w / s}'
+  awk -v m="$m" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v t="$tick" -v s="$seconds" -v r="$(rss)" \
+    'BEGIN {printf "%-10s %8.1f %8.1f %8s\n", m, c * 1000 / t / s, w / s, r}'
 done
