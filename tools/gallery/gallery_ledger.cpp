@@ -59,6 +59,7 @@ LedgerAddPage* addPage(const char* recordId, const std::function<void(LedgerAddP
   auto* page = new LedgerAddPage(u(recordId));
   LedgerAddPageState* s = page->state();
   s->recordLoaded = true;
+  s->loading = false;
   setUp(s);
   page->refresh();
   return page;

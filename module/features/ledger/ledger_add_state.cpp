@@ -31,7 +31,10 @@ LedgerAddPageState::LedgerAddPageState(QString recordId, LedgerHooks hooks, Cloc
       noteInput(new design::TextController(QString(), this)),
       recordId_(std::move(recordId)),
       hooks_(std::move(hooks)),
-      clock_(clock ? clock : Clock::system()) {}
+      clock_(clock ? clock : Clock::system()) {
+  // An edit shows no form until its record is read: what is typed before would be overwritten.
+  loading = isEdit();
+}
 
 QStringList LedgerAddPageState::defaultExpenseCategories() {
   return names({"餐饮", "交通", "购物", "娱乐", "居住", "通讯", "医疗", "教育", "其他支出"});
@@ -129,7 +132,11 @@ Task<> LedgerAddPageState::loadRecord() {
   const QString moruId = hooks_.user();
   Api* api = hooks_.service();
   // Without a user number nothing is asked: the service could only refuse it.
-  if (moruId.isEmpty() || !api) co_return;
+  if (moruId.isEmpty() || !api) {
+    loading = false;
+    emit changed();
+    co_return;
+  }
   loading = true;
   emit changed();
   QJsonObject reply;

@@ -225,8 +225,8 @@ void TipcasePage::refresh() {
   const bool spinning = state_->pending && state_->pendingSpinning();
   QString pendingKey;
   if (state_->pending) {
-    pendingKey = flag(spinning) + flag(spinning && state_->elapsed > 0) + state_->pending->status + u("/") +
-                 state_->pendingTitle() + u("/") + state_->pendingSub();
+    pendingKey = flag(spinning) + state_->pending->status + u("/") + state_->pendingTitle() + u("/") +
+                 state_->pendingSub();
   }
   pendingSlot_->show(paletteKey + pendingKey, [this]() -> QWidget* {
     pendingLine_ = nullptr;
@@ -234,7 +234,11 @@ void TipcasePage::refresh() {
     return state_->pending ? pendingCard() : nullptr;
   });
   if (pendingLine_) pendingLine_->setText(state_->pendingLine());
-  if (elapsedText_) elapsedText_->setText(QString::number(state_->elapsed) + u("s"));
+  if (elapsedText_) {
+    // The seconds show from the first tick on, in the label made with the card.
+    elapsedText_->setText(QString::number(state_->elapsed) + u("s"));
+    elapsedText_->setVisible(state_->elapsed > 0);
+  }
 
   const QString listKey = listKeyOf();
   listSlot_->show(paletteKey + listKey, [this] { return listArea(); });
@@ -389,12 +393,11 @@ QWidget* TipcasePage::pendingCard() {
   items << pendingLine_;
   items << nullptr;
   if (state_->pendingSpinning()) {
-    if (state_->elapsed > 0) {
-      elapsedText_ = plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10),
-                               PaletteRole::InkFaint, false);
-      elapsedText_->setObjectName(QStringLiteral("elapsed"));
-      items << elapsedText_;
-    }
+    elapsedText_ = plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10),
+                             PaletteRole::InkFaint, false);
+    elapsedText_->setObjectName(QStringLiteral("elapsed"));
+    elapsedText_->setVisible(state_->elapsed > 0);
+    items << elapsedText_;
   } else {
     const bool asking = state_->pending->status == status::asking;
     auto* link = new Pill(

@@ -30,6 +30,7 @@
 #include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/motion.h"
+#include "design/page_title.h"
 #include "module/core/api_fixture.h"
 #include "routes/main_shell_page.h"
 #include "services/auth_service.h"
@@ -308,6 +309,28 @@ protected:
     };
   }
 
+  // On the letter page: "问一封", a question, "问它", then through the service's questions until
+  // the letter is being written (its elapsed time counts each second).
+  void writeALetter(QWidget* page) {
+    auto tap = [&](QWidget* w) {
+      ASSERT_TRUE(w);
+      QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+      settle();
+    };
+    tap(page->findChild<design::ActionPill*>());
+    auto* field = page->findChild<QWidget*>(QStringLiteral("questionField"));
+    ASSERT_TRUE(field && editorIn(field));
+    editorIn(field)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(editorIn(field), QStringLiteral("Should I take the job closer to home"));
+    tap(page->findChild<QWidget*>(QStringLiteral("askButton")));
+    for (int i = 0; i < 8 && page->findChild<QWidget*>(QStringLiteral("next")); ++i) {
+      ASSERT_TRUE(spinUntil([&] { return page->findChild<QWidget*>(QStringLiteral("next")) != nullptr; }));
+      tap(page->findChild<QWidget*>(QStringLiteral("next")));
+    }
+    EXPECT_TRUE(spinUntil([&] { return page->findChild<QWidget*>(QStringLiteral("elapsed")) != nullptr; }))
+        << "no letter in writing";
+  }
+
   QTemporaryDir standinDir;
   std::unique_ptr<StandinThread> standin;
 
@@ -332,6 +355,7 @@ TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
     settle();
     ranTimers = 0;
     start(page, name);
+    if (GetParam() == Service::StandIn && name == QLatin1String("/pages/tipcase/tipcase")) writeALetter(page);
     settle();
 
     // "12" and the cursor between the two (digits: number and amount fields take them too), in every editor of every part of the page.
@@ -378,9 +402,12 @@ TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
     expectKept("typing on between ticks");
     if (ranTimers > 0) timed << name;
 
-    // At rest: nothing is built again, and the page is drawn at most once a frame (the ambient
-    // animations of the design ask for a frame now and then; a page that redraws itself on every
-    // event loop pass or rebuilds in a loop asks for far more).
+    // At rest, once the answers to what the last ticks asked have come: nothing is built again,
+    // and the page is drawn at most once a frame (the ambient animations of the design ask for a
+    // frame now and then; a page that redraws itself on every event loop pass or rebuilds in a
+    // loop asks for far more).
+    settle();
+    spinFor(kRestMs);
     RestWatch rest(page);
     spinFor(kRestMs);
     EXPECT_EQ(rest.added, 0);
