@@ -27,6 +27,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 "$out/standin_service" --port 0 --data "$work/standin.sqlite" --log "$work/requests.log" >"$work/standin.out" 2>&1 &
 standin_pid=$!
