@@ -395,7 +395,8 @@ texts=("Notes from the planning call about the spring garden"
   "The library closes early on Friday so return the books")
 for text in "${texts[@]}"; do
   timeout 60 "$wine_run" "$clipboard_put" "$text" || fail "could not copy \"$text\""
-  sleep 1
+  # Read by the program before the next copy replaces it.
+  sleep 1.5
 done
 (($(requests_to /diary_v2/submit) == 0)) || fail "the copied texts were saved before the session ended"
 say "three texts copied; the session ends"
