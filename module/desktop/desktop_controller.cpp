@@ -1030,6 +1030,9 @@ void DesktopController::userChanged() {
     if (item->user != now) removePending(item->id);
   }
   if (settle_) settle_->userChanged();
+  // Each account gave (or did not give) its own consent to being watched: the host's watches
+  // follow the user signed in now, and stop at sign-out unless turned on while signed out.
+  if (settings_->loadUser()) followUserSwitches();
   if (sessionUser_ == now) return;
   const bool first = !sessionUser_;
   sessionUser_ = now;
@@ -1037,6 +1040,19 @@ void DesktopController::userChanged() {
   // Another account (or none): the day watched so far and the last copy belong to the one before.
   lastClipboard_.clear();
   if (context_) context_->clearToday();
+}
+
+Task<> DesktopController::followUserSwitches() {
+  QPointer<DesktopController> self(this);
+  if (!settings_->contextWatch() && context_) context_->clearToday();
+  if (!settings_->contextPace() && context_) context_->clearPace();
+  if (!settings_->clipboardWatch()) clearPending();
+  if (watch_) watch_->syncNow();
+  if (bridge_->available()) co_await bridge_->setClipboardWatch(settings_->clipboardWatch());
+  if (!self) co_return;
+  co_await syncContext();
+  if (!self) co_return;
+  co_await syncTray();
 }
 
 bool DesktopController::watchShotAccepted(const QString& checked, const QString& shot) const {

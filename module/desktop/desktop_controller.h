@@ -173,7 +173,8 @@ public:
   Task<> settleNow();
   int settleCount() const;
   // Drops every item that belongs to someone other than the signed-in user; a change of user also
-  // empties today's trace (it was watched for the previous one).
+  // empties today's trace (it was watched for the previous one) and sets the host's watches to the
+  // new user's own switches.
   void userChanged();
 
   // ---- Rules, public for the views and tests ----
@@ -212,6 +213,9 @@ private:
   void syncOverlayGate();
   Task<> syncTray();
   Task<> syncContext();
+  // The host's clipboard and foreground watches, the watch screenshots and the tray, after the
+  // switches were read for another user.
+  Task<> followUserSwitches();
   bool balloonsAllowed() const;
   QString user() const;
 

@@ -29,17 +29,23 @@ namespace halvo {
 //   desktop_full_bounds          rectangle text, write only
 //   desktop_context_title_allow  legacy comma list, read by the migration only
 //   desktop_miniapp_card_hidden  bool, read and not used
+//
+// The awareness switches, the block-list and the watch applications are one account's consent to
+// being recorded, so each user keeps their own (`core/storage/user_keys.h`): loadUser() reads the
+// signed-in user's values, the setters write them.
 
 struct DesktopSettings::BoolKey {
   const char* key;
   bool DesktopSettings::*field;
   bool fallback;
+  bool perUser = false;
 };
 
 struct DesktopSettings::TextKey {
   const char* key;
   QString DesktopSettings::*field;
   const char* fallback;
+  bool perUser = false;
 };
 
 namespace {
@@ -80,17 +86,17 @@ const QList<DesktopSettings::BoolKey>& DesktopSettings::boolKeys() {
   static const QList<BoolKey> keys{
       {"desktop_auto_start", &DesktopSettings::autoStart_, false},
       // Off until the user turns it on, as the privacy consent promises.
-      {"desktop_clipboard_watch", &DesktopSettings::clipboardWatch_, false},
+      {"desktop_clipboard_watch", &DesktopSettings::clipboardWatch_, false, true},
       {"desktop_always_on_top", &DesktopSettings::alwaysOnTop_, true},
-      {"desktop_screen_auto_parse", &DesktopSettings::screenAutoParse_, true},
-      {"desktop_silent_settle", &DesktopSettings::silentSettle_, true},
+      {"desktop_screen_auto_parse", &DesktopSettings::screenAutoParse_, true, true},
+      {"desktop_silent_settle", &DesktopSettings::silentSettle_, true, true},
       {"desktop_auto_check_update", &DesktopSettings::autoCheckUpdate_, true},
       {"desktop_compact_content", &DesktopSettings::compactContent_, true},
       {"desktop_show_ball", &DesktopSettings::showBall_, true},
       // Sampling the foreground application (for itself or for the pace) is off until turned on.
-      {"desktop_context_watch", &DesktopSettings::contextWatch_, false},
-      {"desktop_context_title", &DesktopSettings::contextTitle_, false},
-      {"desktop_context_pace", &DesktopSettings::contextPace_, false},
+      {"desktop_context_watch", &DesktopSettings::contextWatch_, false, true},
+      {"desktop_context_title", &DesktopSettings::contextTitle_, false, true},
+      {"desktop_context_pace", &DesktopSettings::contextPace_, false, true},
       {"desktop_jianxia_onboarding_done", &DesktopSettings::onboardingDone_, false},
       {"desktop_guide_done", &DesktopSettings::guideDone_, false},
       {"desktop_miniapp_bound", &DesktopSettings::miniappBound_, false},
@@ -102,7 +108,7 @@ const QList<DesktopSettings::BoolKey>& DesktopSettings::boolKeys() {
 const QList<DesktopSettings::TextKey>& DesktopSettings::textKeys() {
   static const QList<TextKey> keys{
       {"desktop_skipped_version", &DesktopSettings::skippedVersion_, ""},
-      {"desktop_context_blocklist", &DesktopSettings::contextBlocklist_, ""},
+      {"desktop_context_blocklist", &DesktopSettings::contextBlocklist_, "", true},
   };
   return keys;
 }
@@ -153,9 +159,11 @@ DesktopSettings::DesktopSettings(StorageService* storage, Clock* clock, QObject*
 }
 
 void DesktopSettings::load() {
-  for (const BoolKey& k : boolKeys()) this->*k.field = storage_->getBool(key(k.key), k.fallback);
+  for (const BoolKey& k : boolKeys())
+    if (!k.perUser) this->*k.field = storage_->getBool(key(k.key), k.fallback);
   for (const TextKey& k : textKeys())
-    this->*k.field = storage_->getString(key(k.key), QString::fromUtf8(k.fallback));
+    if (!k.perUser) this->*k.field = storage_->getString(key(k.key), QString::fromUtf8(k.fallback));
+  readUserValues();
 
   lastMode_ = shellModeFromName(storage_->getString(key(kLastMode))).value_or(ShellMode::Full);
   defaultKind_ = captureKindFromName(storage_->getString(key(kDefaultKind))).value_or(CaptureKind::Diary);
@@ -168,7 +176,26 @@ void DesktopSettings::load() {
   const QString family = storage_->getString(key(kFontFamily));
   fontFamily_ = family.isEmpty() ? QString::fromLatin1(kDefaultFontFamily) : family;
 
-  watchApps_ = DesktopWatchApps::decode(storage_->getString(key(kWatchApps)));
+  homeWidgetsUser_.reset();
+
+  ballBounds_ = parseRect(storage_->getString(key(kBallPos)));
+}
+
+void DesktopSettings::readUserValues() {
+  valuesUser_ = userKey(*storage_, QString());
+  for (const BoolKey& k : boolKeys())
+    if (k.perUser) this->*k.field = readUserBool(*storage_, key(k.key), k.fallback);
+  for (const TextKey& k : textKeys()) {
+    if (!k.perUser) continue;
+    const QString fallback = QString::fromUtf8(k.fallback);
+    this->*k.field = storage_->containsKey(userKey(*storage_, key(k.key))) || storage_->containsKey(key(k.key))
+                         ? readUserString(*storage_, key(k.key))
+                         : fallback;
+  }
+
+  watchApps_ = DesktopWatchApps::decode(readUserString(*storage_, key(kWatchApps)));
+  // The older list of applications whose titles are kept fills the first empty list that reads
+  // it, and only that one: it goes with the first user, as the other values from before do.
   const QString legacy = storage_->getString(key(kLegacyTitleAllow));
   if (watchApps_.isEmpty() && !legacy.isEmpty()) {
     for (const QString& part : legacy.split(QLatin1Char(','))) {
@@ -176,12 +203,29 @@ void DesktopSettings::load() {
       if (process.isEmpty()) continue;
       watchApps_.insert(process, DesktopWatchApp{process, ContextApp::prettyName(process), true, false, 10});
     }
-    if (!watchApps_.isEmpty()) storage_->setString(key(kWatchApps), watchApps_.encode());  // not awaited
+    if (!watchApps_.isEmpty()) {
+      storage_->setString(userKey(*storage_, key(kWatchApps)), watchApps_.encode());  // not awaited
+      storage_->remove(key(kLegacyTitleAllow));
+    }
   }
+}
 
-  homeWidgetsUser_.reset();
-
-  ballBounds_ = parseRect(storage_->getString(key(kBallPos)));
+bool DesktopSettings::loadUser() {
+  if (userKey(*storage_, QString()) == valuesUser_) return false;
+  const auto snapshot = [this] {
+    QStringList values;
+    for (const BoolKey& k : boolKeys())
+      if (k.perUser) values << QString::number(this->*k.field);
+    for (const TextKey& k : textKeys())
+      if (k.perUser) values << this->*k.field;
+    values << watchApps_.encode();
+    return values;
+  };
+  const QStringList before = snapshot();
+  readUserValues();
+  if (snapshot() == before) return false;
+  emit changed();
+  return true;
 }
 
 // ---- Derived values ---------------------------------------------------------------------------
@@ -233,12 +277,13 @@ bool DesktopSettings::homeHas(const QString& id) const { return homeWidgets().co
 // ---- Setters ----------------------------------------------------------------------------------
 
 namespace {
+// Where a table's field is stored: under the signed-in user's key for the values kept per user.
 template <typename Field>
-const char* keyOf(const QList<Field>& keys, auto DesktopSettings::*field) {
+QString storeKey(const StorageService& storage, const QList<Field>& keys, auto DesktopSettings::*field) {
   for (const auto& k : keys) {
-    if (k.field == field) return k.key;
+    if (k.field == field) return k.perUser ? userKey(storage, key(k.key)) : key(k.key);
   }
-  return nullptr;
+  return QString();
 }
 }  // namespace
 
@@ -246,7 +291,7 @@ Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool
   if (onlyWhenChanged && this->*field == value) co_return;
   this->*field = value;
   QPointer<DesktopSettings> self(this);
-  co_await storage_->setBool(key(keyOf(boolKeys(), field)), value);
+  co_await storage_->setBool(storeKey(*storage_, boolKeys(), field), value);
   if (self) emit changed();
 }
 
@@ -254,7 +299,7 @@ Task<> DesktopSettings::writeText(QString DesktopSettings::*field, QString value
   if (onlyWhenChanged && this->*field == value) co_return;
   this->*field = value;
   QPointer<DesktopSettings> self(this);
-  co_await storage_->setString(key(keyOf(textKeys(), field)), value);
+  co_await storage_->setString(storeKey(*storage_, textKeys(), field), value);
   if (self) emit changed();
 }
 
@@ -374,7 +419,9 @@ Task<> DesktopSettings::setWatchApps(DesktopWatchApps apps) {
   }
   if (same) co_return;
   watchApps_ = normalised;
-  co_await writeName(kWatchApps, watchApps_.encode());
+  QPointer<DesktopSettings> self(this);
+  co_await storage_->setString(userKey(*storage_, key(kWatchApps)), watchApps_.encode());
+  if (self) emit changed();
 }
 
 Task<> DesktopSettings::saveBallBounds(QRectF rect) {

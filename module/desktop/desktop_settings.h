@@ -46,6 +46,10 @@ public:
 
   // Reads every key from the (loaded) store. Does not notify.
   void load();
+  // Each account keeps its own awareness switches, block-list and watch applications (the bare
+  // keys while nobody is signed in). Reads them again when another user is signed in than at the
+  // last read; notifies and answers true when a value differs.
+  bool loadUser();
 
   ShellMode lastMode() const { return lastMode_; }
   CaptureKind defaultKind() const { return defaultKind_; }
@@ -135,9 +139,12 @@ private:
   Task<> writeText(QString DesktopSettings::*field, QString value, bool onlyWhenChanged);
   Task<> writeOnce(bool DesktopSettings::*field);
   Task<> writeName(const char* key, QString name);
+  void readUserValues();
 
   StorageService* storage_;
   Clock* clock_;
+  // The user suffix the per-user values were read for ("" while nobody is signed in).
+  QString valuesUser_;
 
   // The fields the key tables cover start at the tables' defaults (see the constructor).
 

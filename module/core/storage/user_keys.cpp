@@ -24,4 +24,13 @@ QString readUserString(StorageService& storage, const QString& key) {
   return earlier;
 }
 
+bool readUserBool(StorageService& storage, const QString& key, bool fallback) {
+  const QString own = userKey(storage, key);
+  if (own == key || storage.containsKey(own) || !storage.containsKey(key)) return storage.getBool(own, fallback);
+  const bool earlier = storage.getBool(key, fallback);
+  (void)storage.setBool(own, earlier);
+  (void)storage.remove(key);
+  return earlier;
+}
+
 }  // namespace halvo

@@ -17,5 +17,7 @@ QString userKey(const StorageService& storage, const QString& key);
 // values were per user is kept under the bare key, the user takes it over: it is moved to the
 // user's key, so no later user finds it.
 QString readUserString(StorageService& storage, const QString& key);
+// The same for a switch: `fallback` when neither the user nor the time before has a value.
+bool readUserBool(StorageService& storage, const QString& key, bool fallback);
 
 }  // namespace halvo

@@ -115,7 +115,8 @@ TEST_F(DesktopSettingsTest, WatchAppsDecodeAndTheLegacyListMigrates) {
   EXPECT_EQ(*apps.find("notepad_plus.exe"),
             (DesktopWatchApp{"notepad_plus.exe", "notepad plus", true, false, 10}));
   EXPECT_EQ(DesktopWatchApps::decode(stored("desktop_watch_apps")), apps);
-  EXPECT_EQ(stored("desktop_context_title_allow"), " Code.EXE ,notepad_plus.exe,,code.exe");  // kept
+  // Taken once: a later account with an empty list must not be given it again.
+  EXPECT_FALSE(storage.containsKey("desktop_context_title_allow"));
   EXPECT_EQ(settings.contextTitleAllow(), (QStringList{"code.exe", "notepad_plus.exe"}));
 
   struct Case {

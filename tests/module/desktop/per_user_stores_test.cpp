@@ -1,7 +1,8 @@
 // What one account chooses stays with that account on a shared computer: the home page's quick
-// modules (and the module index's stars on the same list), the full window's pinned shortcuts
-// and the day the sign-in reward was taken, filled as one user, then the real sign-out and
-// another user's sign-in.
+// modules (and the module index's stars on the same list), the full window's pinned shortcuts,
+// the day the sign-in reward was taken and the consent to being watched (the awareness switches,
+// block-list and watch applications, with the host's watches following them), filled as one
+// user, then the real sign-out and another user's sign-in.
 #include "controller_fixture.h"
 #include "core/storage/user_keys.h"
 #include "design/quick_modules.h"
@@ -57,7 +58,40 @@ protected:
     signIn(QString::fromLatin1(user));
     ASSERT_EQ(userId(), QString::fromLatin1(user));
   }
+
+  // Every awareness choice, as one line to compare: context, titles, pace, clipboard, screenshot
+  // recognition, silent settle, block-list, watched applications.
+  QString consent() const {
+    QStringList apps;
+    for (const auto& e : settings.watchApps()) apps << e.key + (e.app.shots ? "+shots" : "");
+    return QStringList{QString::number(settings.contextWatch()), QString::number(settings.contextTitle()),
+                       QString::number(settings.contextPace()), QString::number(settings.clipboardWatch()),
+                       QString::number(settings.screenAutoParse()), QString::number(settings.silentSettle()),
+                       settings.contextBlocklist(), apps.join('|')}
+        .join(' ');
+  }
+  // The switch the host was last told for `method` ("setClipboardWatch", "setContextWatch").
+  bool hostWatching(const std::string& method) {
+    drainEvents();
+    const channel::MethodCall* call = rig.host.last(method);
+    return call && call->argumentsMap()->find("value")->asBool();
+  }
+  bool trayChecked(const QString& id) const {
+    for (const TrayItem& item : controller.trayItems())
+      if (item.id == id) return item.checked;
+    return false;
+  }
+  bool watching() {
+    return hostWatching("setClipboardWatch") && hostWatching("setContextWatch") && trayChecked("context") &&
+           trayChecked("clipboard");
+  }
+  bool watchingNothing() {
+    return !hostWatching("setClipboardWatch") && !hostWatching("setContextWatch") && !trayChecked("context") &&
+           !trayChecked("clipboard");
+  }
 };
+
+const QString kNobodysChoice = QStringLiteral("0 0 0 0 1 1  ");
 
 TEST_F(PerUserStoresTest, QuickModulesAndPinnedShortcutsBelongToTheirUser) {
   const QStringList defaults = home::HomeQuickModules::defaultIds();
@@ -142,6 +176,82 @@ TEST_F(PerUserStoresTest, DailyRewardIsAskedForEachAccount) {
   drainEvents();
   EXPECT_EQ(rewarded(), QStringList{QStringLiteral("u6")});
   ASSERT_TRUE(spinUntil([&] { return storage.getString(userKey(storage, kRewardKey)) == today(); }));
+}
+
+TEST_F(PerUserStoresTest, ConsentToBeingWatchedIsTheAccountsOwn) {
+  // u1 lets the program watch everything, shortens the block-list and has one application shot.
+  DesktopWatchApps apps;
+  apps.insert("code.exe", DesktopWatchApp{"code.exe", "Code", true, true, 5});
+  run(controller.setContextWatch(true));
+  run(controller.setContextTitle(true));
+  run(controller.setContextPace(true));
+  run(controller.setClipboardWatch(true));
+  run(controller.setWatchApps(apps));
+  run(controller.setSilentSettle(false));
+  run(settings.setScreenAutoParse(false));
+  run(settings.setContextBlocklist("keepass.exe"));
+  const QString mine = QStringLiteral("1 1 1 1 0 0 keepass.exe code.exe+shots");
+  ASSERT_EQ(consent(), mine);
+  ASSERT_TRUE(watching());
+  foreground("code.exe", "main.cpp");
+  ASSERT_EQ(context.currentApp(), "code.exe");
+
+  // Signed out: nobody has agreed to anything, the host's watches stop.
+  signOut();
+  EXPECT_EQ(consent(), kNobodysChoice);
+  EXPECT_TRUE(watchingNothing());
+  EXPECT_TRUE(context.currentApp().isEmpty());
+
+  // A new account starts from nothing turned on, and nothing of its day is watched.
+  const int syncs = watch.syncs;
+  signIn("u2");
+  EXPECT_EQ(consent(), kNobodysChoice);
+  EXPECT_TRUE(watchingNothing());
+  EXPECT_TRUE(settings.watchShotApps().isEmpty());
+  foreground("chrome.exe", "u2 的网页");
+  EXPECT_TRUE(context.currentApp().isEmpty());
+  EXPECT_TRUE(context.samples().isEmpty());
+  // u2 agrees to the clipboard only.
+  run(controller.setClipboardWatch(true));
+  EXPECT_TRUE(hostWatching("setClipboardWatch"));
+
+  // u1 finds their own choices again and the host watches for them; u2 likewise.
+  switchTo("u1");
+  EXPECT_EQ(consent(), mine);
+  EXPECT_TRUE(watching());
+  EXPECT_GT(watch.syncs, syncs) << "the watch screenshots follow the user's applications";
+  foreground("code.exe", "main.cpp");
+  EXPECT_EQ(context.currentApp(), "code.exe");
+  switchTo("u2");
+  EXPECT_EQ(consent(), QStringLiteral("0 0 0 1 1 1  "));
+  EXPECT_TRUE(hostWatching("setClipboardWatch"));
+  EXPECT_FALSE(trayChecked("context"));
+
+  // Nothing is kept under the shared keys for a third account to find.
+  signOut();
+  EXPECT_TRUE(watchingNothing());
+  for (const char* key : {"desktop_context_watch", "desktop_context_title", "desktop_context_pace",
+                          "desktop_clipboard_watch", "desktop_screen_auto_parse", "desktop_silent_settle",
+                          "desktop_context_blocklist", "desktop_watch_apps"})
+    EXPECT_FALSE(storage.containsKey(QString::fromLatin1(key))) << key;
+}
+
+TEST_F(PerUserStoresTest, ConsentFromBeforeGoesToTheFirstUserOnly) {
+  // An earlier version kept the switches for the whole computer.
+  signOut();
+  waitFor(storage.setBool("desktop_context_watch", true));
+  waitFor(storage.setBool("desktop_clipboard_watch", true));
+  waitFor(storage.setString("desktop_context_title_allow", "code.exe"));
+  signIn("u1");
+  EXPECT_EQ(consent(), QStringLiteral("1 0 0 1 1 1  code.exe"));
+  EXPECT_TRUE(watching());
+  switchTo("u2");
+  EXPECT_EQ(consent(), kNobodysChoice);
+  EXPECT_TRUE(watchingNothing());
+  switchTo("u1");
+  EXPECT_EQ(consent(), QStringLiteral("1 0 0 1 1 1  code.exe"));
+  for (const char* key : {"desktop_context_watch", "desktop_clipboard_watch", "desktop_context_title_allow"})
+    EXPECT_FALSE(storage.containsKey(QString::fromLatin1(key))) << key;
 }
 
 }  // namespace

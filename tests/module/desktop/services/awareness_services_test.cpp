@@ -147,6 +147,15 @@ TEST_F(AwarenessServicesTest, NothingOfOneUserReachesTheNext) {
   TodoExtStore todoExtras(&storage, auth.moruId());
   todoExtras.load();
   EXPECT_TRUE(todoExtras.ids().isEmpty());
+  // User 1's consent to being watched is not user 2's: nothing is watched until user 2 agrees.
+  EXPECT_FALSE(settings.contextWatch());
+  EXPECT_FALSE(settings.clipboardWatch());
+  foreground("winword.exe", "u2 的文档.docx");
+  EXPECT_TRUE(s.context->samples().isEmpty());
+  EXPECT_TRUE(s.context->currentApp().isEmpty());
+  EXPECT_FALSE(rig.host.last("setClipboardWatch")->argumentsMap()->find("value")->asBool());
+  waitFor(controller.setContextWatch(true));
+  waitFor(controller.setClipboardWatch(true));
 
   // User 2's own day is sent in full: nothing counts as sent because user 1 sent it.
   server.clearRequests();
