@@ -588,6 +588,8 @@ Task<> DesktopController::onTray(QString action) {
 }
 
 QString DesktopController::captureFailText(const QString& reason) {
+  // The advice names the settings of the system the program runs on.
+#ifdef Q_OS_WIN
   if (reason == QLatin1String("blank"))
     return QString::fromUtf8(
         "抓到的画面是纯黑的 —— "
@@ -596,9 +598,21 @@ QString DesktopController::captureFailText(const QString& reason) {
   if (reason == QLatin1String("no_dc"))
     return QString::fromUtf8(
         "拿不到屏幕画布（设备上下文创建失败）。远程桌面/虚拟机里比较常见，建议在本机屏幕上再试一次。");
-  if (reason == QLatin1String("no_hwnd")) return QString::fromUtf8("窗口还没准备好，稍等一秒再点一次。");
   if (reason == QLatin1String("encode"))
     return QString::fromUtf8("图片编码失败 —— 多半是磁盘满了或没有写入权限（%LOCALAPPDATA%）。");
+#else
+  if (reason == QLatin1String("blank"))
+    return QString::fromUtf8(
+        "抓到的画面是纯黑的 —— "
+        "通常是桌面会话不让程序直接读屏幕（Wayland 下常见），或显示服务器没有画面可读。可试试在登录界面改用"
+        "「X11 / Xorg」会话，或关掉窗口合成器后重启应用。");
+  if (reason == QLatin1String("no_dc"))
+    return QString::fromUtf8(
+        "拿不到屏幕画布（读不到显示服务器的画面）。远程桌面/虚拟机里比较常见，建议在本机屏幕上再试一次。");
+  if (reason == QLatin1String("encode"))
+    return QString::fromUtf8("图片编码失败 —— 多半是磁盘满了或没有写入权限（~/.local/share/HalvoSpace）。");
+#endif
+  if (reason == QLatin1String("no_hwnd")) return QString::fromUtf8("窗口还没准备好，稍等一秒再点一次。");
   if (reason == QLatin1String("too_small"))
     return QString::fromUtf8("选中的区域太小了，重新框一个大一点的。");
   if (reason == QLatin1String("no_bridge")) return QString::fromUtf8("原生模块没有加载，截屏能力不可用。");

@@ -339,6 +339,15 @@ TEST(DesktopControllerTextTest, FailureTextsByReason) {
     EXPECT_TRUE(DesktopController::captureFailText(c.reason).startsWith(QString::fromUtf8(c.starts)))
         << c.reason;
   }
+  // The advice for a blank picture names the settings of this system, not another one's.
+  const QString blank = DesktopController::captureFailText("blank");
+#ifdef Q_OS_WIN
+  EXPECT_TRUE(blank.contains(QString::fromUtf8("硬件加速GPU计划")));
+#else
+  EXPECT_FALSE(blank.contains(QString::fromUtf8("GPU计划")));
+  EXPECT_TRUE(blank.contains(QString::fromUtf8("X11")));
+  EXPECT_FALSE(DesktopController::captureFailText("encode").contains("LOCALAPPDATA"));
+#endif
   // The log is named where the host writes it: inside the captures folder.
   EXPECT_TRUE(DesktopController::captureFailText("exception").contains("HalvoSpace/captures/capture.log"));
   EXPECT_TRUE(DesktopController::captureFailText("busy").endsWith("captures/capture.log。"));
