@@ -54,8 +54,15 @@ GlazeChip::GlazeChip(const QString& text, const QColor& colour, QWidget* parent)
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+double GlazeChip::textSize() const {
+  bool emojiOnly = !text_.trimmed().isEmpty();
+  for (const QChar c : text_)
+    if (c.isLetterOrNumber() || c.isPunct() || (c.unicode() < 0x80 && !c.isSpace())) emojiOnly = false;
+  return emojiOnly ? 16 : 11;
+}
+
 QSize GlazeChip::sizeHint() const {
-  const QFontMetricsF fm(ts(colour_, 11).font());
+  const QFontMetricsF fm(ts(colour_, textSize()).font());
   return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(text_) + 20)),
                static_cast<int>(std::ceil(fm.height() + 8)));
 }
@@ -66,7 +73,7 @@ void GlazeChip::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(withAlpha(colour_, QStringLiteral("1F")));
   p.drawRoundedRect(QRectF(rect()), 10, 10);
-  p.setFont(ts(colour_, 11).font());
+  p.setFont(ts(colour_, textSize()).font());
   p.setPen(colour_);
   p.drawText(rect(), Qt::AlignCenter, text_);
 }

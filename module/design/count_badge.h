@@ -34,6 +34,9 @@ class GlazeChip : public QWidget {
 public:
   GlazeChip(const QString& text, const QColor& colour, QWidget* parent = nullptr);
   QSize sizeHint() const override;
+  // The pixel size the text is drawn at: 11, or 16 for a chip of emoji alone (a colour emoji
+  // fills less of its box than a letter does, and read tiny beside 11-px text).
+  double textSize() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

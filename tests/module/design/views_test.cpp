@@ -300,6 +300,35 @@ TEST(CountBadgeText, HiddenBelowOneAndCappedAt99) {
   EXPECT_GE(CountBadge(5).sizeHint().width(), 16);
 }
 
+// Height of the rows holding pixels unlike the chip's fill (its text), in device pixels.
+int inkHeight(const QImage& image) {
+  const QRgb fill = image.pixel(4, image.height() / 2);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 6; x < image.width() - 6; ++x)
+      if (qAbs(qRed(image.pixel(x, y)) - qRed(fill)) + qAbs(qGreen(image.pixel(x, y)) - qGreen(fill)) +
+              qAbs(qBlue(image.pixel(x, y)) - qBlue(fill)) >
+          60) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(PaperControlsTest, AnEmojiChipDrawsItsEmojiAsLargeAsTheTextOfAWordChip) {
+  const QColor tone(0x2F, 0x8F, 0x83);
+  auto* word = show(new GlazeChip(QString::fromUtf8("开心"), tone));
+  auto* emoji = show(new GlazeChip(QString::fromUtf8("\U0001F60A"), tone));
+  EXPECT_EQ(word->textSize(), 11);
+  EXPECT_EQ(emoji->textSize(), 16);
+  EXPECT_EQ(GlazeChip(QString::fromUtf8("\U0001F60A 开心"), tone).textSize(), 11);
+  const int wordInk = inkHeight(word->grab().toImage());
+  const int emojiInk = inkHeight(emoji->grab().toImage());
+  ASSERT_GT(wordInk, 0);
+  EXPECT_GE(emojiInk, wordInk) << "the emoji face reads at least as tall as the letters";
+}
+
 TEST(LoadingDotsOpacity, FirstFadesSecondRisesThirdStays) {
   struct Case {
     double v, a, b, c;
