@@ -121,7 +121,7 @@ TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
 
 QWidget* TipcasePage::rail() const { return rail_; }
 
-void TipcasePage::firstShown() { state_->start(openId_, ask_); }
+void TipcasePage::firstShown() { state_->start(openId_, ask_, answerId_); }
 
 bool TipcasePage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeRail();

@@ -30,6 +30,10 @@ public:
   // `openId`: a letter to open after the first load; `ask`: a question to send at once.
   explicit TipcasePage(QString openId = QString(), QString ask = QString(), QWidget* parent = nullptr);
 
+  // A request that waits for the user's answers: its clarifying questions open after the first
+  // load. Set before the page is first shown.
+  void answerFirst(QString requestId) { answerId_ = std::move(requestId); }
+
   TipcasePageState* state() const { return state_; }
   void setClock(Clock* clock) { state_->setClock(clock); }
   // Draws the state as it is now.
@@ -69,6 +73,7 @@ private:
 
   QString openId_;
   QString ask_;
+  QString answerId_;
   TipcasePageState* state_;
   QScrollArea* scroll_ = nullptr;
   QPointer<QWidget> content_;

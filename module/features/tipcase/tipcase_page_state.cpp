@@ -487,7 +487,7 @@ Task<> TipcasePageState::open(TipcasePageBag letter) {
   co_await openById(id);
 }
 
-Task<> TipcasePageState::start(QString openId, QString askText) {
+Task<> TipcasePageState::start(QString openId, QString askText, QString answerId) {
   QPointer<TipcasePageState> self(this);
   Task<> first = load(false, true);
   const QString question = askText.trimmed();
@@ -501,6 +501,8 @@ Task<> TipcasePageState::start(QString openId, QString askText) {
   co_await std::move(first);
   if (!self) co_return;
   if (!openId.isEmpty()) co_await openById(openId);
+  if (!self) co_return;
+  if (!answerId.isEmpty()) co_await continueQuestions(answerId);
 }
 
 // ---- Pending card

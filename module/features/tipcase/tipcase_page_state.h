@@ -108,7 +108,8 @@ public:
   Task<> openById(QString id);
   Task<> open(TipcasePageBag letter);
   // The page's start: the first load, the `ask` argument, then the `openId` argument.
-  Task<> start(QString openId, QString askText);
+  // `answerId`: a request whose clarifying questions open after the first load.
+  Task<> start(QString openId, QString askText, QString answerId = QString());
 
   // List area.
   void rebuildGroups();

@@ -190,6 +190,13 @@ TEST(JianxiaHomeRecords, StatusVerdicts) {
       {R"({"data":{}})", "q", 2, K::KeepPolling, ""},
       {R"({"data":{"pending":null}})", "q", 3, K::GiveUp, ""},
       {R"({"data":{"pending":{"request_id":"p"}}})", "q", 13, K::KeepPolling, ""},
+      // The service waits for answers to its questions: nothing comes of waiting on.
+      {R"({"data":{"pending":{"request_id":"p","status":"asking","question":" q "}}})", "q", 0, K::Asking, "p"},
+      {R"({"data":{"pending":{"request_id":"p","status":"asking"}}})", "q", 0, K::Asking, "p"},
+      {R"({"data":{"pending":{"request_id":"p","status":"asking","question":"别的事"}}})", "q", 0,
+       K::KeepPolling, ""},
+      {R"({"data":{"pending":{"request_id":"","status":"asking"}}})", "q", 0, K::KeepPolling, ""},
+      {R"({"data":{"pending":{"request_id":"p","status":"generating"}}})", "q", 5, K::KeepPolling, ""},
   };
   for (const Case& c : cases) {
     const StatusVerdict v = statusVerdictOf(obj(c.reply), u(c.question), c.poll);

@@ -653,6 +653,40 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   EXPECT_EQ(messages.last(), u("它想先问你几个问题"));
   EXPECT_EQ(opened.size(), 2);
 
+  // A question the service answers with clarifying questions first: the home stops waiting at the first
+  // status poll and takes the user to the questions of that request instead of a letter.
+  QStringList questioned;
+  hooks.answerQuestions = [&](QString requestId) -> Task<> {
+    questioned << requestId;
+    co_return;
+  };
+  desktop::JianxiaHomeState withQuestions(hooks, &clock);
+  ASSERT_FALSE(adminPost("/_standin/tipcase/script",
+                         QJsonObject{{QStringLiteral("questions"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("question"), u("你卡在哪一步？")}}}}})
+                   .error);
+  withQuestions.question->setText(u("周末怎么安排才不累？"));
+  const qsizetype statusPolls = logged(QStringLiteral("/life_system/tipcase/ask_status")).size();
+  auto questionsAsked = withQuestions.ask();
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        if (!questioned.isEmpty()) return true;
+        if (logged(QStringLiteral("/life_system/tipcase/ask")).size() == 2)
+          clock.advance(desktop::JianxiaHomeState::kStatusPollEvery);
+        return false;
+      },
+      kPatience));
+  waitFor(std::move(questionsAsked));
+  EXPECT_EQ(logged(QStringLiteral("/life_system/tipcase/ask_status")).size(), statusPolls + 1);
+  EXPECT_EQ(messages.last(), u("它想先问你几个问题"));
+  EXPECT_TRUE(withQuestions.note.isEmpty());
+  EXPECT_FALSE(withQuestions.asking);
+  const Outcome checked = outcomeOf(api.checkTipcase(auth.moruId(), questioned.value(0)));
+  ASSERT_FALSE(checked.error) << "the request the home opened is the user's own";
+  EXPECT_EQ(checked.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("questions")).toArray().size(),
+            1);
+  ASSERT_TRUE(spinUntil([&] { return !withQuestions.loading; }, kPatience));
+
   const Outcome rings = outcomeOf(api.getDimensionsProgress(auth.moruId()));
   ASSERT_FALSE(rings.error) << rings.message().toStdString();
   const desktop::GrowthProgress progress = desktop::growthProgressOf(*rings.reply);

@@ -37,6 +37,7 @@
 #include "desktop/widgets/letters_home/unfold_transition.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "features/tipcase/tipcase_detail_page.h"
+#include "features/tipcase/tipcase_page.h"
 #include "services/desktop_screen_service.h"
 #include "widgets/common_views.h"
 #include "widgets/tipcase_views.h"
@@ -435,6 +436,13 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
   hooks.success = [](const QString& t) { AppUi::success(t); };
   hooks.openLetter = [this](QString id) { return openLetter(id); };
+  hooks.answerQuestions = [this](QString requestId) -> Task<> {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) co_return;
+    auto* page = new tipcase::TipcasePage();
+    page->answerFirst(requestId);
+    co_await navigator->push(page);
+  };
   hooks.draftText = [this] {
     auto* context = qobject_cast<ContextSamplingService*>(Provider::of<DesktopContextService>(this));
     return context ? context->draftText() : QString();

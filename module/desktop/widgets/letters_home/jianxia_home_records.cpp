@@ -137,7 +137,16 @@ StatusVerdict statusVerdictOf(const QJsonObject& reply, const QString& question,
   } else if (latest.isString() && !latest.toString().isEmpty()) {
     return {StatusVerdict::Found, latest.toString()};
   }
-  if (!present(f.value(QStringLiteral("pending"))) && poll >= 3) return {StatusVerdict::GiveUp, {}};
+  const QJsonValue pending = f.value(QStringLiteral("pending"));
+  if (pending.isObject()) {
+    const QJsonObject p = pending.toObject();
+    const QString id = json::text(p.value(QStringLiteral("request_id")));
+    const QString asked = json::text(p.value(QStringLiteral("question"))).trimmed();
+    const bool other = !asked.isEmpty() && !question.isEmpty() && asked != question.trimmed();
+    if (!id.isEmpty() && !other && json::text(p.value(QStringLiteral("status"))) == QLatin1String("asking"))
+      return {StatusVerdict::Asking, id};
+  }
+  if (!present(pending) && poll >= 3) return {StatusVerdict::GiveUp, {}};
   return {};
 }
 

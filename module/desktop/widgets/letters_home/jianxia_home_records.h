@@ -84,7 +84,9 @@ TriggerReply triggerReplyOf(const QJsonObject& reply);
 
 // What one ask-status poll of the wait decides.
 struct StatusVerdict {
-  enum Kind { Found, KeepPolling, GiveUp } kind = KeepPolling;
+  // Asking: the service waits for the user's answers to its clarifying questions on request `id`
+  // before it writes anything, so waiting longer brings nothing.
+  enum Kind { Found, KeepPolling, GiveUp, Asking } kind = KeepPolling;
   QString id;
 };
 // `question` is the trimmed question that was asked; `poll` counts from 0.

@@ -153,6 +153,17 @@ Task<> JianxiaHomeState::openDetail(QString id) {
   load();
 }
 
+Task<> JianxiaHomeState::openQuestions(QString requestId) {
+  if (!hooks_.answerQuestions) {
+    co_await openDetail(requestId);
+    co_return;
+  }
+  QPointer<JianxiaHomeState> self(this);
+  co_await hooks_.answerQuestions(requestId);
+  if (!self) co_return;
+  load();
+}
+
 // ---- Asking and triggering
 
 Task<> JianxiaHomeState::ask() {
@@ -178,14 +189,24 @@ Task<> JianxiaHomeState::ask() {
     if (!self) co_return;
     const AskReply r = askReplyOf(reply);
     if (r.answer.isEmpty()) {
-      const QString id = co_await waitGenerated(api, moru, q);
+      const StatusVerdict waited = co_await waitGenerated(api, moru, q);
       if (!self) co_return;
-      if (!id.isEmpty()) {
+      if (waited.kind == StatusVerdict::Found) {
         asking = false;
         stopGenSteps();
         emit changed();
         if (hooks_.success) hooks_.success(u("笺匣写好了"));
-        co_await openDetail(id);
+        co_await openDetail(waited.id);
+        co_return;
+      }
+      // The service asks its clarifying questions first: nothing is written until they are
+      // answered, so the user is taken to them instead of waiting on.
+      if (waited.kind == StatusVerdict::Asking) {
+        asking = false;
+        stopGenSteps();
+        emit changed();
+        toast(u("它想先问你几个问题"));
+        co_await openQuestions(waited.id);
         co_return;
       }
     }
@@ -207,27 +228,26 @@ Task<> JianxiaHomeState::ask() {
   }
 }
 
-Task<QString> JianxiaHomeState::waitGenerated(Api* api, QString moruId, QString question) {
+Task<StatusVerdict> JianxiaHomeState::waitGenerated(Api* api, QString moruId, QString question) {
   QPointer<JianxiaHomeState> self(this);
   for (int n = 0; n < kStatusPolls; ++n) {
     co_await delay(clock_, kStatusPollEvery);
-    if (!self || !asking) co_return QString();
+    if (!self || !asking) co_return StatusVerdict{StatusVerdict::GiveUp, {}};
     try {
       ApiPostOptions options;
       options.showLoading = false;
       const QJsonObject body{{QStringLiteral("moru_id"), moruId}};
       const QJsonObject reply =
           co_await api->client()->post(QStringLiteral("/life_system/tipcase/ask_status"), body, options);
-      if (!self) co_return QString();
+      if (!self) co_return StatusVerdict{StatusVerdict::GiveUp, {}};
       const StatusVerdict verdict = statusVerdictOf(reply, question, n);
-      if (verdict.kind == StatusVerdict::Found) co_return verdict.id;
-      if (verdict.kind == StatusVerdict::GiveUp) co_return QString();
+      if (verdict.kind != StatusVerdict::KeepPolling) co_return verdict;
     } catch (const std::exception&) {
       // One failed poll ends only itself; the client has shown its message.
-      if (!self) co_return QString();
+      if (!self) co_return StatusVerdict{StatusVerdict::GiveUp, {}};
     }
   }
-  co_return QString();
+  co_return StatusVerdict{StatusVerdict::GiveUp, {}};
 }
 
 Task<> JianxiaHomeState::trigger() {
@@ -263,7 +283,7 @@ Task<> JianxiaHomeState::trigger() {
     if (t.mode == QLatin1String("ask_first") && !t.requestId.isEmpty()) {
       emit changed();
       toast(u("它想先问你几个问题"));
-      co_await openDetail(t.requestId);
+      co_await openQuestions(t.requestId);
       co_return;
     }
     note = t.signal.isEmpty() ? u("时机还没到，先去忙") : t.signal + u("\n再等等，时机到了它主动来。");

@@ -48,6 +48,9 @@ public:
     std::function<void(const QString&)> success;
     // The unfold animation, then the reading page; completes when the page is closed.
     std::function<Task<>(QString id)> openLetter;
+    // The letters page on the clarifying questions of a request that waits for the user's
+    // answers; completes when that page is closed. Without it such a request opens as a letter.
+    std::function<Task<>(QString requestId)> answerQuestions;
     // Saving the day's trace.
     std::function<QString()> draftText;
     std::function<Task<std::optional<QString>>(QString draft)> editDigest;  // none: cancelled
@@ -84,9 +87,12 @@ public:
   // ---- Actions
   Task<> load();
   Task<> openDetail(QString id);
+  // A request that waits for the user's answers: its clarifying questions, then a reload.
+  Task<> openQuestions(QString requestId);
   Task<> ask();
   // The id of the letter written for `question`, or "" when none came within the polls.
-  Task<QString> waitGenerated(Api* api, QString moruId, QString question);
+  // The written letter (Found), a request waiting for answers (Asking), or nothing.
+  Task<StatusVerdict> waitGenerated(Api* api, QString moruId, QString question);
   Task<> trigger();
   Task<> digest();
   void setMode(int index);
