@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/core/host_fixture.h"
+#include "tests/module/desktop/host_method_names.h"
 
 namespace halvo::host::test {
 namespace {
@@ -253,6 +254,18 @@ TEST_F(DesktopHostMethods, UnknownNamesAreNotImplemented) {
   EXPECT_FALSE(platform.destroyed);
   EXPECT_TRUE(call("quit").isSuccess());
   EXPECT_TRUE(platform.destroyed);
+}
+
+// The app's tests script a host that answers as this one where they script nothing.
+TEST_F(DesktopHostMethods, TheTestsScriptedHostKnowsEveryMethodByItsAnswer) {
+  EXPECT_EQ(value("init"), Value(true));
+  for (const std::string& name : halvo::test::hostMethodsAnsweringSomething()) {
+    EXPECT_TRUE(call(name).isSuccess()) << name;
+  }
+  for (const std::string& name : halvo::test::hostMethodsAnsweringNothing()) {
+    const channel::MethodReply reply = call(name);
+    EXPECT_TRUE(reply.isSuccess() && reply.value.isNull()) << name;
+  }
 }
 
 TEST_F(DesktopHostMethods, BoundsAreLogical) {

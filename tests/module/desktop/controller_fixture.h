@@ -132,6 +132,7 @@ protected:
     rig.host.reply("getBounds", workArea(QRectF(320, 100, 1280, 840)));
     rig.host.reply("getAutoStart", false);
     rig.host.reply("captureHotkey", channel::Map{{"id", 1}, {"key", "S"}});
+    rig.host.hideAndShowAWindow();
     client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
     // Every account name signs in as the user of that number.
     server.setHandler([](const RecordedRequest& r) {

@@ -12,7 +12,7 @@ namespace {
 
 TEST(DesktopBridgeTest, WithoutAHostEveryCallAnswersItsFallback) {
   BridgeRig rig;
-  rig.host.answerEverything = false;  // the host end has no method: "init" is not implemented
+  rig.host.absent = true;  // the host end has no method: "init" is not implemented
   rig.init();
   EXPECT_TRUE(rig.bridge.initialised());
   EXPECT_FALSE(rig.bridge.available());
@@ -155,6 +155,7 @@ TEST(DesktopBridgeTest, CallsSendExactlyTheirArguments) {
                        Map{{"id", "context"}, {"label", "感知"}, {"checkable", true}, {"checked", true}}}}}));
   waitFor(rig.bridge.setTrayTip());
   EXPECT_EQ(*rig.host.last("setTrayTip")->argumentsMap(), (Map{{"tip", "禾沃笺匣 · 点球速记 · Ctrl+Alt+Q"}}));
+  rig.host.reply("runInstaller", true);
   waitFor(rig.bridge.runInstaller("/tmp/setup.exe", "ab"));
   EXPECT_EQ(*rig.host.last("runInstaller")->argumentsMap(),
             (Map{{"exe", "/tmp/setup.exe"}, {"sha256", "ab"}}));

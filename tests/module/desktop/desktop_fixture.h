@@ -1,6 +1,10 @@
 // The desktop channel in one process: the app module's bridge on one end of a MessengerPair whose
 // deliveries are queued on the Qt event loop (as the engine's are), and a scripted host on the
-// other end that records every call and answers from a table.
+// other end that records every call and answers from a table. Where the table says nothing the
+// scripted host answers as the real one (host/core/desktop_host.cpp) does: "init" with true, the
+// methods that return nothing with null, a method it does not know with "not implemented". A
+// method whose real answer depends on the machine (bounds, captures, auto-start, the version, …)
+// must be scripted: called unscripted, it fails the test.
 #pragma once
 
 #include <QCoreApplication>
@@ -17,6 +21,7 @@
 #include "channel/method_channel.h"
 #include "core/async/task.h"
 #include "desktop/desktop_bridge.h"
+#include "host_method_names.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +60,15 @@ public:
           auto it = answers.find(call.method);
           if (it != answers.end()) {
             it->second(call, *r);
-          } else if (answerEverything) {
+          } else if (absent) {
+            r->notImplemented();
+          } else if (call.method == "init") {
+            r->success(channel::Value(true));
+          } else if (hostMethodsAnsweringNothing().count(call.method)) {
             r->success();
           } else {
+            if (hostMethodsAnsweringSomething().count(call.method))
+              ADD_FAILURE() << "the host's answer to \"" << call.method << "\" depends on the machine: script it";
             r->notImplemented();
           }
         });
@@ -68,6 +79,14 @@ public:
   }
   void fail(const std::string& method) {
     answers[method] = [](const channel::MethodCall&, channel::MethodResult& r) { r.error("host_error"); };
+  }
+  // "setVisible" as the real host answers it with its window made: whether the window is hidden.
+  void hideAndShowAWindow() {
+    answers["setVisible"] = [](const channel::MethodCall& call, channel::MethodResult& r) {
+      const channel::Map* args = call.argumentsMap();
+      const channel::Value* visible = args ? args->find("visible") : nullptr;
+      r.success(channel::Value(visible && !visible->asBool()));
+    };
   }
   // Sends an event to the app end.
   void event(const std::string& method, channel::Value args = {}) {
@@ -93,7 +112,7 @@ public:
 
   std::vector<channel::MethodCall> calls;
   std::map<std::string, Answer> answers;
-  bool answerEverything = true;  // success(null) for methods without a scripted answer
+  bool absent = false;  // a host end without the desktop methods: everything is not implemented
 
 private:
   channel::MethodChannel channel_;

@@ -197,6 +197,11 @@ class StartupTest : public ::testing::Test {
 protected:
   StartupTest() : credentials(dir.path(), CredentialStore::Backend::File) {
     desktop::resetCrashLogForTest();
+    rig.host.reply("getAutoStart", false);
+    rig.host.reply("captureHotkey", channel::Map{{"id", 1}, {"key", "S"}});
+    rig.host.reply("screenWorkArea", channel::Map{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1040}});
+    rig.host.reply("getBounds", channel::Map{{"x", 320}, {"y", 100}, {"width", 1280}, {"height", 840}});
+    rig.host.hideAndShowAWindow();
     rig.init();
     server.setHandler([this](const RecordedRequest& r) {
       if (r.path == "/login")

@@ -43,6 +43,7 @@ protected:
     resetDesktopRequests();
     storage.initSync();
     rig.host.reply("getAutoStart", false);
+    rig.host.hideAndShowAWindow();
     controller.setBus(&bus);
     root = std::make_unique<QWidget>();
     root->resize(1280, 800);
