@@ -1,5 +1,6 @@
 #include "desktop/panels/display_settings.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,14 @@ PanelChip::Look chipLook(const PanelLook& l) {
   c.height = 32;
   c.radius = 12;
   return c;
+}
+
+bool fontInstalled(const DesktopFont& font) { return !font.family || QFontDatabase::hasFamily(*font.family); }
+
+// The row whose font the text is drawn in (the program draws in the system font otherwise).
+const DesktopFont& fontInUse(const QString& key) {
+  const DesktopFont& chosen = desktopFontOf(key);
+  return fontInstalled(chosen) ? chosen : desktopFonts().front();
 }
 
 }  // namespace
@@ -126,6 +135,11 @@ DisplaySettings::DisplaySettings(PanelServices services, design::GlassDialog* ho
     const QString key = QString::fromLatin1(f.key);
     auto* chip = new PanelChip(f.label, chipLook(look_));
     chip->setObjectName(QStringLiteral("font_") + key);
+    // A font this computer does not have cannot be chosen: the text would stay in the system's.
+    if (!fontInstalled(f)) {
+      chip->setEnabled(false);
+      chip->setToolTip(u("这台电脑没有这个字体"));
+    }
     connect(chip, &QAbstractButton::clicked, this, [settings, key] {
       if (settings) settings->setFontFamily(key);
     });
@@ -195,11 +209,12 @@ void DisplaySettings::refresh() {
   for (int i = 0; i < sizeChips_.size(); ++i)
     sizeChips_[i]->setSelected(scaleChosen(scales()[i], st->fontScale()));
   current_->setText(u("当前 ") + percentText(st->fontScale()) + u("，大屏建议 110%~125%"));
+  // The font the text is drawn in shows as chosen: the system's for an unknown key or a font this
+  // computer lacks (the default "微软雅黑" on Linux), not the stored name.
+  const DesktopFont& chosen = fontInUse(st->fontFamily());
   int i = 0;
-  for (const DesktopFont& f : desktopFonts())
-    fontChips_[i++]->setSelected(QString::fromLatin1(f.key) == st->fontFamily());
+  for (const DesktopFont& f : desktopFonts()) fontChips_[i++]->setSelected(&f == &chosen);
   QFont font = preview_->font();
-  const DesktopFont& chosen = desktopFontOf(st->fontFamily());
   font.setFamilies(design::familiesWithFallbacks(chosen.family ? *chosen.family : QFont().family()));
   font.setPixelSize(14);
   preview_->setFont(font);

@@ -421,12 +421,13 @@ QSize PanelChip::sizeHint() const {
 void PanelChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) p.setOpacity(0.45);
   const double bw = selected_ ? look_.selectedBorderWidth : 1.0;
   const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
   const double radius = std::min(look_.radius, r.height() / 2);
   p.setPen(QPen(selected_ ? look_.selectedBorder : look_.border, bw));
   p.setBrush(selected_ ? QBrush(look_.selectedFill) : QBrush(Qt::transparent));
-  if (underMouse() && !selected_) {
+  if (underMouse() && !selected_ && isEnabled()) {
     QColor hover = look_.selectedFill;
     hover.setAlphaF(hover.alphaF() * 0.5f);
     p.setBrush(hover);

@@ -1,3 +1,4 @@
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -107,14 +108,39 @@ TEST_F(UpdateDisplayTest, DisplayChipsFollowTheStoredValues) {
   halvo::desktop::showDesktopDisplaySettings(root.get(), services());
   DisplaySettings* d = nullptr;
   ASSERT_TRUE(spinUntil([&] { return (d = root->findChild<DisplaySettings*>()) != nullptr; }));
+  // An unknown font is drawn in the system's, and that is what shows as chosen.
   for (auto* chip : d->findChildren<halvo::desktop::PanelChip*>())
-    EXPECT_FALSE(chip->selected()) << chip->text().toStdString();
+    EXPECT_EQ(chip->selected(), chip->objectName() == "font_system") << chip->text().toStdString();
   EXPECT_EQ(child<QLabel>(d, "current")->text(), u("当前 105%，大屏建议 110%~125%"));
   EXPECT_EQ(child<QLabel>(d, "preview")->font().family(), QFont().family());
   click(child(d, "size_85%"));
   auto* chip = child<halvo::desktop::PanelChip>(d, "size_85%");
   EXPECT_TRUE(spinUntil([&] { return chip->selected(); }));  // once the store has the new scale
   EXPECT_EQ(settings.fontScale(), 0.85);
+  click(child(d, "done"));
+  EXPECT_TRUE(gone());
+}
+
+// The stored font (by default "微软雅黑") may not be on this computer, as on Linux: the chips show
+// the font the text is really drawn in, and a missing font cannot be chosen.
+TEST_F(UpdateDisplayTest, AFontThisComputerLacksIsNeitherShownChosenNorChoosable) {
+  const QString missing = QStringLiteral("Microsoft YaHei UI");
+  if (QFontDatabase::hasFamily(missing)) GTEST_SKIP() << "this computer has the font";
+  ASSERT_EQ(settings.fontFamily(), "yahei") << "the default";
+  halvo::desktop::showDesktopDisplaySettings(root.get(), services());
+  DisplaySettings* d = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (d = root->findChild<DisplaySettings*>()) != nullptr; }));
+  auto* yahei = child<halvo::desktop::PanelChip>(d, "font_yahei");
+  auto* system = child<halvo::desktop::PanelChip>(d, "font_system");
+  EXPECT_TRUE(system->selected());
+  EXPECT_TRUE(system->isEnabled());
+  EXPECT_FALSE(yahei->selected());
+  EXPECT_FALSE(yahei->isEnabled());
+  EXPECT_EQ(yahei->toolTip(), u("这台电脑没有这个字体"));
+  click(yahei);
+  drainEvents();
+  EXPECT_EQ(settings.fontFamily(), "yahei");
+  EXPECT_TRUE(system->selected());
   click(child(d, "done"));
   EXPECT_TRUE(gone());
 }
