@@ -87,6 +87,7 @@ AmbientBackground::AmbientBackground(QWidget* child, bool dark, const QColor& co
   l->setContentsMargins(0, 0, 0, 0);
   if (child_) l->addWidget(child_);
   watch_ = new ScreenWatch(this, [this] { updateRunning(); });
+  rest_ = motion::watchRest([this] { updateRunning(); });
 }
 
 AmbientBackground::~AmbientBackground() = default;
@@ -117,7 +118,7 @@ void AmbientBackground::setTime(qint64 ms) {
 }
 
 void AmbientBackground::tick() {
-  if (!onScreen()) {
+  if (!onScreen() || motion::atRest()) {
     updateRunning();
     return;
   }
@@ -135,7 +136,9 @@ void AmbientBackground::tick() {
 bool AmbientBackground::onScreen() const { return motion::onScreen(this, true); }
 
 void AmbientBackground::updateRunning() {
-  if (onScreen()) {
+  // At rest the blobs stand where they are: the picture stays the one the user last saw, and
+  // the next input moves them on from there.
+  if (onScreen() && !motion::atRest()) {
     if (!frames_) {
       lastTick_ = motion::frameNow();
       frames_ = motion::subscribeFrames(kFrameMs, [this] { tick(); });

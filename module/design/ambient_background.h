@@ -7,7 +7,8 @@
 // The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
 // two seconds changes no pixel by more than about half a colour level, so the cycle repaints
 // on its own timer every two seconds, and only while the window is in front and on screen
-// (not minimised, hidden or covered).
+// (not minimised, hidden or covered) and the user is about (motion::atRest): at rest the
+// blobs stand still like the other decorative loops, and nothing above them is repainted.
 #pragma once
 
 #include <QColor>
@@ -71,7 +72,8 @@ public:
   double t() const;
   // Puts the cycle at `ms` from its start.
   void setTime(qint64 ms);
-  // The cycle advances (the view is on screen in the window in front); the frames come from
+  // The cycle advances (the view is on screen in the window in front, the user not at rest);
+  // the frames come from
   // the frame clock (motion::setFrameClock).
   bool running() const { return static_cast<bool>(frames_); }
   // How many times the grain and the blobs' image were painted (each is cached between).
@@ -102,6 +104,7 @@ private:
   QColor colourB_;
   std::unique_ptr<PeriodicTimer> frames_;
   ScreenWatch* watch_ = nullptr;
+  std::unique_ptr<PeriodicTimer> rest_;
   qint64 cycleMs_ = 0;
   qint64 lastTick_ = -1;
   qint64 paintedMs_ = -1;  // the cycle's time of the last requested repaint

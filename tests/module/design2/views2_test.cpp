@@ -127,6 +127,7 @@ TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePe
   const double t = bg->t();
   step(std::chrono::seconds(5));
   EXPECT_EQ(bg->t(), t) << "hidden, the cycle stands still";
+  design::motion::noteInput();  // five seconds without input: the user has come to rest
   bg->show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return bg->running(); }, 1000));
 

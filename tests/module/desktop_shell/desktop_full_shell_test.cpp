@@ -233,10 +233,11 @@ struct FrameClockOf {
 };
 
 // A window at rest costs next to nothing: once the user has left it alone for a few seconds the
-// pages' dust and breathing marks stand still, and the backdrop's drift repaints once every
-// two seconds of the frame clock; nothing moves on a timer of its own; behind another window
-// or minimised, nothing moves at all.
-TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBack) {
+// pages' dust and breathing marks and the backdrop's drift stand still (nothing above the
+// backdrop is painted again); nothing moves on a timer of its own; while the user is about the
+// drift repaints once every two seconds of the frame clock; behind another window or
+// minimised, nothing moves at all.
+TEST_F(FullShellTest, AtRestTheWindowDoesNotRepaintAndNotAtAllInTheBack) {
   FrameClockOf frameClock(&clock);
   // A focused field's caret blinks on real time (Qt's own): it is not counted here.
   const int flash = QApplication::cursorFlashTime();
@@ -262,11 +263,11 @@ TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBac
     design::motion::noteInput();  // the click that opened it
     idle(design::motion::kRestAfterMs / 1000 + 1);  // past the page's loading and the last input
     counter.frames = 0;
+    const int blobs = backdrop->blobPaints();
     idle(10);
-    EXPECT_GT(counter.frames, 0) << "the drift still moves";
-    // The drift's frames and a few of the page's own on real time (its fields), far below the
-    // eighty of the marks' breathing.
-    EXPECT_LE(counter.frames, 20);
+    EXPECT_FALSE(backdrop->running()) << "the drift rests with the user";
+    EXPECT_EQ(backdrop->blobPaints(), blobs);
+    EXPECT_EQ(counter.frames, 0);
     // Real time alone moves nothing: every motion at rest runs on the frame clock (once the
     // page's entrance, a one-off animation on real time, is over).
     QTest::qWait(1500);
@@ -274,10 +275,13 @@ TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBac
     QTest::qWait(600);
     EXPECT_EQ(counter.frames, 0);
   }
-  // The user comes back: the marks breathe again.
+  // The user comes back: the marks breathe and the blobs drift again.
   design::motion::noteInput();
   counter.frames = 0;
-  idle(2);
+  const int blobs = backdrop->blobPaints();
+  idle(4);
+  EXPECT_TRUE(backdrop->running());
+  EXPECT_GT(backdrop->blobPaints(), blobs);
   EXPECT_GT(counter.frames, 2 * 1000 / design::AmbientBackground::kFrameMs + 1);
   // Another window in front: the decorative motion rests.
   QWidget other;
@@ -289,6 +293,7 @@ TEST_F(FullShellTest, AtRestTheWindowRepaintsAFewTimesASecondAndNotAtAllInTheBac
   idle(10);
   EXPECT_EQ(counter.frames, 0) << "behind another window";
   QApplication::setActiveWindow(root.get());
+  design::motion::noteInput();
   idle(2);
   EXPECT_TRUE(backdrop->running());
   root->showMinimized();
