@@ -360,7 +360,8 @@ TEST_F(AccountEndToEnd, RegisterSignOutSignInProfileAvatarAndPassword) {
 
 // Two accounts in one running program: the demo user copies texts with the clipboard watch on
 // (the silent settle saves them six at a time), signs out through the side navigation with more
-// copies still waiting, and another account signs in on the gate and copies its own. Every
+// copies still waiting, and another account, which turned the watch on for itself, signs in on
+// the gate and copies its own. Every
 // request carries the user whose content it holds, the second user's diary at the stand-in
 // holds none of the first user's texts, and nothing is sent under the first user once the
 // second is signed in.
@@ -371,7 +372,12 @@ TEST_F(AccountEndToEnd, TwoUsersInOneRunKeepTheirOwnData) {
   ASSERT_FALSE(other.isEmpty());
   ASSERT_NE(other, moruId);
 
-  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true}});
+  // Each account turned the clipboard watch on for itself: one account's consent never carries
+  // over to the next.
+  std::optional<Shown> w = startSignedIn(QJsonObject{
+      {QStringLiteral("desktop_clipboard_watch"), true},
+      {QStringLiteral("desktop_clipboard_watch@") + other, true},
+  });
   ASSERT_TRUE(w) << programLogs();
   const QPoint page = w->rect.topLeft();
   const QString submit = QStringLiteral("/diary_v2/submit");
