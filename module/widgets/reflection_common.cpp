@@ -11,6 +11,7 @@
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "models/json_read.h"
+#include "widgets/record_views.h"
 
 namespace halvo::reflection {
 
@@ -101,20 +102,7 @@ void ScaffoldPage::paintEvent(QPaintEvent*) {
 
 QWidget* column(const QList<QWidget*>& items, int spacing) { return tipcase::vColumn(items, spacing); }
 
-namespace {
-class Hairline : public QWidget {
-public:
-  Hairline() { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), design::DQ::of(this).hairline);
-  }
-};
-}  // namespace
-
-QWidget* hairline() { return new Hairline; }
+QWidget* hairline() { return diary::hairline(); }
 
 QWidget* toneCard(QWidget* child, const QColor& tone, const QString& title, const QString& summary,
                   bool holes) {

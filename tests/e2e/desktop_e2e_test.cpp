@@ -25,21 +25,6 @@ using namespace halvo::e2e;
 
 using DesktopEndToEnd = DeskEndToEnd;
 
-// A copied text that counts how often another program read it from the clipboard.
-class CountedText : public QMimeData {
-public:
-  CountedText(const QString& text, int* reads) : reads_(reads) { setText(text); }
-
-protected:
-  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-    if (mimeType.startsWith(QLatin1String("text/plain"))) ++*reads_;
-    return QMimeData::retrieveData(mimeType, type);
-  }
-
-private:
-  int* reads_;
-};
-
 TEST_F(DesktopEndToEnd, FirstStartConsentSignInShellWakeRestartAndSessionEnd) {
   // First start: the consent page.
   desk = launch();
@@ -127,7 +112,7 @@ TEST_F(DesktopEndToEnd, TerminationSavesTheCopiedTextsWaitingInTheBatch) {
                           QStringLiteral("The library closes early on Friday so return the books")};
   for (const QString& text : texts) {
     int reads = 0;
-    QGuiApplication::clipboard()->setMimeData(new CountedText(text, &reads));
+    QGuiApplication::clipboard()->setMimeData(new ReadCountedText(text, &reads));
     ASSERT_TRUE(waitUntil([&] { return reads > 0; }, 10000)) << "the program never read: " << text.toStdString();
     pause(300);
   }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -57,6 +58,21 @@ void typeText(const QString& text);
 void typeAscii(const QString& text);
 
 // ---- Windows of another process ----
+
+// A copied text that counts how often another program read it from the clipboard.
+class ReadCountedText : public QMimeData {
+public:
+  ReadCountedText(const QString& text, int* reads) : reads_(reads) { setText(text); }
+
+protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType.startsWith(QLatin1String("text/plain"))) ++*reads_;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+private:
+  int* reads_;
+};
 
 struct Shown {
   XWindow window = 0;

@@ -21,21 +21,6 @@ namespace {
 
 using namespace halvo::e2e;
 
-// A copied text that counts how often another program read it from the clipboard.
-class ReadCountedText : public QMimeData {
-public:
-  ReadCountedText(const QString& text, int* reads) : reads_(reads) { setText(text); }
-
-protected:
-  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-    if (mimeType.startsWith(QLatin1String("text/plain"))) ++*reads_;
-    return QMimeData::retrieveData(mimeType, type);
-  }
-
-private:
-  int* reads_;
-};
-
 class RecordsEndToEnd : public DeskEndToEnd {
 protected:
   QJsonArray diaries() {
