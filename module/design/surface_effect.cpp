@@ -1,6 +1,5 @@
 #include "design/surface_effect.h"
 
-#include <QBackingStore>
 #include <QPainter>
 #include <QWidget>
 
@@ -79,9 +78,6 @@ void SurfaceEffect::draw(QPainter* painter) {
     // needs it, as it would be without the effect (a picture of the whole card would be made
     // again whenever anything in it moves, or anything under it).
     painter->restore();
-    // Surfaces inside open painters of their own on the window's buffer, which this one holds
-    // until it ends: its shadows are drawn, so it ends first.
-    if (straight == Straight::EndingPainter) painter->end();
     drawSource(painter);
     return;
   }
@@ -116,14 +112,11 @@ SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) con
   const QList<QWidget*> inside = widget->findChildren<QWidget*>();
   const bool holdsSurfaces =
       std::any_of(inside.begin(), inside.end(), [&](const QWidget* w) { return lifted(w) && w->isVisible(); });
-  if (!holdsSurfaces) return Straight::Yes;
-  // Surfaces inside open their own painters on the device: straight through only on the
-  // window's own buffer, where this painter (Qt's, for this effect alone) can be ended first;
-  // a grab or a picture paints with one shared painter, which must not end.
-  const QWidget* top = widget->window();
-  QBackingStore* store = top ? top->backingStore() : nullptr;
-  if (store && painter.device() == store->paintDevice()) return Straight::EndingPainter;
-  return Straight::No;
+  // Surfaces inside open painters of their own on the device this effect's painter holds, so
+  // this one comes as a picture. (Ending Qt's painter first and painting straight through left
+  // such a surface unpainted on a real window after its first frames: glass dialogs with a
+  // button in them, the letters page's ask card.)
+  return holdsSurfaces ? Straight::No : Straight::Yes;
 }
 
 void adoptShadows(QWidget* wrapper, QWidget* child) {

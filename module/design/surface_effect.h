@@ -39,7 +39,7 @@ protected:
 
 private:
   // Whether the content can be painted straight through instead of as one picture, and how.
-  enum class Straight { No, Yes, EndingPainter };
+  enum class Straight { No, Yes };
   Straight straightness(const QPainter& painter) const;
   void updateEnabled();
 

@@ -235,6 +235,51 @@ TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
   EXPECT_EQ(storedSteps(), (QStringList{QStringLiteral("Outline:done"), QStringLiteral("Draft:open")}));
 }
 
+// The deadline picker on a to-do's detail page draws its calendar on the real window, in the
+// to-do's own colour: its glass card holds a button that is a surface of its own, which once left
+// the whole card unpainted there (the offscreen tests drew it). A day picked and confirmed
+// becomes the to-do's deadline.
+TEST_F(RecordsEndToEnd, TheDeadlinePickerDrawsItsCalendarAndSetsTheDay) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  openModule(QStringLiteral("todo"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/list")) > 0; }, 10000));
+  pause(600);
+  const QPoint page = w->rect.topLeft();
+  click(page + QPoint(695, 318));
+  typeText(QStringLiteral("Renew the passport"));
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/add")) == 1; }, 10000));
+  pause(1000);
+  click(page + QPoint(440, 390));
+  pause(1000);
+  const QImage detail = keep(shot(w->rect), "e2e_deadline_1_detail");
+
+  // The deadline card opens the picker; its calendar sits between the title and the time box.
+  click(page + QPoint(603, 395));
+  pause(1500);
+  const QImage picker = keep(shot(w->rect), "e2e_deadline_2_picker");
+  const QRect calendar(440, 250, 400, 280);
+  int tone = 0, ink = 0;
+  for (int y = calendar.top(); y <= calendar.bottom(); ++y)
+    for (int x = calendar.left(); x <= calendar.right(); ++x) {
+      const QRgb p = picker.pixel(x, y);
+      if (near(p, qRgb(0x8B, 0x7B, 0xC4), 24)) ++tone;  // the chosen day's round mark
+      if (qGray(p) < 90) ++ink;                          // the month and the day numbers
+    }
+  EXPECT_GT(tone, 300) << "no chosen day drawn in the to-do's colour";
+  EXPECT_GT(ink, 400) << "no month or day numbers drawn";
+  EXPECT_GT(changedShare(detail, picker), 0.3);
+
+  // A day of the fourth week on show (every month has one), then 确定.
+  click(page + QPoint(674, 438));
+  pause(400);
+  click(page + QPoint(640, 598));
+  pause(1200);
+  const QImage after = keep(shot(w->rect), "e2e_deadline_3_set");
+  EXPECT_GT(changedShare(picker, after), 0.3) << "the picker did not close";
+}
+
 // A diary entry that names pictures on this computer (a path, a file: address, a UNC-style name,
 // a relative name, an HTML image and the entry's own picture field): the real program shows it
 // on the detail page and opens none of those files.

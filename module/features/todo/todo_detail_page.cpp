@@ -1,6 +1,5 @@
 #include "features/todo/todo_detail_page.h"
 
-#include <QCalendarWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,6 +25,7 @@
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
+#include "features/todo/deadline_calendar.h"
 #include "features/todo/todo_records.h"
 #include "features/todo/todo_views.h"
 #include "widgets/common_views.h"
@@ -377,11 +377,7 @@ Task<std::optional<QDateTime>> TodoDetailPage::pickDateTime(QDateTime initial, Q
         auto* head = new design::PaperText(u("截止时间"), ts(QColor(), 16, 700));
         head->setRole(design::PaletteRole::InkStrong);
         l->addWidget(head);
-        auto* calendar = new QCalendarWidget;
-        calendar->setMinimumDate(first.date());
-        calendar->setMaximumDate(last.date());
-        calendar->setSelectedDate(start.date());
-        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        auto* calendar = new DeadlineCalendar(start.date(), first.date(), last.date(), kTodoTone);
         l->addWidget(calendar);
         auto* time = new QTimeEdit(start.time());
         time->setDisplayFormat(QStringLiteral("HH:mm"));

@@ -7,6 +7,7 @@
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
+#include "features/todo/deadline_calendar.h"
 #include "features/todo/todo_detail_page.h"
 #include "features/todo/todo_page.h"
 #include "features/todo/todo_views.h"
@@ -141,6 +142,46 @@ TEST_F(TodoViewsTest, DoneTitleIsStruckAndASaveShowsItsSpinner) {
   EXPECT_FALSE(spinner->isVisible());
   EXPECT_TRUE(save->isVisible());
   EXPECT_EQ(bodiesTo("/user/todo/update_detail").size(), 1u);
+}
+
+// The deadline picker's month view: a day is chosen by a click within the allowed range only,
+// the arrows and keys go month by month and stop at the range's ends, and the chosen day is
+// marked in the to-do's colour.
+TEST(DeadlineCalendarView, ChoosesDaysWithinItsRange) {
+  DeadlineCalendar cal(QDate(2026, 12, 17), QDate(2026, 11, 20), QDate(2027, 1, 10), kTodoTone);
+  cal.resize(300, cal.height());
+  cal.show();
+  EXPECT_EQ(cal.monthTitle(), u("2026年12月"));
+  EXPECT_EQ(cal.dayRect(QDate(2026, 12, 1)).left(), cal.dayRect(QDate(2026, 12, 8)).left())
+      << "a week a row";
+  EXPECT_LT(cal.dayRect(QDate(2026, 12, 7)).left(), cal.dayRect(QDate(2026, 12, 1)).left())
+      << "Monday first: the 7th (a Monday) opens its row";
+  QTest::mouseClick(&cal, Qt::LeftButton, {}, cal.dayRect(QDate(2026, 12, 25)).center().toPoint());
+  EXPECT_EQ(cal.selectedDate(), QDate(2026, 12, 25));
+  const QImage picture = cal.grab().toImage();
+  EXPECT_EQ(QColor(picture.pixel(cal.dayRect(QDate(2026, 12, 25)).center().toPoint() + QPoint(-8, -8))),
+            kTodoTone);
+
+  struct Step {
+    QPointF at;
+    QString month;
+  };
+  for (const auto& [at, month] : {Step{cal.nextRect().center(), u("2027年1月")},
+                                  Step{cal.nextRect().center(), u("2027年1月")},  // the last month
+                                  Step{cal.previousRect().center(), u("2026年12月")},
+                                  Step{cal.previousRect().center(), u("2026年11月")},
+                                  Step{cal.previousRect().center(), u("2026年11月")}}) {  // the first
+    QTest::mouseClick(&cal, Qt::LeftButton, {}, at.toPoint());
+    EXPECT_EQ(cal.monthTitle(), month);
+  }
+  // Before the range: not chosen. Keys move the choice and keep to the range.
+  QTest::mouseClick(&cal, Qt::LeftButton, {}, cal.dayRect(QDate(2026, 11, 10)).center().toPoint());
+  EXPECT_EQ(cal.selectedDate(), QDate(2026, 12, 25));
+  QTest::keyClick(&cal, Qt::Key_Right);
+  EXPECT_EQ(cal.selectedDate(), QDate(2026, 12, 26));
+  QTest::keyClick(&cal, Qt::Key_PageDown);
+  EXPECT_EQ(cal.selectedDate(), QDate(2027, 1, 10));
+  EXPECT_EQ(cal.monthTitle(), u("2027年1月"));
 }
 
 }  // namespace
