@@ -93,12 +93,15 @@ TEST_F(FloatingBallTest, EachFrameKeepsTheRegionItDraws) {
     // The frame as the window shows it, pixel by pixel.
     const QImage shown = ball->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int wrong = 0;
+    QRegion merged;  // the same pixels merged one at a time: the region in its usual form
     for (int y = 0; y < shown.height(); ++y) {
       for (int x = 0; x < shown.width(); ++x) {
         if ((shown.pixel(x, y) != key) != drawn.contains(QPoint(x, y))) ++wrong;
+        if (shown.pixel(x, y) != key) merged += QRect(x, y, 1, 1);
       }
     }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(drawn, merged) << "an unchanged shape compares equal and sets no new mask";
     EXPECT_TRUE(drawn.contains(ball->rect().center()));
     EXPECT_FALSE(drawn.contains(QPoint(0, 0)));
     EXPECT_NE(drawn, previous) << "the aura's arcs moved";
@@ -305,7 +308,10 @@ TEST_F(FloatingBallTest, TheAuraAloneTurnsAtItsOwnSlowerFrameRate) {
     return ball->paints() - before;
   };
   const int perSecond = static_cast<int>(1000 / FloatingBall::kAuraFrame.count());
-  EXPECT_NEAR(framesInASecond(), perSecond, 1);
+  const int frames = framesInASecond();
+  EXPECT_NEAR(frames, perSecond, 1);
+  // What the ball costs with awareness on all day: a few frames a second.
+  EXPECT_LE(frames, 13);
   ball->setConfig(with([](FloatingBallConfig& k) { k.pulseCounter = 3; }));
   EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
   clock.advance(2s);

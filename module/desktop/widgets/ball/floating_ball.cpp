@@ -386,6 +386,37 @@ QRegion FloatingBall::drawnRegion(const QImage& frame) {
   // Row by row, the runs of pixels that are not the key colour, in logical pixels.
   const QRgb key = qRgb(1, 2, 3);
   const qreal dpr = frame.devicePixelRatio();
+  if (dpr == 1.0) {
+    // Whole pixels: the runs are the region's bands as they are (a row with the runs of the
+    // row above extends that band), set at once instead of merged run by run each frame.
+    QList<QRect> rects;
+    qsizetype band = 0;  // where the band of the row above starts in `rects`
+    for (int y = 0; y < frame.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+      const qsizetype start = rects.size();
+      int x = 0;
+      while (x < frame.width()) {
+        while (x < frame.width() && (row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) ++x;
+        const int from = x;
+        while (x < frame.width() && (row[x] & 0xFFFFFF) != (key & 0xFFFFFF)) ++x;
+        if (x > from) rects.append(QRect(from, y, x - from, 1));
+      }
+      const qsizetype n = rects.size() - start;
+      bool same = n > 0 && start - band == n && rects[band].bottom() == y - 1;
+      for (qsizetype i = 0; same && i < n; ++i) {
+        same = rects[band + i].left() == rects[start + i].left() && rects[band + i].width() == rects[start + i].width();
+      }
+      if (same) {
+        for (qsizetype i = 0; i < n; ++i) rects[band + i].setBottom(y);
+        rects.resize(start);
+      } else if (n > 0) {
+        band = start;
+      }
+    }
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
+  }
   QRegion region;
   for (int y = 0; y < frame.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));

@@ -80,9 +80,11 @@ public:
   static constexpr std::chrono::milliseconds kScale{120};
   static constexpr std::chrono::milliseconds kMorphHold{520};
   static constexpr std::chrono::milliseconds kFrame{16};
-  // While the aura turns alone: its arcs go round once in kAura, a slow turn that 20 frames a
-  // second draw as smoothly as 60, at a third of the cost.
-  static constexpr std::chrono::milliseconds kAuraFrame{50};
+  // While the aura turns alone: its arcs go round once in kAura, a slow turn of thin soft
+  // strokes that 12.5 frames a second draw as evenly as 60. Awareness keeps the aura on all
+  // day, and on X11 each frame costs about as much again in the event loop, the flush and the
+  // window's shape as in drawing: the frame rate is what the ball costs.
+  static constexpr std::chrono::milliseconds kAuraFrame{80};
   // While unseen (covered or not exposed): one look every two seconds, no frames.
   static constexpr std::chrono::milliseconds kUnseenCheck{2000};
   // While frames run: whether other windows cover the window, asked at most once a second.
