@@ -64,6 +64,9 @@ QRectF SurfaceEffect::boundingRectFor(const QRectF& rect) const {
 
 void SurfaceEffect::draw(QPainter* painter) {
   const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+  // A surface with no area (a card laid out to nothing yet) shows nothing, and its picture
+  // would be a pixmap no painter can open.
+  if (bounds.isEmpty()) return;
   painter->save();
   painter->setOpacity(painter->opacity() * opacity_);
   if (scale_ != 1 || lift_ != 0) {

@@ -438,6 +438,28 @@ TEST_F(PaperControlsTest, ACardWithAShadowRepaintsOnlyWhatChanged) {
   EXPECT_TRUE(near(onScreen(a, QPoint(50, 50)), a->fill));
 }
 
+// A surface laid out to no area, faded (so drawn through its picture), paints nothing and asks
+// for no picture: the toolkit warned that it could not paint into an empty pixmap.
+TEST_F(PaperControlsTest, AnEmptyFadedSurfacePaintsWithoutWarnings) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("paint"), Qt::CaseInsensitive) || text.contains(QLatin1String("render")))
+          warnings << text;
+      });
+  auto* holder = show(new QWidget);
+  holder->setFixedSize(120, 60);
+  auto* empty = new QWidget(holder);
+  empty->setGeometry(10, 10, 0, 40);
+  surfaceOf(empty)->setOpacity(0.5);
+  empty->show();
+  holder->repaint();
+  QApplication::processEvents();
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 // Layout asks a wrapped text its height for the same width many times, and a paint lays it out
 // again: each is one layout per text, style, line limit and width.
 TEST_F(PaperControlsTest, TextLayoutIsKeptPerTextStyleAndWidth) {
