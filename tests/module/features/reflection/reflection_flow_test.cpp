@@ -22,6 +22,7 @@
 using namespace halvo;
 using halvo::test::StandinThread;
 using namespace halvo::reflection;
+using halvo::test::outcomeOf;
 using halvo::test::spinUntil;
 
 namespace {
@@ -33,7 +34,11 @@ TEST(ReviewFlowTest, FromTheFullShellToANewReviewAgainstTheStandIn) {
   StandinThread standin(dir.path());
   test::ShellWorld world;
   world.client.setBaseUrl(QUrl(standin.service().baseUrl()));
-  world.storage.setString(QStringLiteral("moru_id"), QString::number(standin.service().demoMoruId()));
+  const QString user = QString::number(standin.service().demoMoruId());
+  world.storage.setString(QStringLiteral("moru_id"), user);
+  // Two entries of the user's own: the review's writing counts are counted from the diary.
+  for (const char* text : {"Walked by the river after lunch", "Read two chapters on the train home"})
+    ASSERT_FALSE(outcomeOf(world.api.submitDiaryV2(user, u(text), u("平静"), QString(), QString(), false)).error);
 
   QWidget root;
   root.resize(1280, 840);
@@ -70,7 +75,9 @@ TEST(ReviewFlowTest, FromTheFullShellToANewReviewAgainstTheStandIn) {
       15000));
   EXPECT_EQ(review->state()->report.period, u("本月 · 第 1 封"));
   EXPECT_EQ(review->state()->history.size(), 1);
-  EXPECT_EQ(review->state()->stats.size(), 4);
+  ASSERT_EQ(review->state()->stats.size(), 4);
+  EXPECT_EQ(review->state()->stats[0], (QPair<QString, QString>{u("累计手记"), u("2")}));
+  EXPECT_EQ(review->state()->stats[1], (QPair<QString, QString>{u("记录天数"), u("1")}));
 
   ASSERT_TRUE(
       spinUntil([&] { return review->findChild<design::GlowButton*>(QStringLiteral("generate")); }, 5000));
