@@ -37,6 +37,10 @@ inline constexpr int kSessionEndLimit = 4500;
 inline constexpr uint32_t kDefaultTitlebarRgb = 0xF4F3EF;
 inline constexpr uint32_t kCaptionTextDark = 0xE9E7E1;
 inline constexpr uint32_t kCaptionTextLight = 0x2B2B28;
+// The page colour the app's views open on, light and dark: what the window shows where no view
+// has painted yet (before the first frame, instead of the toolkit's grey).
+inline constexpr uint32_t kDefaultPageRgb = 0xFAF9F4;
+inline constexpr uint32_t kDefaultPageRgbDark = 0x171513;
 
 class DesktopHost {
 public:

@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -30,6 +33,12 @@ constexpr const char* kProgramTitle = "禾沃笺匣";
 
 LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   clock_.start();
+  // The first frame, before the view has painted, is the page's colour: the toolkit's own
+  // background (a grey) would flash for as long as the view takes to draw. Its own fill, not
+  // the palette's, which the view would inherit.
+  const bool darkSystem = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+  fill_ = QColor::fromRgb(darkSystem ? kDefaultPageRgbDark : kDefaultPageRgb);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   // The taskbar and the window list name the program by its title; an empty one shows the
   // executable's file name instead.
   setWindowTitle(QString::fromUtf8(kProgramTitle));
@@ -235,8 +244,18 @@ void LinuxHostWindow::setTopmost(bool topmost) {
   applyFlags(isVisible());
 }
 
-void LinuxHostWindow::applyTitlebar(const TitlebarLook&) {
-  // The window manager draws the title bar on X11 and takes no colour from the program.
+void LinuxHostWindow::applyTitlebar(const TitlebarLook& look) {
+  // The window manager draws the title bar on X11 and takes no colour from the program. The
+  // caption colour is the page's: what the window shows where no view has painted yet (the
+  // class background brush on Windows).
+  const QColor fill = QColor::fromRgb(look.captionRgb);
+  if (fill == fill_) return;
+  fill_ = fill;
+  update();
+}
+
+void LinuxHostWindow::paintEvent(QPaintEvent* event) {
+  QPainter(this).fillRect(event->rect(), fill_);
 }
 
 void LinuxHostWindow::startDrag() {

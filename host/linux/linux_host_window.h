@@ -3,6 +3,8 @@
 // window flags and an X shape mask for the colour key, work area from the screen, timers).
 #pragma once
 
+#include <QColor>
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -101,6 +103,7 @@ protected:
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void applyFlags(bool show);
@@ -117,6 +120,8 @@ private:
   // when nothing else is shown over that view; otherwise the window must be looked at.
   std::optional<QRegion> declaredShape() const;
   int grabs_ = 0;
+  // What shows where no view has painted: the page colour, then the app's caption colour.
+  QColor fill_;
 
 public:
   // A view that knows which of its pixels are not the key colour (the floating ball, whose art

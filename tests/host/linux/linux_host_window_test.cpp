@@ -135,6 +135,26 @@ TEST_F(LinuxHostWindowTest, HiddenWindowChangesShapeInvisibly) {
   EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
+// Before the view has drawn anything the window shows the page's colour, not the toolkit's
+// grey; once the app says which colour its pages are (the caption colour), that one.
+TEST(LinuxHostWindowFill, WhereNoViewHasPaintedTheWindowShowsThePageColour) {
+  LinuxHostWindow window;
+  window.setWindowFlags(Qt::FramelessWindowHint);
+  window.setGeometry(40, 40, 200, 160);
+  window.show();
+  settle(300);
+  auto shown = [&] {
+    return QColor(QGuiApplication::primaryScreen()->grabWindow(0, 40 + 100, 40 + 80, 1, 1).toImage().pixel(0, 0));
+  };
+  EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgb));
+  TitlebarLook look;
+  look.dark = true;
+  look.captionRgb = kDefaultPageRgbDark;
+  window.applyTitlebar(look);
+  settle(300);
+  EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgbDark));
+}
+
 TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   // A red backdrop under the ball: where the view paints the key colour, red must show.
   QWidget backdrop;
