@@ -80,9 +80,13 @@ QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) 
   for (int i = 0; i + 1 < chain.size(); ++i) {
     QWidget* level = chain[i];
     const QPoint off = offsetOf(level);
-    const QRect areaInLevel = area.translated(-off);
-    level->render(&p, off, QRegion(areaInLevel),
-                  level == window ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    // render() puts the region's top-left corner at the target offset, so the region is
+    // kept inside the level and the offset given for that corner, not for the level's origin:
+    // the padded area reaches past the window's edge, and the window would land shifted.
+    const QRect inLevel = area.translated(-off) & level->rect();
+    if (!inLevel.isEmpty())
+      level->render(&p, off + inLevel.topLeft(), QRegion(inLevel),
+                    level == window ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
     for (QObject* o : level->children()) {
       if (o == chain[i + 1]) break;
       auto* sib = qobject_cast<QWidget*>(o);
@@ -90,7 +94,7 @@ QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) 
       const QPoint so = offsetOf(sib);
       const QRect inSib = area.translated(-so) & sib->rect();
       if (inSib.isEmpty()) continue;
-      sib->render(&p, so, QRegion(inSib), QWidget::DrawChildren);
+      sib->render(&p, so + inSib.topLeft(), QRegion(inSib), QWidget::DrawChildren);
     }
   }
   return img;

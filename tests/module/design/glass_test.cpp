@@ -1,6 +1,7 @@
 // Glass views: fills, the cached backdrop, pressing, dialogs and page transitions.
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineF>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -190,6 +191,78 @@ TEST_F(GlassTest, DialogClosesFromTheBarrierOnlyWhenAllowed) {
   QTest::mouseClick(loose, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(looseDone.count(), 1);
   EXPECT_FALSE(looseDone.at(0).at(0).value<std::optional<QVariant>>().has_value());
+}
+
+// Paints a dark square over white: on the window itself (through a filter, as a frameless
+// main window paints its own ground) or as a child page.
+class MarkPainter : public QObject {
+public:
+  explicit MarkPainter(QRect mark) : mark_(mark) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      auto* w = static_cast<QWidget*>(o);
+      QPainter p(w);
+      p.fillRect(w->rect(), Qt::white);
+      p.fillRect(mark_, Qt::black);
+    }
+    return false;
+  }
+
+private:
+  QRect mark_;
+};
+
+class MarkedPage : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(320, 200, 40, 40), Qt::black); }
+};
+
+// Where the darkness within `box` gathers, against the level of white seen in the image.
+QPointF darkCentre(const QImage& img, const QRect& box) {
+  int ground = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) ground = std::max(ground, qGray(img.pixel(x, y)));
+  double sum = 0, sx = 0, sy = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const double d = std::max(0, ground - qGray(img.pixel(x, y)));
+      sum += d;
+      sx += d * (x + 0.5);
+      sy += d * (y + 0.5);
+    }
+  return sum > 0 ? QPointF(sx / sum, sy / sum) : QPointF(-1, -1);
+}
+
+// The blurred backdrop behind a dialog lies exactly over what it blurs: the window's own
+// painting and the page on it alike, with no second copy shifted by the blur's margin.
+TEST_F(GlassTest, DialogBackdropLiesOverThePage) {
+  MarkPainter ground(QRect(40, 40, 40, 40));
+  window_->installEventFilter(&ground);
+  auto* page = show(new MarkedPage);
+  const QPointF pageMark = QRectF(page->mapTo(window_.get(), QPoint(320, 200)), QSizeF(40, 40)).center();
+  const QImage before = grab();
+  const QRect windowBox(0, 0, 200, 160);
+  const QRect pageBox(QPoint(240, 180), window_->rect().bottomRight());
+  EXPECT_LT(QLineF(darkCentre(before, windowBox), QPointF(60, 60)).length(), 1.0);
+  EXPECT_LT(QLineF(darkCentre(before, pageBox), pageMark).length(), 1.0);
+
+  auto* dialog = openGlassDialog(
+      window_.get(),
+      [](GlassDialog*) {
+        auto* w = new QWidget;
+        w->setFixedHeight(20);
+        return w;
+      },
+      100);
+  finish(dialog->transition());
+  QApplication::processEvents();
+  const QImage behind = grab();
+  EXPECT_LT(QLineF(darkCentre(behind, windowBox), QPointF(60, 60)).length(), 2.0)
+      << darkCentre(behind, windowBox).x() << "," << darkCentre(behind, windowBox).y();
+  EXPECT_LT(QLineF(darkCentre(behind, pageBox), pageMark).length(), 2.0)
+      << darkCentre(behind, pageBox).x() << "," << darkCentre(behind, pageBox).y();
+  dialog->close();
+  window_->removeEventFilter(&ground);
 }
 
 // The keyboard comes back to where it was when a dialog or a sheet goes: the field that had the
