@@ -19,6 +19,11 @@ void DesktopBus::bumpLedger() {
   emit changed();
 }
 
+void DesktopBus::bumpLetters() {
+  ++lettersRevision_;
+  emit changed();
+}
+
 namespace {
 
 // Made on first use and kept for the whole process (never destroyed, so no listener outlives it).

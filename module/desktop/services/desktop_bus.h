@@ -1,8 +1,8 @@
 // Signals between parts of the desktop program that do not hold each other.
 //
-// DesktopBus carries three revision counters: whoever saves a diary, to-do or ledger record
-// outside the full window bumps one, and the full shell, which listens, refreshes the modules
-// that show those records.
+// DesktopBus carries four revision counters: whoever saves a diary, to-do or ledger record
+// outside the full window, or asks for, triggers or answers a letter on the letters home, bumps
+// one, and the full shell, which listens, refreshes the modules that show those records.
 //
 // The three request notifiers let the controller ask the full shell to select a module, open the
 // awareness settings or play the ball-to-window morph even before the shell exists: a request
@@ -25,10 +25,12 @@ public:
   int diaryRevision() const { return diaryRevision_; }
   int todoRevision() const { return todoRevision_; }
   int ledgerRevision() const { return ledgerRevision_; }
+  int lettersRevision() const { return lettersRevision_; }
 
   void bumpDiary();
   void bumpTodo();
   void bumpLedger();
+  void bumpLetters();
 
 signals:
   void changed();
@@ -37,6 +39,7 @@ private:
   int diaryRevision_ = 0;
   int todoRevision_ = 0;
   int ledgerRevision_ = 0;
+  int lettersRevision_ = 0;
 };
 
 // One waiting request: a value or none. Listeners hear `changed` on every change of the value,

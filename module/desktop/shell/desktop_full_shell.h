@@ -66,7 +66,7 @@ struct FullShellServices {
   static FullShellServices fromTree(const QWidget* widget);
 };
 
-// Root pages that show diary, to-do or ledger data reload in place (app/reloadable_page.h);
+// Root pages that show diary, to-do, ledger or letter data reload in place (app/reloadable_page.h);
 // other root pages are built anew.
 using halvo::ReloadableModulePage;
 

@@ -40,6 +40,7 @@ int constant(const DesktopBus&) { return 0; }
 int diaryRevision(const DesktopBus& bus) { return bus.diaryRevision(); }
 int todoRevision(const DesktopBus& bus) { return bus.todoRevision(); }
 int ledgerRevision(const DesktopBus& bus) { return bus.ledgerRevision(); }
+int lettersRevision(const DesktopBus& bus) { return bus.lettersRevision(); }
 
 PageSpec row(const char* group, const char* id, const char* title, const char* subtitle,
              std::function<QWidget*()> builder, int (*token)(const DesktopBus&), bool wide) {
@@ -88,7 +89,7 @@ ModuleGlyphSpec moduleGlyphOf(const QString& id) {
 QList<PageSpec> DesktopFullShellState::moduleSpecs() {
   return {
       row("记录", "tipcase", "全部笺匣", "求笺匣 · 我的笺匣（Ctrl+Alt+J）",
-          routed("/pages/tipcase/tipcase", routes::TipcaseArgs{}.toJson()), constant, true),
+          routed("/pages/tipcase/tipcase", routes::TipcaseArgs{}.toJson()), lettersRevision, true),
       row("记录", "diary", "手记", "随手记一句，和手机端同一份数据", routed("/pages/diary/diary"),
           diaryRevision, false),
       row("记录", "todo", "待办", "分组清单 · 截止日 · 步骤 · 专注", routed("/pages/todo/todo"), todoRevision,

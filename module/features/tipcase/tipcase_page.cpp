@@ -121,7 +121,14 @@ TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
 
 QWidget* TipcasePage::rail() const { return rail_; }
 
-void TipcasePage::firstShown() { state_->start(openId_, ask_, answerId_); }
+void TipcasePage::firstShown() {
+  started_ = true;
+  state_->start(openId_, ask_, answerId_);
+}
+
+void TipcasePage::reloadModule() {
+  if (started_) state_->load(true);
+}
 
 bool TipcasePage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeRail();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/reloadable_page.h"
 #include "widgets/keyed_slot.h"
 #include "widgets/tipcase_views.h"
 
@@ -24,7 +25,7 @@ namespace halvo::tipcase {
 
 class Panel;
 
-class TipcasePage : public LetterPage {
+class TipcasePage : public LetterPage, public ReloadableModulePage {
   Q_OBJECT
 public:
   // `openId`: a letter to open after the first load; `ask`: a question to send at once.
@@ -38,6 +39,9 @@ public:
   void setClock(Clock* clock) { state_->setClock(clock); }
   // Draws the state as it is now.
   void refresh() override;
+  // Letters were asked for or answered elsewhere: the lists and the pending card are read again
+  // in place (before the first showing there is nothing to read again).
+  void reloadModule() override;
   QWidget* rail() const;
 
 protected:
@@ -74,6 +78,7 @@ private:
   QString openId_;
   QString ask_;
   QString answerId_;
+  bool started_ = false;
   TipcasePageState* state_;
   QScrollArea* scroll_ = nullptr;
   QPointer<QWidget> content_;

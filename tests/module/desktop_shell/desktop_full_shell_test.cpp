@@ -3,6 +3,7 @@
 #include "design/ambient_background.h"
 #include "design/appearance_page.h"
 #include "design/motion.h"
+#include "design/page_title.h"
 #include "design/paper_text.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/dock/desktop_dock.h"
@@ -31,14 +32,14 @@ struct CatalogueRow {
   const char* group;
   bool navGroup;
   const char* subtitle;
-  const char* token;  // "diary", "todo", "ledger" or "0"
+  const char* token;  // "diary", "todo", "ledger", "letters" or "0"
   bool wide;
 };
 
 const CatalogueRow kCatalogue[] = {
     {"home", "笺匣首页", "导航", false, "想问就问，不问也在", "diary", true},
     {"all", "全部功能", "导航", true, "手记 / 待办 / 记账 / 洞察 / 社区 …", "0", true},
-    {"tipcase", "全部笺匣", "记录", false, "求笺匣 · 我的笺匣（Ctrl+Alt+J）", "0", true},
+    {"tipcase", "全部笺匣", "记录", false, "求笺匣 · 我的笺匣（Ctrl+Alt+J）", "letters", true},
     {"diary", "手记", "记录", false, "随手记一句，和手机端同一份数据", "diary", false},
     {"todo", "待办", "记录", false, "分组清单 · 截止日 · 步骤 · 专注", "todo", false},
     {"ledger", "记账", "记录", false, "收支明细与统计", "ledger", true},
@@ -66,6 +67,7 @@ TEST(FullShellCatalogue, NineteenModulesInOrderWithTheirTokensAndWidths) {
   bus.bumpLedger();
   bus.bumpLedger();
   bus.bumpLedger();
+  for (int i = 0; i < 4; ++i) bus.bumpLetters();
   const QList<PageSpec>& specs = state.allSpecs(&bus);
   ASSERT_EQ(specs.size(), std::size(kCatalogue));
   for (int i = 0; i < specs.size(); ++i) {
@@ -82,8 +84,9 @@ TEST(FullShellCatalogue, NineteenModulesInOrderWithTheirTokensAndWidths) {
     EXPECT_EQ(specs[i].wide, row.wide);
     const int expected = QLatin1String(row.token) == QLatin1String("diary")    ? 2
                          : QLatin1String(row.token) == QLatin1String("todo")   ? 1
-                         : QLatin1String(row.token) == QLatin1String("ledger") ? 3
-                                                                               : 0;
+                         : QLatin1String(row.token) == QLatin1String("ledger")  ? 3
+                         : QLatin1String(row.token) == QLatin1String("letters") ? 4
+                                                                                : 0;
     EXPECT_EQ(specs[i].reloadToken(bus), expected);
     EXPECT_EQ(DesktopFullShellState::hostIdentity(specs[i], bus),
               QLatin1String(row.id) + QLatin1Char('-') + QString::number(expected));
@@ -667,10 +670,19 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
     const char* hint;
     const char* listPath;
     void (DesktopBus::*bump)();
+    // What the user does first so the field is on the page; none when it is there at once.
+    void (*open)(QWidget* page) = nullptr;
   };
   const Case cases[] = {
       {"diary", "此刻在想什么？", "/diary_v2/list", &DesktopBus::bumpDiary},
       {"folders", "新秘库名字，比如：读书笔记", "/diary_v2/folders/list", &DesktopBus::bumpDiary},
+      {"tipcase", "比如：我要怎么给这本书写一个作者简介？", "/life_system/tipcase/list", &DesktopBus::bumpLetters,
+       [](QWidget* page) {
+         // The header's "问一封" opens the question field.
+         auto* title = page->findChild<design::PageTitle*>();
+         ASSERT_TRUE(title && title->actionPill());
+         QTest::mouseClick(title->actionPill(), Qt::LeftButton);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
@@ -679,6 +691,8 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
     ASSERT_TRUE(host);
     QWidget* page = host->rootPage();
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() > 0; }));
+    settle();
+    if (c.open) c.open(page);
     settle();
     QWidget* editor = nullptr;
     for (auto* e : page->findChildren<QLineEdit*>())

@@ -584,7 +584,8 @@ TEST_F(StandinServiceTest, AdviceLetterFromQuestionToFollowUp) {
 
 // The desktop letters home against the stand-in: a question asked without clarifying questions is
 // written after a few status polls and found by its question; a trigger brings a letter at once,
-// which then waits in the list and as the pending letter; the growth rings count it.
+// which then waits in the list and as the pending letter; the growth rings count it. Every ask,
+// written letter, trigger that brings something and answered request tells the letter lists.
 TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   // A loaded machine answers slowly: the waits are generous, and none of them is asserted.
   constexpr int kPatience = 20000;
@@ -603,6 +604,8 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   };
   hooks.success = [&](const QString& t) { successes << t; };
   hooks.toast = [&](const QString& t) { messages << t; };
+  int lettersChanged = 0;
+  hooks.lettersChanged = [&] { ++lettersChanged; };
   desktop::JianxiaHomeState state(hooks, &clock);
   waitFor(state.load());
   EXPECT_TRUE(state.bags.isEmpty());
@@ -632,6 +635,7 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   EXPECT_EQ(state.bags[0].id, opened[0]);
   EXPECT_EQ(state.bags[0].dimension, u("career"));
   EXPECT_EQ(state.pendingId, opened[0]) << "and waits to be opened";
+  EXPECT_EQ(lettersChanged, 2) << "asked, then written";
 
   waitFor(state.trigger());
   ASSERT_FALSE(state.resultMessage.isEmpty());
@@ -639,6 +643,7 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   ASSERT_TRUE(spinUntil([&] { return !state.loading; }, kPatience));
   spinFor(50);
   EXPECT_EQ(state.bags.size(), 2);
+  EXPECT_EQ(lettersChanged, 3);
 
   ASSERT_FALSE(adminPost("/_standin/letters_home/script",
                          QJsonObject{{QStringLiteral("trigger"), QStringLiteral("wait")},
@@ -646,12 +651,14 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
                    .error);
   waitFor(state.trigger());
   EXPECT_EQ(state.note, u("你今天很专注\n再等等，时机到了它主动来。"));
+  EXPECT_EQ(lettersChanged, 3) << "nothing came";
   ASSERT_FALSE(adminPost("/_standin/letters_home/script",
                          QJsonObject{{QStringLiteral("trigger"), QStringLiteral("ask_first")}})
                    .error);
   waitFor(state.trigger());
   EXPECT_EQ(messages.last(), u("它想先问你几个问题"));
   EXPECT_EQ(opened.size(), 2);
+  EXPECT_EQ(lettersChanged, 4) << "a request waits for answers";
 
   // A question the service answers with clarifying questions first: the home stops waiting at the first
   // status poll and takes the user to the questions of that request instead of a letter.
@@ -681,6 +688,7 @@ TEST_F(StandinServiceTest, LettersHomeAskTriggerAndRings) {
   EXPECT_EQ(messages.last(), u("它想先问你几个问题"));
   EXPECT_TRUE(withQuestions.note.isEmpty());
   EXPECT_FALSE(withQuestions.asking);
+  EXPECT_EQ(lettersChanged, 6) << "asked, then answered";
   const Outcome checked = outcomeOf(api.checkTipcase(auth.moruId(), questioned.value(0)));
   ASSERT_FALSE(checked.error) << "the request the home opened is the user's own";
   EXPECT_EQ(checked.reply->value(QStringLiteral("data")).toObject().value(QStringLiteral("questions")).toArray().size(),

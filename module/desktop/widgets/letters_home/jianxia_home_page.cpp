@@ -459,6 +459,9 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
     if (bus) bus->bumpDiary();
     if (digest) co_await digest->flush(true);
   };
+  hooks.lettersChanged = [this] {
+    if (auto* bus = Provider::of<DesktopBus>(this)) bus->bumpLetters();
+  };
   state_ = new JianxiaHomeState(hooks, clock, this);
   connect(state_, &JianxiaHomeState::changed, this, &JianxiaHomePage::onStateChanged);
 

@@ -161,6 +161,7 @@ Task<> JianxiaHomeState::openQuestions(QString requestId) {
   QPointer<JianxiaHomeState> self(this);
   co_await hooks_.answerQuestions(requestId);
   if (!self) co_return;
+  if (hooks_.lettersChanged) hooks_.lettersChanged();
   load();
 }
 
@@ -187,11 +188,13 @@ Task<> JianxiaHomeState::ask() {
   try {
     const QJsonObject reply = co_await api->askTipcase(moru, q);
     if (!self) co_return;
+    if (hooks_.lettersChanged) hooks_.lettersChanged();
     const AskReply r = askReplyOf(reply);
     if (r.answer.isEmpty()) {
       const StatusVerdict waited = co_await waitGenerated(api, moru, q);
       if (!self) co_return;
       if (waited.kind == StatusVerdict::Found) {
+        if (hooks_.lettersChanged) hooks_.lettersChanged();
         asking = false;
         stopGenSteps();
         emit changed();
@@ -267,6 +270,7 @@ Task<> JianxiaHomeState::trigger() {
     const QJsonObject reply = co_await api->triggerTipcase(moru);
     if (!self) co_return;
     const TriggerReply t = triggerReplyOf(reply);
+    if ((t.record || !t.requestId.isEmpty()) && hooks_.lettersChanged) hooks_.lettersChanged();
     triggering = false;
     stopGenSteps();
     if (t.record) {

@@ -58,6 +58,8 @@ public:
     std::function<Task<QString>(QString content, QString tags, QString title)> submitDiary;
     // After a saved digest: the diary revision and the forced metric upload. Errors are ignored.
     std::function<Task<>()> afterDigestSaved;
+    // A letter was asked for, triggered, written or answered: pages that list letters read again.
+    std::function<void()> lettersChanged;
   };
 
   JianxiaHomeState(Hooks hooks, Clock* clock, QObject* parent = nullptr);
