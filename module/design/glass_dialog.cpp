@@ -48,6 +48,10 @@ GlassDialog::GlassDialog(QWidget* window, const Builder& builder, double maxWidt
   setFocusPolicy(Qt::StrongFocus);
   setGeometry(window->rect());
   window->installEventFilter(this);
+  // The panel is placed by hand (layoutContent): a change of its content's size hint reaches it
+  // as a layout request, and the panel takes the new height then, not only when the window
+  // resizes.
+  frame_->installEventFilter(this);
   auto* layout = new QVBoxLayout(frame_);
   layout->setContentsMargins(int(kPadding), int(kPadding), int(kPadding), int(kPadding));
   content_ = builder ? builder(this) : nullptr;
@@ -98,8 +102,15 @@ void GlassDialog::layoutContent() {
 
 void GlassDialog::resizeEvent(QResizeEvent*) { layoutContent(); }
 
+bool GlassDialog::event(QEvent* e) {
+  // The panel asks its parent for room when its size hint changed (it lies in no layout).
+  if (e->type() == QEvent::LayoutRequest) layoutContent();
+  return QWidget::event(e);
+}
+
 bool GlassDialog::eventFilter(QObject* watched, QEvent* e) {
   if (watched == parent() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  if (watched == frame_ && e->type() == QEvent::LayoutRequest) layoutContent();
   return false;
 }
 

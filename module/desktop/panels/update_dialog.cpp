@@ -181,8 +181,8 @@ UpdateDialog::UpdateDialog(UpdateInfo info, PanelServices services, design::Glas
   sizeLine_ = panelLabel(u("包体 ") + sizeText(info_.size), look_.muted, 12, false, 1);
   sizeLine_->setObjectName(QStringLiteral("size"));
   col->addWidget(sizeLine_);
-  // The card keeps the height it opened with: when a later phase shows less, the room is left
-  // above the buttons instead of being spread between the lines of a message.
+  // The card follows the height of what it shows; while a layout is still settling, any spare
+  // room goes above the buttons instead of between the lines of a message.
   col->addStretch(1);
 
   auto* buttons = new QHBoxLayout;

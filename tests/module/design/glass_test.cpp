@@ -265,6 +265,38 @@ TEST_F(GlassTest, DialogBackdropLiesOverThePage) {
   window_->removeEventFilter(&ground);
 }
 
+// The dialog's panel follows its content: a content that grows or shrinks after the dialog
+// opened (a long text replaced by a short one) takes the panel with it, centred again, with no
+// resize of the window.
+TEST_F(GlassTest, DialogFollowsItsContentWhenItGrowsOrShrinks) {
+  show(new QWidget);
+  window_->resize(600, 500);
+  QApplication::processEvents();
+  QWidget* content = nullptr;
+  auto* dialog = openGlassDialog(
+      window_.get(),
+      [&content](GlassDialog*) {
+        content = new QWidget;
+        content->setFixedHeight(300);
+        return content;
+      },
+      430, false);
+  finish(dialog->transition());
+  QWidget* frame = content->parentWidget();
+  const int pad = 2 * int(GlassDialog::kPadding);
+  EXPECT_EQ(frame->height(), 300 + pad);
+  for (const int h : {120, 260, 40}) {
+    SCOPED_TRACE(h);
+    content->setFixedHeight(h);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->height(), h + pad);
+    EXPECT_EQ(content->height(), h);
+    EXPECT_EQ(frame->geometry().center().y(), dialog->rect().center().y());
+  }
+  dialog->close();
+}
+
 // The keyboard comes back to where it was when a dialog or a sheet goes: the field that had the
 // focus has it again (typing and the window's shortcuts go on working without a click), whether
 // the layer took the focus itself or one of its own fields held it.
