@@ -64,10 +64,7 @@ TEST_F(RecordsEndToEnd, ADiaryEntryWithAMoodIsRewrittenAndShownUnderToday) {
   const QString text = QStringLiteral("Walked by the river after lunch");
   typeText(text);
   pause(400);
-  // (The mood is tapped once the text field has let go of the focus: a tap straight from the
-  // field is lost on this display.)
-  click(page + QPoint(800, 240));
-  pause(300);
+  // The mood is tapped straight from the text field, once.
   click(page + QPoint(435, 380));
   pause(400);
   keep(shot(w->rect), "e2e_diary_1_page");
@@ -104,9 +101,13 @@ TEST_F(RecordsEndToEnd, ADiaryEntryWithAMoodIsRewrittenAndShownUnderToday) {
   // The rewrite keeps the entry's mood.
   EXPECT_EQ(rewrite.value(QStringLiteral("mood")).toString(), QString::fromUtf8("平静"));
 
-  // Back on the diary page: one entry, under today, kept with its mood and the new text.
+  // Back on the diary page: one entry, under today, kept with its mood and the new text, which
+  // the page reads again on the way back (it showed the old text until it was opened anew).
   pause(800);
+  const int listsBeforeBack = requestsTo(QStringLiteral("/diary_v2/list"));
   click(page + QPoint(332, 36));
+  EXPECT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > listsBeforeBack; }, 10000))
+      << "the diary page did not read its list again";
   pause(1000);
   keep(shot(w->rect), "e2e_diary_5_today");
   const QJsonObject list =

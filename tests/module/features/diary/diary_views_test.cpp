@@ -4,6 +4,7 @@
 // from and which files count as captures.
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,6 +77,36 @@ TEST_F(DiaryViewsTest, WriteFromTheComposerAndSeeTheTimeline) {
   ASSERT_EQ(bodiesTo("/diary_v2/submit").size(), 1u);
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("content").toString(), u("今天很好"));
   EXPECT_EQ(bodiesTo("/diary_v2/submit")[0].value("mood").toString(), u("开心"));
+}
+
+// A mood chip tapped straight from the focused composer counts the first time: the press takes
+// the focus from the text field (the page redraws for the focus) and the same chip, in the same
+// place, gets the release.
+TEST_F(DiaryViewsTest, AMoodChipTappedStraightFromTheComposerCountsAtOnce) {
+  answer("/diary_v2/list", R"({"code":0,"data":{"diaries":[]}})");
+  answer("/diary_v2/mood_options", R"({"code":0,"data":["开心","平静","低落"]})");
+  nav->pushNamed(QStringLiteral("/pages/diary/diary"));
+  auto* page = qobject_cast<DiaryPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  page->setClock(&clock);
+  settle();
+  ASSERT_TRUE(spinUntil([&] { return page->state()->moods.size() == 3 && !page->state()->loading; }));
+  page->window()->activateWindow();
+  click(page->noteField()->editor());
+  ASSERT_TRUE(spinUntil([&] { return page->noteField()->editor()->hasFocus(); }));
+  typeText(page->noteField()->editor(), u("河边走走"));
+  QList<QWidget*> chips = visibleNamed<QWidget>(page, "moodChip");
+  ASSERT_EQ(chips.size(), 3);
+  QPointer<QWidget> chip = chips[1];
+  const QPoint at = chip->mapTo(page->window(), chip->rect().center());
+  QTest::mousePress(chip, Qt::LeftButton, {}, chip->rect().center());
+  settle();
+  ASSERT_TRUE(chip) << "the pressed chip was built again";
+  EXPECT_EQ(chip->mapTo(page->window(), chip->rect().center()), at) << "the pressed chip moved";
+  QTest::mouseRelease(chip, Qt::LeftButton, {}, chip->rect().center());
+  settle();
+  EXPECT_EQ(page->state()->mood, u("平静"));
+  EXPECT_EQ(page->state()->noteCtrl->text(), u("河边走走"));
 }
 
 // The top row slides in once the page reveals it; each day's header stays pinned to the top of
