@@ -151,7 +151,11 @@ TEST_F(PanelsEndToEnd, TheWatchListsScanFindsTheProgramBroughtToTheFront) {
   const QString self = QCoreApplication::applicationName().toLower();
   ASSERT_TRUE(waitUntil(
       [&] {
-        return storedPreferences().value(QStringLiteral("desktop_watch_apps")).toString().contains(self);
+        // The watched programs are the signed-in user's own choice.
+        return storedPreferences()
+            .value(QStringLiteral("desktop_watch_apps@") + moruId)
+            .toString()
+            .contains(self);
       },
       5000))
       << QJsonDocument(storedPreferences()).toJson().toStdString();

@@ -186,9 +186,9 @@ TEST_F(CompanionViewsTest, DockTooltipsAndActions) {
 
 TEST_F(CompanionViewsTest, DockCollapseTargetCoversTheRestingButton) {
   auto* dock = new DesktopDock([] {}, [] {}, [] {}, &clock, &host);
-  // Away from the pointer (the test platform keeps it near the window's top-left corner): a dock
-  // shown under it comes up hovered, not at rest.
-  dock->move(100, 500);
+  // Away from the pointer (wherever the tests before this one left it): a dock shown under it
+  // comes up hovered, not at rest.
+  dock->move(100, QCursor::pos().y() > 300 ? 20 : 500);
   ASSERT_FALSE(QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size()).contains(QCursor::pos()));
   dock->show();
   drainEvents();
