@@ -5,14 +5,11 @@
 #include "host/win32/proc_address.h"
 #include "host/win32/run_value.h"
 #include "host/win32/text_conversion.h"
+#include "host/win32/win32_window.h"
 
 namespace halvo::host {
 
 namespace {
-
-// The caption brush is one per process, like the window class whose background it is.
-COLORREF lastBrushColour = CLR_INVALID;
-HBRUSH lastBrush = nullptr;
 
 bool isHostTimer(WPARAM id) {
   switch (static_cast<TimerId>(id)) {
@@ -202,14 +199,7 @@ void Win32HostPlatform::applyTitlebar(const TitlebarLook& look) {
   COLORREF caption = ColorRefFromRgb(look.captionRgb);
   SetDwmAttribute(hwnd_, kDwmCaptionColor, caption);
   SetDwmAttribute(hwnd_, kDwmTextColor, ColorRefFromRgb(look.captionTextRgb));
-  if (caption != lastBrushColour) {
-    if (HBRUSH brush = CreateSolidBrush(caption)) {
-      SetClassLongPtrW(hwnd_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
-      if (lastBrush) DeleteObject(lastBrush);
-      lastBrush = brush;
-      lastBrushColour = caption;
-    }
-  }
+  Win32Window::SetClassBackground(hwnd_, caption);
 }
 
 void Win32HostPlatform::startDrag() {

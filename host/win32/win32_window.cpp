@@ -1,5 +1,6 @@
 #include "host/win32/win32_window.h"
 
+#include "host/core/desktop_host.h"
 #include "host/win32/dwm_attributes.h"
 #include "host/win32/proc_address.h"
 
@@ -9,11 +10,18 @@ namespace {
 
 int liveWindows = 0;
 bool classRegistered = false;
+// The class's background brush (one per process, like the class): what the window shows where
+// the view has not painted yet.
+HBRUSH classBrush = nullptr;
+COLORREF classBrushColour = CLR_INVALID;
 
 void unregisterClassWhenUnused() {
   if (liveWindows == 0 && classRegistered) {
     UnregisterClassW(kWindowClassName, GetModuleHandleW(nullptr));
     classRegistered = false;
+    // The system deletes a class's background brush with the class.
+    classBrush = nullptr;
+    classBrushColour = CLR_INVALID;
   }
 }
 
@@ -47,6 +55,11 @@ bool Win32Window::Create(const std::wstring& title, Point origin, Size size) {
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.lpszClassName = kWindowClassName;
+    // The first frame, before the view and the app's caption colour, is the page's colour
+    // rather than the system's white or black.
+    classBrushColour = ColorRefFromRgb(SystemPrefersDark() ? kDefaultPageRgbDark : kDefaultPageRgb);
+    classBrush = CreateSolidBrush(classBrushColour);
+    windowClass.hbrBackground = classBrush;
     RegisterClassW(&windowClass);
     classRegistered = true;
   }
@@ -108,13 +121,24 @@ void Win32Window::EmbedChild(HWND content) {
   SetFocus(content);
 }
 
-void Win32Window::ApplySystemTheme(HWND window) {
+bool Win32Window::SystemPrefersDark() {
   DWORD light = 1;
   DWORD size = sizeof(light);
-  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                   L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size) == ERROR_SUCCESS) {
-    SetDwmDarkMode(window, light == 0);
-  }
+  return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size) == ERROR_SUCCESS &&
+         light == 0;
+}
+
+void Win32Window::ApplySystemTheme(HWND window) { SetDwmDarkMode(window, SystemPrefersDark()); }
+
+void Win32Window::SetClassBackground(HWND window, COLORREF colour) {
+  if (!window || colour == classBrushColour) return;
+  HBRUSH brush = CreateSolidBrush(colour);
+  if (!brush) return;
+  SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
+  if (classBrush) DeleteObject(classBrush);
+  classBrush = brush;
+  classBrushColour = colour;
 }
 
 LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -28,7 +28,12 @@ public:
   HWND WindowHandle() const { return windowHandle_; }
   RECT ClientArea() const;
   void EmbedChild(HWND content);
+  // Whether the system's apps are set to dark ("AppsUseLightTheme" 0).
+  static bool SystemPrefersDark();
   static void ApplySystemTheme(HWND window);
+  // The window class's background brush: the page colour from creation, then the caption
+  // colour the app sends.
+  static void SetClassBackground(HWND window, COLORREF colour);
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 protected:

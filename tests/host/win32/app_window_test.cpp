@@ -66,6 +66,11 @@ TEST_F(AppWindowTest, CreatedHiddenAndShownByTheFirstFrame) {
   EXPECT_EQ(r.right - r.left, static_cast<LONG>(1280 * scale));
   EXPECT_EQ(style() & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
   EXPECT_FALSE(IsWindowVisible(hwnd));
+  // Where the view has not painted yet the window shows the page colour, not the system's.
+  LOGBRUSH brush{};
+  ASSERT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)), sizeof brush, &brush),
+            static_cast<int>(sizeof brush));
+  EXPECT_EQ(brush.lbColor, Win32Window::SystemPrefersDark() ? RGB(0x17, 0x15, 0x13) : RGB(0xFA, 0xF9, 0xF4));
   // The view is embedded as a child filling the client area.
   HWND view = reinterpret_cast<HWND>(fake->fakeView.nativeWindow());
   EXPECT_EQ(GetParent(view), hwnd);
