@@ -350,11 +350,10 @@ void DesktopFullShell::rebuild() {
   m.onRemoveShortcut = [this](const QString& id) { removeShortcut(id); };
   m.onAddShortcut = [this](const QString& id) { addShortcut(id); };
   m.onReorderShortcut = [this](int from, int to) { reorderShortcut(from, to); };
-  sideNav_->setModel(std::move(m));
-  // The coach marks' step 3 points at the side navigation's "全部功能" row (the newest one: the
-  // rows of the previous build go later).
-  const QList<QWidget*> allRows = sideNav_->findChildren<QWidget*>(QStringLiteral("nav_all"));
-  if (!allRows.isEmpty()) setGuideTarget(guideAllFeaturesKey, allRows.last());
+  // Before the shell has its size the column's form is not known yet: it is built once, by the
+  // first layout at the final width.
+  sideNav_->setModel(std::move(m), sizeKnown());
+  pointGuideAtAllRow();
   // The column takes the module's width first, so a module's page is built and shown at its
   // final size.
   layoutLayers();
@@ -389,16 +388,27 @@ void DesktopFullShell::syncHosts() {
   }
 }
 
+bool DesktopFullShell::sizeKnown() const { return testAttribute(Qt::WA_Resized) || isVisible(); }
+
+void DesktopFullShell::pointGuideAtAllRow() {
+  // The coach marks' step 3 points at the side navigation's "全部功能" row (the newest one: the
+  // rows of the previous build go later).
+  const QList<QWidget*> allRows = sideNav_->findChildren<QWidget*>(QStringLiteral("nav_all"));
+  if (!allRows.isEmpty()) setGuideTarget(guideAllFeaturesKey, allRows.last());
+}
+
 void DesktopFullShell::layoutLayers() {
   const int w = layers_->width();
   const int h = layers_->height();
   const bool open = DesktopFullShellState::expandedFor(w);
   const int side = DesktopFullShellState::sideWidthFor(open);
-  if (sideNav_->model().expanded != open) {
-    // Crossing the width threshold changes the navigation's form.
+  if (sizeKnown() && (!sideNav_->built() || sideNav_->model().expanded != open)) {
+    // The first layout at a known size builds the column; crossing the width threshold later
+    // changes its form.
     SideNavModel m = sideNav_->model();
     m.expanded = open;
     sideNav_->setModel(std::move(m));
+    pointGuideAtAllRow();
   }
   sideNav_->setGeometry(kSideInset, kSideInset, side, std::max(0, h - 2 * kSideInset));
   const QRect area(side + kContentGapLeft, kContentTop,
@@ -609,6 +619,7 @@ void DesktopFullShell::frameStarted() {
 
 void DesktopFullShell::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!sideNav_->built()) layoutLayers();
   // The key bindings work without a click: the shell takes the focus when it is shown.
   if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
 }

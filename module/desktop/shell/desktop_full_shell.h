@@ -192,6 +192,10 @@ protected:
 private:
   void rebuild();
   void layoutLayers();
+  // Whether the shell has been given its size (or is on screen): until then the side
+  // navigation's form is not known and it is not built.
+  bool sizeKnown() const;
+  void pointGuideAtAllRow();
   void syncHosts();
   void applyFade();
   void applyMorph();

@@ -295,7 +295,7 @@ SideNav::SideNav(SideNavServices services, Clock* clock, QWidget* parent)
   setObjectName(QStringLiteral("SideNav"));
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
-  if (services_.auth) connect(services_.auth, &AuthService::changed, this, &SideNav::rebuild);
+  if (services_.auth) connect(services_.auth, &AuthService::changed, this, &SideNav::onUserChanged);
   if (services_.update) connect(services_.update, &DesktopUpdateService::changed, this, &SideNav::rebuild);
   // The awareness switch reads the settings.
   if (services_.settings) connect(services_.settings, &DesktopSettings::changed, this, &SideNav::rebuild);
@@ -328,7 +328,11 @@ bool sameColumn(const SideNavModel& a, const SideNavModel& b) {
 
 }  // namespace
 
-void SideNav::setModel(SideNavModel model) {
+void SideNav::setModel(SideNavModel model, bool build) {
+  if (!content_ && !build) {
+    model_ = std::move(model);
+    return;
+  }
   const bool onlySelection = content_ && sameColumn(model_, model);
   model_ = std::move(model);
   if (!onlySelection) {
@@ -342,7 +346,35 @@ void SideNav::setModel(SideNavModel model) {
   }
 }
 
+void SideNav::onUserChanged() {
+  AuthService* auth = services_.auth;
+  const bool wantsLogout = auth && auth->loggedIn() && model_.expanded;
+  if (!content_ || !account_ || wantsLogout != (logout_ != nullptr)) {
+    rebuild();
+    return;
+  }
+  accountName_ = nameLine(auth);
+  accountId_ = idLine(auth);
+  account_->update();
+  setAvatarPicture();
+}
+
+void SideNav::setAvatarPicture() {
+  AuthService* auth = services_.auth;
+  const QString url = auth ? auth->avatarUrl() : QString();
+  const QString emoji = auth && auth->user() ? auth->user()->avatarEmoji : QString();
+  if (avatarPicture_ && url == avatarUrl_ && emoji == avatarEmoji_) return;
+  avatarUrl_ = url;
+  avatarEmoji_ = emoji;
+  // The picture holds no input: a new one takes the old one's place.
+  delete avatarPicture_;
+  avatarPicture_ = new UserAvatar(url, emoji, 26, avatar_);
+  avatarPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  avatarPicture_->show();
+}
+
 void SideNav::rebuild() {
+  ++builds_;
   // The old column may be the one whose row is being clicked right now: it goes later.
   longPress_.reset();
   drag_.reset();
@@ -663,8 +695,8 @@ QWidget* SideNav::buildAccount() {
   const bool ex = model_.expanded;
   const Palette pal = model_.palette;
   AuthService* auth = services_.auth;
-  const QString name = nameLine(auth);
-  const QString id = idLine(auth);
+  accountName_ = nameLine(auth);
+  accountId_ = idLine(auth);
   int meIndex = -1;
   for (const NavGroup& g : model_.groups) {
     for (const NavEntry& e : g.entries) {
@@ -673,12 +705,13 @@ QWidget* SideNav::buildAccount() {
   }
   auto onSelect = model_.onSelect;
   account_ = new ClickBox(
-      [pal, name, id, ex](QPainter& p, const QRectF& r) {
+      [this, pal, ex](QPainter& p, const QRectF& r) {
         if (!ex) return;
         const double left = 6 + 26 + 8;
         const double right = r.width() - 30;
-        drawText(p, QRectF(left, r.height() / 2 - 16, right - left, 17), name, design::ts(pal.text, 12, 600));
-        drawText(p, QRectF(left, r.height() / 2 + 1, right - left, 14), id, design::ts(pal.muted, 10));
+        drawText(p, QRectF(left, r.height() / 2 - 16, right - left, 17), accountName_,
+                 design::ts(pal.text, 12, 600));
+        drawText(p, QRectF(left, r.height() / 2 + 1, right - left, 14), accountId_, design::ts(pal.muted, 10));
       },
       [onSelect, meIndex] {
         if (onSelect && meIndex >= 0) onSelect(meIndex);
@@ -689,8 +722,6 @@ QWidget* SideNav::buildAccount() {
   al->setContentsMargins(ex ? 6 : 0, 0, ex ? 4 : 0, 0);
   al->setSpacing(0);
 
-  const QString url = auth ? auth->avatarUrl() : QString();
-  const QString emoji = auth && auth->user() ? auth->user()->avatarEmoji : QString();
   QPointer<SideNav> self(this);
   avatar_ = new ClickBox(nullptr, [self] {
     if (self) showDesktopAvatarPicker(self);
@@ -698,8 +729,8 @@ QWidget* SideNav::buildAccount() {
   avatar_->setObjectName(QStringLiteral("avatar"));
   avatar_->setFixedSize(26, 26);
   avatar_->setToolTip(u("点击更换头像（4 个默认头像）"));
-  auto* picture = new UserAvatar(url, emoji, 26, avatar_);
-  picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+  avatarPicture_ = nullptr;
+  setAvatarPicture();
   if (!ex) al->addStretch(1);
   al->addWidget(avatar_);
   al->addStretch(1);

@@ -71,7 +71,11 @@ public:
   SideNav(SideNavServices services, Clock* clock, QWidget* parent = nullptr);
   ~SideNav() override;
 
-  void setModel(SideNavModel model);
+  // Builds the column, or only moves the highlight when nothing else changed. With build false
+  // and no column yet, the model is only kept: the column is built by the first call that
+  // builds (the shell waits for its final width).
+  void setModel(SideNavModel model, bool build = true);
+  bool built() const { return content_ != nullptr; }
   const SideNavModel& model() const { return model_; }
 
   // The add sheet (nothing when nothing can be added); completes when it has closed.
@@ -93,6 +97,8 @@ public:
   QWidget* versionChip() const { return version_; }
   QWidget* productRow() const { return product_; }
   bool dragging() const { return drag_ != nullptr; }
+  // How many times the whole column has been built (a user change only redraws its card).
+  int builds() const { return builds_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +106,10 @@ protected:
 private:
   struct Drag;
   void rebuild();
+  // The signed-in user changed: the account card takes the new name, id and picture in place;
+  // only signing in or out (the logout button comes or goes) builds the column again.
+  void onUserChanged();
+  void setAvatarPicture();
   QWidget* buildRow(const NavEntry& entry, bool isAddRow, bool locked, bool removable);
   QWidget* buildShortcuts();
   QWidget* buildAwareness();
@@ -123,6 +133,12 @@ private:
   QWidget* awareness_ = nullptr;
   QWidget* account_ = nullptr;
   QWidget* avatar_ = nullptr;
+  QWidget* avatarPicture_ = nullptr;
+  QString accountName_;
+  QString accountId_;
+  QString avatarUrl_;
+  QString avatarEmoji_;
+  int builds_ = 0;
   QWidget* logout_ = nullptr;
   QWidget* version_ = nullptr;
   QWidget* pinnedList_ = nullptr;

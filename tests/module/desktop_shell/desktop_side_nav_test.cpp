@@ -189,6 +189,33 @@ TEST_F(SideNavTest, AccountCardOpensMeAndTheAvatarOpensThePicker) {
   EXPECT_EQ(shell->state().selected(), 16);
 }
 
+TEST_F(SideNavTest, BuiltOnceAtItsWidthAndKeptWhenTheUserInfoArrives) {
+  // The column is built once, in the form of the shell's final width (not first in the form of
+  // a shell without a size and again when the size arrives).
+  for (const int width : {999, 1280}) {
+    SCOPED_TRACE(width);
+    delete shell;
+    settle();
+    makeShell(QSize(width, 720));
+    EXPECT_EQ(nav()->builds(), 1);
+    EXPECT_EQ(nav()->model().expanded, DesktopFullShellState::expandedFor(width));
+    EXPECT_EQ(nav()->width(), SideNav::widthFor(DesktopFullShellState::expandedFor(width)));
+  }
+  const int builds = nav()->builds();
+  QWidget* card = nav()->accountCard();
+  QWidget* avatar = nav()->avatar();
+  UserInfo me;
+  me.flowerName = u("小禾");
+  me.avatarEmoji = QStringLiteral("🌱");
+  auth.setUserInfo(me);
+  settle();
+  // The card takes the new name and picture in place: nothing of the column is built again.
+  EXPECT_EQ(nav()->builds(), builds);
+  EXPECT_EQ(nav()->accountCard(), card);
+  EXPECT_EQ(nav()->avatar(), avatar);
+  EXPECT_EQ(avatar->findChildren<QWidget*>().size(), 1);
+}
+
 TEST_F(SideNavTest, AccountLinesWithoutAUser) {
   EXPECT_EQ(SideNav::nameLine(nullptr), u("沃青春"));
   EXPECT_EQ(SideNav::idLine(&auth), u("未登录"));
