@@ -176,7 +176,8 @@ TEST_F(TipcaseViewsTest, HeroPouchBreathesAndWaitingLettersCarryTheDot) {
     for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name))) n += w->isVisibleTo(page) ? 1 : 0;
     return n;
   };
-  EXPECT_EQ(visible("bagCard"), 4);
+  // The two lists are read apart; under load the second may still be on its way.
+  EXPECT_TRUE(spinUntil([&] { return visible("bagCard") == 4; })) << visible("bagCard");
   EXPECT_EQ(visible("followupDot"), 2);
 }
 
