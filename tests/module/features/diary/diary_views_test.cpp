@@ -95,6 +95,7 @@ TEST_F(DiaryViewsTest, AMoodChipTappedStraightFromTheComposerCountsAtOnce) {
   click(page->noteField()->editor());
   ASSERT_TRUE(spinUntil([&] { return page->noteField()->editor()->hasFocus(); }));
   typeText(page->noteField()->editor(), u("河边走走"));
+  settle();  // the layout the typing asked for, as the user sees it before reaching for a chip
   QList<QWidget*> chips = visibleNamed<QWidget>(page, "moodChip");
   ASSERT_EQ(chips.size(), 3);
   QPointer<QWidget> chip = chips[1];
