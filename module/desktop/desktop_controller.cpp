@@ -553,7 +553,10 @@ QList<TrayItem> DesktopController::trayItems() const {
 
 Task<> DesktopController::syncTray() {
   if (!bridge_->available()) co_return;
+  // The host answers later; the controller may be gone by then (a sign-out tearing the shell down).
+  QPointer<DesktopController> self(this);
   co_await bridge_->setTrayTip();
+  if (!self) co_return;
   co_await bridge_->updateTrayMenu(trayItems());
 }
 
