@@ -23,6 +23,23 @@ using namespace halvo::e2e;
 
 class RecordsEndToEnd : public DeskEndToEnd {
 protected:
+  // The to-do module with a new to-do titled `title` (its field, Return), the page kept as
+  // `pageShot`; then its row opens the detail page.
+  void addToDoAndOpenIt(const Shown& w, const QString& title, const char* pageShot) {
+    openModule(QStringLiteral("todo"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/list")) > 0; }, 10000));
+    pause(600);
+    const QPoint page = w.rect.topLeft();
+    click(page + QPoint(695, 318));
+    typeText(title);
+    keyWith(XK_Return, {});
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/add")) == 1; }, 10000))
+        << "the to-do was not sent";
+    pause(1000);
+    if (pageShot) keep(shot(w.rect), pageShot);
+    click(page + QPoint(440, 390));
+    pause(1000);
+  }
   QJsonArray diaries() {
     const QJsonObject reply =
         standinPost(QStringLiteral("/diary_v2/list"), QJsonObject{{QStringLiteral("moru_id"), moruId},
@@ -193,23 +210,9 @@ TEST_F(RecordsEndToEnd, TypingInTheDiaryGoesOnWhileCopiedTextsAreSavedInTheBackg
 TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
   std::optional<Shown> w = startFocused();
   ASSERT_TRUE(w);
-  openModule(QStringLiteral("todo"));
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/list")) > 0; }, 10000));
-  pause(600);
-
-  // A new to-do: its title in the field, Return.
+  // A new to-do; its row opens the detail page.
+  ASSERT_NO_FATAL_FAILURE(addToDoAndOpenIt(*w, QStringLiteral("Write the weekly report"), "e2e_todo_1_page"));
   const QPoint page = w->rect.topLeft();
-  click(page + QPoint(695, 318));
-  typeText(QStringLiteral("Write the weekly report"));
-  keyWith(XK_Return, {});
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/add")) == 1; }, 10000))
-      << "the to-do was not sent";
-  pause(1000);
-  keep(shot(w->rect), "e2e_todo_1_page");
-
-  // Its row opens the detail page.
-  click(page + QPoint(440, 390));
-  pause(1000);
   keep(shot(w->rect), "e2e_todo_2_detail");
 
   // Two steps typed one after the other into the step field, each ended with Return: the field
@@ -243,17 +246,8 @@ TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
 TEST_F(RecordsEndToEnd, TheDeadlinePickerDrawsItsCalendarAndSetsTheDay) {
   std::optional<Shown> w = startFocused();
   ASSERT_TRUE(w);
-  openModule(QStringLiteral("todo"));
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/list")) > 0; }, 10000));
-  pause(600);
+  ASSERT_NO_FATAL_FAILURE(addToDoAndOpenIt(*w, QStringLiteral("Renew the passport"), nullptr));
   const QPoint page = w->rect.topLeft();
-  click(page + QPoint(695, 318));
-  typeText(QStringLiteral("Renew the passport"));
-  keyWith(XK_Return, {});
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/add")) == 1; }, 10000));
-  pause(1000);
-  click(page + QPoint(440, 390));
-  pause(1000);
   const QImage detail = keep(shot(w->rect), "e2e_deadline_1_detail");
 
   // The deadline card opens the picker; its calendar sits between the title and the time box.
