@@ -746,6 +746,9 @@ QString DesktopController::withDesktopTag(const QString& tags) {
 }
 
 void DesktopController::onClipboard(const QString& raw) {
+  // A report the host sent before it heard the watch go off (or from a host that kept watching)
+  // is not ours to keep: the user has not agreed to it.
+  if (!settings_->clipboardWatch()) return;
   const QString text = raw.trimmed();
   if (text.isEmpty() || text.size() > kMaxClipboardText || text == lastClipboard_) return;
   if (fromBlockedApp()) {
@@ -758,7 +761,7 @@ void DesktopController::onClipboard(const QString& raw) {
 }
 
 void DesktopController::onClipboardImage(const QString& path) {
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !settings_->clipboardWatch()) return;
   if (fromBlockedApp()) {
     qInfo("desktop: a copied image from a blocked application was dropped");
     return;

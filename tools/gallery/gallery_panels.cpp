@@ -198,8 +198,12 @@ QList<Entry> entriesPanels() {
   const auto queued = [] {
     PanelWorld& w = world();
     if (!w.controller.hasPending()) {
+      // Copied while the clipboard watch was on; the settings' pictures show it off again.
+      waitFor(w.settings.setClipboardWatch(true));
       w.copy("明天上午十点和设计组过一遍新版首页的动效，记得带上上周的录屏");
       w.copy("短句");
+      for (int i = 0; i < 1000 && w.controller.pendingItems().size() < 2; ++i) QCoreApplication::processEvents();
+      waitFor(w.settings.setClipboardWatch(false));
       w.clock.advance(std::chrono::minutes(75));
       QCoreApplication::processEvents();
     }

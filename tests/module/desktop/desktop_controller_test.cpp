@@ -426,6 +426,7 @@ TEST_F(DesktopControllerTest, SessionEndingSavesTheBatchThenQuits) {
 TEST_F(DesktopControllerTest, QuitRecordsRecognisedImagesBeforeLeaving) {
   boot();
   waitFor(settings.setSilentSettle(false));
+  waitFor(settings.setClipboardWatch(true));
   screen.draft = ScreenDraft{"dr1", "done", "午后", "今天读完了一整本书，很满足", "", "", {"https://img/1"}};
   rig.host.event("onClipboardImage", Map{{"path", "/c/a.png"}});
   ASSERT_TRUE(spinUntil(

@@ -15,6 +15,7 @@ protected:
   void SetUp() override {
     boot();
     waitFor(settings.setSilentSettle(false));
+    waitFor(settings.setClipboardWatch(true));
     screen.draft =
         ScreenDraft{"dr1", "done", "午后", "今天读完了一整本书，很满足", "平静", "读书", {"https://img/1"}};
   }
@@ -111,6 +112,26 @@ TEST_F(DesktopPendingTest, CapturesFromABlockedApplicationAreDropped) {
   foreground("code.exe");
   copy("验证码 123456");  // not remembered while blocked: taken now
   EXPECT_EQ(controller.pendingItems().size(), 1);
+}
+
+// A report the host sends after the user turned the watch off (a late one, or a host that kept
+// watching) is dropped: nothing is queued, settled or collected for a topic.
+TEST_F(DesktopPendingTest, CopiesReportedWhileTheClipboardWatchIsOffAreDropped) {
+  waitFor(topic.createTopic("周报", "", {}, {}));
+  waitFor(controller.setClipboardWatch(false));
+  copy("关掉监听之后复制的一段文字");
+  copyImage("/c/after.png");
+  waitFor(settings.setSilentSettle(true));
+  controller.setSettle(&settle);
+  copy("静默模式下也不收的一段文字");
+  EXPECT_FALSE(controller.hasPending());
+  EXPECT_TRUE(settled().isEmpty());
+  EXPECT_TRUE(ingested().isEmpty());
+  EXPECT_EQ(screen.creates, 0);
+
+  waitFor(controller.setClipboardWatch(true));
+  copy("关掉监听之后复制的一段文字");  // not remembered while off: taken now
+  EXPECT_EQ(settled(), (QStringList{"关掉监听之后复制的一段文字"}));
 }
 
 TEST_F(DesktopPendingTest, ImagesAreRecordedAutomaticallyByTheirTimer) {

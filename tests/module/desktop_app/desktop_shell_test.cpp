@@ -31,6 +31,7 @@ protected:
     settings.load();
     boot();
     waitFor(settings.setSilentSettle(false));
+    waitFor(settings.setClipboardWatch(true));
     host.resize(900, 700);
     Provider* p = Provider::on(&host);
     p->provide<DesktopController>(&controller);

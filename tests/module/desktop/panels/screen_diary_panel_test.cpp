@@ -27,6 +27,7 @@ protected:
   void SetUp() override {
     boot();
     waitFor(settings.setSilentSettle(false));
+    waitFor(settings.setClipboardWatch(true));
     shot = dir.filePath(QStringLiteral("cap_1.jpg"));
     QImage img(320, 200, QImage::Format_RGB32);
     img.fill(QColor(90, 140, 200));

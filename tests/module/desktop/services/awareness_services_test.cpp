@@ -29,7 +29,9 @@ namespace {
 
 class AwarenessServicesTest : public ControllerFixture {
 protected:
+  // The signed-in user copies a text with the clipboard watch on.
   void copy(const QString& text) {
+    waitFor(settings.setClipboardWatch(true));
     rig.host.event("onClipboard", Map{{"text", toChannel(text)}});
     drainEvents();
   }
