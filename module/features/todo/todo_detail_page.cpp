@@ -379,9 +379,26 @@ Task<std::optional<QDateTime>> TodoDetailPage::pickDateTime(QDateTime initial, Q
         l->addWidget(head);
         auto* calendar = new DeadlineCalendar(start.date(), first.date(), last.date(), kTodoTone);
         l->addWidget(calendar);
+        // The time in the paper kit's sunken box: typed or turned with the wheel and the arrow
+        // keys, one section at a time.
         auto* time = new QTimeEdit(start.time());
         time->setDisplayFormat(QStringLiteral("HH:mm"));
-        l->addWidget(time);
+        time->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        time->setAlignment(Qt::AlignCenter);
+        time->setFixedSize(120, 40);
+        const design::DPalette pal = design::DQ::read(dialog);
+        time->setStyleSheet(QStringLiteral("QTimeEdit{background:%1;border:1px solid %2;border-radius:12px;"
+                                           "color:%3;font-size:16px;font-weight:600;padding:0 8px;"
+                                           "selection-background-color:%4;selection-color:%3;}"
+                                           "QTimeEdit:focus{border-color:%5;}")
+                                .arg(pal.sunken.name(QColor::HexArgb), pal.hairline.name(QColor::HexArgb), pal.ink.name(QColor::HexArgb),
+                                     design::withAlpha(kTodoTone, QStringLiteral("44")).name(QColor::HexArgb),
+                                     kTodoTone.name()));
+        auto* label = new design::PaperText(u("时间"), ts(QColor(), 14, 500));
+        label->setRole(design::PaletteRole::InkSoft);
+        auto* timeRow = tipcase::hRow({label, time}, 10);
+        static_cast<QHBoxLayout*>(timeRow->layout())->insertStretch(1, 1);
+        l->addWidget(timeRow);
         l->addWidget(new design::GlowButton(u("确定"), kTodoTone, 44, [dialog, calendar, time] {
           dialog->close(QVariant(
               QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute()))));
