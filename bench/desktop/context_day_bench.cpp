@@ -34,7 +34,7 @@ const QDateTime kMorning(QDate(2026, 3, 9), QTime(7, 0));
 
 struct TimedEvent {
   qint64 atMs;   // since the start of the day
-  QDateTime at;  // the host's local time of the report
+  qint64 epochMs;  // the report's instant, as the system clock gives it
   halvo::DesktopEvent event;
 };
 
@@ -50,6 +50,7 @@ const std::vector<TimedEvent>& day() {
     int title = 0;
     const qint64 end = qint64(kHours) * 3600 * 1000;
     qint64 nextIdle = 60000;
+    const qint64 morningMs = kMorning.toMSecsSinceEpoch();
     for (qint64 t = 0; t < end; t += kReportMs) {
       const quint32 r = next();
       if (r % 16 == 0) app = int(next() % std::size(apps));  // a switch every ~20 s on average
@@ -58,12 +59,12 @@ const std::vector<TimedEvent>& day() {
       e.type = QStringLiteral("foreground");
       e.app = QString::fromLatin1(apps[app]);
       e.title = QStringLiteral("文档 %1 - 项目笔记与待办整理").arg(title % 40);
-      list.push_back({t, kMorning.addMSecs(t), e});
+      list.push_back({t, morningMs + t, e});
       if (t >= nextIdle) {
         halvo::DesktopEvent idle;
         idle.type = QStringLiteral("idle");
         idle.seconds = double(next() % 100 < 80 ? next() % 50 : next() % 900);
-        list.push_back({t, kMorning.addMSecs(t), idle});
+        list.push_back({t, morningMs + t, idle});
         nextIdle += 60000;
       }
     }
@@ -101,7 +102,7 @@ void BM_SamplingAndDigest(benchmark::State& state) {
     halvo::waitFor(context.attach());
     qint64 nextDigest = kDigestEveryMs;
     for (const TimedEvent& e : events) {
-      clock.setNow(e.at);
+      clock.setNowMs(e.epochMs);
       emit bridge.events(e.event);
       if (e.atMs >= nextDigest) {
         metrics += digest.todayMetrics().size();

@@ -23,6 +23,7 @@ private:
 class SystemClock : public Clock {
 public:
   QDateTime now() const override { return QDateTime::currentDateTime(); }
+  qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
   std::unique_ptr<PeriodicTimer> startPeriodic(std::chrono::milliseconds interval,
                                                std::function<void()> tick) override {
     return std::make_unique<QtPeriodicTimer>(interval, std::move(tick));
@@ -55,14 +56,33 @@ private:
   int id_;
 };
 
-ManualClock::ManualClock(QDateTime start) : now_(std::move(start)) {}
+ManualClock::ManualClock(QDateTime start) : now_(std::move(start)), nowMs_(now_.toMSecsSinceEpoch()) {}
+
+QDateTime ManualClock::now() const {
+  if (!nowValid_) {
+    now_ = QDateTime::fromMSecsSinceEpoch(nowMs_);
+    nowValid_ = true;
+  }
+  return now_;
+}
+
+void ManualClock::setNow(const QDateTime& now) {
+  now_ = now;
+  nowValid_ = true;
+  nowMs_ = now.toMSecsSinceEpoch();
+}
+
+void ManualClock::setNowMs(qint64 ms) {
+  nowMs_ = ms;
+  nowValid_ = false;
+}
 
 ManualClock::~ManualClock() { *alive_ = false; }
 
 std::unique_ptr<PeriodicTimer> ManualClock::startPeriodic(std::chrono::milliseconds interval,
                                                           std::function<void()> tick) {
   const int id = nextId_++;
-  timers_[id] = Entry{interval, now_.addMSecs(interval.count()), std::move(tick)};
+  timers_[id] = Entry{interval, now().addMSecs(interval.count()), std::move(tick)};
   return std::make_unique<Handle>(this, id);
 }
 
@@ -73,7 +93,7 @@ std::chrono::milliseconds ManualClock::longestInterval() const {
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {
-  const QDateTime end = now_.addMSecs(by.count());
+  const QDateTime end = now().addMSecs(by.count());
   for (;;) {
     // The earliest due timer at or before the end; ticks may start or stop timers.
     int nextId = 0;
@@ -85,13 +105,13 @@ void ManualClock::advance(std::chrono::milliseconds by) {
       }
     }
     if (nextId == 0) break;
-    now_ = nextDue;
+    setNow(nextDue);
     Entry& entry = timers_.at(nextId);
     entry.due = entry.due.addMSecs(entry.interval.count());
     auto tick = entry.tick;  // the tick may destroy its own timer
     tick();
   }
-  now_ = end;
+  setNow(end);
 }
 
 }  // namespace halvo

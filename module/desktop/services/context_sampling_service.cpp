@@ -56,7 +56,7 @@ Task<> ContextSamplingService::setForegroundScan(bool on) {
 void ContextSamplingService::clearCurrent() {
   currentApp_.clear();
   currentTitle_.clear();
-  currentSince_.reset();
+  currentSinceMs_.reset();
 }
 
 void ContextSamplingService::onEvent(const DesktopEvent& event) {
@@ -74,12 +74,12 @@ void ContextSamplingService::onEvent(const DesktopEvent& event) {
   }
 }
 
-QString ContextSamplingService::mask(const QString& title, const QString& app) {
+QString ContextSamplingService::mask(const QString& title, const QString& lowerApp) {
   if (title.trimmed().isEmpty()) return {};
   // Read at every report (one per change of window, and cheap): a program blocked a moment ago
   // must not have one more title kept.
-  return ContextTrace::maskTitle(title, app, settings_->contextTitle(), settings_->contextTitleAllow(),
-                                 settings_->effectiveBlocklist());
+  return ContextTrace::maskTitleLower(title, lowerApp, settings_->contextTitle(), settings_->contextTitleAllow(),
+                                      settings_->effectiveBlocklist());
 }
 
 void ContextSamplingService::onForeground(const QString& reportedApp, const QString& title) {
@@ -90,17 +90,20 @@ void ContextSamplingService::onForeground(const QString& reportedApp, const QStr
     return;
   }
   if (app.isEmpty()) return;
-  const QString lower = app.toLower();
-  if (lower.contains(QLatin1String("halvo")) || lower.contains(QStringLiteral("禾沃"))) return;
+  // The host reports the same program again and again: its name is lower-cased once.
+  if (app != lowerOf_) {
+    lowerOf_ = app;
+    lower_ = app.toLower();
+  }
+  if (lower_.contains(QLatin1String("halvo")) || lower_.contains(QStringLiteral("禾沃"))) return;
 
-  const QString masked = mask(title, app);
-  const QDateTime now = clock_->now();
-  const qint64 nowMs = now.toMSecsSinceEpoch();
+  const QString masked = mask(title, lower_);
+  const qint64 nowMs = clock_->nowMs();
   const bool changedApp = app != currentApp_;
   currentApp_ = app;
   currentTitle_ = masked;
-  currentSince_ = now;
-  trace_.addSample(app, masked, now, nowMs);
+  currentSinceMs_ = nowMs;
+  trace_.addSample(app, masked, nowMs);
   if (changedApp) {
     if (!lastSwitchAtMs_ || nowMs - *lastSwitchAtMs_ > kSwitchDebounceMs) {
       lastSwitchAtMs_ = nowMs;
@@ -115,7 +118,7 @@ void ContextSamplingService::onIdle(int seconds) {
   const bool wasIdle = idleSeconds_ >= kIdleFromSeconds;
   const bool first = idleSeconds_ < 0;
   idleSeconds_ = seconds;
-  if (settings_->contextPace()) trace_.addTick(clock_->now(), seconds);
+  if (settings_->contextPace()) trace_.addTick(clock_->now(), clock_->nowMs(), seconds);
   if (first || (seconds >= kIdleFromSeconds) != wasIdle) emit changed();
 }
 
@@ -138,8 +141,8 @@ QString ContextSamplingService::currentLine() const {
   if (currentApp_.isEmpty()) return QStringLiteral("还没捕捉到");
   QString line =
       ContextApp::categoryOf(currentApp_) + QStringLiteral(" · ") + ContextApp::prettyName(currentApp_);
-  if (currentSince_) {
-    const qint64 minutes = currentSince_->msecsTo(clock_->now()) / 60000;
+  if (currentSinceMs_) {
+    const qint64 minutes = (clock_->nowMs() - *currentSinceMs_) / 60000;
     if (minutes >= 1) line += QStringLiteral(" · %1 分钟").arg(minutes);
   }
   return line;

@@ -60,7 +60,6 @@ public:
   QString currentApp() const override { return currentApp_; }
   QString foregroundApp() const override { return foregroundApp_; }
   QString currentTitle() const override { return currentTitle_; }
-  const std::optional<QDateTime>& currentSince() const { return currentSince_; }
   int idleSeconds() const { return idleSeconds_; }
   int switchCount() const override { return switchCount_; }
   bool watching() const { return watching_; }
@@ -70,7 +69,7 @@ private:
   void onEvent(const DesktopEvent& event);
   void onForeground(const QString& app, const QString& title);
   void onIdle(int seconds);
-  QString mask(const QString& title, const QString& app);
+  QString mask(const QString& title, const QString& lowerApp);
   void clearCurrent();
 
   DesktopBridge* bridge_;
@@ -81,7 +80,9 @@ private:
   QString currentApp_;
   QString foregroundApp_;
   QString currentTitle_;
-  std::optional<QDateTime> currentSince_;
+  std::optional<qint64> currentSinceMs_;  // epoch milliseconds
+  QString lowerOf_;  // the last reported name and its lower case
+  QString lower_;
   int idleSeconds_ = -1;
   int switchCount_ = 0;
   bool watching_ = false;

@@ -25,32 +25,31 @@ const PaceSummary& PaceSummary::empty() {
   return summary;
 }
 
-void ContextTrace::addSample(const QString& app, const QString& maskedTitle, const QDateTime& at,
-                             qint64 atMs) {
-  rolloverIfNeeded(at, atMs);
+void ContextTrace::addSample(const QString& app, const QString& maskedTitle, qint64 atMs) {
+  rolloverIfNeeded(atMs);
   if (!samples_.isEmpty() && samples_.last().app != app) ++appChanges_;
-  samples_.append(ContextSample{app, maskedTitle, at, atMs});
+  samples_.append(ContextSample{app, maskedTitle, atMs});
   ++sampleVersion_;
   if (samples_.size() > kMaxSamples) samples_.remove(0, samples_.size() - kMaxSamples);
 }
 
 void ContextTrace::addTick(const QDateTime& at, qint64 atMs, int idleSeconds) {
-  rolloverIfNeeded(at, atMs);
+  rolloverIfNeeded(atMs);
   ticks_.append(PaceTick{at, std::max(0, idleSeconds), atMs});
   if (ticks_.size() > kMaxTicks) ticks_.remove(0, ticks_.size() - kMaxTicks);
 }
 
-bool ContextTrace::isToday(qint64 ms, const QDateTime& now, qint64 nowMs) {
+bool ContextTrace::isToday(qint64 ms, qint64 nowMs) {
   if (nowMs < dayStartMs_ || nowMs >= dayEndMs_) {
     // Local calendar day boundaries (startOfDay copes with a midnight that a clock change skips).
-    const QDate today = now.date();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs).date();
     dayStartMs_ = today.startOfDay().toMSecsSinceEpoch();
     dayEndMs_ = today.addDays(1).startOfDay().toMSecsSinceEpoch();
   }
   return ms >= dayStartMs_ && ms < dayEndMs_;
 }
 
-void ContextTrace::rolloverIfNeeded(const QDateTime& now, qint64 nowMs) {
+void ContextTrace::rolloverIfNeeded(qint64 nowMs) {
   qint64 reference;
   if (!samples_.isEmpty()) {
     reference = samples_.last().atMs;
@@ -59,7 +58,7 @@ void ContextTrace::rolloverIfNeeded(const QDateTime& now, qint64 nowMs) {
   } else {
     return;
   }
-  if (isToday(reference, now, nowMs)) return;
+  if (isToday(reference, nowMs)) return;
   samples_.clear();
   ticks_.clear();
   appChanges_ = 0;
@@ -80,7 +79,7 @@ bool ContextTrace::clearPace() {
 
 QList<ContextBucket> ContextTrace::buckets(const QDateTime& now, int top) {
   const qint64 nowMs = now.toMSecsSinceEpoch();
-  rolloverIfNeeded(now, nowMs);
+  rolloverIfNeeded(nowMs);
   if (samples_.isEmpty()) return {};
   if (bucketCacheVersion_ != sampleVersion_) {
     // Seconds per process in order of first appearance.
@@ -148,9 +147,13 @@ bool ContextTrace::containsAny(const QString& lowerName, const QStringList& frag
 
 QString ContextTrace::maskTitle(const QString& title, const QString& app, bool allTitles,
                                 const QStringList& titleAllow, const QStringList& blocklist) {
+  return maskTitleLower(title, app.toLower(), allTitles, titleAllow, blocklist);
+}
+
+QString ContextTrace::maskTitleLower(const QString& title, const QString& lower, bool allTitles,
+                                     const QStringList& titleAllow, const QStringList& blocklist) {
   const QString trimmed = title.trimmed();
   if (trimmed.isEmpty()) return {};
-  const QString lower = app.toLower();
   if (!allTitles && !containsAny(lower, titleAllow)) return {};
   if (containsAny(lower, blocklist)) return {};
   const int limit = allTitles ? kAllTitlesLimit : kAllowedTitleLimit;

@@ -20,8 +20,7 @@ namespace halvo {
 struct ContextSample {
   QString app;    // the process file name as reported, trimmed
   QString title;  // the masked window title; empty when none may be kept
-  QDateTime at;
-  qint64 atMs = 0;  // `at` in epoch milliseconds
+  qint64 atMs = 0;  // when it was reported, in epoch milliseconds
 };
 
 struct PaceTick {
@@ -65,17 +64,18 @@ public:
     return appChanges_;
   }
 
-  // Each takes the time also as epoch milliseconds when the caller has them: converting a local
-  // time is a time-zone look-up, and the sampler runs once a second all day.
-  void addSample(const QString& app, const QString& maskedTitle, const QDateTime& at, qint64 atMs);
+  // Samples take their time as epoch milliseconds: turning a local time into an instant is a
+  // time-zone look-up, and the sampler runs once a second all day. The local day is looked up
+  // only when a time falls outside the one last seen.
+  void addSample(const QString& app, const QString& maskedTitle, qint64 atMs);
   void addSample(const QString& app, const QString& maskedTitle, const QDateTime& at) {
-    addSample(app, maskedTitle, at, at.toMSecsSinceEpoch());
+    addSample(app, maskedTitle, at.toMSecsSinceEpoch());
   }
   void addTick(const QDateTime& at, qint64 atMs, int idleSeconds);
   void addTick(const QDateTime& at, int idleSeconds) { addTick(at, at.toMSecsSinceEpoch(), idleSeconds); }
-  // Empties both lists when the newest entry is not of today's local date (`now`'s).
-  void rolloverIfNeeded(const QDateTime& now, qint64 nowMs);
-  void rolloverIfNeeded(const QDateTime& now) { rolloverIfNeeded(now, now.toMSecsSinceEpoch()); }
+  // Empties both lists when the newest entry is not of today's local date (`nowMs`'s).
+  void rolloverIfNeeded(qint64 nowMs);
+  void rolloverIfNeeded(const QDateTime& now) { rolloverIfNeeded(now.toMSecsSinceEpoch()); }
   // Empties both lists; the sample version moves on so cached buckets are dropped.
   void clear();
   // True when there were ticks to drop.
@@ -95,10 +95,13 @@ public:
   // or 240 (allow-listed) UTF-16 units plus "…".
   static QString maskTitle(const QString& title, const QString& app, bool allTitles,
                            const QStringList& titleAllow, const QStringList& blocklist);
+  // The same with the application's name already lower-cased.
+  static QString maskTitleLower(const QString& title, const QString& lowerApp, bool allTitles,
+                                const QStringList& titleAllow, const QStringList& blocklist);
   static bool containsAny(const QString& lowerName, const QStringList& fragments);
 
 private:
-  bool isToday(qint64 ms, const QDateTime& now, qint64 nowMs);
+  bool isToday(qint64 ms, qint64 nowMs);
 
   QList<ContextSample> samples_;
   QList<PaceTick> ticks_;

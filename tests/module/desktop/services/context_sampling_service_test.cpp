@@ -16,6 +16,17 @@ using channel::Value;
 
 namespace {
 
+// Counts the reads of the local date and time (each one a time-zone look-up on a real clock).
+class CountingClock : public ManualClock {
+public:
+  using ManualClock::ManualClock;
+  QDateTime now() const override {
+    ++localReads;
+    return ManualClock::now();
+  }
+  mutable int localReads = 0;
+};
+
 class ContextSamplingServiceTest : public ::testing::Test {
 protected:
   ContextSamplingServiceTest()
@@ -44,7 +55,7 @@ protected:
 
   BridgeRig rig;
   QTemporaryDir dir;
-  ManualClock clock{QDateTime(QDate(2026, 3, 9), QTime(9, 0))};
+  CountingClock clock{QDateTime(QDate(2026, 3, 9), QTime(9, 0))};
   StorageService storage;
   DesktopSettings settings;
   ContextSamplingService service;
@@ -191,3 +202,23 @@ TEST_F(ContextSamplingServiceTest, IdleReadingsNotifyOnlyWhenTheIdleStateFlips) 
 }
 
 }  // namespace
+
+// The host reports the program in front about once a second all day: a report is taken on the
+// clock's epoch milliseconds, not on a local date and time per report.
+TEST_F(ContextSamplingServiceTest, ForegroundReportsReadNoLocalTime) {
+  const auto readsFor = [&](int reports) {
+    int reads = 0;
+    for (int i = 0; i < reports; ++i) {
+      clock.advance(1200ms);  // moving the hand-moved clock reads it itself
+      const int before = clock.localReads;
+      rig.host.event("onForeground", Map{{"app", Value(i % 7 ? "Code.exe" : "chrome.exe")},
+                                         {"title", Value("a.cpp")}});
+      drainEvents();
+      reads += clock.localReads - before;
+    }
+    return reads;
+  };
+  EXPECT_EQ(readsFor(50), 0);
+  EXPECT_EQ(readsFor(100), 0);
+  EXPECT_EQ(service.samples().size(), 150);
+}
