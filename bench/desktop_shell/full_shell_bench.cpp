@@ -26,8 +26,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/provider.h"
 #include "design/ambient_background.h"
 #include "design/dq.h"
+#include "design/motion.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "support/shell_world.h"
 
@@ -41,7 +43,15 @@ constexpr int kLedger = 5;
 const QSize kWindow(1280, 840);
 
 test::ShellWorld& world() {
-  static auto* w = new test::ShellWorld;  // outlives every benchmark; never destroyed
+  // Outlives every benchmark; never destroyed. A user is signed in (a page waits for one
+  // with its loader turning) and the service is a closed local port: a page's load fails at once,
+  // as it does without a network, instead of waiting on a name look-up.
+  static auto* w = [] {
+    auto* world = new test::ShellWorld;
+    world->storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+    world->client.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    return world;
+  }();
   return *w;
 }
 
@@ -57,6 +67,7 @@ ShellWindow shellWindow() {
   out.root->resize(kWindow);
   new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), out.root.get());
   w.appearance.provideTo(out.root.get());
+  Provider::on(out.root.get())->provide<AuthService>(&w.auth);  // the pages' service and user
   out.shell = new DesktopFullShell(w.services(), out.root.get(), &w.clock);
   auto* l = new QVBoxLayout(out.root.get());
   l->setContentsMargins(0, 0, 0, 0);
@@ -253,12 +264,18 @@ void BM_ShellAtRest(benchmark::State& state) {
   ShellWindow w = shellWindow();
   QApplication::setActiveWindow(w.root.get());
   w.shell->select(static_cast<int>(state.range(0)));
-  // Past the switch's fade and the page's first load.
+  // Past the switch's fade and the page's first load, and on until the program is at rest (five
+  // seconds after the last input: the select counts as the user's), as a window left alone is.
   QEventLoop settle;
   QTimer::singleShot(1500, &settle, &QEventLoop::quit);
   settle.exec();
+  for (int waited = 0; !design::motion::atRest() && waited < 8000; waited += 100) {
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
+  }
   restSeconds(state);
-  state.SetLabel("full shell at rest: CPU per second");
+  state.SetLabel(design::motion::atRest() ? "full shell at rest: CPU per second"
+                                          : "full shell, not at rest after 9.5 s: CPU per second");
 }
 BENCHMARK(BM_ShellAtRest)
     ->Arg(0)
