@@ -201,13 +201,35 @@ const QImage& AmbientBackground::blobs(const QSize& small) {
 }
 
 void AmbientBackground::paintLayers(QPainter& p) {
-  p.fillRect(rect(), pageColour());
-  if (width() <= 0 || height() <= 0) return;
+  if (width() <= 0 || height() <= 0) {
+    p.fillRect(rect(), pageColour());
+    return;
+  }
+  p.drawImage(QPointF(0, 0), picture(devicePixelRatioF()));
+}
+
+const QImage& AmbientBackground::picture(qreal dpr) {
   // The blobs at a quarter of the size, scaled up smoothly.
   const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(QRectF(0, 0, small.width() * kBlobScale, small.height() * kBlobScale), blobs(small));
-  p.drawImage(QPointF(0, 0), grain(size(), devicePixelRatioF()));
+  const QImage& blobImage = blobs(small);
+  const QImage& grainImage = grain(size(), dpr);
+  const QSize px = (QSizeF(size()) * dpr).toSize();
+  if (picture_.isNull() || picture_.size() != px || picture_.devicePixelRatio() != dpr ||
+      pictureBlobs_ != blobPaints_ || pictureGrain_ != grainPaints_ || pictureDark_ != dark_) {
+    // Opaque: copied onto the window without blending.
+    picture_ = QImage(px, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(dpr);
+    QPainter pp(&picture_);
+    pp.fillRect(rect(), pageColour());
+    pp.setRenderHint(QPainter::SmoothPixmapTransform);
+    pp.drawImage(QRectF(0, 0, small.width() * kBlobScale, small.height() * kBlobScale), blobImage);
+    pp.drawImage(QPointF(0, 0), grainImage);
+    pictureBlobs_ = blobPaints_;
+    pictureGrain_ = grainPaints_;
+    pictureDark_ = dark_;
+    ++picturePaints_;
+  }
+  return picture_;
 }
 
 void AmbientBackground::paintEvent(QPaintEvent* event) {

@@ -2,8 +2,10 @@
 // a 42-second cycle, and a fixed film grain, with the window's content on top.
 //
 // Cost: the blobs are drawn at a quarter of the size and scaled up (they are soft gradients,
-// so nothing is lost) into an image kept until the cycle moves on, so a repaint of anything
-// above them reuses it; the grain is painted once per size and brightness into a cached image.
+// so nothing is lost) into an image kept until the cycle moves on; the grain is painted once
+// per size and brightness into a cached image; the page colour, the scaled blobs and the grain
+// are composed into one picture kept until one of them changes, so a repaint of anything above
+// the backdrop (the pages show it through) copies its part of that picture.
 // The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
 // two seconds changes no pixel by more than about half a colour level, so the cycle repaints
 // on its own timer every two seconds, and only while the window is in front and on screen
@@ -79,6 +81,8 @@ public:
   // How many times the grain and the blobs' image were painted (each is cached between).
   int grainPaints() const { return grainPaints_; }
   int blobPaints() const { return blobPaints_; }
+  // How many times the composed picture (page colour, blobs and grain) was made.
+  int picturePaints() const { return picturePaints_; }
   QColor pageColour() const;
   // Paints what the backdrop shows in `area` (in its own coordinates) with the area's top-left
   // corner at the painter's origin: for a cover that fades something in over the backdrop.
@@ -96,6 +100,9 @@ private:
   bool onScreen() const;
   const QImage& grain(const QSize& size, qreal dpr);
   const QImage& blobs(const QSize& small);
+  // The page colour, the blobs and the grain composed at the view's size, kept until one of
+  // them changes: a repaint of anything above the backdrop copies its part of this picture.
+  const QImage& picture(qreal dpr);
   void paintLayers(QPainter& p);
 
   QWidget* child_;
@@ -115,6 +122,11 @@ private:
   QImage blobs_;
   QString blobsKey_;
   int blobPaints_ = 0;
+  QImage picture_;
+  int pictureBlobs_ = -1;
+  int pictureGrain_ = -1;
+  bool pictureDark_ = false;
+  int picturePaints_ = 0;
 };
 
 }  // namespace halvo::design

@@ -87,10 +87,12 @@ public:
     hide();
   }
 
-  void cover(QWidget* content, QPixmap shot, double opacity) {
+  // `shot` is the module's picture, drawn at `at` inside the content area `area`.
+  void cover(const QRect& area, QPixmap shot, const QPoint& at, double opacity) {
     shot_ = std::move(shot);
+    at_ = at;
     opacity_ = opacity;
-    setGeometry(content->geometry());
+    setGeometry(area);
     show();
   }
   void setOpacity(double opacity) {
@@ -111,12 +113,13 @@ protected:
     QPainter p(this);
     backdrop_->paintBackdrop(p, QRect(mapTo(backdrop_, QPoint(0, 0)), size()));
     p.setOpacity(opacity_);
-    p.drawPixmap(0, 0, shot_);
+    p.drawPixmap(at_, shot_);
   }
 
 private:
   design::AmbientBackground* backdrop_;
   QPixmap shot_;
+  QPoint at_;
   double opacity_ = 1;
   int paints_ = 0;
 };
@@ -439,10 +442,13 @@ void DesktopFullShell::select(int index) {
     fade_.setCurrentTime(static_cast<int>(kFadeMs * kFadeFrom));
   }
   rebuild();
-  if (changed && contentArea_->isVisible() && !contentArea_->size().isEmpty()) {
-    // The module as it first shows, laid out, is the one picture the fade blends.
+  ModuleHost* host = hosts_.value(state_.selected());
+  if (changed && host && contentArea_->isVisible() && !host->size().isEmpty()) {
+    // The module as it first shows, laid out, is the one picture the fade blends. The content
+    // area and its column paint nothing of their own: the module's host is the whole picture
+    // (and the hidden modules beside it are not walked to take it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_, contentArea_->grab(), contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), host->grab(), column_->pos() + host->pos(), contentOpacity());
   }
   applyFade();
 }

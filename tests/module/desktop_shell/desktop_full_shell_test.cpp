@@ -341,14 +341,35 @@ TEST_F(FullShellTest, AModuleIsSizedWhenShownAndTheHomeKeepsItsCardsAcrossWidths
   EXPECT_EQ(home->growthCard(), growth.data());
 }
 
-// The fade blends one picture of the new module over the backdrop: the module's widgets are
-// painted for that picture, not again on every frame of the fade.
+// Paint events on a widget and everything inside it.
+struct TreePaints : QObject {
+  explicit TreePaints(QWidget* w) {
+    w->installEventFilter(this);
+    for (QWidget* c : w->findChildren<QWidget*>()) c->installEventFilter(this);
+  }
+  int frames = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++frames;
+    return false;
+  }
+};
+
+// The fade blends one picture of the new module over one picture of the backdrop: the module's
+// widgets are painted for that picture, not again on every frame of the fade; the backdrop's
+// colour, blobs and grain are composed once for as long as it does not move (a frame copies
+// its part); the frame around the column (the side navigation, the dock) is not painted at all.
 TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
+  FrameClockOf frameClock(&clock);  // the drift stands still on the test's clock
   makeShell();
   QVariantAnimation* fade = shell->fadeAnimation();
   shell->select(4);
   fade->setCurrentTime(fade->duration());
   drainEvents();
+  auto* backdrop = root->findChild<design::AmbientBackground*>();
+  ASSERT_TRUE(backdrop);
+  const int backdropPictures = backdrop->picturePaints();
+  TreePaints navPaints(shell->sideNav());
+  TreePaints dockPaints(shell->findChild<desktop::DesktopDock*>());
   shell->select(3);
   ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
   QWidget* page = shell->hostAt(3)->rootPage();
@@ -360,8 +381,11 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
     fade->setCurrentTime(t);
     QApplication::processEvents();
   }
-  EXPECT_GT(shell->fadePaints(), coverPaints) << "the fade's frames";
+  EXPECT_GT(shell->fadePaints(), coverPaints + 5) << "the fade's frames";
   EXPECT_EQ(pagePaints.frames, 0) << "the module painted again during the fade";
+  EXPECT_EQ(backdrop->picturePaints(), backdropPictures) << "the backdrop composed again for a frame";
+  EXPECT_EQ(navPaints.frames, 0) << "the side navigation painted with the module";
+  EXPECT_EQ(dockPaints.frames, 0) << "the dock painted with the module";
   fade->setCurrentTime(fade->duration());
   drainEvents();
   EXPECT_DOUBLE_EQ(shell->contentOpacity(), 1.0);
@@ -805,3 +829,4 @@ TEST(ModuleHostTest, AReloadableRootPageReloadsInPlace) {
 }
 
 }  // namespace
+
