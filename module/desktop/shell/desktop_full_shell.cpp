@@ -138,6 +138,17 @@ private:
   std::function<void()> onResize_;
 };
 
+// The widget and what it holds on a transparent picture. (QWidget::grab fills the window colour
+// in first: the fade's picture then laid a pale slab over the backdrop until the fade ended.)
+QPixmap pictureOf(QWidget* widget) {
+  const qreal dpr = widget->devicePixelRatioF();
+  QPixmap picture(widget->size() * dpr);
+  picture.setDevicePixelRatio(dpr);
+  picture.fill(Qt::transparent);
+  widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  return picture;
+}
+
 // A page's colours with a see-through page colour, so the backdrop shows through every page.
 design::DPalette transparentPage(bool dark, const QColor& accent) {
   design::DPalette palette(dark, accent);
@@ -448,7 +459,7 @@ void DesktopFullShell::select(int index) {
     // area and its column paint nothing of their own: the module's host is the whole picture
     // (and the hidden modules beside it are not walked to take it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_->geometry(), host->grab(), column_->pos() + host->pos(), contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), pictureOf(host), column_->pos() + host->pos(), contentOpacity());
   }
   applyFade();
 }

@@ -357,7 +357,8 @@ struct TreePaints : QObject {
 // The fade blends one picture of the new module over one picture of the backdrop: the module's
 // widgets are painted for that picture, not again on every frame of the fade; the backdrop's
 // colour, blobs and grain are composed once for as long as it does not move (a frame copies
-// its part); the frame around the column (the side navigation, the dock) is not painted at all.
+// its part); the frame around the column (the side navigation, the dock) is not painted at all;
+// where the page paints nothing, the backdrop shows through the picture (no pale slab).
 TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   FrameClockOf frameClock(&clock);  // the drift stands still on the test's clock
   makeShell();
@@ -368,12 +369,16 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   auto* backdrop = root->findChild<design::AmbientBackground*>();
   ASSERT_TRUE(backdrop);
   const int backdropPictures = backdrop->picturePaints();
-  TreePaints navPaints(shell->sideNav());
-  TreePaints dockPaints(shell->findChild<desktop::DesktopDock*>());
   shell->select(3);
   ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
   QWidget* page = shell->hostAt(3)->rootPage();
   ASSERT_TRUE(page);
+  // Where the page paints nothing (its top corner), the fade shows the backdrop as the page
+  // itself does once the fade is over.
+  const QPoint corner = shell->contentColumn()->mapTo(root.get(), QPoint(3, 3));
+  const QColor midFade = root->grab().toImage().pixelColor(corner);
+  TreePaints navPaints(shell->sideNav());
+  TreePaints dockPaints(shell->findChild<desktop::DesktopDock*>());
   FrameCounter pagePaints;
   page->installEventFilter(&pagePaints);
   const int coverPaints = shell->fadePaints();
@@ -392,6 +397,12 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   page->update();
   drainEvents();
   EXPECT_GE(pagePaints.frames, 1) << "after the fade the module itself is on screen";
+  const QColor after = root->grab().toImage().pixelColor(corner);
+  const int apart = std::max({std::abs(midFade.red() - after.red()), std::abs(midFade.green() - after.green()),
+                               std::abs(midFade.blue() - after.blue())});
+  EXPECT_LE(apart, 1)
+      << "a slab over the backdrop during the fade: " << midFade.name().toStdString() << " then "
+      << after.name().toStdString();
 }
 
 TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {
