@@ -4,12 +4,36 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <QSet>
+
 #include <cmath>
 
 #include "design/dq.h"
 #include "design/palette.h"
 
 namespace halvo::design {
+
+namespace {
+
+// The still-layer images last painted, newest first: a wash shown again, or a page of another
+// module at the same place, takes its image from here instead of painting it again.
+struct StillEntry {
+  QString key;
+  QImage image;
+};
+constexpr int kStillCacheSize = 3;
+
+QList<StillEntry>& stillCache() {
+  static QList<StillEntry> cache;
+  return cache;
+}
+
+QSet<const AuraBackground*>& liveWashes() {
+  static QSet<const AuraBackground*> washes;
+  return washes;
+}
+
+}  // namespace
 
 const DustPainter::Dot DustPainter::kDots[20] = {
     {0.08, 0.06, 2.5}, {0.22, 0.16, 2.0}, {0.41, 0.1, 2.5},  {0.63, 0.21, 2.0}, {0.82, 0.12, 2.5},
@@ -61,6 +85,26 @@ void DustPainter::paint(QPainter& p, const QSizeF& size) const {
 AuraBackground::AuraBackground(std::optional<QColor> colour, bool animated, QWidget* parent)
     : QWidget(parent), colour_(colour), animated_(animated) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  liveWashes().insert(this);
+}
+
+AuraBackground::~AuraBackground() {
+  liveWashes().remove(this);
+  // With no wash left (the full window closed for the ball) no image is kept for later.
+  if (liveWashes().isEmpty()) stillCache().clear();
+}
+
+qint64 AuraBackground::stillBytesHeld() {
+  QSet<qint64> seen;
+  qint64 bytes = 0;
+  auto count = [&](const QImage& image) {
+    if (image.isNull() || seen.contains(image.cacheKey())) return;
+    seen.insert(image.cacheKey());
+    bytes += image.sizeInBytes();
+  };
+  for (const StillEntry& e : stillCache()) count(e.image);
+  for (const AuraBackground* wash : liveWashes()) count(wash->cache_);
+  return bytes;
 }
 
 void AuraBackground::setAnimated(bool animated) {
@@ -86,6 +130,13 @@ void AuraBackground::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
 }
 
+void AuraBackground::hideEvent(QHideEvent* e) {
+  // A hidden page (a module the user left, a page under the top of its stack) holds no picture:
+  // it takes one from the shared cache, or paints it again, when it is shown.
+  cache_ = QImage();
+  QWidget::hideEvent(e);
+}
+
 bool AuraBackground::event(QEvent* e) {
   if (e->type() == DQ::changeEventType()) cache_ = QImage();
   return QWidget::event(e);
@@ -109,6 +160,14 @@ QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
                           .arg(pal.accent.rgba())
                           .arg(c.rgba());
   if (!cache_.isNull() && key == cacheKey_) return cache_;
+  QList<StillEntry>& shared = stillCache();
+  for (qsizetype i = 0; i < shared.size(); ++i) {
+    if (shared[i].key != key) continue;
+    shared.move(i, 0);
+    cache_ = shared.front().image;
+    cacheKey_ = key;
+    return cache_;
+  }
   QImage img((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
   img.fill(Qt::transparent);
@@ -142,6 +201,8 @@ QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
   p.end();
   cache_ = img;
   cacheKey_ = key;
+  shared.prepend(StillEntry{key, img});
+  while (shared.size() > kStillCacheSize) shared.removeLast();
   return cache_;
 }
 

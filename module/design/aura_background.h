@@ -1,6 +1,9 @@
 // The soft colour wash behind paper pages: two blurred blobs and a tilted band placed by the
 // window's size, plus, when animated, twinkling dust. The still layers are painted once into
-// a cached image per size and palette; each dust tick repaints twenty dots over it.
+// a cached image per size, place in the window and palette; each dust tick repaints twenty dots
+// over it. Washes with the same key share one image (every module page of the full window sits
+// in the same column), a hidden wash lets go of its image, and the few last images stay cached
+// for the next wash shown while any wash lives.
 #pragma once
 
 #include <QColor>
@@ -40,16 +43,20 @@ public:
   static constexpr int kPeriodMs = 2800;
 
   AuraBackground(std::optional<QColor> colour = {}, bool animated = true, QWidget* parent = nullptr);
+  ~AuraBackground() override;
 
   void setAnimated(bool animated);
   bool animated() const { return animated_; }
   // Null until the first show with animation on; then it runs while the view lives.
   LoopController* controller() const { return c_; }
   bool hasDustLayer() const { return animated_; }
+  // Bytes of the distinct still-layer images held now, by the washes and the shared cache.
+  static qint64 stillBytesHeld();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool event(QEvent* event) override;
 
 private:

@@ -217,6 +217,46 @@ TEST(AuraDust, OpacityFollowsThePhaseAndOnlyTickOrBrightnessRepaint) {
   EXPECT_TRUE(other.shouldRepaint(d));
 }
 
+TEST_F(PaperKitTest, HiddenAuraPagesShareOrDropTheirStillPicture) {
+  // Pages stacked in one column as the full window's modules are: each is shown and painted in
+  // turn, then hidden while the next one is visited. Only what is on screen (and a few recent
+  // pictures) may stay: the kept bytes do not grow with the number of pages visited.
+  auto* column = show(new QWidget);
+  window_->resize(640, 480);
+  QApplication::processEvents();
+  auto visit = [&](int pages, QSize size, std::optional<QColor> colour) {
+    QList<AuraBackground*> auras;
+    for (int i = 0; i < pages; ++i) {
+      auto* aura = new AuraBackground(colour, false, column);
+      aura->setGeometry(QRect(QPoint(0, 0), size));
+      for (AuraBackground* other : auras) other->hide();
+      aura->show();
+      aura->repaint();
+      auras.push_back(aura);
+    }
+    return auras;
+  };
+  const QList<AuraBackground*> narrow = visit(12, QSize(300, 200), std::nullopt);
+  const qint64 one = AuraBackground::stillBytesHeld();
+  EXPECT_GE(one, qint64(300) * 200 * 4);
+  EXPECT_LT(one, 2 * qint64(300) * 200 * 4);
+
+  // Pages of their own colour or size each paint their own picture; hidden, they let it go
+  // down to the few the shared cache keeps.
+  const QList<AuraBackground*> tinted = visit(6, QSize(300, 200), QColor(Qt::green));
+  const QList<AuraBackground*> wide = visit(6, QSize(420, 200), std::nullopt);
+  for (AuraBackground* aura : narrow + tinted + wide) aura->hide();
+  EXPECT_LE(AuraBackground::stillBytesHeld(), 3 * qint64(420) * 200 * 4);
+  // A page shown again takes its picture from the cache and paints the same.
+  narrow.front()->show();
+  narrow.front()->repaint();
+  EXPECT_EQ(narrow.front()->grab().toImage().pixelColor(20, 20), narrow.back()->grab().toImage().pixelColor(20, 20));
+
+  // With every wash gone nothing stays.
+  qDeleteAll(narrow + tinted + wide);
+  EXPECT_EQ(AuraBackground::stillBytesHeld(), 0);
+}
+
 TEST_F(PaperKitTest, FieldBorderTakesTheAccentWhileFocused) {
   TextController text("");
   PaperFieldOptions o;
