@@ -16,16 +16,33 @@ namespace halvo::design {
 namespace {
 
 // The still-layer images last painted, newest first: a wash shown again, or a page of another
-// module at the same place, takes its image from here instead of painting it again.
+// module at the same place, takes its image from here instead of painting it again. It keeps
+// the images washes on screen hold and, of those no wash holds, the newest one only (the page
+// the user left, for the way back).
 struct StillEntry {
   QString key;
   QImage image;
 };
-constexpr int kStillCacheSize = 3;
 
 QList<StillEntry>& stillCache() {
   static QList<StillEntry> cache;
   return cache;
+}
+
+void pruneStillCache() {
+  QList<StillEntry>& cache = stillCache();
+  bool spareKept = false;
+  for (qsizetype i = 0; i < cache.size();) {
+    // Held by the cache alone: no wash paints it now.
+    if (cache[i].image.isDetached()) {
+      if (spareKept) {
+        cache.removeAt(i);
+        continue;
+      }
+      spareKept = true;
+    }
+    ++i;
+  }
 }
 
 QSet<const AuraBackground*>& liveWashes() {
@@ -134,11 +151,15 @@ void AuraBackground::hideEvent(QHideEvent* e) {
   // A hidden page (a module the user left, a page under the top of its stack) holds no picture:
   // it takes one from the shared cache, or paints it again, when it is shown.
   cache_ = QImage();
+  pruneStillCache();
   QWidget::hideEvent(e);
 }
 
 bool AuraBackground::event(QEvent* e) {
-  if (e->type() == DQ::changeEventType()) cache_ = QImage();
+  if (e->type() == DQ::changeEventType()) {
+    cache_ = QImage();
+    pruneStillCache();
+  }
   return QWidget::event(e);
 }
 
@@ -202,7 +223,7 @@ QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
   cache_ = img;
   cacheKey_ = key;
   shared.prepend(StillEntry{key, img});
-  while (shared.size() > kStillCacheSize) shared.removeLast();
+  pruneStillCache();
   return cache_;
 }
 

@@ -2,8 +2,8 @@
 // window's size, plus, when animated, twinkling dust. The still layers are painted once into
 // a cached image per size, place in the window and palette; each dust tick repaints twenty dots
 // over it. Washes with the same key share one image (every module page of the full window sits
-// in the same column), a hidden wash lets go of its image, and the few last images stay cached
-// for the next wash shown while any wash lives.
+// in the same column), a hidden wash lets go of its image, and the last image no wash holds
+// stays cached for the next wash shown while any wash lives.
 #pragma once
 
 #include <QColor>

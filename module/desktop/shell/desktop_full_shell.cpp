@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
 #include "app/navigator.h"
 #include "core/platform/clock.h"
+#include "core/platform/freed_memory.h"
 #include "core/platform/one_shot.h"
 #include "core/provider.h"
 #include "design/ambient_background.h"
@@ -447,6 +449,7 @@ void DesktopFullShell::select(int index) {
   bool changed = false;
   if (!state_.select(index, &changed)) return;
   if (changed) {
+    settlePending_ = true;
     // The new module fades in from about three quarters of its opacity.
     fade_.stop();
     fade_.start();
@@ -602,7 +605,21 @@ double DesktopFullShell::contentOpacity() const {
 
 double DesktopFullShell::morphT() const { return morph_.currentValue().toDouble(); }
 
-void DesktopFullShell::applyFade() { fadeCover_->setOpacity(contentOpacity()); }
+void DesktopFullShell::applyFade() {
+  const double opacity = contentOpacity();
+  fadeCover_->setOpacity(opacity);
+  if (opacity < 1 || !settlePending_) return;
+  settlePending_ = false;
+  // The switch has settled; what the module left behind goes. Qt files the picture a widget's
+  // effect was drawn from in its pixmap cache but never reads it back for a widget, so every
+  // card faded, scaled or holding cards in the modules visited kept one there (up to the
+  // cache's 10 MB); the shown module's are filed again as they paint. The fade's picture and
+  // the pictures of the pages now hidden are freed: the heap gives that back.
+  QTimer::singleShot(0, this, [] {
+    QPixmapCache::clear();
+    returnFreedMemory();
+  });
+}
 
 int DesktopFullShell::fadePaints() const { return fadeCover_->paints(); }
 

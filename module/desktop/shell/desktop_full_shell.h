@@ -230,6 +230,8 @@ private:
   std::vector<std::function<void()>> afterFrame_;
   bool firstFrameDone_ = false;
   int morphsPlayed_ = 0;
+  // A module switch whose leftovers go once its fade has ended.
+  bool settlePending_ = false;
   std::unique_ptr<PeriodicTimer> opaqueTimer_;
 };
 

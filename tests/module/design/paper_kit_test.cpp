@@ -242,11 +242,11 @@ TEST_F(PaperKitTest, HiddenAuraPagesShareOrDropTheirStillPicture) {
   EXPECT_LT(one, 2 * qint64(300) * 200 * 4);
 
   // Pages of their own colour or size each paint their own picture; hidden, they let it go
-  // down to the few the shared cache keeps.
+  // but for the last one, kept for the way back.
   const QList<AuraBackground*> tinted = visit(6, QSize(300, 200), QColor(Qt::green));
   const QList<AuraBackground*> wide = visit(6, QSize(420, 200), std::nullopt);
   for (AuraBackground* aura : narrow + tinted + wide) aura->hide();
-  EXPECT_LE(AuraBackground::stillBytesHeld(), 3 * qint64(420) * 200 * 4);
+  EXPECT_EQ(AuraBackground::stillBytesHeld(), qint64(420) * 200 * 4);
   // A page shown again takes its picture from the cache and paints the same.
   narrow.front()->show();
   narrow.front()->repaint();

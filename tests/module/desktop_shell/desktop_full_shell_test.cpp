@@ -1,6 +1,8 @@
 #include "shell_fixture.h"
 
+#include "core/platform/freed_memory.h"
 #include "design/ambient_background.h"
+#include "design/aura_background.h"
 #include "design/appearance_page.h"
 #include "design/motion.h"
 #include "design/page_title.h"
@@ -12,6 +14,7 @@
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
 
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 
 using namespace halvo;
@@ -602,6 +605,41 @@ TEST_F(FullShellTest, EachModuleKeepsItsOwnStack) {
   ASSERT_EQ(shell->fadeAnimation()->state(), QAbstractAnimation::Running);
   delete shell;
   settle();
+}
+
+// After a visit to every module the window holds about what the module on screen needs: the
+// hidden pages' washes hold no picture, and once a switch has settled the pictures Qt filed in
+// its pixmap cache for the modules' card effects (never read back for a widget) are dropped
+// and the freed heap is given back.
+TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
+  makeShell();
+  QVariantAnimation* fade = shell->fadeAnimation();
+  const int modules = static_cast<int>(std::size(kCatalogue));
+  const qint64 column = qint64(shell->contentColumn()->width()) * shell->contentColumn()->height() * 4;
+  int washes = 0;
+  for (int index = 1; index < modules; ++index) {
+    shell->select(index);
+    fade->setCurrentTime(fade->duration());
+    drainEvents();
+    washes += static_cast<int>(shell->hostAt(index)->findChildren<design::AuraBackground*>().size());
+  }
+  ASSERT_GE(washes, 8) << "the modules' pages draw washes";
+  // What the module on screen shows, and the last picture of one left, for the way back.
+  EXPECT_LE(design::AuraBackground::stillBytesHeld(), 2 * column);
+
+  QPixmap filed(64, 64);
+  filed.fill(Qt::red);
+  const QPixmapCache::Key key = QPixmapCache::insert(filed);
+  const int returns = freedMemoryReturns();
+  shell->select(3);
+  QPixmap found;
+  EXPECT_TRUE(QPixmapCache::find(key, &found)) << "nothing is dropped while the switch runs";
+  fade->setCurrentTime(fade->duration());
+  drainEvents();
+  EXPECT_FALSE(QPixmapCache::find(key, &found));
+  EXPECT_EQ(freedMemoryReturns(), returns + 1);
+  // Each module kept its page.
+  for (int index = 0; index < modules; ++index) EXPECT_TRUE(shell->hostAt(index)->rootPage()) << index;
 }
 
 TEST_F(FullShellTest, AModuleNotBuiltYetSaysSoUnderItsOwnName) {
