@@ -614,8 +614,10 @@ void DesktopFullShell::applyFade() {
   // effect was drawn from in its pixmap cache but never reads it back for a widget, so every
   // card faded, scaled or holding cards in the modules visited kept one there (up to the
   // cache's 10 MB); the shown module's are filed again as they paint. The fade's picture and
-  // the pictures of the pages now hidden are freed: the heap gives that back.
-  QTimer::singleShot(0, this, [] {
+  // the pictures of the pages now hidden are freed: the heap gives that back. (A window already
+  // left for a small mode gives its heap back once it is gone.)
+  QTimer::singleShot(0, this, [this] {
+    if (!isVisible()) return;
     QPixmapCache::clear();
     returnFreedMemory();
   });
