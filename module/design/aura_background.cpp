@@ -24,9 +24,11 @@ struct StillEntry {
   QImage image;
 };
 
+// Never destroyed: a wash may outlive the statics of this file at exit. Empty whenever no wash
+// lives.
 QList<StillEntry>& stillCache() {
-  static QList<StillEntry> cache;
-  return cache;
+  static auto* cache = new QList<StillEntry>;
+  return *cache;
 }
 
 void pruneStillCache() {
@@ -46,8 +48,8 @@ void pruneStillCache() {
 }
 
 QSet<const AuraBackground*>& liveWashes() {
-  static QSet<const AuraBackground*> washes;
-  return washes;
+  static auto* washes = new QSet<const AuraBackground*>;
+  return *washes;
 }
 
 }  // namespace
