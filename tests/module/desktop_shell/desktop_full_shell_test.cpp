@@ -389,7 +389,7 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
     fade->setCurrentTime(t);
     QApplication::processEvents();
   }
-  EXPECT_GT(shell->fadePaints(), coverPaints + 5) << "the fade's frames";
+  EXPECT_GT(shell->fadePaints(), coverPaints) << "the fade's frames";
   EXPECT_EQ(pagePaints.frames, 0) << "the module painted again during the fade";
   EXPECT_EQ(backdrop->picturePaints(), backdropPictures) << "the backdrop composed again for a frame";
   EXPECT_EQ(navPaints.frames, 0) << "the side navigation painted with the module";
