@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -325,6 +326,12 @@ void LinuxHostWindow::resizeEvent(QResizeEvent* event) {
 
 // --- The colour key -------------------------------------------------------------------------
 
+void LinuxHostWindow::childEvent(QChildEvent* event) {
+  // Whatever is laid over the view straight on this window is looked at too.
+  if (event->added() && event->child()->isWidgetType()) watchPaints(event->child());
+  QWidget::childEvent(event);
+}
+
 void LinuxHostWindow::watchPaints(QObject* object) {
   object->installEventFilter(this);
   for (QObject* child : object->children()) {
@@ -335,8 +342,36 @@ void LinuxHostWindow::watchPaints(QObject* object) {
 bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Paint:
-      // Whatever the view repaints may change where the key colour is.
-      if (!grabbing_ && style_.colourKey) scheduleMaskUpdate();
+      // Whatever the view repaints may change where the key colour is; the view whose drawn
+      // region shapes the window tells its changes itself (below).
+      if (!grabbing_ && style_.colourKey && watched != shapedBy_) scheduleMaskUpdate();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      // The region is the view's own: where the view stands in the window moves it.
+      if (watched == shapedBy_ && style_.colourKey) scheduleMaskUpdate();
+      break;
+    case QEvent::Show:
+    case QEvent::Hide:
+      // Something shown over the view (or gone) decides whether its region is the shape, even
+      // where it paints nothing inside the current shape.
+      if (style_.colourKey) scheduleMaskUpdate();
+      break;
+    case QEvent::DynamicPropertyChange:
+      if (style_.colourKey && !destroyed_ &&
+          static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kDrawnRegionProperty) {
+        // The view tells its new region before it paints the frame that has it (the floating
+        // ball, from its frame tick): the new shape goes to the X server ahead of those pixels,
+        // not an event loop pass after them. Anything that must be looked at waits for its pass.
+        const QWidget* filler = nullptr;
+        if (const std::optional<QRegion> declared = declaredShape(&filler); declared && filler == watched) {
+          ++shapeUpdates_;
+          shapedBy_ = filler;
+          applyShape(*declared);
+        } else {
+          scheduleMaskUpdate();
+        }
+      }
       break;
     case QEvent::ChildAdded:
       if (auto* added = static_cast<QChildEvent*>(event)->child(); added && added->isWidgetType()) {
@@ -361,23 +396,29 @@ void LinuxHostWindow::scheduleMaskUpdate() {
 
 void LinuxHostWindow::updateMask() {
   if (!style_.colourKey || destroyed_) return;
-  QRegion region;
-  if (const std::optional<QRegion> declared = declaredShape()) {
-    region = *declared;
-  } else {
-    grabbing_ = true;
-    QImage image = grab().toImage();
-    grabbing_ = false;
-    ++grabs_;
-    region = opaqueRegion(image);
+  ++shapeUpdates_;
+  const QWidget* filler = nullptr;
+  if (const std::optional<QRegion> declared = declaredShape(&filler)) {
+    shapedBy_ = filler;
+    applyShape(*declared);
+    return;
   }
+  shapedBy_ = nullptr;
+  grabbing_ = true;
+  QImage image = grab().toImage();
+  grabbing_ = false;
+  ++grabs_;
+  applyShape(opaqueRegion(image));
+}
+
+void LinuxHostWindow::applyShape(QRegion region) {
   // A view that is all key colour would get an empty mask, which X11 reads as "no mask";
   // keep one pixel so the window stays see-through rather than turning solid.
   if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
   if (region != mask()) setMask(region);
 }
 
-std::optional<QRegion> LinuxHostWindow::declaredShape() const {
+std::optional<QRegion> LinuxHostWindow::declaredShape(const QWidget** fillerOut) const {
   // The deepest widget that fills the window and keeps its drawn region.
   const QWidget* filler = nullptr;
   for (const QWidget* w = childAt(rect().center()); w && w != this; w = w->parentWidget()) {
@@ -407,6 +448,7 @@ std::optional<QRegion> LinuxHostWindow::declaredShape() const {
     if (w && w->isVisible() && !w->isWindow()) return std::nullopt;
   }
   const QRegion drawn = filler->property(kDrawnRegionProperty).value<QRegion>();
+  if (fillerOut) *fillerOut = filler;
   return drawn.translated(filler->mapTo(this, QPoint(0, 0))) & rect();
 }
 

@@ -103,6 +103,7 @@ protected:
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void childEvent(QChildEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -116,10 +117,15 @@ private:
   void watchPaints(QObject* object);
   void scheduleMaskUpdate();
   void updateMask();
+  void applyShape(QRegion region);
   // The drawn part of the window as the view filling it says it is (kDrawnRegionProperty),
-  // when nothing else is shown over that view; otherwise the window must be looked at.
-  std::optional<QRegion> declaredShape() const;
+  // when nothing else is shown over that view (that view in `filler`); otherwise the window
+  // must be looked at.
+  std::optional<QRegion> declaredShape(const QWidget** filler = nullptr) const;
   int grabs_ = 0;
+  int shapeUpdates_ = 0;
+  // The view whose declared region gave the window its shape last (none: it was looked at).
+  QPointer<const QWidget> shapedBy_;
   // What shows where no view has painted: the page colour, then the app's caption colour.
   QColor fill_;
 
@@ -131,6 +137,8 @@ public:
   static constexpr const char* kDrawnRegionProperty = "halvoDrawnRegion";
   // How many times the window was grabbed to find its shape.
   int shapeGrabs() const { return grabs_; }
+  // How many times the window's shape was worked out (from a view's region or a grab).
+  int shapeUpdates() const { return shapeUpdates_; }
 
 private:
   QRect toQt(const Rect& rect) const;

@@ -50,7 +50,7 @@ FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* par
   const qint64 t = now();
   if (config_.auraOn) aura_.start(t);
   if (config_.pending) dots_.start(t);
-  avatar_ = std::make_unique<BallAvatar>(clock_, [this] { update(); });
+  avatar_ = std::make_unique<BallAvatar>(clock_, [this] { invalidate(); });
   coverProbe_ = [this] { return coveredByOtherWindows(this); };
   avatar_->setAsset(ballAssetOf(config_.style));
   resize(kBox, kBox);
@@ -81,7 +81,7 @@ void FloatingBall::setConfig(FloatingBallConfig next) {
   const bool styleChanged = next.style != config_.style;
   config_ = std::move(next);
   if (styleChanged) avatar_->setAsset(ballAssetOf(config_.style));
-  update();
+  invalidate();
   schedule();
 }
 
@@ -138,7 +138,7 @@ void FloatingBall::setGuideScale(double scale) {
   guideFrom_ = guideScale();
   guideTo_ = scale;
   guideAnim_.start(now());
-  update();
+  invalidate();
   schedule();
 }
 
@@ -146,7 +146,7 @@ void FloatingBall::setHovered(bool hovered) {
   if (hovered_ == hovered) return;
   hovered_ = hovered;
   retarget();
-  update();
+  invalidate();
   schedule();
 }
 
@@ -154,7 +154,7 @@ void FloatingBall::setPressed(bool pressed) {
   if (pressed_ == pressed) return;
   pressed_ = pressed;
   retarget();
-  update();
+  invalidate();
   schedule();
 }
 
@@ -202,10 +202,48 @@ void FloatingBall::schedule() {
 }
 
 void FloatingBall::frame() {
+  // One time for the whole tick: each reading of the system clock costs a time-zone lookup.
+  frameTime_ = clock_->now().toMSecsSinceEpoch();
   // Unseen, every tick looks again; seen, the cover is asked about once a kCoverCheck.
   if (covered_ || !coverCheckedAt_ || now() - *coverCheckedAt_ >= kCoverCheck.count()) checkCover();
-  if (seen()) update();
+  if (seen()) {
+    // The frame is drawn here, before its paint: its drawn region (the window's shape in the
+    // see-through modes) is then given before the paint sends the frame to the window system,
+    // so the shape and the pixels go out together, and the paint only lays the picture.
+    drawFrame();
+    update();
+  }
   schedule();
+  frameTime_.reset();
+}
+
+void FloatingBall::invalidate() {
+  frameCurrent_ = false;
+  update();
+}
+
+void FloatingBall::drawFrame() {
+  const qreal dpr = devicePixelRatioF();
+  const QSize px = (QSizeF(size()) * dpr).toSize();
+  if (frame_.size() != px || frame_.devicePixelRatio() != dpr) {
+    frame_ = QImage(px, QImage::Format_RGB32);
+    frame_.setDevicePixelRatio(dpr);
+  }
+  {
+    QPainter f(&frame_);
+    render(f);
+  }
+  ++frameDraws_;
+  frameCurrent_ = true;
+  frameAt_ = now();
+  // Its pixels that are not the key colour are the window's shape in the see-through modes,
+  // which the host takes from here (kDrawnRegionProperty) instead of painting the whole window
+  // again to look at it; it is told only when the region changed.
+  const QRegion drawn = drawnRegion(frame_);
+  if (drawn != drawn_) {
+    drawn_ = drawn;
+    setProperty("halvoDrawnRegion", QVariant::fromValue(drawn_));
+  }
 }
 
 void FloatingBall::handleLongPress() {
@@ -214,12 +252,12 @@ void FloatingBall::handleLongPress() {
   schedule();
   morphDone_ = startOneShot(*clock_, kMorph, [this] {
     QPointer<FloatingBall> self(this);
-    update();
+    invalidate();
     call(config_.onLongPress);
     if (!self) return;
     morphReset_ = startOneShot(*clock_, kMorphHold, [this] {
       morph_.set(0);
-      update();
+      invalidate();
     });
   });
 }
@@ -228,7 +266,7 @@ void FloatingBall::setPicturesKept(bool kept) {
   picturesKept_ = kept;
   faces_.clear();
   badges_.clear();
-  update();
+  invalidate();
 }
 
 int FloatingBall::breathStep() const { return static_cast<int>(std::lround(breath() * kBreathSteps)); }
@@ -357,29 +395,23 @@ void FloatingBall::renderFrame(QPainter& p) {
 
 void FloatingBall::paintEvent(QPaintEvent*) {
   ++paints_;
+  const bool outermost = !frameTime_;
+  if (outermost) frameTime_ = clock_->now().toMSecsSinceEpoch();
   // A paint follows the window being exposed or shown again in part: while it was thought
   // unseen, look again and let the frames resume at once.
   if (covered_) checkCover();
   if (tickerInterval_ == kUnseenCheck) schedule();
-  // The frame is drawn into a picture first: its pixels that are not the key colour are the
-  // window's shape in the see-through modes, which the host takes from here
-  // (kDrawnRegionProperty) instead of painting the whole window again to look at it.
+  // The frame tick has drawn the picture already. A paint for anything else draws it anew
+  // when it no longer shows the ball as it is: a change of state or size, or time having
+  // moved on while no frames were drawn (the ball unseen, or between two ticks).
   const qreal dpr = devicePixelRatioF();
-  const QSize px = (QSizeF(size()) * dpr).toSize();
-  if (frame_.size() != px || frame_.devicePixelRatio() != dpr) {
-    frame_ = QImage(px, QImage::Format_RGB32);
-    frame_.setDevicePixelRatio(dpr);
-  }
-  {
-    QPainter f(&frame_);
-    render(f);
+  const bool moved = needsFrames() && now() - frameAt_ >= kFrame.count();
+  if (!frameCurrent_ || moved || frame_.devicePixelRatio() != dpr ||
+      frame_.size() != (QSizeF(size()) * dpr).toSize()) {
+    drawFrame();
   }
   QPainter(this).drawImage(QPointF(0, 0), frame_);
-  const QRegion drawn = drawnRegion(frame_);
-  if (drawn != drawn_) {
-    drawn_ = drawn;
-    setProperty("halvoDrawnRegion", QVariant::fromValue(drawn_));
-  }
+  if (outermost) frameTime_.reset();
 }
 
 QRegion FloatingBall::drawnRegion(const QImage& frame) {

@@ -126,6 +126,8 @@ public:
   void setCoverProbe(std::function<bool()> probe);
   bool covered() const { return covered_; }
   int paints() const { return paints_; }
+  // Frames drawn: on each frame tick, and by a paint after a change of state or size.
+  int frameDraws() const { return frameDraws_; }
   // The pixels of a frame that are not the see-through key colour (logical pixels).
   static QRegion drawnRegion(const QImage& frame);
   const QRegion& drawn() const { return drawn_; }
@@ -181,6 +183,10 @@ private:
   // Starts, slows or stops the frame timer for what moves now; repaints when the picture changed.
   void schedule();
   void frame();
+  // Draws the frame into frame_ and keeps its drawn region (drawn_ and the property).
+  void drawFrame();
+  // Something shown changed: the next paint draws the frame anew.
+  void invalidate();
   bool needsFrames() const;
   bool exposed() const;
   bool seen() const { return exposed() && !covered_; }
@@ -239,7 +245,11 @@ private:
   std::unique_ptr<PeriodicTimer> tapTimer_;
   std::unique_ptr<PeriodicTimer> longPressTimer_;
   int paints_ = 0;
+  int frameDraws_ = 0;
   QImage frame_;
+  // frame_ shows the ball as it was at frameAt_ (nothing changed since it was drawn).
+  bool frameCurrent_ = false;
+  qint64 frameAt_ = 0;
   QRegion drawn_;
   std::optional<qint64> frameTime_;
   bool picturesKept_ = true;
