@@ -206,24 +206,32 @@ TEST_F(LinuxHostWindowTest, AViewThatKeepsItsDrawnRegionShapesTheWindowWithoutGr
   ASSERT_FALSE(looked.isEmpty());
   EXPECT_GT(window.shapeGrabs(), 0) << "a view that says nothing is looked at";
 
+  // The region told shapes the window at once, ahead of the paint that shows it.
   const QRegion disc(view->rect().adjusted(4, 4, -4, -4), QRegion::Ellipse);
   view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant::fromValue(disc));
-  const int grabs = window.shapeGrabs();
+  EXPECT_EQ(window.mask(), disc);
+  const int grabs = window.shapeGrabs(), shapes = window.shapeUpdates();
   for (int i = 0; i < 5; ++i) {
     view->repaint();
     settle(50);
   }
   EXPECT_EQ(window.shapeGrabs(), grabs) << "frames cost no grab";
+  EXPECT_EQ(window.shapeUpdates(), shapes) << "the view's paints alone change nothing of the shape";
   EXPECT_EQ(window.mask(), disc);
 
-  // A region that changes from frame to frame (an arc turning) is followed.
+  // A region that changes from frame to frame (an arc turning) is followed, once a change.
   const QRegion smaller(view->rect().adjusted(10, 10, -10, -10), QRegion::Ellipse);
-  view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant::fromValue(smaller));
-  view->repaint();
-  settle(50);
+  for (const QRegion& region : {smaller, disc, smaller}) {
+    view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant::fromValue(region));
+    EXPECT_EQ(window.mask(), region);
+    view->repaint();
+    settle(50);
+  }
+  EXPECT_EQ(window.shapeUpdates(), shapes + 3);
   EXPECT_EQ(window.mask(), smaller);
 
-  // Something shown over the view: the window is looked at again.
+  // Something shown over the view, even where nothing of the shape is: the window is looked
+  // at again.
   auto* over = new QWidget(view->parentWidget());
   over->setGeometry(0, 0, 10, 10);
   over->show();

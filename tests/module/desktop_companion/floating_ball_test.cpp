@@ -3,6 +3,7 @@
 // real mouse events (and after the ball is gone), the frame timer's wake-ups, and the art's
 // numbers (art sizes, aura k, pulse widths, badge radii, avatar retry times).
 #include <QApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -316,6 +317,66 @@ TEST_F(FloatingBallTest, TheAuraAloneTurnsAtItsOwnSlowerFrameRate) {
   EXPECT_EQ(ball->tickInterval(), FloatingBall::kFrame);
   clock.advance(2s);
   EXPECT_EQ(ball->tickInterval(), FloatingBall::kAuraFrame);
+}
+
+// The frame tick draws the frame and tells its region (the window's shape in the see-through
+// modes) before the paint, which only lays it: the host shapes the window ahead of sending the
+// frame's pixels. Each frame is drawn once; a paint draws anew only for what the tick did not.
+TEST_F(FloatingBallTest, TheFrameTickDrawsEachFrameOnceAndTellsItsRegionBeforeThePaint) {
+  FloatingBallConfig c;
+  c.auraOn = true;
+  make(c);
+  bool coveredNow = false;
+  ball->setCoverProbe([&] { return coveredNow; });
+  clock.advance(1s);
+  QApplication::processEvents();
+  struct RegionsTold : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::DynamicPropertyChange &&
+          static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "halvoDrawnRegion") {
+        ++n;
+      }
+      return false;
+    }
+  } told;
+  ball->installEventFilter(&told);
+  constexpr int kFrames = 12;
+  for (int i = 0; i < kFrames; ++i) {
+    SCOPED_TRACE(i);
+    const int paints = ball->paints(), draws = ball->frameDraws(), regions = told.n;
+    const QRegion before = ball->drawn();
+    clock.advance(FloatingBall::kAuraFrame);
+    EXPECT_EQ(ball->paints(), paints);  // not painted yet ...
+    EXPECT_EQ(ball->frameDraws(), draws + 1);
+    EXPECT_NE(ball->drawn(), before);  // ... and the new region is told already
+    EXPECT_EQ(told.n, regions + 1);
+    QApplication::processEvents();
+    EXPECT_EQ(ball->paints(), paints + 1);
+    EXPECT_EQ(ball->frameDraws(), draws + 1) << "the paint lays the frame the tick drew";
+  }
+  // Painted for something else: the frame is laid as it is while it shows the ball as it is ...
+  int draws = ball->frameDraws();
+  ball->repaint();
+  EXPECT_EQ(ball->frameDraws(), draws);
+  // ... and drawn anew after a change of state, or once time moved on without frames (unseen).
+  ball->setConfig(with([](FloatingBallConfig& k) { k.pending = true; }));
+  ball->repaint();
+  EXPECT_EQ(ball->frameDraws(), draws + 1);
+  coveredNow = true;
+  clock.advance(1s);
+  draws = ball->frameDraws();
+  clock.advance(4s);
+  EXPECT_EQ(ball->frameDraws(), draws);  // nothing drawn while covered
+  const QImage shown = ball->grab().toImage();
+  EXPECT_EQ(ball->frameDraws(), draws + 1);
+  QImage now(ball->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&now);
+    ball->render(p);
+  }
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), now) << "the paint shows the ball as it is now";
+  ball->removeEventFilter(&told);
 }
 
 TEST_F(FloatingBallTest, ACoveredBallDrawsNothingAndLooksAgainEveryTwoSeconds) {

@@ -403,9 +403,9 @@ void FloatingBall::paintEvent(QPaintEvent*) {
   if (tickerInterval_ == kUnseenCheck) schedule();
   // The frame tick has drawn the picture already. A paint for anything else draws it anew
   // when it no longer shows the ball as it is: a change of state or size, or time having
-  // moved on while no frames were drawn (the ball unseen, or between two ticks).
+  // moved on by more than a frame while no frames were drawn (the ball unseen).
   const qreal dpr = devicePixelRatioF();
-  const bool moved = needsFrames() && now() - frameAt_ >= kFrame.count();
+  const bool moved = needsFrames() && now() - frameAt_ >= frameInterval().count();
   if (!frameCurrent_ || moved || frame_.devicePixelRatio() != dpr ||
       frame_.size() != (QSizeF(size()) * dpr).toSize()) {
     drawFrame();

@@ -1,0 +1,127 @@
+// The floating ball in the Linux host's colour-keyed window on a private X display, its aura
+// turning on the system clock as in the program: each frame's shape is set before the frame is
+// sent, once a frame and without a grab, and the window's shape follows the arcs on the screen.
+#include <QApplication>
+#include <QEventLoop>
+#include <QPalette>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>  // getrusage; RUSAGE_THREAD is Linux's
+
+#include "core/platform/clock.h"
+#include "desktop/widgets/ball/floating_ball.h"
+#include "desktop/widgets/ball/reduced_motion.h"
+#include "host/linux/linux_host_window.h"
+
+#include <gtest/gtest.h>
+
+namespace halvo::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Times the GUI thread slept and was woken again.
+long guiWakeUps() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// The window the ball is in, looked at as each paint of the ball begins: the frame it lays
+// must be drawn, and the window shaped to it, already. The backing store asks the X server
+// for an answer as the paint begins and sends the frame right after it; a shape sent with
+// the frame or later makes the X server expose the new parts of the shape once the program
+// is asleep again, which wakes it once more a frame to send them again.
+class WatchedBall : public FloatingBall {
+public:
+  using FloatingBall::FloatingBall;
+  QWidget* keyed = nullptr;
+  int shapedBeforePaint = 0, shapedLater = 0;
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    const bool shaped = keyed->mask() == drawn();
+    const int draws = frameDraws();
+    FloatingBall::paintEvent(event);
+    ++(shaped && frameDraws() == draws && keyed->mask() == drawn() ? shapedBeforePaint : shapedLater);
+  }
+};
+
+// The event loop alone, as the program runs it (QTest::qWait sleeps in steps of its own).
+void runFor(std::chrono::milliseconds time) {
+  QEventLoop loop;
+  QTimer::singleShot(time, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST(BallInKeyedWindowX11, EachAuraFrameShapesTheWindowOnceBeforeItIsSent) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  overrideReducedMotion(false);
+  // A red backdrop: where the ball's window is cut away, red shows.
+  QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+  backdrop.setAutoFillBackground(true);
+  QPalette palette = backdrop.palette();
+  palette.setColor(QPalette::Window, Qt::red);
+  backdrop.setPalette(palette);
+  backdrop.setGeometry(100, 100, 300, 300);
+  backdrop.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+
+  host::LinuxHostWindow window;
+  FloatingBallConfig c;
+  c.themeColor = QColor(0xD9, 0xA4, 0x41);
+  c.secondaryColor = QColor(0xE8, 0xC4, 0x6B);
+  c.auraOn = true;
+  auto* ball = new WatchedBall(c, Clock::system());
+  ball->keyed = &window;
+  ball->setCoverProbe([] { return false; });
+  window.setContent(ball);
+  host::WindowStyle style;
+  style.frame = host::WindowFrame::Popup;
+  style.layered = true;
+  style.colourKey = true;
+  style.toolWindow = true;
+  window.setWindowStyle(style);
+  window.placeWindow({{200, 200}, {72, 72}, /*topmost=*/true, /*show=*/true, /*activate=*/false});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // One aura turn first: it draws the face pictures every later turn reuses.
+  runFor(FloatingBall::kAura + 200ms);
+
+  const int draws = ball->frameDraws(), paints = ball->paints();
+  const int shapes = window.shapeUpdates(), grabs = window.shapeGrabs();
+  ball->shapedBeforePaint = ball->shapedLater = 0;
+  const long wakes = guiWakeUps();
+  runFor(2000ms);
+  const long woken = guiWakeUps() - wakes;
+  const int frames = ball->frameDraws() - draws;
+  ASSERT_GE(frames, 10);
+  EXPECT_EQ(ball->paints() - paints, frames) << "a paint lays the frame its tick drew";
+  // The region is told once a frame and sets the shape at once: no pass of its own, no grab.
+  EXPECT_LE(window.shapeUpdates() - shapes, frames);
+  EXPECT_EQ(window.shapeGrabs(), grabs);
+  EXPECT_EQ(ball->shapedLater, 0);
+  EXPECT_EQ(ball->shapedBeforePaint, frames);
+  // What a frame costs the GUI thread, for the record (its tick and the X server's answer to
+  // the paint, now and then the X connection's lock; a shape set after the frame was sent added
+  // a wake-up for the expose: about 3.6 a frame before, 2.6 to 3 now).
+  ::testing::Test::RecordProperty("gui_wakeups_per_frame", std::to_string(static_cast<double>(woken) / frames));
+
+  // The window's shape is the frame's drawn region: red shows around the arcs, the ball within.
+  EXPECT_EQ(window.mask(), ball->drawn());
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, 200, 200, 72, 72).toImage();
+  int wrong = 0;
+  for (int y = 0; y < 72; ++y) {
+    for (int x = 0; x < 72; ++x) {
+      if ((QColor(screen.pixel(x, y)) == QColor(Qt::red)) == ball->drawn().contains(QPoint(x, y))) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_NE(QColor(screen.pixel(36, 36)), QColor(Qt::red));
+  EXPECT_EQ(QColor(screen.pixel(0, 0)), QColor(Qt::red));
+}
+
+}  // namespace
+}  // namespace halvo::desktop
