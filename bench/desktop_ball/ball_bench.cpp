@@ -11,6 +11,11 @@
 // With awareness on and nothing else, the ball turns its aura at its own slower frame rate; the
 // plain circle is measured at that rate beside it.
 //
+// On X11 (QT_QPA_PLATFORM=xcb under Xvfb; skipped elsewhere) the ball with its aura also runs in
+// the Linux host's colour-keyed window, as the program shows it: the window takes its shape
+// from each frame, which costs the X server's expose of the new parts and the round trips of
+// the backing store. The plain circle is then a plain X window of the same size.
+//
 // Frames: one second of the ball's frames without the event loop, the module's clock moved
 // 16 ms and the ball repainted sixty times, against the plain circle repainted sixty times:
 // the work of the frames alone.
@@ -27,6 +32,9 @@
 #include "core/platform/clock.h"
 #include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/ball/reduced_motion.h"
+#ifdef HALVO_BENCH_HOST_LINUX
+#include "host/linux/linux_host_window.h"
+#endif
 
 namespace {
 
@@ -158,6 +166,35 @@ void BM_LiveBallAura(benchmark::State& state) {
   });
 }
 
+// The same in the host's colour-keyed ball window, shaped by each frame's drawn region.
+void BM_LiveBallAuraKeyedWindow(benchmark::State& state) {
+#ifdef HALVO_BENCH_HOST_LINUX
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+    state.SkipWithError("X11 only (QT_QPA_PLATFORM=xcb)");
+    return;
+  }
+  runLive(state, [] {
+    halvo::desktop::overrideReducedMotion(false);
+    FloatingBallConfig c = busyBall();
+    c.pending = false;
+    auto window = std::make_shared<halvo::host::LinuxHostWindow>();
+    auto* ball = new FloatingBall(c, halvo::Clock::system());
+    ball->setCoverProbe([] { return false; });
+    window->setContent(ball);
+    halvo::host::WindowStyle style;
+    style.frame = halvo::host::WindowFrame::Popup;
+    style.layered = true;
+    style.colourKey = true;
+    style.toolWindow = true;
+    window->setWindowStyle(style);
+    window->placeWindow({{200, 200}, {FloatingBall::kBox, FloatingBall::kBox}, true, true, false});
+    return window;
+  });
+#else
+  state.SkipWithError("built without the Linux host");
+#endif
+}
+
 void BM_LiveBallCovered(benchmark::State& state) {
   runLive(state, [] {
     auto ball = liveBall();
@@ -185,6 +222,10 @@ BENCHMARK(BM_LiveBallAnimating)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveBallAura)->Iterations(liveSeconds())->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveBallAuraKeyedWindow)
+    ->Iterations(liveSeconds())
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveBallCovered)
     ->Iterations(liveSeconds())
     ->MeasureProcessCPUTime()
@@ -240,6 +281,9 @@ int main(int argc, char** argv) {
         "aim: under 2"},
        {"live ball with its aura / plain circle at the aura's frame rate, CPU per second",
         live("BM_LiveBallAura"), circleAura, "aim: the ball at most 10 ms a second"},
+       {"live ball with its aura in the colour-keyed window / plain circle at the aura's frame rate, CPU "
+        "per second (X11)",
+        live("BM_LiveBallAuraKeyedWindow"), circleAura, "aim: the ball at most 10 ms a second"},
        {"live ball covered / plain circle, CPU per second", live("BM_LiveBallCovered"), circle60, ""},
        {"live ball hidden / plain circle, CPU per second", live("BM_LiveBallHidden"), circle60, ""},
        {"ball frames / plain circle frames, per second of frames", "BM_BallAnimatingSecond/process_time",

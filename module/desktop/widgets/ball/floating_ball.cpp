@@ -7,6 +7,8 @@
 #include <QStyleHints>
 #include <QWindow>
 
+#include <utility>
+
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "desktop/widgets/ball/reduced_motion.h"
@@ -211,6 +213,7 @@ void FloatingBall::frame() {
     // see-through modes) is then given before the paint sends the frame to the window system,
     // so the shape and the pixels go out together, and the paint only lays the picture.
     drawFrame();
+    tickDrew_ = true;
     update();
   }
   schedule();
@@ -395,21 +398,26 @@ void FloatingBall::renderFrame(QPainter& p) {
 
 void FloatingBall::paintEvent(QPaintEvent*) {
   ++paints_;
+  // The paint a frame tick asked for lays the frame that tick drew, without reading the clock
+  // again (each reading of the system clock costs a time-zone lookup).
+  const bool tickFrame = std::exchange(tickDrew_, false) && frameCurrent_ && !covered_;
+  const qreal dpr = devicePixelRatioF();
+  const bool sized = frame_.devicePixelRatio() == dpr && frame_.size() == (QSizeF(size()) * dpr).toSize();
+  if (tickFrame && sized) {
+    QPainter(this).drawImage(QPointF(0, 0), frame_);
+    return;
+  }
   const bool outermost = !frameTime_;
   if (outermost) frameTime_ = clock_->now().toMSecsSinceEpoch();
   // A paint follows the window being exposed or shown again in part: while it was thought
   // unseen, look again and let the frames resume at once.
   if (covered_) checkCover();
   if (tickerInterval_ == kUnseenCheck) schedule();
-  // The frame tick has drawn the picture already. A paint for anything else draws it anew
-  // when it no longer shows the ball as it is: a change of state or size, or time having
-  // moved on by more than a frame while no frames were drawn (the ball unseen).
-  const qreal dpr = devicePixelRatioF();
+  // A paint for anything else draws the frame anew when it no longer shows the ball as it is:
+  // a change of state or size, or time having moved on by more than a frame while no frames
+  // were drawn (the ball unseen).
   const bool moved = needsFrames() && now() - frameAt_ >= frameInterval().count();
-  if (!frameCurrent_ || moved || frame_.devicePixelRatio() != dpr ||
-      frame_.size() != (QSizeF(size()) * dpr).toSize()) {
-    drawFrame();
-  }
+  if (!frameCurrent_ || moved || !sized) drawFrame();
   QPainter(this).drawImage(QPointF(0, 0), frame_);
   if (outermost) frameTime_.reset();
 }

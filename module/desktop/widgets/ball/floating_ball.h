@@ -250,6 +250,8 @@ private:
   // frame_ shows the ball as it was at frameAt_ (nothing changed since it was drawn).
   bool frameCurrent_ = false;
   qint64 frameAt_ = 0;
+  // A frame tick drew frame_ and asked for the paint that lays it.
+  bool tickDrew_ = false;
   QRegion drawn_;
   std::optional<qint64> frameTime_;
   bool picturesKept_ = true;
