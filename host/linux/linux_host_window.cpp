@@ -358,7 +358,8 @@ bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
       if (style_.colourKey) scheduleMaskUpdate();
       break;
     case QEvent::DynamicPropertyChange:
-      if (style_.colourKey && !destroyed_ &&
+      // (While the window is grabbed to find its shape, the grab sees the new region's pixels.)
+      if (!grabbing_ && style_.colourKey && !destroyed_ &&
           static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kDrawnRegionProperty) {
         // The view tells its new region before it paints the frame that has it (the floating
         // ball, from its frame tick): the new shape goes to the X server ahead of those pixels,
