@@ -366,6 +366,9 @@ void DesktopRoot::rebuild() {
     box->setContentsMargins(0, 0, 0, 0);
   }
   layout()->addWidget(page);
+  // The page takes the root's whole size before it is shown: shown from the root's own show,
+  // the layout would give it that size only after a first layout at a provisional one.
+  page->setGeometry(rect());
   page->show();
 }
 

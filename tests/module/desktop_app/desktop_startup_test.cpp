@@ -22,9 +22,12 @@
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/startup/crash_log.h"
 #include "desktop/widgets/desktop_guide.h"
+#include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "desktop/widgets/letters_home/jianxia_home_state.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "desktop/widgets/pages/appearance_picker.h"
 #include "routes/placeholder_page.h"
@@ -388,6 +391,26 @@ TEST_F(StartupTest, ALaterRunStartsSignedInAndPollsWithoutThePicker) {
   advance(200ms);
   EXPECT_TRUE(o.guide->active());
   EXPECT_EQ(app->navigator()->depth(), 1);
+}
+
+// A signed-in start builds the letters home once, at the size it is shown at: its cards are
+// made and put into their arrangement one time (the root's page is shown at the root's size,
+// not first at a provisional one that the root's layout corrects after the show).
+TEST_F(StartupTest, ASignedInStartBuildsTheHomePageOnceAtItsFinalSize) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "42"}, {"desktop_appearance_chosen", true}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  ASSERT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Shell);
+  auto* home = app->findChild<desktop::JianxiaHomePage*>();
+  ASSERT_TRUE(home);
+  ASSERT_TRUE(spinUntil([&] { return !home->state()->loading; }));
+  drainEvents();
+  EXPECT_TRUE(home->wide());
+  EXPECT_EQ(home->cardBuilds(), 1);
+  EXPECT_EQ(home->arrangements(), 1);
+  auto* host = app->findChild<desktop::ModuleHost*>(QStringLiteral("host_home"));
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->rootBuilds(), 1);
 }
 
 TEST_F(StartupTest, An401SignsOutReturnsToTheGateAndForcesFullMode) {
