@@ -2,6 +2,7 @@
 // over a scripted host and a loopback service: consent → gate → shell, the once-per-process
 // first-run steps on a manual clock, a 401, and a start-up that fails.
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -411,6 +412,54 @@ TEST_F(StartupTest, ASignedInStartBuildsTheHomePageOnceAtItsFinalSize) {
   auto* host = app->findChild<desktop::ModuleHost*>(QStringLiteral("host_home"));
   ASSERT_TRUE(host);
   EXPECT_EQ(host->rootBuilds(), 1);
+}
+
+// A signed-in start draws the letters home with what this user was last shown, from its first
+// frame on, while the service's answer is still on its way; the answer then replaces it.
+TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesThem) {
+  const QString kept = QString::fromUtf8(
+      R"({"moru_id":"42","bags":[{"id":"r1","title":"第一封"},{"id":"r2","title":"第二封"}],)"
+      R"("pending_id":"","pending_question":""})");
+  seed({{"privacy_policy_agreed", true},
+        {"moru_id", "42"},
+        {"desktop_appearance_chosen", true},
+        {"desktop_home_last@42", kept},
+        {"desktop_home_last@7", kept}});
+  server.setHandler([](const RecordedRequest& r) {
+    if (r.path == "/life_system/tipcase/list")
+      return CannedResponse{200, R"({"code":0,"data":{"records":[{"request_id":"n1","title":"新的一封"}]}})", "application/json",
+                            300ms};
+    return CannedResponse{200, R"({"code":0,"data":{}})"};
+  });
+  QList<QStringList> firstFrame;  // the letters on the home's bag cards at its first paint
+  EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || !firstFrame.isEmpty()) return;
+    // The first paint of the page or of anything in it (a page covered by its cards gets none).
+    desktop::JianxiaHomePage* home = nullptr;
+    for (QObject* o = watched; o && !home; o = o->parent()) home = qobject_cast<desktop::JianxiaHomePage*>(o);
+    if (!home) return;
+    for (auto* card : home->findChildren<desktop::MyBagsCard*>()) {
+      QStringList titles;
+      for (const auto& bag : card->bags()) titles << bag.title;
+      firstFrame << titles;
+    }
+    if (firstFrame.isEmpty()) firstFrame << QStringList();
+  });
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  auto* home = app->findChild<desktop::JianxiaHomePage*>();
+  ASSERT_TRUE(home);
+  ASSERT_TRUE(spinUntil([&] { return !firstFrame.isEmpty(); }));
+  EXPECT_EQ(firstFrame, QList<QStringList>{(QStringList{QStringLiteral("第一封"), QStringLiteral("第二封")})});
+  ASSERT_TRUE(spinUntil([&] { return !home->state()->loading; }, 5000));
+  ASSERT_EQ(home->state()->bags.size(), 1);
+  EXPECT_EQ(home->state()->bags[0].id, QStringLiteral("n1"));
+  EXPECT_EQ(requestsTo("/life_system/tipcase/list"), 1);
+  // What was shown now is what the next start shows; another user's value is left alone.
+  const std::optional<QJsonObject> now = app->objects().storage->getJson(QStringLiteral("desktop_home_last@42"));
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->value(QStringLiteral("bags")).toArray().size(), 1);
+  EXPECT_EQ(app->objects().storage->getString(QStringLiteral("desktop_home_last@7")), kept);
 }
 
 TEST_F(StartupTest, An401SignsOutReturnsToTheGateAndForcesFullMode) {

@@ -3,6 +3,8 @@
 // triggering, the generation steps, opening letters and saving the day's trace.
 #include "module/desktop_letters_home/letters_home_fixture.h"
 
+#include <QJsonArray>
+
 #include "design/paper_field.h"
 
 using namespace halvo;
@@ -100,6 +102,66 @@ TEST_F(JianxiaHomeStateTest, OnlyTheNewerOfTwoOverlappingLoadsIsApplied) {
   ASSERT_EQ(state.bags.size(), 2) << "the older reply, arriving last, changes nothing";
   EXPECT_EQ(state.bags[0].id, u("new0"));
   EXPECT_FALSE(state.loading);
+}
+
+// What a load brought is kept per user: a later start of the same user shows it at once, with
+// no request; another user on the same computer never sees it, and a failed load keeps nothing.
+TEST_F(JianxiaHomeStateTest, TheLastListShownIsKeptPerUserAndShownAtOnceOnTheNextStart) {
+  auto withStore = [this] {
+    JianxiaHomeState::Hooks h = hooks();
+    h.storage = [this] { return &storage; };
+    return h;
+  };
+  answer(kList, letters(3));
+  answer(kCheck, R"({"code":0,"data":{"pending":{"request_id":"p1","question":"Q1"}}})");
+  {
+    JianxiaHomeState first(withStore(), &clock);
+    EXPECT_FALSE(first.restoreLastShown()) << "nothing kept yet";
+    waitFor(first.load());
+    ASSERT_EQ(first.bags.size(), 3);
+  }
+  const size_t asked = server.requestCount();
+  {
+    JianxiaHomeState next(withStore(), &clock);
+    int changes = 0;
+    QObject::connect(&next, &JianxiaHomeState::changed, [&] { ++changes; });
+    ASSERT_TRUE(next.restoreLastShown());
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(next.bags.size(), 3);
+    EXPECT_EQ(next.bags[2].id, u("r2"));
+    EXPECT_EQ(next.bags[2].title, u("T2"));
+    EXPECT_EQ(next.pendingId, u("p1"));
+    EXPECT_EQ(next.pendingQuestion, u("Q1"));
+    EXPECT_EQ(server.requestCount(), asked);
+  }
+  {
+    JianxiaHomeState state(hooks(), &clock);  // no store: nothing kept, nothing shown
+    EXPECT_FALSE(state.restoreLastShown());
+  }
+
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10002"));
+  {
+    JianxiaHomeState other(withStore(), &clock);
+    EXPECT_FALSE(other.restoreLastShown());
+    EXPECT_TRUE(other.bags.isEmpty());
+    EXPECT_TRUE(other.pendingId.isEmpty());
+    // A value under this user's key that names someone else is not shown either.
+    storage.setJson(QStringLiteral("desktop_home_last@10002"),
+                    QJsonObject{{QStringLiteral("moru_id"), QStringLiteral("10001")},
+                                {QStringLiteral("bags"), QJsonArray{QJsonObject{{QStringLiteral("id"), u("x")}}}}});
+    EXPECT_FALSE(other.restoreLastShown());
+    EXPECT_TRUE(other.bags.isEmpty());
+    answer(kList, R"({"code":500,"message":"服务器开小差"})", 500);
+    waitFor(other.load());
+    EXPECT_FALSE(other.restoreLastShown()) << "a failed load keeps nothing";
+    answer(kList, letters(1, "b"));
+    waitFor(other.load());
+  }
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  JianxiaHomeState back(withStore(), &clock);
+  ASSERT_TRUE(back.restoreLastShown());
+  ASSERT_EQ(back.bags.size(), 3);
+  EXPECT_EQ(back.bags[0].id, u("r0"));
 }
 
 TEST_F(JianxiaHomeStateTest, QuestionsShorterThanTwoAreRefused) {

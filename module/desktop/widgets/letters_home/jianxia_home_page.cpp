@@ -13,6 +13,7 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "core/provider.h"
+#include "core/storage/storage_service.h"
 #include "core/utf8.h"
 #include "design/appearance_service.h"
 #include "design/box_shadow.h"
@@ -462,6 +463,7 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
   hooks.lettersChanged = [this] {
     if (auto* bus = Provider::of<DesktopBus>(this)) bus->bumpLetters();
   };
+  hooks.storage = [this] { return Provider::of<StorageService>(this); };
   state_ = new JianxiaHomeState(hooks, clock, this);
   connect(state_, &JianxiaHomeState::changed, this, &JianxiaHomePage::onStateChanged);
 
@@ -508,6 +510,8 @@ void JianxiaHomePage::showEvent(QShowEvent* event) {
   started_ = true;
   if (auto* appearance = Provider::of<AppearanceService>(this))
     connect(appearance, &AppearanceService::changed, this, [this] { applyLayout(true); });
+  // The first frame shows what this user was last shown; the load after it brings it up to date.
+  state_->restoreLastShown();
   applyLayout(true);
   // The first load goes after the first frame.
   QPointer<JianxiaHomePage> self(this);

@@ -3,7 +3,9 @@
 // result and waiting-letter cards, the latest letters (MyBagsCard), the day's trace and the growth
 // rings, in a wide layout of two rails from 980 x 560 and one scrolling column below that.
 //
-// The page loads after its first frame; its state (JianxiaHomeState) guards every reply.
+// The page loads after its first frame, which shows the list and waiting letter the signed-in
+// user was last shown (kept per user in the preferences); its state (JianxiaHomeState) guards
+// every reply.
 #pragma once
 
 #include <QColor>

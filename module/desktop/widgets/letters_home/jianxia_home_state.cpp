@@ -1,5 +1,6 @@
 #include "desktop/widgets/letters_home/jianxia_home_state.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -8,6 +9,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
+#include "core/storage/storage_service.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
 
@@ -15,6 +17,28 @@ namespace halvo::desktop {
 
 namespace {
 
+QString lastShownKey(const QString& moru) {
+  return QString::fromLatin1(JianxiaHomeState::kLastShownKey) + QLatin1Char('@') + moru;
+}
+
+// What is kept of the list shown: the fields the page draws, nothing of the reply besides.
+QJsonObject lastShownJson(const QString& moru, const QList<JianxiaHomeBag>& bags, const QString& pendingId,
+                          const QString& pendingQuestion) {
+  QJsonArray list;
+  for (const JianxiaHomeBag& b : bags) {
+    list.append(QJsonObject{{QStringLiteral("id"), b.id},
+                            {QStringLiteral("title"), b.title},
+                            {QStringLiteral("message"), b.message},
+                            {QStringLiteral("question"), b.question},
+                            {QStringLiteral("created_at"), b.createdAt},
+                            {QStringLiteral("status"), b.status},
+                            {QStringLiteral("dimension"), b.dimension}});
+  }
+  return QJsonObject{{QStringLiteral("moru_id"), moru},
+                     {QStringLiteral("bags"), list},
+                     {QStringLiteral("pending_id"), pendingId},
+                     {QStringLiteral("pending_question"), pendingQuestion}};
+}
 
 QString errorText(const std::exception& e) {
   if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
@@ -102,6 +126,42 @@ void JianxiaHomeState::failed(const std::exception& e, bool& flag) {
 
 // ---- Letters
 
+bool JianxiaHomeState::restoreLastShown() {
+  StorageService* storage = hooks_.storage ? hooks_.storage() : nullptr;
+  const QString moru = hooks_.moruId ? hooks_.moruId() : QString();
+  if (!storage || moru.isEmpty()) return false;
+  const std::optional<QJsonObject> kept = storage->getJson(lastShownKey(moru));
+  // Only this user's own: the number inside must be the one signed in too.
+  if (!kept || kept->value(QStringLiteral("moru_id")).toString() != moru) return false;
+  QList<JianxiaHomeBag> shown;
+  for (const QJsonValue& v : kept->value(QStringLiteral("bags")).toArray()) {
+    const QJsonObject o = v.toObject();
+    JianxiaHomeBag b;
+    b.id = o.value(QStringLiteral("id")).toString();
+    b.title = o.value(QStringLiteral("title")).toString();
+    b.message = o.value(QStringLiteral("message")).toString();
+    b.question = o.value(QStringLiteral("question")).toString();
+    b.createdAt = o.value(QStringLiteral("created_at")).toString();
+    b.status = o.value(QStringLiteral("status")).toString();
+    b.dimension = o.value(QStringLiteral("dimension")).toString();
+    shown.append(b);
+  }
+  bags = shown.mid(0, kMaxBags);
+  pendingId = kept->value(QStringLiteral("pending_id")).toString();
+  pendingQuestion = kept->value(QStringLiteral("pending_question")).toString();
+  emit changed();
+  return true;
+}
+
+void JianxiaHomeState::keepLastShown(const QString& moru) {
+  StorageService* storage = hooks_.storage ? hooks_.storage() : nullptr;
+  if (!storage || moru.isEmpty()) return;
+  const QJsonObject now = lastShownJson(moru, bags, pendingId, pendingQuestion);
+  // The preferences file is written only when what is shown changed.
+  if (storage->getJson(lastShownKey(moru)) == now) return;
+  storage->setJson(lastShownKey(moru), now);  // not awaited: the store writes in order
+}
+
 Task<> JianxiaHomeState::load() {
   QPointer<JianxiaHomeState> self(this);
   const QString moru = hooks_.moruId ? hooks_.moruId() : QString();
@@ -139,6 +199,8 @@ Task<> JianxiaHomeState::load() {
     pendingQuestion = p.question;
   }
   loading = false;
+  // What the next start shows at once, once both calls answered.
+  if (list && check) keepLastShown(moru);
   emit changed();
 }
 

@@ -22,6 +22,7 @@ namespace halvo {
 class Api;
 class Clock;
 class PeriodicTimer;
+class StorageService;
 namespace design {
 class TextController;
 }
@@ -60,7 +61,13 @@ public:
     std::function<Task<>()> afterDigestSaved;
     // A letter was asked for, triggered, written or answered: pages that list letters read again.
     std::function<void()> lettersChanged;
+    // The preferences store that keeps the last list shown, per user (none: nothing is kept).
+    std::function<StorageService*()> storage;
   };
+
+  // The store's key of the last list and waiting letter shown, followed by "@" and the user's
+  // number.
+  static constexpr const char* kLastShownKey = "desktop_home_last";
 
   JianxiaHomeState(Hooks hooks, Clock* clock, QObject* parent = nullptr);
   ~JianxiaHomeState() override;
@@ -87,6 +94,10 @@ public:
   WardrobeItem resultItem() const;
 
   // ---- Actions
+  // The letters and the waiting letter the signed-in user was last shown, at once and without a
+  // request, until the next load answers; false (and nothing changed) when none are kept for
+  // this user.
+  bool restoreLastShown();
   Task<> load();
   Task<> openDetail(QString id);
   // A request that waits for the user's answers: its clarifying questions, then a reload.
@@ -113,6 +124,8 @@ private:
   void clearResult();
   void failed(const std::exception& e, bool& flag);
   void toast(const QString& text) const;
+  // Keeps what a load brought for `moru`, when it differs from what is kept.
+  void keepLastShown(const QString& moru);
 
   Hooks hooks_;
   Clock* clock_;
