@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace halvo::test {
 namespace {
 
@@ -425,10 +427,14 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
         {"desktop_appearance_chosen", true},
         {"desktop_home_last@42", kept},
         {"desktop_home_last@7", kept}});
-  server.setHandler([](const RecordedRequest& r) {
-    if (r.path == "/life_system/tipcase/list")
-      return CannedResponse{200, R"({"code":0,"data":{"records":[{"request_id":"n1","title":"新的一封"}]}})", "application/json",
-                            300ms};
+  // The list's answer waits until the page's first paint has been seen (at most 10 s).
+  std::promise<void> painted;
+  std::shared_future<void> paintedSeen = painted.get_future().share();
+  server.setHandler([paintedSeen](const RecordedRequest& r) {
+    if (r.path == "/life_system/tipcase/list") {
+      paintedSeen.wait_for(std::chrono::seconds(10));
+      return CannedResponse{200, R"({"code":0,"data":{"records":[{"request_id":"n1","title":"新的一封"}]}})"};
+    }
     return CannedResponse{200, R"({"code":0,"data":{}})"};
   });
   QList<QStringList> firstFrame;  // the letters on the home's bag cards at its first paint
@@ -444,6 +450,7 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
       firstFrame << titles;
     }
     if (firstFrame.isEmpty()) firstFrame << QStringList();
+    painted.set_value();
   });
   DesktopApp* app = start();
   ASSERT_TRUE(app);
