@@ -25,6 +25,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
+#include "desktop/shell/side_nav.h"
 #include "desktop/startup/crash_log.h"
 #include "desktop/widgets/desktop_guide.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -414,6 +415,9 @@ TEST_F(StartupTest, ASignedInStartBuildsTheHomePageOnceAtItsFinalSize) {
   auto* host = app->findChild<desktop::ModuleHost*>(QStringLiteral("host_home"));
   ASSERT_TRUE(host);
   EXPECT_EQ(host->rootBuilds(), 1);
+  auto* shell = app->findChild<desktop::DesktopFullShell*>();
+  ASSERT_TRUE(shell);
+  EXPECT_EQ(shell->sideNav()->builds(), 1);
 }
 
 // A signed-in start draws the letters home with what this user was last shown, from its first
