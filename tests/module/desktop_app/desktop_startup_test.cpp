@@ -420,17 +420,21 @@ TEST_F(StartupTest, ASignedInStartBuildsTheHomePageOnceAtItsFinalSize) {
   EXPECT_EQ(shell->sideNav()->builds(), 1);
 }
 
-// A signed-in start draws the letters home with what this user was last shown, from its first
-// frame on, while the service's answer is still on its way; the answer then replaces it.
+// A signed-in start draws the letters home with the letters and the rings this user was last
+// shown, from its first frame on, while the service's answer is still on its way; the answer
+// then replaces them.
 TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesThem) {
   const QString kept = QString::fromUtf8(
       R"({"moru_id":"42","bags":[{"id":"r1","title":"第一封"},{"id":"r2","title":"第二封"}],)"
       R"("pending_id":"","pending_question":""})");
+  const QString rings = QString::fromUtf8(
+      R"({"moru_id":"42","slices":[{"color":"#ff7a9988","value":0.4,"label":"情绪"}],"overall":40,"round":"第 2 圈"})");
   seed({{"privacy_policy_agreed", true},
         {"moru_id", "42"},
         {"desktop_appearance_chosen", true},
         {"desktop_home_last@42", kept},
-        {"desktop_home_last@7", kept}});
+        {"desktop_home_last@7", kept},
+        {"desktop_growth_last@42", rings}});
   // The list's answer waits until the page's first paint has been seen (at most 10 s).
   std::promise<void> painted;
   std::shared_future<void> paintedSeen = painted.get_future().share();
@@ -442,6 +446,7 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
     return CannedResponse{200, R"({"code":0,"data":{}})"};
   });
   QList<QStringList> firstFrame;  // the letters on the home's bag cards at its first paint
+  QStringList firstRings;          // and the labels of the rings on its growth card
   EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || !firstFrame.isEmpty()) return;
     // The first paint of the page or of anything in it (a page covered by its cards gets none).
@@ -454,6 +459,8 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
       firstFrame << titles;
     }
     if (firstFrame.isEmpty()) firstFrame << QStringList();
+    if (desktop::GrowthRingCard* card = home->growthCard())
+      for (const auto& slice : card->slices) firstRings << slice.label;
     painted.set_value();
   });
   DesktopApp* app = start();
@@ -462,6 +469,7 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
   ASSERT_TRUE(home);
   ASSERT_TRUE(spinUntil([&] { return !firstFrame.isEmpty(); }));
   EXPECT_EQ(firstFrame, QList<QStringList>{(QStringList{QStringLiteral("第一封"), QStringLiteral("第二封")})});
+  EXPECT_EQ(firstRings, QStringList{QStringLiteral("情绪")});
   ASSERT_TRUE(spinUntil([&] { return !home->state()->loading; }, 5000));
   ASSERT_EQ(home->state()->bags.size(), 1);
   EXPECT_EQ(home->state()->bags[0].id, QStringLiteral("n1"));

@@ -242,6 +242,52 @@ TEST_F(GrowthRingCardTest, EmptyAndFailedLoadsShowTheEmptyLine) {
   }
 }
 
+// The rings a load brought are kept per user: a later card of the same user shows them at once,
+// with no request, until it reads again; another user's card shows none of them.
+TEST_F(GrowthRingCardTest, TheLastRingsShownAreKeptPerUserAndShownAtOnce) {
+  ConcentricRingProgress::setAnimationsOffForTesting(true);
+  answer(kProgress, R"({"code":0,"data":{"dimensions":[{"key":"self_cognition","progress":0.1},
+      {"key":"emotion","progress":0.2}],"overall":63.5,"hub_progress":{"round_label":"第 3 圈"}}})");
+  const auto source = [this](GrowthRingCard* card) {
+    card->setSource([this] { return &api; }, [this] { return storage.getString(QStringLiteral("moru_id")); });
+    card->setStore([this] { return &storage; });
+  };
+  QList<RingSlice> loaded;
+  {
+    auto* first = new GrowthRingCard(QColor(Qt::darkGreen));
+    source(first);
+    EXPECT_FALSE(first->restoreLastShown()) << "nothing kept yet";
+    Stage stage(first);
+    ASSERT_TRUE(spinUntil([&] { return !first->loading; }));
+    loaded = first->slices;
+    ASSERT_FALSE(loaded.isEmpty());
+  }
+  const size_t asked = server.requestCount();
+  {
+    auto* next = new GrowthRingCard(QColor(Qt::darkGreen));
+    source(next);
+    next->setLoadsItself(false);
+    ASSERT_TRUE(next->restoreLastShown());
+    EXPECT_FALSE(next->loading);
+    EXPECT_EQ(next->slices, loaded);
+    EXPECT_DOUBLE_EQ(next->overall, 63.5);
+    EXPECT_EQ(next->roundLabel, u("第 3 圈"));
+    Stage stage(next);
+    spinFor(20);
+    EXPECT_EQ(named<design::PaperText>(next, "overall")->text(), u("64%"));
+    EXPECT_EQ(server.requestCount(), asked);
+  }
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10002"));
+  auto* other = new GrowthRingCard(QColor(Qt::darkGreen));
+  source(other);
+  other->setLoadsItself(false);
+  EXPECT_FALSE(other->restoreLastShown());
+  EXPECT_TRUE(other->loading);
+  EXPECT_TRUE(other->slices.isEmpty());
+  delete other;
+  ConcentricRingProgress::setAnimationsOffForTesting(std::nullopt);
+}
+
 TEST(ConcentricRings, EntranceTurnsAndFadesUnlessAnimationsAreOff) {
   ConcentricRingProgress::setAnimationsOffForTesting(false);
   ConcentricRingProgress animated({RingSlice{Qt::red, 0.5, u("a")}}, 158, 6, 4, QColor(Qt::blue));

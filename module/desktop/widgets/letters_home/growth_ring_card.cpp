@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -11,6 +13,8 @@
 #include <cmath>
 
 #include "core/network/api.h"
+#include "core/provider.h"
+#include "core/storage/storage_service.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/motion.h"
@@ -244,7 +248,52 @@ GrowthRingCard::GrowthRingCard(const QColor& accent, QWidget* parent) : QWidget(
   setObjectName(QStringLiteral("GrowthRingCard"));
   api_ = [this] { return tipcase::apiOf(this); };
   moruId_ = [this] { return tipcase::moruIdOf(this); };
+  store_ = [this] { return Provider::of<StorageService>(this); };
   rebuild();
+}
+
+namespace {
+
+QString lastShownKey(const QString& moru) {
+  return QString::fromLatin1(GrowthRingCard::kLastShownKey) + QLatin1Char('@') + moru;
+}
+
+// What is kept of the rings shown: the drawn values, nothing of the reply besides.
+QJsonObject lastShownJson(const QString& moru, const GrowthRingCard& card) {
+  QJsonArray rings;
+  for (const RingSlice& s : card.slices) {
+    rings.append(QJsonObject{{QStringLiteral("color"), s.color.name(QColor::HexArgb)},
+                             {QStringLiteral("value"), s.value},
+                             {QStringLiteral("label"), s.label}});
+  }
+  return QJsonObject{{QStringLiteral("moru_id"), moru},
+                     {QStringLiteral("slices"), rings},
+                     {QStringLiteral("overall"), card.overall},
+                     {QStringLiteral("round"), card.roundLabel}};
+}
+
+}  // namespace
+
+bool GrowthRingCard::restoreLastShown() {
+  StorageService* store = store_ ? store_() : nullptr;
+  const QString moru = moruId_ ? moruId_() : QString();
+  if (!store || moru.isEmpty()) return false;
+  const std::optional<QJsonObject> kept = store->getJson(lastShownKey(moru));
+  // Only this user's own: the number inside must be the one signed in too.
+  if (!kept || kept->value(QStringLiteral("moru_id")).toString() != moru) return false;
+  QList<RingSlice> shown;
+  for (const QJsonValue& v : kept->value(QStringLiteral("slices")).toArray()) {
+    const QJsonObject o = v.toObject();
+    shown.append(RingSlice{QColor(o.value(QStringLiteral("color")).toString()),
+                           o.value(QStringLiteral("value")).toDouble(),
+                           o.value(QStringLiteral("label")).toString()});
+  }
+  slices = shown;
+  overall = kept->value(QStringLiteral("overall")).toDouble();
+  roundLabel = kept->value(QStringLiteral("round")).toString();
+  loading = false;
+  rebuild();
+  return true;
 }
 
 void GrowthRingCard::setSource(std::function<Api*()> api, std::function<QString()> moruId) {
@@ -290,6 +339,11 @@ Task<> GrowthRingCard::load() {
     slices = g.slices;
     overall = g.overall;
     roundLabel = g.roundLabel;
+    // What the next start shows at once, written only when it changed.
+    if (StorageService* store = store_ ? store_() : nullptr) {
+      const QJsonObject now = lastShownJson(moru, *this);
+      if (store->getJson(lastShownKey(moru)) != now) store->setJson(lastShownKey(moru), now);  // not awaited
+    }
   } catch (const std::exception&) {
     // The client has shown why; the card keeps what it had.
     if (!self) co_return;

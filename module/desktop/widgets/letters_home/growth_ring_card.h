@@ -1,6 +1,7 @@
 // The growth ring card of the letters home: one progress ring per life dimension, one inside the
 // other, with the overall percentage, the round's name and a legend. It loads the progress on its
-// own after its first frame. ConcentricRingProgress (with RingsPainter) is the reusable ring view.
+// own after its first frame (showing the rings last shown to the user until then, when the page
+// asks it to). ConcentricRingProgress (with RingsPainter) is the reusable ring view.
 #pragma once
 
 #include <QColor>
@@ -16,6 +17,7 @@
 
 namespace halvo {
 class Api;
+class StorageService;
 }
 
 namespace halvo::desktop {
@@ -71,6 +73,14 @@ public:
 
   // Where the card asks (by default the session's service and user number above it).
   void setSource(std::function<Api*()> api, std::function<QString()> moruId);
+  // The store's key of the last rings shown, followed by "@" and the user's number.
+  static constexpr const char* kLastShownKey = "desktop_growth_last";
+  // Where the last rings shown are kept per user (by default the preferences store above it;
+  // none: nothing is kept).
+  void setStore(std::function<StorageService*()> store) { store_ = std::move(store); }
+  // The rings the signed-in user was last shown, at once and without a request, until the next
+  // load answers; false (and nothing changed) when none are kept for this user.
+  bool restoreLastShown();
 
   // ---- State
   QList<RingSlice> slices;
@@ -97,6 +107,7 @@ private:
   QColor accent_;
   std::function<Api*()> api_;
   std::function<QString()> moruId_;
+  std::function<StorageService*()> store_;
   QWidget* body_ = nullptr;
   bool scheduled_ = false;
   bool loadsItself_ = true;

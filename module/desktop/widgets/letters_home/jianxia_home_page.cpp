@@ -606,6 +606,8 @@ void JianxiaHomePage::rebuildAll() {
   shownBags_.clear();
 
   arrange();
+  // The first ring card shows the rings this user was last shown until the page reads them.
+  if (!oldGrowth) growthCard_->restoreLastShown();
   // Slots are filled once they are in the page: a slot shown before would be a window of its own.
   setSlot(progress_, new ProgressLine(accent()));
   rebuildTrace();
