@@ -216,8 +216,12 @@ const QImage& AmbientBackground::picture(qreal dpr) {
   const QSize px = (QSizeF(size()) * dpr).toSize();
   if (picture_.isNull() || picture_.size() != px || picture_.devicePixelRatio() != dpr ||
       pictureBlobs_ != blobPaints_ || pictureGrain_ != grainPaints_ || pictureDark_ != dark_) {
-    // Opaque: copied onto the window without blending.
-    picture_ = QImage(px, QImage::Format_RGB32);
+    // Opaque: copied onto the window without blending. Painted over in place while the size
+    // holds (a new window-sized image every drift step left the freed ones in the heap).
+    if (picture_.size() != px) {
+      picture_ = QImage(px, QImage::Format_RGB32);
+      ++pictureAllocations_;
+    }
     picture_.setDevicePixelRatio(dpr);
     QPainter pp(&picture_);
     pp.fillRect(rect(), pageColour());

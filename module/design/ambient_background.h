@@ -83,6 +83,8 @@ public:
   int blobPaints() const { return blobPaints_; }
   // How many times the composed picture (page colour, blobs and grain) was made.
   int picturePaints() const { return picturePaints_; }
+  // How many times that picture was allocated (at a new size; a drift step paints it over).
+  int pictureAllocations() const { return pictureAllocations_; }
   QColor pageColour() const;
   // Paints what the backdrop shows in `area` (in its own coordinates) with the area's top-left
   // corner at the painter's origin: for a cover that fades something in over the backdrop.
@@ -127,6 +129,7 @@ private:
   int pictureGrain_ = -1;
   bool pictureDark_ = false;
   int picturePaints_ = 0;
+  int pictureAllocations_ = 0;
 };
 
 }  // namespace halvo::design

@@ -285,9 +285,11 @@ TEST_F(FullShellTest, AtRestTheWindowDoesNotRepaintAndNotAtAllInTheBack) {
   design::motion::noteInput();
   counter.frames = 0;
   const int blobs = backdrop->blobPaints();
+  const int pictures = backdrop->pictureAllocations();
   idle(4);
   EXPECT_TRUE(backdrop->running());
   EXPECT_GT(backdrop->blobPaints(), blobs);
+  EXPECT_EQ(backdrop->pictureAllocations(), pictures) << "each drift step painted a new window-sized picture";
   EXPECT_GT(counter.frames, 2 * 1000 / design::AmbientBackground::kFrameMs + 1);
   // Another window in front: the decorative motion rests.
   QWidget other;
