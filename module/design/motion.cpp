@@ -222,7 +222,7 @@ qint64 frameNow() {
     }();
     return since.elapsed();
   }
-  return frames().clock->now().toMSecsSinceEpoch();
+  return frames().clock->nowMs();
 }
 
 bool onScreen(const QWidget* view, bool activeOnly) {

@@ -231,7 +231,7 @@ bool DesktopSettings::loadUser() {
 // ---- Derived values ---------------------------------------------------------------------------
 
 bool DesktopSettings::updateCheckDue() const {
-  return clock_->now().toMSecsSinceEpoch() - lastUpdateCheck_ > kUpdateCheckPeriodMs;
+  return clock_->nowMs() - lastUpdateCheck_ > kUpdateCheckPeriodMs;
 }
 
 QStringList DesktopSettings::effectiveBlocklist() const {
@@ -434,7 +434,7 @@ Task<> DesktopSettings::saveFullBounds(QRectF rect) {
 }
 
 Task<> DesktopSettings::markUpdateChecked() {
-  lastUpdateCheck_ = clock_->now().toMSecsSinceEpoch();
+  lastUpdateCheck_ = clock_->nowMs();
   co_await storage_->setInt(key(kLastUpdateCheck), lastUpdateCheck_);
 }
 

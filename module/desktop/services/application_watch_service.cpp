@@ -56,7 +56,7 @@ Task<> ApplicationWatchService::tick() {
   // A block-listed application is never captured, even when chosen.
   if (ContextTrace::containsAny(process, settings_->effectiveBlocklist())) co_return;
 
-  const qint64 now = clock_->now().toMSecsSinceEpoch();
+  const qint64 now = clock_->nowMs();
   const qint64 last = lastShotAt_.value(process, 0);
   if (last > 0 && now - last < qint64(chosen->intervalMin) * 60 * 1000) co_return;
 

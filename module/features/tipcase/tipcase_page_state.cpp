@@ -381,7 +381,7 @@ Task<> TipcasePageState::submitAnswers() {
   }
   busy = true;
   askMode = QString::fromUtf8("submitting");
-  tapGuardUntil = clock_->now().toMSecsSinceEpoch() + kTapGuardMs;
+  tapGuardUntil = clock_->nowMs() + kTapGuardMs;
   emit changed();
   try {
     const QString requestId = currentRequestId;
@@ -446,7 +446,7 @@ Task<> TipcasePageState::continueQuestions(QString requestId) {
 
 void TipcasePageState::openPending() {
   if (!pending) return;
-  if (clock_->now().toMSecsSinceEpoch() < tapGuardUntil) return;
+  if (clock_->nowMs() < tapGuardUntil) return;
   const Pending p = *pending;
   if (p.status == status::asking) {
     design::lightHaptic();

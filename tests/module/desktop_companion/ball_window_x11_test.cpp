@@ -110,6 +110,10 @@ TEST(BallInKeyedWindowX11, EachAuraFrameShapesTheWindowOnceBeforeItIsSent) {
   ::testing::Test::RecordProperty("gui_wakeups_per_frame", std::to_string(static_cast<double>(woken) / frames));
 
   // The window's shape is the frame's drawn region: red shows around the arcs, the ball within.
+  // Looked at just after a frame went out (a tick that has drawn its frame and shaped the
+  // window has not sent the frame yet).
+  const int sent = ball->paints();
+  while (ball->paints() == sent) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_EQ(window.mask(), ball->drawn());
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, 200, 200, 72, 72).toImage();
   int wrong = 0;

@@ -60,7 +60,7 @@ FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* par
 
 FloatingBall::~FloatingBall() = default;
 
-qint64 FloatingBall::now() const { return frameTime_ ? *frameTime_ : clock_->now().toMSecsSinceEpoch(); }
+qint64 FloatingBall::now() const { return frameTime_ ? *frameTime_ : clock_->nowMs(); }
 
 void FloatingBall::setConfig(FloatingBallConfig next) {
   const qint64 t = now();
@@ -205,7 +205,7 @@ void FloatingBall::schedule() {
 
 void FloatingBall::frame() {
   // One time for the whole tick: each reading of the system clock costs a time-zone lookup.
-  frameTime_ = clock_->now().toMSecsSinceEpoch();
+  frameTime_ = clock_->nowMs();
   // Unseen, every tick looks again; seen, the cover is asked about once a kCoverCheck.
   if (covered_ || !coverCheckedAt_ || now() - *coverCheckedAt_ >= kCoverCheck.count()) checkCover();
   if (seen()) {
@@ -408,7 +408,7 @@ void FloatingBall::paintEvent(QPaintEvent*) {
     return;
   }
   const bool outermost = !frameTime_;
-  if (outermost) frameTime_ = clock_->now().toMSecsSinceEpoch();
+  if (outermost) frameTime_ = clock_->nowMs();
   // A paint follows the window being exposed or shown again in part: while it was thought
   // unseen, look again and let the frames resume at once.
   if (covered_) checkCover();

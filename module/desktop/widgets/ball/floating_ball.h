@@ -81,10 +81,11 @@ public:
   static constexpr std::chrono::milliseconds kMorphHold{520};
   static constexpr std::chrono::milliseconds kFrame{16};
   // While the aura turns alone: its arcs go round once in kAura, a slow turn of thin soft
-  // strokes that 12.5 frames a second draw as evenly as 60. Awareness keeps the aura on all
-  // day, and on X11 each frame costs about as much again in the event loop, the flush and the
-  // window's shape as in drawing: the frame rate is what the ball costs.
-  static constexpr std::chrono::milliseconds kAuraFrame{80};
+  // strokes drawn eight times a second (the outer arc steps about 12 px a frame, the inner
+  // ones 5 to 7). Awareness keeps the aura on all day, and on X11 each frame costs about a
+  // millisecond, most of it the event loop, the X server's round trip and flush and the window's
+  // shape rather than the drawing: the frame rate is what the ball costs.
+  static constexpr std::chrono::milliseconds kAuraFrame{125};
   // While unseen (covered or not exposed): one look every two seconds, no frames.
   static constexpr std::chrono::milliseconds kUnseenCheck{2000};
   // While frames run: whether other windows cover the window, asked at most once a second.

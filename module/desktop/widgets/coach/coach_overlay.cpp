@@ -70,7 +70,7 @@ CoachOverlay::CoachOverlay(DesktopGuide* guide, std::function<void(int)> onTarge
       clock_(clock ? clock : Clock::system()) {
   setObjectName(QStringLiteral("CoachOverlay"));
   setCursor(Qt::ArrowCursor);
-  beatStartMs_ = clock_->now().toMSecsSinceEpoch();
+  beatStartMs_ = clock_->nowMs();
   if (guide_) connect(guide_, &DesktopGuide::changed, this, [this] { follow(); });
   follow();
 }
@@ -165,7 +165,7 @@ QRectF CoachOverlay::linkRect() const {
 }
 
 double CoachOverlay::beatValue() const {
-  const qint64 t = clock_->now().toMSecsSinceEpoch() - beatStartMs_;
+  const qint64 t = clock_->nowMs() - beatStartMs_;
   return static_cast<double>(t % kBeatMs) / kBeatMs;
 }
 
