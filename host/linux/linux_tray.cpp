@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace halvo::host {
 
@@ -46,10 +47,19 @@ LinuxTray::LinuxTray(std::function<DesktopHost*()> host, QObject* parent)
 LinuxTray::~LinuxTray() = default;
 
 bool LinuxTray::add(const std::string& tip) {
-  if (icon_) return true;
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+  tip_ = tip;
+  if (icon_ || pending_) return true;
+  pending_ = true;
+  QTimer::singleShot(kIconDelay, this, &LinuxTray::addNow);
+  return true;
+}
+
+void LinuxTray::addNow() {
+  if (!pending_) return;
+  pending_ = false;
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   icon_ = std::make_unique<QSystemTrayIcon>(trayPicture());
-  if (!tip.empty()) icon_->setToolTip(plainTip(fromUtf8(tip)));
+  if (!tip_.empty()) icon_->setToolTip(plainTip(fromUtf8(tip_)));
   connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     DesktopHost* host = host_();
     if (!host) return;
@@ -66,19 +76,23 @@ bool LinuxTray::add(const std::string& tip) {
     }
   });
   icon_->show();
-  return true;
 }
 
 void LinuxTray::remove() {
   if (menu_) menu_->close();
+  pending_ = false;
   icon_.reset();
 }
 
 void LinuxTray::setTip(const std::string& tip) {
+  tip_ = tip;
   if (icon_) icon_->setToolTip(plainTip(fromUtf8(tip)));
 }
 
+QString LinuxTray::toolTip() const { return icon_ ? icon_->toolTip() : QString(); }
+
 bool LinuxTray::showBalloon(const std::string& title, const std::string& body) {
+  addNow();
   if (!icon_) return false;
   icon_->showMessage(fromUtf8(title), fromUtf8(body), QSystemTrayIcon::Information, 4000);
   return true;

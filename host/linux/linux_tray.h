@@ -19,16 +19,25 @@ namespace halvo::host {
 class LinuxTray : public QObject {
   Q_OBJECT
 public:
+  static constexpr int kIconDelay = 1000;  // ms
+
   explicit LinuxTray(std::function<DesktopHost*()> host, QObject* parent = nullptr);
   ~LinuxTray() override;
 
-  // False when the desktop has no notification area; the program then runs without an icon.
+  // The icon is made kIconDelay after the call, not at once: asking the desktop whether it has
+  // a notification area costs a few milliseconds of the start-up, before the window's first
+  // frame. Always true: where the desktop has none, the program runs without an icon and a
+  // balloon asked for meanwhile or later becomes the host's notice (showBalloon is false).
   bool add(const std::string& tip);
+  // Makes the icon now when one is on its way (a balloon does not wait for the delay).
+  void addNow();
   void remove();
   void setTip(const std::string& tip);
   // False when there is no icon to show it from.
   bool showBalloon(const std::string& title, const std::string& body);
   bool hasIcon() const { return icon_ != nullptr; }
+  bool iconOnItsWay() const { return pending_; }
+  QString toolTip() const;
   // Modal at the cursor; nullopt when the user closes it without a choice (Esc or a click
   // elsewhere).
   std::optional<uint32_t> runMenu(const std::vector<TrayMenuEntry>& entries);
@@ -38,6 +47,8 @@ public:
 private:
   std::function<DesktopHost*()> host_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::string tip_;
+  bool pending_ = false;
   QPointer<QMenu> menu_;
 };
 

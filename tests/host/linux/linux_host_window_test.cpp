@@ -18,6 +18,8 @@
 #include "support/window_manager.h"
 #include "tests/host/linux/fake_qt_engine.h"
 
+#include <X11/Xlib.h>
+
 namespace halvo::host::test {
 namespace {
 
@@ -354,6 +356,48 @@ TEST_F(LinuxHostWindowTest, WithoutANotificationAreaABalloonIsANoticeOfItsOwn) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(notice, &press);
   EXPECT_FALSE(notice->isVisible());
+}
+
+// Another program owning the screen's notification-area selection, as a panel's tray does.
+class NotificationArea {
+public:
+  NotificationArea() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    owner_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    const Atom selection = XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False);
+    XSetSelectionOwner(display_, selection, owner_, CurrentTime);
+    XSync(display_, False);
+  }
+  ~NotificationArea() {
+    if (!display_) return;
+    XDestroyWindow(display_, owner_);
+    XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+
+private:
+  Display* display_;
+  Window owner_ = 0;
+};
+
+// Asking the desktop for its notification area costs the start-up a few milliseconds before the
+// first frame: the icon comes a moment later, with the tip the app's `init` sent meanwhile.
+TEST_F(LinuxHostWindowTest, TheTrayIconComesAfterTheStartWithTheAppsTip) {
+  NotificationArea area;
+  ASSERT_TRUE(area.ok());
+  window.show();
+  EXPECT_FALSE(window.tray().hasIcon());
+  EXPECT_TRUE(window.tray().iconOnItsWay());
+  const Value answer = call("init", Map{{"trayTip", "禾沃笺匣 · 记录中"}});
+  EXPECT_TRUE(answer.isBool() && answer.asBool());
+  EXPECT_FALSE(window.tray().hasIcon());
+  QElapsedTimer waited;
+  waited.start();
+  while (!window.tray().hasIcon() && waited.elapsed() < 10000) settle(50);
+  ASSERT_TRUE(window.tray().hasIcon());
+  EXPECT_EQ(window.tray().toolTip(), QString::fromUtf8("禾沃笺匣 · 记录中"));
+  call("init", Map{{"trayTip", "禾沃笺匣"}});
+  EXPECT_EQ(window.tray().toolTip(), QString::fromUtf8("禾沃笺匣"));
 }
 
 TEST_F(LinuxHostWindowTest, CloseRequestsAskTheAppFirst) {
