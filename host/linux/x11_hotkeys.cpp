@@ -32,22 +32,26 @@ HotkeyAttempt X11Hotkeys::registerHotkey(int id, char key) {
   KeySym sym = XK_a + (key >= 'A' && key <= 'Z' ? key - 'A' : key - 'a');
   auto keycode = static_cast<uint8_t>(XKeysymToKeycode(x.display, sym));
   if (keycode == 0) return {false, 0};
+  // The four grabs go out together and are checked after: the first check waits for the
+  // server once, the others are answered by then (one round trip per key, not four).
+  std::array<xcb_void_cookie_t, kLockVariants.size()> cookies{};
+  for (size_t i = 0; i < kLockVariants.size(); ++i)
+    cookies[i] = xcb_grab_key_checked(x.connection, 1, x.root, kCtrlAlt | kLockVariants[i], keycode,
+                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
   uint32_t error = 0;
-  size_t grabbed = 0;
-  for (uint16_t lock : kLockVariants) {
-    xcb_void_cookie_t cookie = xcb_grab_key_checked(x.connection, 1, x.root, kCtrlAlt | lock, keycode,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    if (xcb_generic_error_t* e = xcb_request_check(x.connection, cookie)) {
-      error = e->error_code;
+  std::array<bool, kLockVariants.size()> grabbed{};
+  for (size_t i = 0; i < kLockVariants.size(); ++i) {
+    if (xcb_generic_error_t* e = xcb_request_check(x.connection, cookies[i])) {
+      if (error == 0) error = e->error_code;
       free(e);
-      break;
+    } else {
+      grabbed[i] = true;
     }
-    ++grabbed;
   }
   if (error != 0) {
     // Another client holds the combination: let go of the variants we did get.
-    for (size_t i = 0; i < grabbed; ++i)
-      xcb_ungrab_key(x.connection, keycode, x.root, kCtrlAlt | kLockVariants[i]);
+    for (size_t i = 0; i < kLockVariants.size(); ++i)
+      if (grabbed[i]) xcb_ungrab_key(x.connection, keycode, x.root, kCtrlAlt | kLockVariants[i]);
     xcb_flush(x.connection);
     return {false, error};
   }

@@ -73,10 +73,22 @@ public:
     for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, 0);
     XFlush(display_);
   }
-  void grabCtrlAlt(KeySym key) {
-    XGrabKey(display_, XKeysymToKeycode(display_, key), ControlMask | Mod1Mask, DefaultRootWindow(display_),
-             True, GrabModeAsync, GrabModeAsync);
+  void grabCtrlAlt(KeySym key, unsigned int locks = 0) {
+    XGrabKey(display_, XKeysymToKeycode(display_, key), ControlMask | Mod1Mask | locks,
+             DefaultRootWindow(display_), True, GrabModeAsync, GrabModeAsync);
     XSync(display_, False);
+  }
+  // Whether this client may grab the combination (nobody else holds it).
+  bool canGrabCtrlAlt(KeySym key, unsigned int locks) {
+    static bool refused;
+    refused = false;
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent* e) {
+      if (e->error_code == BadAccess) refused = true;
+      return 0;
+    });
+    grabCtrlAlt(key, locks);
+    XSetErrorHandler(previous);
+    return !refused;
   }
   void setActiveWindow(unsigned long window) {
     Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
@@ -315,6 +327,17 @@ TEST_F(LinuxServices, ATakenCaptureKeyFallsBackToD) {
   EXPECT_TRUE(log.readAll().endsWith("  hotkey registered id=3 note=Ctrl+Alt+Q=1 tipcase=Ctrl+Alt+J=1\n"));
   other.chord({XK_Control_L, XK_Alt_L}, XK_d);
   ASSERT_TRUE(waitUntil([&] { return count("onCaptureHotkey") == 1; }));
+}
+
+// Only the Caps Lock form of Ctrl+Alt+S is taken: the key is not ours, and none of its other
+// forms stays grabbed by us either.
+TEST_F(LinuxServices, APartlyTakenKeyLeavesNoneOfItsFormsGrabbed) {
+  ASSERT_TRUE(other.display());
+  other.grabCtrlAlt(XK_s, LockMask);
+  attach();
+  EXPECT_EQ(call("captureHotkey"), Value(Map{{"id", 3}, {"key", "D"}}));
+  for (unsigned int locks : {0u, unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+    EXPECT_TRUE(other.canGrabCtrlAlt(XK_s, locks)) << "lock mask " << locks;
 }
 
 TEST_F(LinuxServices, ClipboardWritesArriveOnceAndNotTheHostsOwn) {
