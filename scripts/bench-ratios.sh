@@ -12,9 +12,10 @@ cd "$root"
 
 tree=build/linux
 [[ -d $tree ]] || { echo "bench-ratios: $tree is not built" >&2; exit 0; }
-# binary and the arguments of its short run
+# binary and the arguments of its short run (the switch cases need a few dozen iterations: in
+# a handful the first return, which takes the module's fade picture, weighs as much as the rest)
 runs=(
-  "full_shell_bench --benchmark_min_time=0.05"
+  "full_shell_bench --benchmark_min_time=0.3"
   "design2_bench --benchmark_filter=BM_AmbientIdleSecond"
   "ball_bench --benchmark_filter=BM_LivePlainCircle/50|BM_LiveBallAura|BM_PlainCircleSecond|BM_BallAnimatingSecond"
   "context_day_bench --benchmark_min_time=0.05"
