@@ -10,9 +10,25 @@ QString signedInUser(const StorageService& storage) {
 }
 }  // namespace
 
-QString userKey(const StorageService& storage, const QString& key) {
-  const QString user = signedInUser(storage);
+QString keyOf(const QString& key, const QString& user) {
   return user.isEmpty() ? key : key + QLatin1Char('@') + user;
+}
+
+QString userKey(const StorageService& storage, const QString& key) { return keyOf(key, signedInUser(storage)); }
+
+std::optional<QJsonObject> readShownTo(const StorageService& storage, const QString& key, const QString& user) {
+  if (user.isEmpty()) return std::nullopt;
+  std::optional<QJsonObject> kept = storage.getJson(keyOf(key, user));
+  if (!kept || kept->value(QStringLiteral("moru_id")).toString() != user) return std::nullopt;
+  return kept;
+}
+
+void keepShownTo(StorageService& storage, const QString& key, const QString& user, QJsonObject shown) {
+  if (user.isEmpty()) return;
+  shown.insert(QStringLiteral("moru_id"), user);
+  const QString own = keyOf(key, user);
+  if (storage.getJson(own) == shown) return;
+  (void)storage.setJson(own, shown);
 }
 
 QString readUserString(StorageService& storage, const QString& key) {

@@ -15,6 +15,7 @@
 #include "core/network/api.h"
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/motion.h"
@@ -254,20 +255,15 @@ GrowthRingCard::GrowthRingCard(const QColor& accent, QWidget* parent) : QWidget(
 
 namespace {
 
-QString lastShownKey(const QString& moru) {
-  return QString::fromLatin1(GrowthRingCard::kLastShownKey) + QLatin1Char('@') + moru;
-}
-
 // What is kept of the rings shown: the drawn values, nothing of the reply besides.
-QJsonObject lastShownJson(const QString& moru, const GrowthRingCard& card) {
+QJsonObject lastShownJson(const GrowthRingCard& card) {
   QJsonArray rings;
   for (const RingSlice& s : card.slices) {
     rings.append(QJsonObject{{QStringLiteral("color"), s.color.name(QColor::HexArgb)},
                              {QStringLiteral("value"), s.value},
                              {QStringLiteral("label"), s.label}});
   }
-  return QJsonObject{{QStringLiteral("moru_id"), moru},
-                     {QStringLiteral("slices"), rings},
+  return QJsonObject{{QStringLiteral("slices"), rings},
                      {QStringLiteral("overall"), card.overall},
                      {QStringLiteral("round"), card.roundLabel}};
 }
@@ -277,10 +273,9 @@ QJsonObject lastShownJson(const QString& moru, const GrowthRingCard& card) {
 bool GrowthRingCard::restoreLastShown() {
   StorageService* store = store_ ? store_() : nullptr;
   const QString moru = moruId_ ? moruId_() : QString();
-  if (!store || moru.isEmpty()) return false;
-  const std::optional<QJsonObject> kept = store->getJson(lastShownKey(moru));
-  // Only this user's own: the number inside must be the one signed in too.
-  if (!kept || kept->value(QStringLiteral("moru_id")).toString() != moru) return false;
+  if (!store) return false;
+  const std::optional<QJsonObject> kept = readShownTo(*store, QString::fromLatin1(kLastShownKey), moru);
+  if (!kept) return false;
   QList<RingSlice> shown;
   for (const QJsonValue& v : kept->value(QStringLiteral("slices")).toArray()) {
     const QJsonObject o = v.toObject();
@@ -340,10 +335,8 @@ Task<> GrowthRingCard::load() {
     overall = g.overall;
     roundLabel = g.roundLabel;
     // What the next start shows at once, written only when it changed.
-    if (StorageService* store = store_ ? store_() : nullptr) {
-      const QJsonObject now = lastShownJson(moru, *this);
-      if (store->getJson(lastShownKey(moru)) != now) store->setJson(lastShownKey(moru), now);  // not awaited
-    }
+    if (StorageService* store = store_ ? store_() : nullptr)
+      keepShownTo(*store, QString::fromLatin1(kLastShownKey), moru, lastShownJson(*this));
   } catch (const std::exception&) {
     // The client has shown why; the card keeps what it had.
     if (!self) co_return;

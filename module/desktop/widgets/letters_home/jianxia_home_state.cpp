@@ -10,6 +10,7 @@
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
+#include "core/storage/user_keys.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
 
@@ -17,13 +18,8 @@ namespace halvo::desktop {
 
 namespace {
 
-QString lastShownKey(const QString& moru) {
-  return QString::fromLatin1(JianxiaHomeState::kLastShownKey) + QLatin1Char('@') + moru;
-}
-
 // What is kept of the list shown: the fields the page draws, nothing of the reply besides.
-QJsonObject lastShownJson(const QString& moru, const QList<JianxiaHomeBag>& bags, const QString& pendingId,
-                          const QString& pendingQuestion) {
+QJsonObject lastShownJson(const QList<JianxiaHomeBag>& bags, const QString& pendingId, const QString& pendingQuestion) {
   QJsonArray list;
   for (const JianxiaHomeBag& b : bags) {
     list.append(QJsonObject{{QStringLiteral("id"), b.id},
@@ -34,8 +30,7 @@ QJsonObject lastShownJson(const QString& moru, const QList<JianxiaHomeBag>& bags
                             {QStringLiteral("status"), b.status},
                             {QStringLiteral("dimension"), b.dimension}});
   }
-  return QJsonObject{{QStringLiteral("moru_id"), moru},
-                     {QStringLiteral("bags"), list},
+  return QJsonObject{{QStringLiteral("bags"), list},
                      {QStringLiteral("pending_id"), pendingId},
                      {QStringLiteral("pending_question"), pendingQuestion}};
 }
@@ -129,10 +124,9 @@ void JianxiaHomeState::failed(const std::exception& e, bool& flag) {
 bool JianxiaHomeState::restoreLastShown() {
   StorageService* storage = hooks_.storage ? hooks_.storage() : nullptr;
   const QString moru = hooks_.moruId ? hooks_.moruId() : QString();
-  if (!storage || moru.isEmpty()) return false;
-  const std::optional<QJsonObject> kept = storage->getJson(lastShownKey(moru));
-  // Only this user's own: the number inside must be the one signed in too.
-  if (!kept || kept->value(QStringLiteral("moru_id")).toString() != moru) return false;
+  if (!storage) return false;
+  const std::optional<QJsonObject> kept = readShownTo(*storage, QString::fromLatin1(kLastShownKey), moru);
+  if (!kept) return false;
   QList<JianxiaHomeBag> shown;
   for (const QJsonValue& v : kept->value(QStringLiteral("bags")).toArray()) {
     const QJsonObject o = v.toObject();
@@ -155,11 +149,8 @@ bool JianxiaHomeState::restoreLastShown() {
 
 void JianxiaHomeState::keepLastShown(const QString& moru) {
   StorageService* storage = hooks_.storage ? hooks_.storage() : nullptr;
-  if (!storage || moru.isEmpty()) return;
-  const QJsonObject now = lastShownJson(moru, bags, pendingId, pendingQuestion);
-  // The preferences file is written only when what is shown changed.
-  if (storage->getJson(lastShownKey(moru)) == now) return;
-  storage->setJson(lastShownKey(moru), now);  // not awaited: the store writes in order
+  if (!storage) return;
+  keepShownTo(*storage, QString::fromLatin1(kLastShownKey), moru, lastShownJson(bags, pendingId, pendingQuestion));
 }
 
 Task<> JianxiaHomeState::load() {
