@@ -467,7 +467,9 @@ void DesktopController::onEvent(const DesktopEvent& event) {
     if (intendedMode() == ShellMode::Note) {
       toBall();
     } else {
-      toNote();
+      // The note opens ready for typing, as from the tray's "速记": the key was pressed in
+      // another program, which keeps the keyboard unless the window asks for it.
+      openCapture();
     }
   } else if (type == QLatin1String("captureHotkey")) {
     startScreenDiary();

@@ -38,8 +38,8 @@ TEST_F(PanelsEndToEnd, QuickCaptureNoteGoesIntoTheDiary) {
   w = waitShown(desk.get(), kNote, 10000);
   ASSERT_TRUE(w && w->rect.size() == kNote) << "no note window";
   pause(400);
-  // A click into the text field (the note window has no window manager here to focus it).
-  click(w->rect.topLeft() + QPoint(kNote.width() / 2, 250));
+  // Typed straight away: the note the hotkey opens asks for the keyboard (no click into the
+  // field first).
   const QString note = QStringLiteral("Walked by the river at noon");
   typeText(note);
   keep(shot(w->rect), "e2e_panels_1_note");
