@@ -127,8 +127,10 @@ TEST_F(CommunityStateTest, HtmlBodiesShowTheirWordsNotTheirTags) {
   };
   QWidget* row = nullptr;
   ASSERT_TRUE(spinUntil([&] { return (row = page->findChild<QWidget*>(QStringLiteral("postRow"))) != nullptr; }));
+  // Widgets added to a page on screen show themselves a turn of the event loop later: the row
+  // can be found before its texts count as shown (seen under the sanitizers' load).
+  EXPECT_TRUE(spinUntil([&] { return texts().contains(u("本周更新 新增 日记")); })) << texts().toStdString();
   EXPECT_FALSE(texts().contains(u("<"))) << texts().toStdString();
-  EXPECT_TRUE(texts().contains(u("本周更新 新增 日记")));
   QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
   design::RichHtmlView* body = nullptr;
   ASSERT_TRUE(spinUntil([&] {
