@@ -52,6 +52,9 @@ protected:
     requestClose(full.window);
     std::optional<Shown> ball = waitClientShown(desk.get(), kBall, 10000);
     pause(600);
+    // Where the ball is once the window manager has placed it (it may move it after the first
+    // map): a press at its first place can miss it.
+    if (ball) ball = waitClientShown(desk.get(), kBall, 2000);
     return ball;
   }
 };
