@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -18,7 +20,23 @@
 
 namespace {
 
+// With HALVO_PROBE_T0 (the CLOCK_MONOTONIC time of the start, in nanoseconds) set, a timeline
+// on stderr: milliseconds since the start of each line said, each window's show and expose,
+// and each paint, with the class and name of what got it.
+bool timeline() {
+  static const bool on = std::getenv("HALVO_PROBE_T0") != nullptr;
+  return on;
+}
+
+double sinceStart() {
+  static const long long t0 = timeline() ? std::atoll(std::getenv("HALVO_PROBE_T0")) : 0;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec * 1000000000LL + ts.tv_nsec - t0) / 1e6;
+}
+
 void say(const char* line) {
+  if (timeline()) std::fprintf(stderr, "%8.1f %s\n", sinceStart(), line);
   std::printf("%s\n", line);
   std::fflush(stdout);
 }
@@ -49,11 +67,27 @@ private:
   bool seen_ = false;
 };
 
+class Timeline : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool window = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+    if (type == QEvent::Paint || (window && (type == QEvent::Show || type == QEvent::UpdateRequest))) {
+      const char* what = type == QEvent::Paint ? "paint" : type == QEvent::Show ? "show" : "update";
+      std::fprintf(stderr, "%8.1f %s %s %s\n", sinceStart(), what, watched->metaObject()->className(),
+                   qPrintable(watched->objectName()));
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
     QApplication app(argc, argv);
+    Timeline lines;
+    if (timeline()) app.installEventFilter(&lines);
     FirstPaintOf probe("QWidget", [] {
       say("first-frame");
       say("idle");
@@ -72,7 +106,13 @@ int main(int argc, char** argv) {
   hooks.registerPlugins = halvo::host::RegisterPlatformPlugins;
   std::unique_ptr<FirstPaintOf> gate, shell, content;
   std::unique_ptr<QTimer> poll;
+  Timeline lines;
+  if (timeline()) say("main");
   hooks.started = [&](halvo::host::DesktopHost& host) {
+    if (timeline()) {
+      say("started");
+      qApp->installEventFilter(&lines);
+    }
     gate = std::make_unique<FirstPaintOf>("halvo::desktop::DesktopAuthGate", [] { say("gate-frame"); });
     // The shell's first frame may still show an empty content area: the frame that counts for
     // a signed-in start is the first with the home module's page in it.

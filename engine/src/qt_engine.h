@@ -14,6 +14,7 @@
 
 #include "channel/messenger_pair.h"
 #include "halvo_engine/embedder.h"
+#include "toolkit_warm_up.h"
 
 namespace halvo::engine {
 
@@ -42,6 +43,8 @@ public:
 
   // The view whose frames the next-frame callback waits for.
   void setView(QWidget* view);
+  // Kept until the engine goes, so its thread never outlives the toolkit.
+  void keep(std::unique_ptr<ToolkitWarmUp> warmUp) { warmUp_ = std::move(warmUp); }
 
   channel::BinaryMessenger& messenger() override { return pair_.first(); }
   channel::BinaryMessenger& moduleMessenger() { return pair_.second(); }
@@ -63,6 +66,7 @@ private:
   void watchFrames();
   void fireNextFrame(uint64_t request);
 
+  std::unique_ptr<ToolkitWarmUp> warmUp_;
   channel::MessengerPair pair_;
   // Declared after the pair: plug-ins unhook their channels from it when they go.
   std::map<std::string, std::unique_ptr<QtPluginRegistrar>> registrars_;

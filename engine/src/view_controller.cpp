@@ -140,6 +140,7 @@ std::unique_ptr<ViewController> createViewController(int physicalWidth, int phys
     reportFailure(error);
     return nullptr;
   }
+  auto warmUp = std::make_unique<ToolkitWarmUp>();
 
   ModuleEntry entry =
       loadModuleEntry(resolveAgainstProgram(project.appModulePath), project.entrypoint, &error);
@@ -149,6 +150,7 @@ std::unique_ptr<ViewController> createViewController(int physicalWidth, int phys
   }
 
   auto engine = std::make_unique<QtEngine>();
+  engine->keep(std::move(warmUp));
   auto* widget = new QWidget;
 #if defined(_WIN32)
   // The view lives inside the host's window and never has a frame of its own. Made as a framed

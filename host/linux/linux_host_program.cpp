@@ -37,6 +37,7 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   QWidget* content = QWidget::find(static_cast<WId>(view.nativeWindow()));
   view.embedInto(static_cast<engine::NativeWindow>(window.winId()));
   window.setContent(content);
+  window.holdPaintsUntilFirstPage();
 
   DesktopHost host;
   window.setHost(&host);

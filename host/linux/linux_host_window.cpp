@@ -18,6 +18,8 @@
 #include "host/linux/x11_context_watch.h"
 #include "host/linux/x11_hotkeys.h"
 #include "host/linux/xdg_autostart.h"
+// X11 headers last: their macros (None, Bool, ...) would break Qt's.
+#include "host/linux/x11_connection.h"
 
 namespace halvo::host {
 
@@ -28,6 +30,8 @@ constexpr int kBoundsSettleMs = 300;
 // How often and how long a framed window waits for its manager's frame (2 s; no manager, no frame).
 constexpr int kFrameWatchMs = 50;
 constexpr int kFrameWatchChecks = 40;
+// How long the window waits for the app's first page before it paints itself.
+constexpr int kFirstPageWaitMs = 500;
 // The product's name, as the Windows program's files carry it.
 constexpr const char* kProgramTitle = "禾沃笺匣";
 }  // namespace
@@ -48,6 +52,9 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   layout->setSpacing(0);
   frameWatch_.setInterval(kFrameWatchMs);
   connect(&frameWatch_, &QTimer::timeout, this, &LinuxHostWindow::placeOnceFramed);
+  holdLimit_.setSingleShot(true);
+  holdLimit_.setInterval(kFirstPageWaitMs);
+  connect(&holdLimit_, &QTimer::timeout, this, &LinuxHostWindow::releasePaints);
   boundsSettle_.setSingleShot(true);
   boundsSettle_.setInterval(kBoundsSettleMs);
   connect(&boundsSettle_, &QTimer::timeout, this, [this] {
@@ -78,6 +85,47 @@ void LinuxHostWindow::setContent(QWidget* content) {
   layout()->addWidget(content);
   content->show();
   watchPaints(content);
+}
+
+// --- The first page ---------------------------------------------------------------------------
+
+void LinuxHostWindow::holdPaintsUntilFirstPage() {
+  // Each picture the program sends before the page costs the start a paint and a flush of the
+  // whole window (on the first expose, on the pointer entering it, on its activation), all
+  // before the app can build its page.
+  if (holding_ || destroyed_) return;
+  holding_ = true;
+  setUpdatesEnabled(false);
+  applyServerBackground();
+  holdLimit_.start();
+}
+
+void LinuxHostWindow::releasePaints() {
+  if (!holding_) return;
+  holding_ = false;
+  holdLimit_.stop();
+  applyServerBackground();
+  setUpdatesEnabled(true);
+}
+
+void LinuxHostWindow::applyServerBackground() {
+  if (!testAttribute(Qt::WA_WState_Created)) return;
+  const X11Connection x = x11Connection();
+  if (!x.connection) return;
+  const auto window = static_cast<xcb_window_t>(winId());
+  if (holding_ && !style_.colourKey) {
+    // A window with an alpha channel takes the alpha in the pixel too.
+    const QWindow* handle = windowHandle();
+    const bool alpha = handle && handle->format().hasAlpha();
+    const uint32_t pixel = (alpha ? 0xFF000000u : 0u) | (fill_.rgb() & 0xFFFFFFu);
+    xcb_change_window_attributes(x.connection, window, XCB_CW_BACK_PIXEL, &pixel);
+    // What is on the screen already takes the new colour too.
+    xcb_clear_area(x.connection, 0, window, 0, 0, 0, 0);
+  } else {
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(x.connection, window, XCB_CW_BACK_PIXMAP, &none);
+  }
+  xcb_flush(x.connection);
 }
 
 // --- Geometry ------------------------------------------------------------------------------
@@ -252,6 +300,7 @@ void LinuxHostWindow::applyTitlebar(const TitlebarLook& look) {
   const QColor fill = QColor::fromRgb(look.captionRgb);
   if (fill == fill_) return;
   fill_ = fill;
+  if (holding_) applyServerBackground();
   update();
 }
 
@@ -339,7 +388,18 @@ void LinuxHostWindow::watchPaints(QObject* object) {
   }
 }
 
+bool LinuxHostWindow::event(QEvent* event) {
+  // A re-created native window (new flags) starts without the background it had.
+  if (event->type() == QEvent::WinIdChange && holding_) applyServerBackground();
+  return QWidget::event(event);
+}
+
 bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (holding_ && event->type() == QEvent::Show && watched != content_ && content_ &&
+      content_->isAncestorOf(static_cast<QWidget*>(watched))) {
+    // The page is built and shown in one pass: paint once it is done, with the page in it.
+    QTimer::singleShot(0, this, &LinuxHostWindow::releasePaints);
+  }
   switch (event->type()) {
     case QEvent::Paint:
       // Whatever the view repaints may change where the key colour is; the view whose drawn

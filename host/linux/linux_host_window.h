@@ -34,6 +34,11 @@ public:
   // The view that fills the window (the engine's, or a test's).
   void setContent(QWidget* content);
   QWidget* content() const { return content_; }
+  // From now until a view inside the content is shown (the app's first page), the window paints
+  // nothing itself: the X server fills it with the page colour, and the first picture the
+  // program sends is the page. Without a page within kFirstPageWaitMs it paints as usual.
+  void holdPaintsUntilFirstPage();
+  bool holdingPaints() const { return holding_; }
   // The host that gets this window's events; null before Attach and after Detach.
   void setHost(DesktopHost* host) { host_ = host; }
   // What the window is made of right now (the tests look at it).
@@ -102,6 +107,7 @@ protected:
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void childEvent(QChildEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -115,6 +121,10 @@ private:
   void placeClientOrFrame(QPoint topLeft, QSize size);
   void placeOnceFramed();
   void watchPaints(QObject* object);
+  void releasePaints();
+  // The X window's own background: the fill while paints are held, none otherwise (the
+  // toolkit's choice: nothing drawn by the server under what the program draws).
+  void applyServerBackground();
   void scheduleMaskUpdate();
   void updateMask();
   void applyShape(QRegion region);
@@ -149,6 +159,8 @@ private:
   WindowStyle style_;
   bool topmost_ = false;
   bool destroyed_ = false;
+  bool holding_ = false;
+  QTimer holdLimit_;
   bool maskPending_ = false;
   bool grabbing_ = false;
   std::shared_ptr<class QtCaptureSource> captureSource_;

@@ -157,6 +157,63 @@ TEST(LinuxHostWindowFill, WhereNoViewHasPaintedTheWindowShowsThePageColour) {
   EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgbDark));
 }
 
+// At start the window sends no picture of its own until the app's first page is shown in its
+// view (each would be a whole-window paint and flush before the app could build that page): the
+// X server shows the page colour meanwhile, and the first paint has the page in it. Without a
+// page the window paints itself after a while.
+TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerShowsThePageColour) {
+  struct Counting : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counting;
+  LinuxHostWindow window;
+  auto* view = new QWidget;
+  window.setContent(view);
+  window.setWindowFlags(Qt::FramelessWindowHint);
+  window.setGeometry(40, 40, 200, 160);
+  window.winId();
+  window.holdPaintsUntilFirstPage();
+  window.installEventFilter(&counting);
+  view->installEventFilter(&counting);
+  window.show();
+  view->update();
+  settle(200);
+  auto shown = [] {
+    return QColor(QGuiApplication::primaryScreen()->grabWindow(0, 40 + 100, 40 + 80, 1, 1).toImage().pixel(0, 0));
+  };
+  EXPECT_EQ(counting.paints, 0);
+  EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgb));
+  TitlebarLook look;
+  look.captionRgb = kDefaultPageRgbDark;
+  window.applyTitlebar(look);
+  settle(100);
+  EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgbDark));
+  EXPECT_TRUE(window.holdingPaints());
+
+  auto* page = new QWidget(view);
+  page->setAutoFillBackground(true);
+  QPalette palette = page->palette();
+  palette.setColor(QPalette::Window, Qt::blue);
+  page->setPalette(palette);
+  page->setGeometry(0, 0, 200, 160);
+  page->installEventFilter(&counting);
+  page->show();
+  settle(200);
+  EXPECT_FALSE(window.holdingPaints());
+  EXPECT_GT(counting.paints, 0);
+  EXPECT_EQ(shown(), QColor(Qt::blue));
+
+  LinuxHostWindow empty;
+  empty.winId();
+  empty.holdPaintsUntilFirstPage();
+  empty.show();
+  settle(800);
+  EXPECT_FALSE(empty.holdingPaints());
+}
+
 TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   // A red backdrop under the ball: where the view paints the key colour, red must show.
   QWidget backdrop;
