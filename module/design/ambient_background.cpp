@@ -164,20 +164,6 @@ void AmbientBackground::resizeEvent(QResizeEvent* event) {
   updateRunning();
 }
 
-const QImage& AmbientBackground::grain(const QSize& size, qreal dpr) {
-  const QSize px = (QSizeF(size) * dpr).toSize();
-  if (grain_.size() != px || grainDark_ != dark_ || grain_.devicePixelRatio() != dpr) {
-    grain_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
-    grain_.setDevicePixelRatio(dpr);
-    grain_.fill(Qt::transparent);
-    QPainter gp(&grain_);
-    NoisePainter{dark_}.paint(gp, QSizeF(size));
-    grainDark_ = dark_;
-    ++grainPaints_;
-  }
-  return grain_;
-}
-
 const QImage& AmbientBackground::blobs(const QSize& small) {
   // The frame's value, not the cycle's: a repaint of something above between two frames
   // reuses the picture.
@@ -212,10 +198,9 @@ const QImage& AmbientBackground::picture(qreal dpr) {
   // The blobs at a quarter of the size, scaled up smoothly.
   const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
   const QImage& blobImage = blobs(small);
-  const QImage& grainImage = grain(size(), dpr);
   const QSize px = (QSizeF(size()) * dpr).toSize();
   if (picture_.isNull() || picture_.size() != px || picture_.devicePixelRatio() != dpr ||
-      pictureBlobs_ != blobPaints_ || pictureGrain_ != grainPaints_ || pictureDark_ != dark_) {
+      pictureBlobs_ != blobPaints_ || pictureDark_ != dark_) {
     // Opaque: copied onto the window without blending. Painted over in place while the size
     // holds (a new window-sized image every drift step left the freed ones in the heap).
     if (picture_.size() != px) {
@@ -227,9 +212,9 @@ const QImage& AmbientBackground::picture(qreal dpr) {
     pp.fillRect(rect(), pageColour());
     pp.setRenderHint(QPainter::SmoothPixmapTransform);
     pp.drawImage(QRectF(0, 0, small.width() * kBlobScale, small.height() * kBlobScale), blobImage);
-    pp.drawImage(QPointF(0, 0), grainImage);
+    pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    NoisePainter{dark_}.paint(pp, QSizeF(size()));
     pictureBlobs_ = blobPaints_;
-    pictureGrain_ = grainPaints_;
     pictureDark_ = dark_;
     ++picturePaints_;
   }

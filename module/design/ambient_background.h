@@ -78,10 +78,11 @@ public:
   // the frames come from
   // the frame clock (motion::setFrameClock).
   bool running() const { return static_cast<bool>(frames_); }
-  // How many times the grain and the blobs' image were painted (each is cached between).
-  int grainPaints() const { return grainPaints_; }
+  // How many times the blobs' image was painted (it is cached between).
   int blobPaints() const { return blobPaints_; }
-  // How many times the composed picture (page colour, blobs and grain) was made.
+  // How many times the composed picture (page colour, blobs and grain) was made. The grain's
+  // few hundred dots are drawn straight into it each time: a window-sized picture of them
+  // cost more to clear and to lay over the blobs than the dots themselves.
   int picturePaints() const { return picturePaints_; }
   // How many times that picture was allocated (at a new size; a drift step paints it over).
   int pictureAllocations() const { return pictureAllocations_; }
@@ -100,7 +101,6 @@ private:
   void tick();
   void updateRunning();
   bool onScreen() const;
-  const QImage& grain(const QSize& size, qreal dpr);
   const QImage& blobs(const QSize& small);
   // The page colour, the blobs and the grain composed at the view's size, kept until one of
   // them changes: a repaint of anything above the backdrop copies its part of this picture.
@@ -118,15 +118,11 @@ private:
   qint64 lastTick_ = -1;
   qint64 paintedMs_ = -1;  // the cycle's time of the last requested repaint
   double shownT_ = 0;      // the cycle's value the blobs are drawn at
-  QImage grain_;
-  bool grainDark_ = false;
-  int grainPaints_ = 0;
   QImage blobs_;
   QString blobsKey_;
   int blobPaints_ = 0;
   QImage picture_;
   int pictureBlobs_ = -1;
-  int pictureGrain_ = -1;
   bool pictureDark_ = false;
   int picturePaints_ = 0;
   int pictureAllocations_ = 0;

@@ -112,15 +112,15 @@ TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePe
   EXPECT_NEAR(bg->t() - t0, 0.05, 0.005);
 
   // Two blob pictures a second, whatever else repaints above them.
-  const int grains = bg->grainPaints();
-  EXPECT_GE(grains, 1);
+  const int pictures = bg->picturePaints();
+  EXPECT_GE(pictures, 1);
   const int blobs = bg->blobPaints();
   for (int i = 0; i < 40; ++i) {
     step(std::chrono::milliseconds(50));
     child->repaint();
   }
   EXPECT_LE(bg->blobPaints() - blobs, 2 * 1000 / AmbientBackground::kFrameMs + 1);
-  EXPECT_EQ(bg->grainPaints(), grains) << "the grain is cached between frames";
+  EXPECT_LE(bg->picturePaints() - pictures, bg->blobPaints() - blobs) << "a picture only for new blobs";
 
   bg->hide();
   EXPECT_FALSE(bg->running());
@@ -146,8 +146,9 @@ TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePe
 
   bg->setParams(true, hexColor("#B0392E"), hexColor("#C8A063"));
   EXPECT_EQ(bg->pageColour(), QColor(0x17, 0x15, 0x13));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->grainPaints() == grains + 1; }, 1000))
-      << "brightness repaints the grain";
+  const int before = bg->picturePaints();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->picturePaints() > before; }, 1000))
+      << "brightness composes the picture anew";
 }
 
 // A loop may go before the view it watches (a page drops its spinner); the view's later shows
