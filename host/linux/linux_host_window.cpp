@@ -170,6 +170,8 @@ void LinuxHostWindow::setWindowStyle(const WindowStyle& style) {
   bool maskChanged = style.colourKey != style_.colourKey;
   style_ = style;
   applyFlags(isVisible());
+  // A colour-keyed window held before its first page shows nothing of its own, not the fill.
+  if (holding_ && maskChanged) applyServerBackground();
   if (maskChanged) {
     if (style_.colourKey) {
       scheduleMaskUpdate();
