@@ -30,8 +30,6 @@ constexpr int kBoundsSettleMs = 300;
 // How often and how long a framed window waits for its manager's frame (2 s; no manager, no frame).
 constexpr int kFrameWatchMs = 50;
 constexpr int kFrameWatchChecks = 40;
-// How long the window waits for the app's first page before it paints itself.
-constexpr int kFirstPageWaitMs = 500;
 // The product's name, as the Windows program's files carry it.
 constexpr const char* kProgramTitle = "禾沃笺匣";
 }  // namespace
@@ -53,7 +51,6 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   frameWatch_.setInterval(kFrameWatchMs);
   connect(&frameWatch_, &QTimer::timeout, this, &LinuxHostWindow::placeOnceFramed);
   holdLimit_.setSingleShot(true);
-  holdLimit_.setInterval(kFirstPageWaitMs);
   connect(&holdLimit_, &QTimer::timeout, this, &LinuxHostWindow::releasePaints);
   boundsSettle_.setSingleShot(true);
   boundsSettle_.setInterval(kBoundsSettleMs);
@@ -89,7 +86,7 @@ void LinuxHostWindow::setContent(QWidget* content) {
 
 // --- The first page ---------------------------------------------------------------------------
 
-void LinuxHostWindow::holdPaintsUntilFirstPage() {
+void LinuxHostWindow::holdPaintsUntilFirstPage(int limitMs) {
   // Each picture the program sends before the page costs the start a paint and a flush of the
   // whole window (on the first expose, on the pointer entering it, on its activation), all
   // before the app can build its page.
@@ -97,7 +94,7 @@ void LinuxHostWindow::holdPaintsUntilFirstPage() {
   holding_ = true;
   setUpdatesEnabled(false);
   applyServerBackground();
-  holdLimit_.start();
+  holdLimit_.start(limitMs);
 }
 
 void LinuxHostWindow::releasePaints() {

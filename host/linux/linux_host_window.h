@@ -36,8 +36,10 @@ public:
   QWidget* content() const { return content_; }
   // From now until a view inside the content is shown (the app's first page), the window paints
   // nothing itself: the X server fills it with the page colour, and the first picture the
-  // program sends is the page. Without a page within kFirstPageWaitMs it paints as usual.
-  void holdPaintsUntilFirstPage();
+  // program sends is the page. Without a page within `limitMs` it paints as usual (which looks
+  // the same: the page colour).
+  static constexpr int kFirstPageWaitMs = 2000;
+  void holdPaintsUntilFirstPage(int limitMs = kFirstPageWaitMs);
   bool holdingPaints() const { return holding_; }
   // The host that gets this window's events; null before Attach and after Detach.
   void setHost(DesktopHost* host) { host_ = host; }

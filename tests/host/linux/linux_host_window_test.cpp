@@ -208,9 +208,9 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
 
   LinuxHostWindow empty;
   empty.winId();
-  empty.holdPaintsUntilFirstPage();
+  empty.holdPaintsUntilFirstPage(300);
   empty.show();
-  settle(800);
+  settle(600);
   EXPECT_FALSE(empty.holdingPaints());
 }
 
