@@ -162,24 +162,100 @@ void AmbientBackground::hideEvent(QHideEvent* event) {
 void AmbientBackground::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   updateRunning();
+  composeAhead();
+}
+
+namespace {
+
+// The picture as AmbientBackground::picture composes it: the page colour, the blobs' image
+// scaled up smoothly, the grain's dots.
+void composeInto(QImage& picture, const QSize& size, const QColor& page, const QImage& blobImage,
+                 const QSize& small, bool dark) {
+  QPainter pp(&picture);
+  pp.fillRect(QRect(QPoint(0, 0), size), page);
+  pp.setRenderHint(QPainter::SmoothPixmapTransform);
+  pp.drawImage(QRectF(0, 0, small.width() * AmbientBackground::kBlobScale,
+                      small.height() * AmbientBackground::kBlobScale),
+               blobImage);
+  pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  NoisePainter{dark}.paint(pp, QSizeF(size));
+}
+
+QImage paintBlobs(const QSize& small, const AmbientPainter& painter) {
+  QImage image(small, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter bp(&image);
+  painter.paint(bp, QSizeF(small));
+  return image;
+}
+
+}  // namespace
+
+void AmbientBackground::composeAhead() {
+  // A backdrop sized before it is shown (the full window's, built at its final size while the
+  // rest of the window is still being built) has its first picture composed meanwhile on a
+  // thread of its own: the first frame only copies it. Painting into images off the main
+  // thread is safe; every input is copied.
+  if (isVisible() || ahead_.valid() || width() <= 0 || height() <= 0) return;
+  const qreal dpr = devicePixelRatioF();
+  const QSize px = (QSizeF(size()) * dpr).toSize();
+  if (picture_.size() == px) return;
+  const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
+  const AmbientPainter painter{shownT_, dark_, colourA_, colourB_};
+  const QString key = blobsKeyFor(shownT_, small);
+  const QSize logical = size();
+  const QColor page = pageColour();
+  const bool dark = dark_;
+  ahead_ = std::async(std::launch::async, [painter, key, logical, small, px, dpr, page, dark] {
+    Ahead out;
+    out.blobs = paintBlobs(small, painter);
+    out.blobsKey = key;
+    out.picture = QImage(px, QImage::Format_RGB32);
+    out.picture.setDevicePixelRatio(dpr);
+    composeInto(out.picture, logical, page, out.blobs, small, dark);
+    out.dark = dark;
+    return out;
+  });
+}
+
+void AmbientBackground::takeComposedAhead(qreal dpr) {
+  if (!ahead_.valid()) return;
+  // Waits for the thread if it is still at work (it started as the backdrop was sized).
+  Ahead ahead = ahead_.get();
+  const QSize px = (QSizeF(size()) * dpr).toSize();
+  const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
+  // Meanwhile the size, the colours or the cycle may have moved on: then it is not this one.
+  if (ahead.picture.size() != px || ahead.picture.devicePixelRatio() != dpr || ahead.dark != dark_ ||
+      ahead.blobsKey != blobsKeyFor(shownT_, small))
+    return;
+  blobs_ = std::move(ahead.blobs);
+  blobsKey_ = ahead.blobsKey;
+  ++blobPaints_;
+  picture_ = std::move(ahead.picture);
+  ++pictureAllocations_;
+  pictureBlobs_ = blobPaints_;
+  pictureDark_ = dark_;
+  ++picturePaints_;
+  ++composedAhead_;
+}
+
+QString AmbientBackground::blobsKeyFor(double at, const QSize& small) const {
+  return QStringLiteral("%1|%2x%3|%4|%5|%6")
+      .arg(at, 0, 'g', 17)
+      .arg(small.width())
+      .arg(small.height())
+      .arg(dark_)
+      .arg(colourA_.rgba())
+      .arg(colourB_.rgba());
 }
 
 const QImage& AmbientBackground::blobs(const QSize& small) {
   // The frame's value, not the cycle's: a repaint of something above between two frames
   // reuses the picture.
   const double at = shownT_;
-  const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
-                          .arg(at, 0, 'g', 17)
-                          .arg(small.width())
-                          .arg(small.height())
-                          .arg(dark_)
-                          .arg(colourA_.rgba())
-                          .arg(colourB_.rgba());
+  const QString key = blobsKeyFor(at, small);
   if (blobs_.isNull() || key != blobsKey_) {
-    blobs_ = QImage(small, QImage::Format_ARGB32_Premultiplied);
-    blobs_.fill(Qt::transparent);
-    QPainter bp(&blobs_);
-    AmbientPainter{at, dark_, colourA_, colourB_}.paint(bp, QSizeF(small));
+    blobs_ = paintBlobs(small, AmbientPainter{at, dark_, colourA_, colourB_});
     blobsKey_ = key;
     ++blobPaints_;
   }
@@ -195,6 +271,7 @@ void AmbientBackground::paintLayers(QPainter& p) {
 }
 
 const QImage& AmbientBackground::picture(qreal dpr) {
+  takeComposedAhead(dpr);
   // The blobs at a quarter of the size, scaled up smoothly.
   const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
   const QImage& blobImage = blobs(small);
@@ -208,12 +285,7 @@ const QImage& AmbientBackground::picture(qreal dpr) {
       ++pictureAllocations_;
     }
     picture_.setDevicePixelRatio(dpr);
-    QPainter pp(&picture_);
-    pp.fillRect(rect(), pageColour());
-    pp.setRenderHint(QPainter::SmoothPixmapTransform);
-    pp.drawImage(QRectF(0, 0, small.width() * kBlobScale, small.height() * kBlobScale), blobImage);
-    pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    NoisePainter{dark_}.paint(pp, QSizeF(size()));
+    composeInto(picture_, size(), pageColour(), blobImage, small, dark_);
     pictureBlobs_ = blobPaints_;
     pictureDark_ = dark_;
     ++picturePaints_;

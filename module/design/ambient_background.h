@@ -2,10 +2,11 @@
 // a 42-second cycle, and a fixed film grain, with the window's content on top.
 //
 // Cost: the blobs are drawn at a quarter of the size and scaled up (they are soft gradients,
-// so nothing is lost) into an image kept until the cycle moves on; the grain is painted once
-// per size and brightness into a cached image; the page colour, the scaled blobs and the grain
-// are composed into one picture kept until one of them changes, so a repaint of anything above
-// the backdrop (the pages show it through) copies its part of that picture.
+// so nothing is lost) into an image kept until the cycle moves on; the page colour, the scaled
+// blobs and the grain's dots are composed into one picture kept until one of them changes, so a
+// repaint of anything above the backdrop (the pages show it through) copies its part of that
+// picture. The first picture of a backdrop sized before it is shown is composed on a thread of
+// its own while the rest of the window is shown.
 // The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
 // two seconds changes no pixel by more than about half a colour level, so the cycle repaints
 // on its own timer every two seconds, and only while the window is in front and on screen
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <future>
 #include <memory>
 
 #include "design/motion.h"
@@ -86,6 +88,9 @@ public:
   int picturePaints() const { return picturePaints_; }
   // How many times that picture was allocated (at a new size; a drift step paints it over).
   int pictureAllocations() const { return pictureAllocations_; }
+  // How many of those pictures were composed on a thread of their own, ahead of the first
+  // paint (see resizeEvent).
+  int picturesComposedAhead() const { return composedAhead_; }
   QColor pageColour() const;
   // Paints what the backdrop shows in `area` (in its own coordinates) with the area's top-left
   // corner at the painter's origin: for a cover that fades something in over the backdrop.
@@ -102,6 +107,10 @@ private:
   void updateRunning();
   bool onScreen() const;
   const QImage& blobs(const QSize& small);
+  // What the blobs' image depends on, as one key.
+  QString blobsKeyFor(double at, const QSize& small) const;
+  void composeAhead();
+  void takeComposedAhead(qreal dpr);
   // The page colour, the blobs and the grain composed at the view's size, kept until one of
   // them changes: a repaint of anything above the backdrop copies its part of this picture.
   const QImage& picture(qreal dpr);
@@ -126,6 +135,15 @@ private:
   bool pictureDark_ = false;
   int picturePaints_ = 0;
   int pictureAllocations_ = 0;
+  // A picture being composed on a thread of its own for a backdrop not shown yet.
+  struct Ahead {
+    QImage blobs;
+    QString blobsKey;
+    QImage picture;
+    bool dark = false;
+  };
+  std::future<Ahead> ahead_;
+  int composedAhead_ = 0;
 };
 
 }  // namespace halvo::design

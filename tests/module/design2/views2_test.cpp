@@ -3,6 +3,7 @@
 #include "module/design/view_fixture.h"
 
 #include <QBuffer>
+#include <QResizeEvent>
 #include <QCursor>
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,6 +150,36 @@ TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePe
   const int before = bg->picturePaints();
   ASSERT_TRUE(QTest::qWaitFor([&] { return bg->picturePaints() > before; }, 1000))
       << "brightness composes the picture anew";
+}
+
+// A backdrop sized before it is shown (the full window's, built at its final size) composes its
+// first picture on a thread of its own while the rest is built: its first paint only copies it,
+// and draws the same pixels as a backdrop that composes it on the spot.
+TEST_F(Views2Test, ABackdropSizedBeforeItIsShownComposesItsFirstPictureAhead) {
+  AmbientBackground ahead(nullptr, true, hexColor("#B0392E"), hexColor("#C8A063"));
+  ahead.setTime(9000);
+  ahead.resize(400, 300);
+  AmbientBackground onTheSpot(nullptr, true, hexColor("#B0392E"), hexColor("#C8A063"));
+  onTheSpot.setTime(9000);
+  onTheSpot.show();
+  onTheSpot.resize(400, 300);
+  const QImage aheadFrame = ahead.grab().toImage();
+  const QImage spotFrame = onTheSpot.grab().toImage();
+  EXPECT_EQ(ahead.picturesComposedAhead(), 1);
+  EXPECT_EQ(ahead.picturePaints(), 1) << "the first paint composed the picture again";
+  EXPECT_EQ(onTheSpot.picturesComposedAhead(), 0);
+  EXPECT_EQ(aheadFrame, spotFrame);
+
+  // One that changed after its picture was begun (its brightness and cycle here) shows what
+  // it is now, composed on the spot.
+  AmbientBackground changed(nullptr, false, hexColor("#B0392E"), hexColor("#C8A063"));
+  changed.resize(400, 300);
+  QResizeEvent sized(QSize(400, 300), QSize());
+  QCoreApplication::sendEvent(&changed, &sized);
+  changed.setParams(true, hexColor("#B0392E"), hexColor("#C8A063"));
+  changed.setTime(9000);
+  EXPECT_EQ(changed.grab().toImage(), spotFrame);
+  EXPECT_EQ(changed.picturesComposedAhead(), 0);
 }
 
 // A loop may go before the view it watches (a page drops its spinner); the view's later shows
