@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <numbers>
 
@@ -90,7 +91,9 @@ AmbientBackground::AmbientBackground(QWidget* child, bool dark, const QColor& co
   rest_ = motion::watchRest([this] { updateRunning(); });
 }
 
-AmbientBackground::~AmbientBackground() = default;
+AmbientBackground::~AmbientBackground() {
+  if (aheadThread_) aheadThread_->wait();
+}
 
 void AmbientBackground::setParams(bool dark, const QColor& colourA, const QColor& colourB) {
   if (dark == dark_ && colourA == colourA_ && colourB == colourB_) return;
@@ -181,6 +184,19 @@ void composeInto(QImage& picture, const QSize& size, const QColor& page, const Q
   NoisePainter{dark}.paint(pp, QSizeF(size));
 }
 
+// A thread that runs one piece of work (QThread::create needs std::future, which the Windows
+// toolchain's library lacks).
+class WorkThread : public QThread {
+public:
+  explicit WorkThread(std::function<void()> work) : work_(std::move(work)) {}
+
+protected:
+  void run() override { work_(); }
+
+private:
+  std::function<void()> work_;
+};
+
 QImage paintBlobs(const QSize& small, const AmbientPainter& painter) {
   QImage image(small, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -196,7 +212,7 @@ void AmbientBackground::composeAhead() {
   // rest of the window is still being built) has its first picture composed meanwhile on a
   // thread of its own: the first frame only copies it. Painting into images off the main
   // thread is safe; every input is copied.
-  if (isVisible() || ahead_.valid() || width() <= 0 || height() <= 0) return;
+  if (isVisible() || aheadThread_ || width() <= 0 || height() <= 0) return;
   const qreal dpr = devicePixelRatioF();
   const QSize px = (QSizeF(size()) * dpr).toSize();
   if (picture_.size() == px) return;
@@ -206,22 +222,26 @@ void AmbientBackground::composeAhead() {
   const QSize logical = size();
   const QColor page = pageColour();
   const bool dark = dark_;
-  ahead_ = std::async(std::launch::async, [painter, key, logical, small, px, dpr, page, dark] {
-    Ahead out;
-    out.blobs = paintBlobs(small, painter);
-    out.blobsKey = key;
-    out.picture = QImage(px, QImage::Format_RGB32);
-    out.picture.setDevicePixelRatio(dpr);
-    composeInto(out.picture, logical, page, out.blobs, small, dark);
-    out.dark = dark;
-    return out;
+  auto out = std::make_shared<Ahead>();
+  ahead_ = out;
+  aheadThread_ = std::make_unique<WorkThread>([out, painter, key, logical, small, px, dpr, page, dark] {
+    out->blobs = paintBlobs(small, painter);
+    out->blobsKey = key;
+    out->picture = QImage(px, QImage::Format_RGB32);
+    out->picture.setDevicePixelRatio(dpr);
+    composeInto(out->picture, logical, page, out->blobs, small, dark);
+    out->dark = dark;
   });
+  aheadThread_->start();
 }
 
 void AmbientBackground::takeComposedAhead(qreal dpr) {
-  if (!ahead_.valid()) return;
+  if (!aheadThread_) return;
   // Waits for the thread if it is still at work (it started as the backdrop was sized).
-  Ahead ahead = ahead_.get();
+  aheadThread_->wait();
+  aheadThread_.reset();
+  Ahead ahead = std::move(*ahead_);
+  ahead_.reset();
   const QSize px = (QSizeF(size()) * dpr).toSize();
   const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
   // Meanwhile the size, the colours or the cycle may have moved on: then it is not this one.

@@ -17,9 +17,9 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QThread>
 #include <QWidget>
 
-#include <future>
 #include <memory>
 
 #include "design/motion.h"
@@ -142,7 +142,8 @@ private:
     QImage picture;
     bool dark = false;
   };
-  std::future<Ahead> ahead_;
+  std::unique_ptr<QThread> aheadThread_;
+  std::shared_ptr<Ahead> ahead_;
   int composedAhead_ = 0;
 };
 
