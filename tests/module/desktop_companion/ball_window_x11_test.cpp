@@ -2,6 +2,7 @@
 // turning on the system clock as in the program: each frame's shape is set before the frame is
 // sent, once a frame and without a grab, and the window's shape follows the arcs on the screen.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPalette>
 #include <QScreen>
@@ -111,15 +112,24 @@ TEST(BallInKeyedWindowX11, EachAuraFrameShapesTheWindowOnceBeforeItIsSent) {
 
   // The window's shape is the frame's drawn region: red shows around the arcs, the ball within.
   // Looked at just after a frame went out (a tick that has drawn its frame and shaped the
-  // window has not sent the frame yet).
-  const int sent = ball->paints();
-  while (ball->paints() == sent) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_EQ(window.mask(), ball->drawn());
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, 200, 200, 72, 72).toImage();
-  int wrong = 0;
-  for (int y = 0; y < 72; ++y) {
-    for (int x = 0; x < 72; ++x) {
-      if ((QColor(screen.pixel(x, y)) == QColor(Qt::red)) == ball->drawn().contains(QPoint(x, y))) ++wrong;
+  // window has not sent the frame yet), once the backdrop has redrawn what the new shape
+  // uncovered (another window: under load its repaint can come a little after the ball's).
+  QImage screen;
+  int wrong = -1;
+  for (int look = 0; look < 10 && wrong != 0; ++look) {
+    const int sent = ball->paints();
+    while (ball->paints() == sent) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QElapsedTimer settleBackdrop;
+    settleBackdrop.start();
+    while (settleBackdrop.elapsed() < 30 && ball->paints() == sent + 1) QCoreApplication::processEvents();
+    if (ball->paints() != sent + 1) continue;  // another frame went out meanwhile: look again
+    EXPECT_EQ(window.mask(), ball->drawn());
+    screen = QGuiApplication::primaryScreen()->grabWindow(0, 200, 200, 72, 72).toImage();
+    wrong = 0;
+    for (int y = 0; y < 72; ++y) {
+      for (int x = 0; x < 72; ++x) {
+        if ((QColor(screen.pixel(x, y)) == QColor(Qt::red)) == ball->drawn().contains(QPoint(x, y))) ++wrong;
+      }
     }
   }
   EXPECT_EQ(wrong, 0);

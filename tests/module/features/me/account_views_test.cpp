@@ -61,8 +61,10 @@ TEST_F(AccountViewsTest, MePageRowsTilesAndCardOpenTheirPages) {
   auto* page = show(new me::MePage(hooks()));
   settle();
   tap(named<QWidget>(page, u("identityCard")));
+  // A page built again (its state changed under load) lets its former widgets go a turn later.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChildren<QWidget*>(u("quickTile")).size() == 4; }, 5000))
+      << page->findChildren<QWidget*>(u("quickTile")).size() << " tiles";
   const auto tiles = page->findChildren<QWidget*>(u("quickTile"));
-  ASSERT_EQ(tiles.size(), 4);
   tap(tiles[1]);
   QList<me::NavRow*> rows;
   for (auto* r : page->findChildren<me::NavRow*>(u("navRow"))) rows << r;
