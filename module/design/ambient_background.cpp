@@ -216,7 +216,7 @@ void AmbientBackground::composeAhead() {
   const qreal dpr = devicePixelRatioF();
   const QSize px = (QSizeF(size()) * dpr).toSize();
   if (picture_.size() == px) return;
-  const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
+  const QSize small = blobSize();
   const AmbientPainter painter{shownT_, dark_, colourA_, colourB_};
   const QString key = blobsKeyFor(shownT_, small);
   const QSize logical = size();
@@ -230,7 +230,6 @@ void AmbientBackground::composeAhead() {
     out->picture = QImage(px, QImage::Format_RGB32);
     out->picture.setDevicePixelRatio(dpr);
     composeInto(out->picture, logical, page, out->blobs, small, dark);
-    out->dark = dark;
   });
   aheadThread_->start();
 }
@@ -243,9 +242,10 @@ void AmbientBackground::takeComposedAhead(qreal dpr) {
   Ahead ahead = std::move(*ahead_);
   ahead_.reset();
   const QSize px = (QSizeF(size()) * dpr).toSize();
-  const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
-  // Meanwhile the size, the colours or the cycle may have moved on: then it is not this one.
-  if (ahead.picture.size() != px || ahead.picture.devicePixelRatio() != dpr || ahead.dark != dark_ ||
+  const QSize small = blobSize();
+  // Meanwhile the size, the brightness, the colours or the cycle may have moved on (all in the
+  // blobs' key but the pixel size): then it is not this one.
+  if (ahead.picture.size() != px || ahead.picture.devicePixelRatio() != dpr ||
       ahead.blobsKey != blobsKeyFor(shownT_, small))
     return;
   blobs_ = std::move(ahead.blobs);
@@ -257,6 +257,10 @@ void AmbientBackground::takeComposedAhead(qreal dpr) {
   pictureDark_ = dark_;
   ++picturePaints_;
   ++composedAhead_;
+}
+
+QSize AmbientBackground::blobSize() const {
+  return QSize((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
 }
 
 QString AmbientBackground::blobsKeyFor(double at, const QSize& small) const {
@@ -293,7 +297,7 @@ void AmbientBackground::paintLayers(QPainter& p) {
 const QImage& AmbientBackground::picture(qreal dpr) {
   takeComposedAhead(dpr);
   // The blobs at a quarter of the size, scaled up smoothly.
-  const QSize small((width() + kBlobScale - 1) / kBlobScale, (height() + kBlobScale - 1) / kBlobScale);
+  const QSize small = blobSize();
   const QImage& blobImage = blobs(small);
   const QSize px = (QSizeF(size()) * dpr).toSize();
   if (picture_.isNull() || picture_.size() != px || picture_.devicePixelRatio() != dpr ||

@@ -107,6 +107,8 @@ private:
   void updateRunning();
   bool onScreen() const;
   const QImage& blobs(const QSize& small);
+  // The blobs' image's size: a quarter of the view's, rounded up.
+  QSize blobSize() const;
   // What the blobs' image depends on, as one key.
   QString blobsKeyFor(double at, const QSize& small) const;
   void composeAhead();
@@ -140,7 +142,6 @@ private:
     QImage blobs;
     QString blobsKey;
     QImage picture;
-    bool dark = false;
   };
   std::unique_ptr<QThread> aheadThread_;
   std::shared_ptr<Ahead> ahead_;

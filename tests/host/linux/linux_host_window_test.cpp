@@ -26,6 +26,17 @@ namespace {
 using channel::Map;
 using channel::Value;
 
+// Counts the events of one type an object gets.
+struct EventCounter : QObject {
+  explicit EventCounter(QEvent::Type type) : type(type) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == type) ++count;
+    return false;
+  }
+  QEvent::Type type;
+  int count = 0;
+};
+
 // Lets the X server and the window catch up; never longer than needed.
 void settle(int ms = 150) {
   QElapsedTimer t;
@@ -100,27 +111,21 @@ TEST_F(LinuxHostWindowTest, EachModeTakesItsSizeAndFlags) {
 // under a window manager that churn at start-up once left the program running with no window. A
 // mode whose flags are already the window's leaves it shown; a change of flags still takes.
 TEST_F(LinuxHostWindowTest, OnlyAChangeOfFlagsHidesTheWindow) {
-  struct HideCounter : QObject {
-    int hides = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Hide) ++hides;
-      return false;
-    }
-  } counter;
+  EventCounter counter(QEvent::Hide);
   window.installEventFilter(&counter);
   window.show();
   settle();
   for (const char* mode : {"full", "ball"}) {
     call("setMode", Map{{"mode", mode}, {"x", 100}, {"y", 120}});
-    counter.hides = 0;
+    counter.count = 0;
     call("setMode", Map{{"mode", mode}, {"x", 140}, {"y", 160}});
-    EXPECT_EQ(counter.hides, 0) << mode;
+    EXPECT_EQ(counter.count, 0) << mode;
     EXPECT_EQ(window.pos(), QPoint(140, 160)) << mode;
     EXPECT_TRUE(window.isVisible()) << mode;
   }
-  counter.hides = 0;
+  counter.count = 0;
   call("setMode", Map{{"mode", "full"}, {"x", 100}, {"y", 120}});
-  EXPECT_GE(counter.hides, 1);
+  EXPECT_GE(counter.count, 1);
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(window.isVisible());
   window.removeEventFilter(&counter);
@@ -162,13 +167,7 @@ TEST(LinuxHostWindowFill, WhereNoViewHasPaintedTheWindowShowsThePageColour) {
 // X server shows the page colour meanwhile, and the first paint has the page in it. Without a
 // page the window paints itself after a while.
 TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerShowsThePageColour) {
-  struct Counting : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } counting;
+  EventCounter counting(QEvent::Paint);
   LinuxHostWindow window;
   auto* view = new QWidget;
   window.setContent(view);
@@ -184,7 +183,7 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
   auto shown = [] {
     return QColor(QGuiApplication::primaryScreen()->grabWindow(0, 40 + 100, 40 + 80, 1, 1).toImage().pixel(0, 0));
   };
-  EXPECT_EQ(counting.paints, 0);
+  EXPECT_EQ(counting.count, 0);
   EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgb));
   TitlebarLook look;
   look.captionRgb = kDefaultPageRgbDark;
@@ -203,7 +202,7 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
   page->show();
   settle(200);
   EXPECT_FALSE(window.holdingPaints());
-  EXPECT_GT(counting.paints, 0);
+  EXPECT_GT(counting.count, 0);
   EXPECT_EQ(shown(), QColor(Qt::blue));
 
   LinuxHostWindow empty;
