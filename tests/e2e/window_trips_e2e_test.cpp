@@ -51,10 +51,15 @@ protected:
   std::optional<Shown> toBall(const Shown& full) {
     requestClose(full.window);
     std::optional<Shown> ball = waitClientShown(desk.get(), kBall, 10000);
-    pause(600);
-    // Where the ball is once the window manager has placed it (it may move it after the first
-    // map): a press at its first place can miss it.
-    if (ball) ball = waitClientShown(desk.get(), kBall, 2000);
+    // Where the ball is once the window manager has placed it and the program has put it back
+    // where it was (either may move it after the first map, later under load): a press at an
+    // earlier place misses it. The same place twice, 300 ms apart.
+    for (int i = 0; ball && i < 20; ++i) {
+      pause(300);
+      const std::optional<Shown> now = waitClientShown(desk.get(), kBall, 2000);
+      if (now && now->rect == ball->rect) return now;
+      ball = now;
+    }
     return ball;
   }
 };
@@ -151,7 +156,9 @@ TEST_F(WindowTripsEndToEnd, TheWindowGoesOnDrawingAfterTripsToTheBallTheNoteAndT
   press(ball->rect.center());
   w = waitClientShown(desk.get(), kFull, 10000);
   release(ball->rect.center());
-  ASSERT_TRUE(w && w->rect.size() == kFull) << "a long press did not open the full window";
+  ASSERT_TRUE(w && w->rect.size() == kFull)
+      << "a long press did not open the full window:" << describe(windowsOf(desk->processId())) << "\n"
+      << programLogs();
   w = fullToFront();
   ASSERT_TRUE(w);
   EXPECT_GT(switchTo(*w, QStringLiteral("todo"), "e2e_trips_9_after_ball"), kRedrawn)

@@ -353,6 +353,8 @@ QMap<QString, QString> ApiClient::headers() const {
 Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString method, bool showLoading,
                                      bool silent, std::optional<int> timeoutMs) {
   method = method.toUpper();
+  ++inFlight_;
+  const LoadingScope inFlight([this] { --inFlight_; });
   std::unique_ptr<LoadingScope> loading;
   if (showLoading) {
     this->showLoading();

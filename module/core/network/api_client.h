@@ -69,6 +69,8 @@ public:
   std::function<void(const QString&)> onToast;
 
   int loadingCount() const { return loadingCount_; }
+  // Requests begun and not yet answered, failed or dropped.
+  int requestsInFlight() const { return inFlight_; }
   QUrl baseUrl() const { return baseUrl_; }
   void setBaseUrl(const QUrl& url) { baseUrl_ = url; }
   int connectTimeoutMs() const { return connectTimeoutMs_; }
@@ -124,6 +126,7 @@ private:
   QUrl baseUrl_;
   int connectTimeoutMs_ = kDefaultTimeoutMs;
   int loadingCount_ = 0;
+  int inFlight_ = 0;
 };
 
 }  // namespace halvo

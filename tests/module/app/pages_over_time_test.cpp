@@ -207,8 +207,10 @@ protected:
     design::motion::setFrameClock(nullptr);
   }
 
-  // Lets the page's requests be answered and what they started settle.
+  // Lets the page's requests be answered and what they started settle: first until no request
+  // is on its way (a loaded machine may take long to answer one), then a few passes more.
   void settle() {
+    spinUntil([&] { return client.requestsInFlight() == 0; }, 20000);
     for (int round = 0; round < 3; ++round) {
       spinFor(8);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
