@@ -342,6 +342,7 @@ TEST_F(ApiClientTest, OverlappingCallsShowTheOverlayOnceAndHideItAfterTheLast) {
     auto b = run(QStringLiteral("/fail"));
     auto c = run(QStringLiteral("/slow"));
     EXPECT_EQ(client.loadingCount(), 3);
+    EXPECT_EQ(client.requestsInFlight(), 3);
     co_await a;
     co_await b;
     co_await c;
@@ -351,6 +352,7 @@ TEST_F(ApiClientTest, OverlappingCallsShowTheOverlayOnceAndHideItAfterTheLast) {
   EXPECT_EQ(hidden, 1);
   EXPECT_EQ(finishedWhenHidden, 2) << "hidden when the last call ends, before its caller resumes";
   EXPECT_EQ(client.loadingCount(), 0);
+  EXPECT_EQ(client.requestsInFlight(), 0) << "answered and refused calls alike are no longer in flight";
 }
 
 TEST_F(ApiClientTest, TimeOutShorterThanTheReply) {
