@@ -101,16 +101,16 @@ bool isShorterThanAnnounced(QNetworkReply* reply, qsizetype received) {
   return received < announced.toLongLong();
 }
 
-// Ends the loading step when the request leaves scope, also by an exception, so it runs
-// before the caller sees the result or the error.
-class LoadingScope {
+// Runs `end` when the request leaves scope, also by an exception, so the loading step and the
+// count of requests in flight end before the caller sees the result or the error.
+class ScopeEnd {
 public:
-  explicit LoadingScope(std::function<void()> end) : end_(std::move(end)) {}
-  ~LoadingScope() {
+  explicit ScopeEnd(std::function<void()> end) : end_(std::move(end)) {}
+  ~ScopeEnd() {
     if (end_) end_();
   }
-  LoadingScope(const LoadingScope&) = delete;
-  LoadingScope& operator=(const LoadingScope&) = delete;
+  ScopeEnd(const ScopeEnd&) = delete;
+  ScopeEnd& operator=(const ScopeEnd&) = delete;
 
 private:
   std::function<void()> end_;
@@ -354,11 +354,11 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
                                      bool silent, std::optional<int> timeoutMs) {
   method = method.toUpper();
   ++inFlight_;
-  const LoadingScope inFlight([this] { --inFlight_; });
-  std::unique_ptr<LoadingScope> loading;
+  const ScopeEnd inFlight([this] { --inFlight_; });
+  std::unique_ptr<ScopeEnd> loading;
   if (showLoading) {
     this->showLoading();
-    loading = std::make_unique<LoadingScope>([this] { hideLoading(); });
+    loading = std::make_unique<ScopeEnd>([this] { hideLoading(); });
   }
 
   QString base = baseUrl_.toString(QUrl::FullyEncoded);
