@@ -1,7 +1,8 @@
 // The letters home on the real program against the stand-in: a question asked on the home
 // ("求笺匣" → "妙计来") shows the waiting state while the stand-in writes the letter, and the
 // letter arrives on the home. The wait is read from the stand-in's request log. Coming back to
-// the home reads the growth ring's progress once.
+// the home reads the growth ring's progress once. A question typed and not sent is still there
+// after a trip to the ball.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -13,7 +14,34 @@ namespace {
 
 using namespace halvo::e2e;
 
-using LettersHomeEndToEnd = DeskEndToEnd;
+class LettersHomeEndToEnd : public DeskEndToEnd {
+protected:
+  // The hero card of the home, in the window.
+  static constexpr QRect kHero{250, 60, 990, 260};
+
+  // From the trigger mode to the ask mode: the "求笺匣" segment is the left half of the mode
+  // strip above the hero card's filled button ("现在给我一封"). Says where the ask body's
+  // "妙计来" button is in the window (at the right end of the card, a little above where the
+  // trigger button was), or none when the ask body did not come.
+  std::optional<QPoint> openAskBody(const Shown& w) {
+    std::optional<QPoint> button;
+    if (!waitUntil([&] { return (button = mainButton(shot(kHero.translated(w.rect.topLeft())))).has_value(); },
+                   10000))
+      return std::nullopt;
+    click(w.rect.topLeft() + QPoint(kHero.left() + 150, kHero.top() + button->y() - 160));
+    if (!waitUntil(
+            [&] {
+              const auto now = mainButton(shot(kHero.translated(w.rect.topLeft())));
+              return !now || *now != *button;
+            },
+            10000))
+      return std::nullopt;
+    pause(300);
+    return kHero.topLeft() + *button + QPoint(7, -11);
+  }
+  // The question field, above the "妙计来" button at `ask`.
+  static QPoint fieldFor(QPoint ask) { return QPoint(kHero.left() + kHero.width() / 2, ask.y() - 60); }
+};
 
 // Coming back to the home asks for the growth ring's progress once: from another module, and
 // with the full window again after a trip to the ball (which shows the home).
@@ -62,27 +90,9 @@ TEST_F(LettersHomeEndToEnd, AskOnTheHomeWaitAndTheLetterArrives) {
   pause(800);
   keep(shot(w->rect), "e2e_home_1_home");
 
-  // The hero card's filled button ("现在给我一封" in the trigger mode); the "求笺匣" segment is
-  // the left half of the mode strip above it.
-  const QRect hero(250, 60, 990, 260);
-  std::optional<QPoint> button;
-  ASSERT_TRUE(waitUntil(
-      [&] { return (button = mainButton(shot(hero.translated(w->rect.topLeft())))).has_value(); }, 10000));
-  const QPoint askSegment(hero.left() + 150, hero.top() + button->y() - 160);
-  click(w->rect.topLeft() + askSegment);
-
-  // The ask body in its place: its field, and its "妙计来" button at the right end of the card
-  // a little above where the trigger button was.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        const auto now = mainButton(shot(hero.translated(w->rect.topLeft())));
-        return !now || *now != *button;
-      },
-      10000))
-      << "no ask body";
-  pause(300);
-  const std::optional<QPoint> ask = hero.topLeft() + *button + QPoint(7, -11);
-  click(w->rect.topLeft() + QPoint(hero.left() + hero.width() / 2, ask->y() - 60));
+  const std::optional<QPoint> ask = openAskBody(*w);
+  ASSERT_TRUE(ask) << "no ask body";
+  click(w->rect.topLeft() + fieldFor(*ask));
   const QString question = QStringLiteral("How do I keep a reading habit");
   typeText(question);
   keep(shot(w->rect), "e2e_home_2_ask");
@@ -114,6 +124,42 @@ TEST_F(LettersHomeEndToEnd, AskOnTheHomeWaitAndTheLetterArrives) {
   EXPECT_EQ(records[0].toObject().value(QStringLiteral("reflection_question")).toString(), question);
   pause(1500);
   keep(shot(w->rect), "e2e_home_4_arrived");
+}
+
+// The full window is built anew after a trip to the ball: a question typed on the home and not
+// sent yet is still there (in the ask mode it was typed in), and "妙计来" sends it whole.
+TEST_F(LettersHomeEndToEnd, AQuestionTypedOnTheHomeIsStillThereAfterATripToTheBall) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
+  pause(800);
+  const std::optional<QPoint> ask = openAskBody(*w);
+  ASSERT_TRUE(ask) << "no ask body";
+  click(w->rect.topLeft() + fieldFor(*ask));
+  const QString question = QStringLiteral("Should I take the job closer to home");
+  typeText(question);
+  pause(300);
+  keep(shot(w->rect), "e2e_home_5_typed");
+
+  // Note, ball, then the full window again (a second start wakes it).
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kNote, 10000));
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000));
+  pause(800);
+  second = launch();
+  ASSERT_TRUE(second->waitForFinished(15000));
+  w = waitShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w);
+  pause(1500);
+  keep(shot(w->rect), "e2e_home_6_back_from_the_ball");
+  click(w->rect.topLeft() + *ask);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask")) == 1; }, 10000))
+      << "no question was sent after the trip: the home forgot it";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/life_system/tipcase/ask"))[0]
+                .value(QStringLiteral("question"))
+                .toString(),
+            question);
 }
 
 }  // namespace

@@ -32,6 +32,18 @@ public:
   void bumpLedger();
   void bumpLetters();
 
+  // What the user was writing on the letters home: the question not sent yet and the mode it
+  // is typed in, whose it is. The full window is built anew on every entry (from the ball, the
+  // note, ...); the next one's home starts from this. In memory only, and setting it tells no
+  // one (it is no record saved).
+  struct HomeDraft {
+    QString user;
+    int mode = 1;
+    QString question;
+  };
+  const HomeDraft& homeDraft() const { return homeDraft_; }
+  void keepHomeDraft(HomeDraft draft) { homeDraft_ = std::move(draft); }
+
 signals:
   void changed();
 
@@ -40,6 +52,7 @@ private:
   int todoRevision_ = 0;
   int ledgerRevision_ = 0;
   int lettersRevision_ = 0;
+  HomeDraft homeDraft_;
 };
 
 // One waiting request: a value or none. Listeners hear `changed` on every change of the value,

@@ -802,6 +802,45 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
   }
 }
 
+// The full window is built anew on every entry (from the ball, the note, ...): a question the
+// user was writing on the letters home, and the ask mode it was typed in, are there again in the
+// next one, for the same user only.
+TEST_F(FullShellTest, TheHomesUnsentQuestionComesBackInTheNextFullWindowForTheSameUserOnly) {
+  LoopbackHttpServer server;
+  server.setResponse({200, R"({"code":0,"data":{}})"});
+  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  Provider::on(root.get())->provide<AuthService>(&auth);
+  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  const auto questionEditor = [&]() -> QPlainTextEdit* {
+    auto* field = root->findChild<QWidget*>(QStringLiteral("guideHomeInputKey"));
+    return field ? field->findChild<QPlainTextEdit*>() : nullptr;
+  };
+  const auto nextFullWindow = [&] {
+    delete shell;
+    settle();
+    makeShell();
+    settle();
+  };
+
+  makeShell();
+  settle();
+  ASSERT_EQ(questionEditor(), nullptr) << "the home starts in the trigger mode";
+  click(root->findChild<QWidget*>(QStringLiteral("segmentAskHover")));
+  ASSERT_TRUE(spinUntil([&] { return questionEditor() != nullptr; }));
+  questionEditor()->setFocus();
+  QTest::keyClicks(questionEditor(), QStringLiteral("closer to home"));
+
+  nextFullWindow();
+  ASSERT_NE(questionEditor(), nullptr) << "the ask mode was not kept";
+  EXPECT_EQ(questionEditor()->toPlainText(), QStringLiteral("closer to home"));
+
+  // Another user signed in: nothing of the first one's.
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10002"));
+  nextFullWindow();
+  EXPECT_EQ(questionEditor(), nullptr);
+}
+
 // Coming back to the letters home asks for the growth ring's progress once: its body is built
 // again at most once, and only the card that is shown loads.
 TEST_F(FullShellTest, ReturningHomeAsksForTheGrowthProgressOnce) {

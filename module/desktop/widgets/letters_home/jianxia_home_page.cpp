@@ -483,6 +483,21 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
 
 JianxiaHomePage::~JianxiaHomePage() = default;
 
+void JianxiaHomePage::restoreDraft() {
+  auto* bus = Provider::of<DesktopBus>(this);
+  const QString user = tipcase::moruIdOf(this);
+  if (!bus || user.isEmpty() || bus->homeDraft().user != user) return;
+  state_->mode = bus->homeDraft().mode;
+  state_->question->setText(bus->homeDraft().question);
+}
+
+void JianxiaHomePage::keepDraft() {
+  auto* bus = Provider::of<DesktopBus>(this);
+  const QString user = tipcase::moruIdOf(this);
+  if (!bus || user.isEmpty()) return;
+  bus->keepHomeDraft({user, state_->mode, state_->question->text()});
+}
+
 QColor JianxiaHomePage::accent() const {
   if (auto* appearance = Provider::of<AppearanceService>(this))
     return AppearanceSettings::hex(appearance->settings().themeColor);
@@ -510,6 +525,9 @@ void JianxiaHomePage::showEvent(QShowEvent* event) {
   started_ = true;
   if (auto* appearance = Provider::of<AppearanceService>(this))
     connect(appearance, &AppearanceService::changed, this, [this] { applyLayout(true); });
+  restoreDraft();
+  connect(state_->question, &design::TextController::textChanged, this, &JianxiaHomePage::keepDraft);
+  connect(state_, &JianxiaHomeState::changed, this, &JianxiaHomePage::keepDraft);
   // The first frame shows what this user was last shown; the load after it brings it up to date.
   state_->restoreLastShown();
   applyLayout(true);

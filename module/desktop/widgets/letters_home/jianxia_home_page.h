@@ -96,6 +96,10 @@ protected:
 
 private:
   void onStateChanged();
+  // The question this user was writing when the last full window went, and its mode (the
+  // bus's home draft); kept there again on every change.
+  void restoreDraft();
+  void keepDraft();
   void applyLayout(bool force);
   void rebuildAll();
   // Puts the cards into the wide or the narrow arrangement.
