@@ -11,7 +11,9 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
+#include "core/provider.h"
 #include "design/dq.h"
+#include "design/field_drafts.h"
 #include "design/motion.h"
 #include "design/paper_text.h"
 #include "design/ui_scale.h"
@@ -147,7 +149,21 @@ bool PaperField::event(QEvent* e) {
   if (e->type() == DQ::changeEventType() || e->type() == QEvent::ParentChange || e->type() == QEvent::Show) {
     restyle();
   }
+  if (e->type() == QEvent::Show && !draftAsked_) {
+    draftAsked_ = true;
+    takeDraft();
+  }
   return QWidget::event(e);
+}
+
+QString PaperField::text() const { return controller_ ? controller_->text() : QString(); }
+
+void PaperField::takeDraft() {
+  if (o_.obscure || o_.hint.isEmpty() || !controller_ || !controller_->text().isEmpty()) return;
+  auto* drafts = Provider::of<FieldDrafts>(this);
+  if (!drafts) return;
+  const QString draft = drafts->take(o_.hint);
+  if (!draft.isEmpty()) controller_->setText(draft);
 }
 
 void PaperField::updateHeight() {

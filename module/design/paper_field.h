@@ -77,6 +77,9 @@ public:
   QLineEdit* lineEdit() const { return line_; }
   QPlainTextEdit* textEdit() const { return multi_; }
   QVariantAnimation* focusAnimation() { return &anim_; }
+  QString hint() const { return o_.hint; }
+  bool obscured() const { return o_.obscure; }
+  QString text() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -89,6 +92,8 @@ private:
   void applyEdit(const QString& proposed);
   void updateHeight();
   void restyle();
+  // On the first show: the draft kept for this field's hint, when it is still empty.
+  void takeDraft();
 
   QPointer<TextController> controller_;
   PaperFieldOptions o_;
@@ -97,6 +102,7 @@ private:
   bool focused_ = false;
   bool applying_ = false;
   bool struck_ = false;
+  bool draftAsked_ = false;
   QColor border_;
   QVariantAnimation anim_;
 };

@@ -1,5 +1,7 @@
 #include "desktop/services/desktop_bus.h"
 
+#include "design/field_drafts.h"
+
 namespace halvo {
 
 DesktopBus::DesktopBus(QObject* parent) : QObject(parent) {}
@@ -22,6 +24,22 @@ void DesktopBus::bumpLedger() {
 void DesktopBus::bumpLetters() {
   ++lettersRevision_;
   emit changed();
+}
+
+void DesktopBus::forgetFieldDrafts() {
+  qDeleteAll(fieldDrafts_);
+  fieldDrafts_.clear();
+  draftsUser_.clear();
+}
+
+design::FieldDrafts* DesktopBus::fieldDrafts(const QString& user, const QString& module) {
+  if (user != draftsUser_) {
+    forgetFieldDrafts();
+    draftsUser_ = user;
+  }
+  design::FieldDrafts*& drafts = fieldDrafts_[module];
+  if (!drafts) drafts = new design::FieldDrafts(this);
+  return drafts;
 }
 
 namespace {

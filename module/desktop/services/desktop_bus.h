@@ -9,12 +9,17 @@
 // waits in its notifier until the shell takes it. They are process-wide, made on first use.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
 namespace halvo {
+
+namespace design {
+class FieldDrafts;
+}
 
 class DesktopBus : public QObject {
   Q_OBJECT
@@ -32,17 +37,22 @@ public:
   void bumpLedger();
   void bumpLetters();
 
-  // What the user was writing on the letters home: the question not sent yet and the mode it
-  // is typed in, whose it is. The full window is built anew on every entry (from the ball, the
-  // note, ...); the next one's home starts from this. In memory only, and setting it tells no
-  // one (it is no record saved).
+  // The mode the letters home was left in (ask or trigger), whose it is: a question typed in the
+  // ask mode is kept with the home's other fields (fieldDrafts) and needs its mode to be shown
+  // again. The full window is built anew on every entry (from the ball, the note, ...); the next
+  // one's home starts from this. In memory only, and setting it tells no one (it is no record
+  // saved).
   struct HomeDraft {
     QString user;
     int mode = 1;
-    QString question;
   };
   const HomeDraft& homeDraft() const { return homeDraft_; }
   void keepHomeDraft(HomeDraft draft) { homeDraft_ = std::move(draft); }
+  // What was typed into the fields of one module's page in the full window and not sent, for
+  // the next full window (design/field_drafts.h); one user's at a time: asking for another
+  // user's forgets all the drafts kept.
+  design::FieldDrafts* fieldDrafts(const QString& user, const QString& module);
+  void forgetFieldDrafts();
 
 signals:
   void changed();
@@ -53,6 +63,8 @@ private:
   int ledgerRevision_ = 0;
   int lettersRevision_ = 0;
   HomeDraft homeDraft_;
+  QString draftsUser_;
+  QHash<QString, design::FieldDrafts*> fieldDrafts_;
 };
 
 // One waiting request: a value or none. Listeners hear `changed` on every change of the value,

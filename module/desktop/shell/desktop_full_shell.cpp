@@ -19,8 +19,10 @@
 #include "design/ambient_background.h"
 #include "design/appearance_service.h"
 #include "design/dq.h"
+#include "design/field_drafts.h"
 #include "design/glass_dialog.h"
 #include "design/motion.h"
+#include "design/paper_field.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -242,6 +244,7 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
     : QWidget(parent), services_(std::move(services)), clock_(clock ? clock : Clock::system()) {
   setObjectName(QStringLiteral("DesktopFullShell"));
   setFocusPolicy(Qt::StrongFocus);
+  user_ = user();
   state_.openModule = [this](const QString& id) { openModuleById(id); };
 
   layers_ = new Layers([this] { layoutLayers(); }, nullptr);
@@ -322,10 +325,39 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
 }
 
 DesktopFullShell::~DesktopFullShell() {
+  keepDrafts();
   // The controllers go before the widgets they drive; nothing they announce on the way may
   // reach this half-destroyed shell.
   disconnect(&fade_, nullptr, this, nullptr);
   disconnect(&morph_, nullptr, this, nullptr);
+}
+
+QString DesktopFullShell::user() const { return services_.auth ? services_.auth->moruId() : QString(); }
+
+void DesktopFullShell::keepDrafts() {
+  if (!services_.bus) return;
+  if (user_.isEmpty() || user() != user_) {
+    services_.bus->forgetFieldDrafts();
+    return;
+  }
+  const QList<PageSpec>& all = specs();
+  for (auto it = hosts_.cbegin(); it != hosts_.cend(); ++it) {
+    QWidget* page = it.value()->rootPage();
+    if (!page || it.key() < 0 || it.key() >= all.size()) continue;
+    design::FieldDrafts* drafts = services_.bus->fieldDrafts(user_, all[it.key()].id);
+    drafts->clear();
+    // The root page's own fields (pages pushed above it are not kept); a hint two fields share
+    // would not say which one a draft is for.
+    QList<design::PaperField*> fields;
+    QHash<QString, int> perHint;
+    for (design::PaperField* field : page->findChildren<design::PaperField*>()) {
+      if (field->obscured() || field->hint().isEmpty()) continue;
+      fields << field;
+      ++perHint[field->hint()];
+    }
+    for (design::PaperField* field : fields)
+      if (perHint.value(field->hint()) == 1) drafts->keep(field->hint(), field->text());
+  }
 }
 
 const QList<PageSpec>& DesktopFullShell::specs() { return state_.allSpecs(services_.bus); }
@@ -389,6 +421,9 @@ void DesktopFullShell::syncHosts() {
     if (!host) {
       host = new ModuleHost(spec.builder, identity, column_, column_->rect().size());
       host->setObjectName(QStringLiteral("host_") + spec.id);
+      // Its fields take back what the last full window's page of this module held (on their
+      // first show, which comes after this).
+      if (services_.bus) Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
       hosts_.insert(index, host);
     } else {
       host->setIdentity(identity);

@@ -197,6 +197,13 @@ private:
   bool sizeKnown() const;
   void pointGuideAtAllRow();
   void syncHosts();
+  // The signed-in user's number ("" when none is known).
+  QString user() const;
+  // What the module pages' fields hold and did not send, kept in the bus for the next full
+  // window (this one is built anew on every entry), whose hosts give it back to their fields.
+  // Only while the user this window was built for is still the one signed in: a window that
+  // goes with a sign-out (or another user) leaves nothing behind.
+  void keepDrafts();
   void applyFade();
   void applyMorph();
   DesktopBridge* bridge() const;
@@ -208,6 +215,7 @@ private:
   static Task<> onCoachTarget(QPointer<DesktopFullShell> self, int index);
 
   FullShellServices services_;
+  QString user_;  // the user this window was built for
   Clock* clock_;
   DesktopFullShellState state_;
   Palette palette_;

@@ -802,10 +802,11 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
   }
 }
 
-// The full window is built anew on every entry (from the ball, the note, ...): a question the
-// user was writing on the letters home, and the ask mode it was typed in, are there again in the
-// next one, for the same user only.
-TEST_F(FullShellTest, TheHomesUnsentQuestionComesBackInTheNextFullWindowForTheSameUserOnly) {
+// The full window is built anew on every entry (from the ball, the note, ...): what the user
+// was typing and did not send is there again in the next one, for the same user only. The
+// letters home's question comes back with the ask mode it was typed in; a module's page gets
+// back its fields' text.
+TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly) {
   LoopbackHttpServer server;
   server.setResponse({200, R"({"code":0,"data":{}})"});
   client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
@@ -815,6 +816,21 @@ TEST_F(FullShellTest, TheHomesUnsentQuestionComesBackInTheNextFullWindowForTheSa
   const auto questionEditor = [&]() -> QPlainTextEdit* {
     auto* field = root->findChild<QWidget*>(QStringLiteral("guideHomeInputKey"));
     return field ? field->findChild<QPlainTextEdit*>() : nullptr;
+  };
+  // The diary's quick note, once the diary is open.
+  const auto noteEditor = [&]() -> QWidget* {
+    shell->openModuleById(QStringLiteral("diary"));
+    settle();
+    QWidget* editor = nullptr;
+    for (auto* e : root->findChildren<QLineEdit*>())
+      if (e->placeholderText() == u("此刻在想什么？") && e->isVisible()) editor = e;
+    for (auto* e : root->findChildren<QPlainTextEdit*>())
+      if (e->placeholderText() == u("此刻在想什么？") && e->isVisible()) editor = e;
+    return editor;
+  };
+  const auto textOf = [](QWidget* e) {
+    if (auto* l = qobject_cast<QLineEdit*>(e)) return l->text();
+    return qobject_cast<QPlainTextEdit*>(e)->toPlainText();
   };
   const auto nextFullWindow = [&] {
     delete shell;
@@ -830,15 +846,25 @@ TEST_F(FullShellTest, TheHomesUnsentQuestionComesBackInTheNextFullWindowForTheSa
   ASSERT_TRUE(spinUntil([&] { return questionEditor() != nullptr; }));
   questionEditor()->setFocus();
   QTest::keyClicks(questionEditor(), QStringLiteral("closer to home"));
+  QWidget* note = noteEditor();
+  ASSERT_TRUE(note);
+  note->setFocus();
+  QTest::keyClicks(note, QStringLiteral("rain on the pier"));
 
   nextFullWindow();
   ASSERT_NE(questionEditor(), nullptr) << "the ask mode was not kept";
   EXPECT_EQ(questionEditor()->toPlainText(), QStringLiteral("closer to home"));
+  note = noteEditor();
+  ASSERT_TRUE(note);
+  EXPECT_EQ(textOf(note), QStringLiteral("rain on the pier"));
 
   // Another user signed in: nothing of the first one's.
   storage.setString(QStringLiteral("moru_id"), QStringLiteral("10002"));
   nextFullWindow();
   EXPECT_EQ(questionEditor(), nullptr);
+  note = noteEditor();
+  ASSERT_TRUE(note);
+  EXPECT_EQ(textOf(note), QString());
 }
 
 // Coming back to the letters home asks for the growth ring's progress once: its body is built

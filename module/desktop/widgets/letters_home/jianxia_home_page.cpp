@@ -488,14 +488,13 @@ void JianxiaHomePage::restoreDraft() {
   const QString user = tipcase::moruIdOf(this);
   if (!bus || user.isEmpty() || bus->homeDraft().user != user) return;
   state_->mode = bus->homeDraft().mode;
-  state_->question->setText(bus->homeDraft().question);
 }
 
 void JianxiaHomePage::keepDraft() {
   auto* bus = Provider::of<DesktopBus>(this);
   const QString user = tipcase::moruIdOf(this);
   if (!bus || user.isEmpty()) return;
-  bus->keepHomeDraft({user, state_->mode, state_->question->text()});
+  bus->keepHomeDraft({user, state_->mode});
 }
 
 QColor JianxiaHomePage::accent() const {
@@ -526,7 +525,6 @@ void JianxiaHomePage::showEvent(QShowEvent* event) {
   if (auto* appearance = Provider::of<AppearanceService>(this))
     connect(appearance, &AppearanceService::changed, this, [this] { applyLayout(true); });
   restoreDraft();
-  connect(state_->question, &design::TextController::textChanged, this, &JianxiaHomePage::keepDraft);
   connect(state_, &JianxiaHomeState::changed, this, &JianxiaHomePage::keepDraft);
   // The first frame shows what this user was last shown; the load after it brings it up to date.
   state_->restoreLastShown();

@@ -96,8 +96,8 @@ protected:
 
 private:
   void onStateChanged();
-  // The question this user was writing when the last full window went, and its mode (the
-  // bus's home draft); kept there again on every change.
+  // The mode this user left the last full window's home in (the bus's home draft; a question
+  // typed in it comes back through the module's field drafts); kept there on every change.
   void restoreDraft();
   void keepDraft();
   void applyLayout(bool force);
