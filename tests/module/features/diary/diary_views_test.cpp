@@ -95,11 +95,21 @@ TEST_F(DiaryViewsTest, AMoodChipTappedStraightFromTheComposerCountsAtOnce) {
   click(page->noteField()->editor());
   ASSERT_TRUE(spinUntil([&] { return page->noteField()->editor()->hasFocus(); }));
   typeText(page->noteField()->editor(), u("河边走走"));
-  settle();  // the layout the typing asked for, as the user sees it before reaching for a chip
+  settle();
   QList<QWidget*> chips = visibleNamed<QWidget>(page, "moodChip");
   ASSERT_EQ(chips.size(), 3);
   QPointer<QWidget> chip = chips[1];
-  const QPoint at = chip->mapTo(page->window(), chip->rect().center());
+  // The layout the typing asked for, as the user sees it before reaching for a chip: the chip
+  // where it stands still (a loaded machine may lay the page out again a little later).
+  QPoint at = chip->mapTo(page->window(), chip->rect().center());
+  ASSERT_TRUE(spinUntil([&] {
+    QTest::qWait(50);
+    settle();
+    const QPoint now = chip->mapTo(page->window(), chip->rect().center());
+    const bool still = now == at;
+    at = now;
+    return still;
+  }));
   QTest::mousePress(chip, Qt::LeftButton, {}, chip->rect().center());
   settle();
   ASSERT_TRUE(chip) << "the pressed chip was built again";

@@ -120,6 +120,8 @@ TEST_F(TodoViewsTest, DoneTitleIsStruckAndASaveShowsItsSpinner) {
   auto* editor = detail->titleField()->editor();
   const design::DPalette pal = design::DQ::of(detail);
   EXPECT_FALSE(editor->font().strikeOut());
+  // (Shown once the page has laid itself out, later on a loaded machine.)
+  ASSERT_TRUE(spinUntil([&] { return !visibleNamed<QWidget>(detail, "checkMark").isEmpty(); }));
   for (bool done : {true, false}) {
     click(visibleNamed<QWidget>(detail, "checkMark").value(0));
     settle();
