@@ -1,6 +1,7 @@
 // The safe Markdown view showing a long diary (about 76,000 characters of headings, lists,
 // links, emphasis and images) and 8,000 characters of nested emphasis, against Qt's own
 // setMarkdown on the same text laid out at the same width. Both end with a laid-out document.
+// Then long runs of emphasis against plain text of the same length, both in the view.
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
@@ -32,8 +33,21 @@ QString nested() {
   return text;
 }
 
+QString repeated(const QString& unit, qsizetype length) {
+  QString text;
+  while (text.size() < length) text += unit;
+  return text;
+}
+
+// 2..4: runs of emphasis in one paragraph (a copied text); 5, 6: plain text of the same lengths.
 const QString& input(int which) {
-  static const QString texts[] = {diary(), nested()};
+  static const QString texts[] = {diary(),
+                                  nested(),
+                                  repeated(QStringLiteral("**a** "), 30000),
+                                  repeated(QStringLiteral("~~a~~ "), 30000),
+                                  repeated(QStringLiteral("*a"), 16000),
+                                  repeated(QStringLiteral("abcde "), 30000),
+                                  repeated(QStringLiteral("ab"), 16000)};
   return texts[which];
 }
 
@@ -59,7 +73,7 @@ void BM_SafeMarkdownView(benchmark::State& state) {
     benchmark::DoNotOptimize(view.heightForWidth(kWidth));
   }
 }
-BENCHMARK(BM_SafeMarkdownView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeMarkdownView)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -68,5 +82,11 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"safe Markdown view / Qt, long diary", "BM_SafeMarkdownView/0", "BM_QtMarkdown/0", "aim: under 4"},
        {"safe Markdown view / Qt, nested emphasis", "BM_SafeMarkdownView/1", "BM_QtMarkdown/1",
-        "aim: under 8; the widget's own cost weighs on a short text"}});
+        "aim: under 8; the widget's own cost weighs on a short text"},
+       {"safe Markdown view, 30,000 characters of bold runs / plain", "BM_SafeMarkdownView/2",
+        "BM_SafeMarkdownView/5", "aim: under 4"},
+       {"safe Markdown view, 30,000 characters of strike-through runs / plain", "BM_SafeMarkdownView/3",
+        "BM_SafeMarkdownView/5", "aim: under 4"},
+       {"safe Markdown view, 16,000 characters of star runs / plain", "BM_SafeMarkdownView/4",
+        "BM_SafeMarkdownView/6", "aim: under 4"}});
 }

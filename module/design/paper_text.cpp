@@ -1,9 +1,11 @@
 #include "design/paper_text.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "design/dq.h"
@@ -31,17 +33,21 @@ PaperText& PaperText::clearRole() {
 }
 
 const QStringList& PaperText::linesFor(double width, bool wrap) const {
-  Kept& k = kept_[wrap ? 1 : 0];
-  if (k.width != width) {
-    k.lines = layoutLines(text_, style_, width, maxLines_, wrap);
-    k.width = width;
-    ++layouts_;
+  for (qsizetype i = 0; i < kept_.size(); ++i) {
+    if (kept_[i].width == width && kept_[i].wrap == wrap) {
+      if (i > 0) kept_.move(i, 0);
+      return kept_.front().lines;
+    }
   }
-  return k.lines;
+  if (kept_.size() >= kWidthsKept) kept_.removeLast();
+  kept_.prepend(Kept{width, wrap, layoutLines(text_, style_, width, maxLines_, wrap)});
+  ++layouts_;
+  return kept_.front().lines;
 }
 
 void PaperText::forgetLayouts() {
-  for (Kept& k : kept_) k = Kept();
+  kept_.clear();
+  hint_.reset();
 }
 
 PaperText& PaperText::setMaxLines(int lines) {
@@ -88,9 +94,16 @@ void PaperText::setText(const QString& text) {
 }
 
 void PaperText::setStyle(const TextStyle& style) {
+  // A new colour alone (a theme change) keeps the lines: laying a long text out again for it
+  // would cost as much as the first time.
+  const bool sameShape = style.size == style_.size && style.weight == style_.weight &&
+                         style.italic == style_.italic && style.letterSpacing == style_.letterSpacing &&
+                         style.lineHeight == style_.lineHeight;
   style_ = style;
-  forgetLayouts();
-  updateGeometry();
+  if (!sameShape) {
+    forgetLayouts();
+    updateGeometry();
+  }
   update();
 }
 
@@ -143,12 +156,33 @@ QStringList PaperText::layoutLines(const QString& text, const TextStyle& style, 
 }
 
 QSize PaperText::sizeHint() const {
+  if (hint_) return *hint_;
   const QFontMetricsF fm(style_.font());
   double w = 0;
-  for (const QString& line : text_.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
-  if (!wrap_) w = fm.horizontalAdvance(QString(text_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-  const int lines = wrap_ ? static_cast<int>(layoutLines(text_, style_, w + 1, maxLines_, true).size()) : 1;
-  return QSize(static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(lines * style_.lineAdvance())));
+  int lines = 1;
+  if (wrap_) {
+    // At the width of its longest paragraph every paragraph takes one line: no layout needed.
+    // A long text wraps at the width it is given: its first paragraphs give the width it asks
+    // for, so measuring it does not cost a second pass over the text.
+    constexpr int kMeasured = 256;
+    qsizetype from = 0;
+    for (;;) {
+      const qsizetype end = text_.indexOf(QLatin1Char('\n'), from);
+      if (lines <= kMeasured) {
+        const QStringView para = QStringView(text_).mid(from, end < 0 ? -1 : end - from);
+        if (!para.isEmpty()) w = std::max(w, fm.horizontalAdvance(para.toString()));
+      }
+      if (end < 0) break;
+      ++lines;
+      from = end + 1;
+    }
+    if (maxLines_ > 0) lines = std::min(lines, maxLines_);
+  } else {
+    w = fm.horizontalAdvance(QString(text_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  }
+  hint_ =
+      QSize(static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(lines * style_.lineAdvance())));
+  return *hint_;
 }
 
 QSize PaperText::minimumSizeHint() const {
@@ -161,7 +195,7 @@ int PaperText::heightForWidth(int width) const {
   return static_cast<int>(std::ceil(lines.size() * style_.lineAdvance()));
 }
 
-void PaperText::paintEvent(QPaintEvent*) {
+void PaperText::paintEvent(QPaintEvent* event) {
   if (role_) DQ::of(this);  // repaint when the palette changes
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -178,15 +212,22 @@ void PaperText::paintEvent(QPaintEvent*) {
     y = height() - total;
   // Extra line height is shared above and below the glyphs, as the toolkit's text does.
   const double lead = (advance - fm.height()) / 2;
-  for (const QString& line : lines) {
+  // Only the lines the exposed part crosses (a long text inside a scroll area shows a few).
+  const QRect exposed = event->rect();
+  const auto first = static_cast<qsizetype>(
+      std::clamp(std::floor((exposed.top() - y) / advance), 0.0, double(lines.size())));
+  const auto last = static_cast<qsizetype>(
+      std::clamp(std::ceil((exposed.bottom() + 1 - y) / advance), 0.0, double(lines.size())));
+  for (qsizetype i = first; i < last; ++i) {
+    const QString& line = lines[i];
     const double w = fm.horizontalAdvance(line);
     double x = 0;
     if (alignment_ & Qt::AlignHCenter)
       x = (width() - w) / 2;
     else if (alignment_ & Qt::AlignRight)
       x = width() - w;
-    p.drawText(QPointF(x, y + lead + fm.ascent()), line);
-    y += advance;
+    p.drawText(QPointF(x, y + i * advance + lead + fm.ascent()), line);
+    ++linesDrawn_;
   }
 }
 

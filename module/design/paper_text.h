@@ -42,6 +42,9 @@ public:
   // How many times this text was laid out (layouts are kept per width until the text, style or
   // line limit changes).
   int layouts() const { return layouts_; }
+  // Lines drawn by all paints so far: a paint draws only the lines its exposed part crosses, so
+  // a long text costs what is on screen.
+  qint64 linesDrawn() const { return linesDrawn_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,16 +59,22 @@ private:
   bool wrap_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 
-  // Layouts asked for again and again (height for width, paint) at the same width: kept, one
-  // for wrapped lines and one for the line as drawn when it does not wrap.
+  // Layouts asked for again and again (height for width, paint) at the same few widths (a layout
+  // settling tries some): the last kWidthsKept kept, for wrapped lines and for the line as drawn
+  // when it does not wrap.
+  static constexpr int kWidthsKept = 4;
   struct Kept {
     double width = -1;
+    bool wrap = false;
     QStringList lines;
   };
   const QStringList& linesFor(double width, bool wrap) const;
   void forgetLayouts();
-  mutable Kept kept_[2];
+  mutable QList<Kept> kept_;  // the most recently used first
   mutable int layouts_ = 0;
+  // The size hint, asked for by every layout pass: measured once per text, style and limit.
+  mutable std::optional<QSize> hint_;
+  qint64 linesDrawn_ = 0;
 };
 
 }  // namespace halvo::design

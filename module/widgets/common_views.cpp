@@ -351,8 +351,10 @@ UserAvatar::UserAvatar(const QString& url, const QString& emoji, double size, QW
     setImage(design::moduleAsset(assetPath_));
   } else {
     source_ = Source::Network;
-    NetworkImageLoader::instance().load(QUrl(fullImageUrl(url)), this,
-                                        [this](const QImage& img) { setImage(img); });
+    // Decoded no larger than the circle needs on a screen of up to three device pixels a point.
+    NetworkImageLoader::instance().load(
+        QUrl(fullImageUrl(url)), this, [this](const QImage& img) { setImage(img); },
+        QSize(3 * side, 3 * side));
   }
 }
 

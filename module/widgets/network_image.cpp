@@ -1,14 +1,21 @@
 #include "widgets/network_image.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace halvo {
@@ -18,7 +25,43 @@ std::function<bool(const QUrl&)>& requestObserver() {
   static std::function<bool(const QUrl&)> observer;
   return observer;
 }
+
+std::atomic<qint64> decodedPixels{0};
+std::atomic<int> refusedPictures{0};
+std::atomic<int> decodesOnUiThread{0};
 }  // namespace
+
+NetworkImageLoader::DecodeCounts NetworkImageLoader::decodeCounts() {
+  return {decodedPixels.load(), refusedPictures.load(), decodesOnUiThread.load()};
+}
+
+QImage NetworkImageLoader::decode(const QByteArray& bytes, QSize cover) {
+  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    ++decodesOnUiThread;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  const QSize size = reader.size();
+  // A size the header does not tell cannot be bounded before decoding.
+  if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels) {
+    ++refusedPictures;
+    return QImage();
+  }
+  // The reader's own limit as a second guard, should a decoder allocate more than the size says.
+  reader.setAllocationLimit(int(kMaxPixels * 8 / (1024 * 1024)));
+  if (!cover.isValid() || cover.isEmpty()) cover = QSize(kDefaultCoverSide, kDefaultCoverSide);
+  const double scale =
+      std::min(1.0, std::max(double(cover.width()) / size.width(), double(cover.height()) / size.height()));
+  if (scale < 1.0) {
+    reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
+                               std::max(1, int(std::lround(size.height() * scale)))));
+  }
+  decodedPixels += qint64(size.width()) * size.height();
+  QImage image = reader.read();
+  return image;
+}
 
 void NetworkImageLoader::setRequestObserver(std::function<bool(const QUrl&)> observer) {
   requestObserver() = std::move(observer);
@@ -29,7 +72,9 @@ NetworkImageLoader& NetworkImageLoader::instance() {
   return *loader;
 }
 
-NetworkImageLoader::NetworkImageLoader() : manager_(new QNetworkAccessManager(this)) {
+NetworkImageLoader::NetworkImageLoader()
+    : manager_(new QNetworkAccessManager(this)), decoder_(new QThreadPool(this)) {
+  decoder_->setMaxThreadCount(1);
   auto* cache = new QNetworkDiskCache(manager_);
   cache->setCacheDirectory(
       QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("images"));
@@ -45,7 +90,8 @@ bool NetworkImageLoader::acceptable(const QUrl& url) {
          (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done) {
+void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
+                              QSize cover) {
   QPointer<QObject> guard(context);
   if (requestObserver() && !requestObserver()(url)) return;
   if (!acceptable(url)) {
@@ -90,16 +136,32 @@ void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<v
       *gone = true;
       reply->abort();
     });
-  connect(reply, &QNetworkReply::finished, this, [reply, guard, done, body, gone] {
+  connect(reply, &QNetworkReply::finished, this, [this, reply, guard, done, body, gone, cover] {
     reply->deleteLater();
     if (!guard || *gone) return;
-    QImage img;
+    QByteArray bytes;
     if (reply->error() == QNetworkReply::NoError && !body->tooLarge) {
       body->bytes += reply->readAll();
-      if (body->bytes.size() <= kMaxImageBytes) img.loadFromData(body->bytes);
+      if (body->bytes.size() <= kMaxImageBytes) bytes = std::move(body->bytes);
     }
     body->bytes.clear();
-    done(img);
+    if (bytes.isEmpty()) {
+      done(QImage());
+      return;
+    }
+    // Decoding and scaling take the worker; the answer comes back on the event loop, and only
+    // while somebody still wants it.
+    decoder_->start([this, bytes = std::move(bytes), cover, guard, done, gone]() mutable {
+      QImage image = decode(bytes, cover);
+      bytes.clear();
+      QMetaObject::invokeMethod(
+          this,
+          [guard = std::move(guard), done = std::move(done), gone = std::move(gone),
+           image = std::move(image)] {
+            if (guard && !*gone) done(image);
+          },
+          Qt::QueuedConnection);
+    });
   });
 }
 

@@ -68,14 +68,127 @@ void SafeMarkdownView::rebuild() {
   updateGeometry();
 }
 
+namespace {
+
+bool isEmphasisMark(QChar c) {
+  return c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~');
+}
+
+// A line of marks and spaces alone: a rule, or the underline of a heading.
+bool isRuleLine(QStringView line) {
+  int marks = 0;
+  for (QChar c : line) {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) continue;
+    if (c != QLatin1Char('*') && c != QLatin1Char('_') && c != QLatin1Char('-') && c != QLatin1Char('='))
+      return false;
+    ++marks;
+  }
+  return marks >= 3;
+}
+
+bool startsBlock(QStringView trimmed) {
+  if (trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char('>'))) return true;
+  if (trimmed.size() >= 2 &&
+      (trimmed[0] == QLatin1Char('-') || trimmed[0] == QLatin1Char('+') || trimmed[0] == QLatin1Char('*')) &&
+      trimmed[1] == QLatin1Char(' '))
+    return true;
+  qsizetype digits = 0;
+  while (digits < trimmed.size() && digits < 9 && trimmed[digits].isDigit()) ++digits;
+  return digits > 0 && digits + 1 < trimmed.size() &&
+         (trimmed[digits] == QLatin1Char('.') || trimmed[digits] == QLatin1Char(')')) &&
+         trimmed[digits + 1] == QLatin1Char(' ');
+}
+
+}  // namespace
+
+QString SafeMarkdownView::boundEmphasis(const QString& markdown, int* runsOut) {
+  QString out;
+  out.reserve(markdown.size() + 64);
+  int runs = 0;
+  int paragraphRuns = 0;
+  bool fenced = false;
+  QChar fence;
+  qsizetype from = 0;
+  while (from <= markdown.size()) {
+    qsizetype end = markdown.indexOf(QLatin1Char('\n'), from);
+    if (end < 0) end = markdown.size();
+    const QStringView line = QStringView(markdown).mid(from, end - from);
+    const QStringView trimmed = line.trimmed();
+    qsizetype indent = 0;
+    while (indent < line.size() && line[indent] == QLatin1Char(' ')) ++indent;
+    const bool fenceLine =
+        indent < 4 && (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~")));
+    // Each paragraph, list item, heading and quote line is a block of its own to the reader.
+    if (trimmed.isEmpty() || startsBlock(trimmed)) paragraphRuns = 0;
+    if (fenceLine && (!fenced || trimmed.front() == fence)) {
+      fenced = !fenced;
+      fence = trimmed.front();
+      out += line;
+    } else if (fenced || indent >= 4 || (!line.isEmpty() && line.front() == QLatin1Char('\t')) ||
+               isRuleLine(line)) {
+      out += line;  // code and rules as they are
+    } else {
+      qsizetype i = 0;
+      // A list marker ("* ", "- ") is no emphasis.
+      if (indent + 1 < line.size() && line[indent] == QLatin1Char('*') &&
+          line[indent + 1] == QLatin1Char(' ')) {
+        out += line.left(indent + 2);
+        i = indent + 2;
+      }
+      qsizetype ticks = 0;  // the length of the backtick run that opened a code span, 0 outside one
+      while (i < line.size()) {
+        const QChar c = line[i];
+        qsizetype j = i + 1;
+        while (j < line.size() && line[j] == c) ++j;
+        const QStringView run = line.mid(i, j - i);
+        if (c == QLatin1Char('\\')) {
+          // An escape keeps the character after it.
+          out += line.mid(i, std::min<qsizetype>(2, line.size() - i));
+          i += 2;
+          continue;
+        }
+        if (c == QLatin1Char('`')) {
+          if (ticks == 0)
+            ticks = run.size();
+          else if (ticks == run.size())
+            ticks = 0;
+          out += run;
+        } else if (c == QLatin1Char('_') && i > 0 && j < line.size() && line[i - 1].isLetterOrNumber() &&
+                   line[j].isLetterOrNumber()) {
+          out += run;  // inside a word: never emphasis
+        } else if (ticks == 0 && isEmphasisMark(c)) {
+          if (runs < kMaxEmphasisRuns && paragraphRuns < kMaxEmphasisRunsPerParagraph) {
+            ++runs;
+            ++paragraphRuns;
+            out += run;
+          } else {
+            for (QChar m : run) {
+              out += QLatin1Char('\\');
+              out += m;
+            }
+          }
+        } else {
+          out += run;
+        }
+        i = j;
+      }
+    }
+    if (end < markdown.size()) out += QLatin1Char('\n');
+    from = end + 1;
+  }
+  if (runsOut) *runsOut = runs;
+  return out;
+}
+
 void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
                             const SafeMarkdownStyle& style) {
   doc->clear();
   QFont base = doc->defaultFont();
   base.setPixelSize(qRound(style.bodySize));
   doc->setDefaultFont(base);
-  doc->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                             QTextDocument::MarkdownNoHTML));
+  doc->setMarkdown(
+      boundEmphasis(markdown),
+      QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
   // Images become a placeholder word before anything is laid out, so no image is ever asked for.
   QList<QPair<int, int>> images;
   // Ranges first: changing formats while walking the fragments would split what is walked.

@@ -56,6 +56,16 @@ public:
   // Markdown to the safe document: no HTML, images replaced by the placeholder word, styled.
   static void fill(SafeMarkdownDocument* doc, const QString& markdown, const SafeMarkdownStyle& style);
 
+  // Emphasis runs (a run of "*", "_" or "~") the reader is given per paragraph and per text.
+  // Qt's reader takes time that grows with the square of the runs in a paragraph, and faster
+  // than their number over a text (30,000 characters of "**a** " took seconds), so past these
+  // the marks are escaped: they show as the characters typed and cost what plain text costs.
+  static constexpr int kMaxEmphasisRunsPerParagraph = 48;
+  static constexpr int kMaxEmphasisRuns = 1024;
+  // The text the reader is given: `markdown` with the runs past the bounds escaped (code blocks,
+  // code spans, list markers and rules are left as they are). `runs` gets the runs left as marks.
+  static QString boundEmphasis(const QString& markdown, int* runs = nullptr);
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   // Nothing is pasted or dropped into it; a link under the mouse is text like the rest.

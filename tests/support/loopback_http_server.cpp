@@ -50,7 +50,11 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
       while (piece.size() < 64 * 1024) piece += piece;
       res.set_chunked_content_provider(
           canned.contentType,
-          [this, piece, ended](size_t, httplib::DataSink& sink) {
+          [this, piece, ended, upTo = canned.endlessUpTo](size_t offset, httplib::DataSink& sink) {
+            if (upTo > 0 && offset >= upTo) {
+              sink.done();
+              return true;
+            }
             if (stopping_ || !sink.write(piece.data(), piece.size())) return false;
             streamed_ += piece.size();
             return true;

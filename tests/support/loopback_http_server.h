@@ -41,6 +41,10 @@ struct CannedResponse {
   std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers (Location, ...)
   // Send `body` again and again, chunked and without a length, until the client goes away.
   bool endless = false;
+  // An endless reply ends (as a whole, well-formed body) once this many bytes are out; 0 = never.
+  // Tests of a cap set twice the cap: a client that lost its cap then takes the body, and the
+  // test fails on its refusal at once instead of timing out or filling memory.
+  size_t endlessUpTo = 0;
 };
 
 class LoopbackHttpServer {

@@ -114,6 +114,9 @@ TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
   root->addWidget(scroll_, 1);
   rail_ = new Panel(15, std::nullopt, this);
   rail_->setObjectName(QStringLiteral("rail"));
+  // More cards as the end of the list comes into view (or while the list is shorter than the page).
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TipcasePage::growList);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TipcasePage::growList);
   buildContent();
   connect(state_, &TipcasePageState::changed, this, &TipcasePage::refresh);
   refresh();
@@ -248,7 +251,15 @@ void TipcasePage::refresh() {
   }
 
   const QString listKey = listKeyOf();
-  listSlot_->show(paletteKey + listKey, [this] { return listArea(); });
+  const QString scope = QString::number(state_->view) + u("/") + state_->letterFilter;
+  if (scope != cardsScope_) {
+    cardsScope_ = scope;
+    cardsShown_ = kCardsPerStep;
+  }
+  listSlot_->show(paletteKey + listKey, [this] {
+    feed_ = Feed();
+    return listArea();
+  });
 
   // The seal-letter rail.
   const QStringList letters = state_->indexLetters();
@@ -400,8 +411,8 @@ QWidget* TipcasePage::pendingCard() {
   items << pendingLine_;
   items << nullptr;
   if (state_->pendingSpinning()) {
-    elapsedText_ = plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10),
-                             PaletteRole::InkFaint, false);
+    elapsedText_ =
+        plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint, false);
     elapsedText_->setObjectName(QStringLiteral("elapsed"));
     elapsedText_->setVisible(state_->elapsed > 0);
     items << elapsedText_;
@@ -467,19 +478,53 @@ QWidget* TipcasePage::listArea() {
     link->setObjectName(QStringLiteral("clearFilters"));
     items << hRow({link, nullptr});
   }
-  for (const Group& g : state_->shownGroups) {
-    auto* header = hRow({new design::LetterSeal(g.sealLetter, 30, -6),
-                         vColumn({plainText(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
-                                  plainText(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
-                                            PaletteRole::InkFaint, false)},
-                                 2),
-                         nullptr},
-                        8);
-    header->setObjectName(QStringLiteral("groupHeader"));
-    items << header;
-    for (const TipcasePageBag& bag : g.bags) items << bagCard(bag);
+  auto* column = vColumn(items, 10);
+  // The cards come after: as many as were shown before a reload, the rest as they scroll in.
+  feed_ = Feed{column, 0, 0};
+  const int shown = cardsShown_;
+  appendCards(shown);
+  cardsShown_ = shown;
+  return column;
+}
+
+int TipcasePage::appendCards(int count) {
+  if (!feed_.column) return 0;
+  auto* column = static_cast<QVBoxLayout*>(feed_.column->layout());
+  int built = 0;
+  const QList<Group>& groups = state_->shownGroups;
+  while (built < count && feed_.group < groups.size()) {
+    const Group& g = groups[feed_.group];
+    if (feed_.bag == 0) {
+      auto* header = hRow({new design::LetterSeal(g.sealLetter, 30, -6),
+                           vColumn({plainText(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
+                                    plainText(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
+                                              PaletteRole::InkFaint, false)},
+                                   2),
+                           nullptr},
+                          8);
+      header->setObjectName(QStringLiteral("groupHeader"));
+      column->addWidget(header);
+    }
+    if (feed_.bag < g.bags.size()) {
+      column->addWidget(bagCard(g.bags[feed_.bag]));
+      ++built;
+      ++feed_.bag;
+    }
+    if (feed_.bag >= g.bags.size()) {
+      ++feed_.group;
+      feed_.bag = 0;
+    }
   }
-  return vColumn(items, 10);
+  cardsShown_ += built;
+  return built;
+}
+
+void TipcasePage::growList() {
+  if (!feed_.column || feed_.group >= state_->shownGroups.size() || !scroll_) return;
+  const QScrollBar* bar = scroll_->verticalScrollBar();
+  // The end of the built list within a page's height below what is shown.
+  if (bar->maximum() - bar->value() > scroll_->viewport()->height()) return;
+  appendCards(kCardsPerStep);
 }
 
 QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
@@ -510,6 +555,7 @@ QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
   auto* card = new design::EnvelopeCard(hRow(items, 6), o);
   auto* tap = new Tappable([this, bag] { state_->open(bag); });
   tap->setObjectName(QStringLiteral("bagCard"));
+  ++cardsBuilt_;
   auto* l = new QVBoxLayout(tap);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(card);

@@ -43,6 +43,11 @@ public:
   // in place (before the first showing there is nothing to read again).
   void reloadModule() override;
   QWidget* rail() const;
+  // Letter cards are built as the list scrolls into view: this many at first, and this many more
+  // each time the end of what is built comes near the bottom of the page.
+  static constexpr int kCardsPerStep = 20;
+  // Letter cards built by this page so far (counted as they are made).
+  int cardsBuilt() const { return cardsBuilt_; }
 
 protected:
   void firstShown() override;
@@ -56,6 +61,9 @@ private:
   QWidget* pendingCard();
   QWidget* listArea();
   QWidget* bagCard(const TipcasePageBag& bag);
+  // Builds up to `count` more cards (and the headers of their groups) at the end of the list.
+  int appendCards(int count);
+  void growList();
   void placeRail();
   void buildContent();
   QString listKeyOf() const;
@@ -85,6 +93,18 @@ private:
   Panel* rail_ = nullptr;
   QWidget* pill_ = nullptr;
   QWidget* header_ = nullptr;
+
+  // Where the list's cards stop: the column they go into and the next group and card to build.
+  struct Feed {
+    QPointer<QWidget> column;
+    int group = 0;
+    int bag = 0;
+  };
+  Feed feed_;
+  // Cards the list shows; a reload keeps it, another view or filter starts again.
+  int cardsShown_ = kCardsPerStep;
+  QString cardsScope_;
+  int cardsBuilt_ = 0;
 };
 
 }  // namespace halvo::tipcase

@@ -118,7 +118,8 @@ TEST_F(ApiClientTest, LetterGroupsKeepTheReplysOrder) {
     EXPECT_EQ(f.recordToGroup.value(QStringLiteral("3")), QStringLiteral("成长思考"));
   }
   // A map built in code, without the filed order, reads in its own order.
-  const halvo::tipcase::Fetch built = halvo::tipcase::fetchOf(jsonOf(R"({"data":{"groups":{"b":[{}],"a":[{}]}}})"));
+  const halvo::tipcase::Fetch built =
+      halvo::tipcase::fetchOf(jsonOf(R"({"data":{"groups":{"b":[{}],"a":[{}]}}})"));
   EXPECT_EQ(built.groupNames, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
@@ -160,7 +161,12 @@ TEST_F(ApiClientTest, BodiesArriveWholeAtEverySize) {
 // the server sees the connection go.
 TEST_F(ApiClientTest, RepliesPastTheCapAreDropped) {
   const std::string over(size_t(ApiClient::kMaxReplyBytes) + 1, ' ');
-  const CannedResponse cases[] = {{.body = "{\"code\":0,\"data\":\"", .endless = true}, {200, over}};
+  // The endless one stops at twice the cap: a client without its cap takes it all and fails the
+  // count below at once.
+  const CannedResponse cases[] = {{.body = "{\"code\":0,\"data\":\"",
+                                   .endless = true,
+                                   .endlessUpTo = 2 * size_t(ApiClient::kMaxReplyBytes)},
+                                  {200, over}};
   for (const CannedResponse& answer : cases) {
     SCOPED_TRACE(answer.endless);
     resetRecords();

@@ -54,7 +54,12 @@ std::vector<Scenario> scenarios() {
       {"/big", {200, big}, {}, ""},
       {"/big-cut", {200, big.substr(0, big.size() / 2)}, {}, "请求失败"},
       // A reply that never ends is dropped at the client's cap.
-      {"/endless", {.body = "{\"code\":0,\"data\":\"", .endless = true}, {}, "请求失败"},
+      {"/endless",
+       {.body = "{\"code\":0,\"data\":\"",
+        .endless = true,
+        .endlessUpTo = 2 * size_t(ApiClient::kMaxReplyBytes)},
+       {},
+       "请求失败"},
       {"/big-text", {200, std::string(5u * 1024u * 1024u, 'x'), "text/plain"}, {}, "请求失败"},
       {"/malformed", {200, R"({"code":0,"data":{"list":[1,2)"}, {}, "请求失败"},
       {"/array", {200, "[1,2,3]"}, {}, "请求失败"},

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <cmath>
 #include <functional>
 
 #include "design/box_shadow.h"
@@ -443,11 +444,11 @@ TEST_F(PaperControlsTest, ACardWithAShadowRepaintsOnlyWhatChanged) {
 TEST_F(PaperControlsTest, AnEmptyFadedSurfacePaintsWithoutWarnings) {
   static QStringList warnings;
   warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (text.contains(QLatin1String("paint"), Qt::CaseInsensitive) || text.contains(QLatin1String("render")))
-          warnings << text;
-      });
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                                              const QString& text) {
+    if (text.contains(QLatin1String("paint"), Qt::CaseInsensitive) || text.contains(QLatin1String("render")))
+      warnings << text;
+  });
   auto* holder = show(new QWidget);
   holder->setFixedSize(120, 60);
   auto* empty = new QWidget(holder);
@@ -487,6 +488,37 @@ TEST_F(PaperControlsTest, TextLayoutIsKeptPerTextStyleAndWidth) {
   const int n = t->layouts();
   t->heightForWidth(240);
   EXPECT_EQ(t->layouts() - n, 1) << "another width";
+}
+
+// A long text in a scroll area costs what is on screen: it is laid out once for its width (the
+// size hint, asked on every layout pass, lays out nothing), each paint draws only the lines it
+// exposes, and a new colour (a theme change) keeps the lines.
+TEST_F(PaperControlsTest, ALongTextIsLaidOutOnceAndDrawsOnlyTheExposedLines) {
+  QString text;
+  for (int i = 0; i < 20000; ++i) text += QStringLiteral("第%1行\n").arg(i);
+  text += QStringLiteral("末行");
+  auto* area = show(new QScrollArea);
+  area->setFixedSize(320, 240);
+  area->setWidgetResizable(true);
+  auto* t = new PaperText(text, ts(Qt::black, 14, 400, false, 0, 1.8));
+  t->setWrap(true);
+  area->setWidget(t);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t->height() > 20000 * 14; }));
+  QApplication::processEvents();
+  const int layouts = t->layouts();
+  EXPECT_LE(layouts, 2);
+  const auto perScreen = qint64(std::ceil(area->viewport()->height() / t->style().lineAdvance())) + 2;
+  for (const double at : {0.0, 0.5, 1.0}) {
+    area->verticalScrollBar()->setValue(int(at * area->verticalScrollBar()->maximum()));
+    const qint64 drawn = t->linesDrawn();
+    area->viewport()->repaint();
+    EXPECT_GT(t->linesDrawn(), drawn) << at;
+    EXPECT_LE(t->linesDrawn() - drawn, perScreen) << at;
+  }
+  for (int i = 0; i < 10; ++i) t->sizeHint();
+  t->setStyle(ts(Qt::darkRed, 14, 400, false, 0, 1.8));
+  area->viewport()->repaint();
+  EXPECT_EQ(t->layouts(), layouts);
 }
 
 TEST_F(PaperControlsTest, PlainTextStaysText) {

@@ -3,9 +3,9 @@
 #include "module/design/view_fixture.h"
 
 #include <QBuffer>
-#include <QResizeEvent>
 #include <QCursor>
 #include <QFile>
+#include <QResizeEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -491,10 +491,13 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
 }
 
 // Pictures from a server that never stops sending: the loader gives up at its cap and says the
-// picture failed; a picture nobody wants any more (its widget is gone) is cancelled.
+// picture failed; a picture nobody wants any more (its widget is gone) is cancelled. The server
+// stops at twice the cap, so a loader without one takes the whole body and fails here at once.
 TEST_F(Views2Test, EndlessPicturesStopAtTheCapAndWithTheirWidget) {
   auto& server = imageServer();
-  server.setResponse({.contentType = "image/png", .endless = true});
+  server.setResponse({.contentType = "image/png",
+                      .endless = true,
+                      .endlessUpTo = 2 * size_t(NetworkImageLoader::kMaxImageBytes)});
   const QString base = QString::fromStdString(server.baseUrl()) + QStringLiteral("/endless-") +
                        QString::number(QDateTime::currentMSecsSinceEpoch());
   QObject wanting;
@@ -519,6 +522,71 @@ TEST_F(Views2Test, EndlessPicturesStopAtTheCapAndWithTheirWidget) {
   EXPECT_LT(server.streamedBytes() - before, size_t(NetworkImageLoader::kMaxImageBytes));
 }
 
+std::string monoPngBytes(QSize size) {
+  QImage img(size, QImage::Format_Mono);
+  img.fill(0);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// A picture is bounded by its pixels, not only its bytes: a few kilobytes that claim 5700 x 5700
+// are refused from the header without a pixel decoded, a large one is decoded scaled down to what
+// it must cover, and no decode runs on the UI thread.
+TEST_F(Views2Test, PicturesAreBoundedByTheirPixelsAndDecodedOffTheUiThread) {
+  auto& server = imageServer();
+  const std::string bomb = monoPngBytes(QSize(5700, 5700));
+  ASSERT_LT(bomb.size(), 200u * 1024);
+  const struct {
+    std::string body;
+    QSize cover;
+    QSize shown;  // empty: refused
+    qint64 pixels;
+  } cases[] = {
+      {bomb, QSize(), QSize(), 0},
+      {pngBytes(QSize(3000, 1500)), QSize(300, 300), QSize(600, 300), 3000 * 1500},
+      {pngBytes(QSize(5000, 100)), QSize(), QSize(5000, 100), 5000 * 100},
+      {pngBytes(QSize(40, 20)), QSize(), QSize(40, 20), 40 * 20},
+      {"not a picture at all", QSize(), QSize(), 0},
+  };
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    server.setResponse({200, c.body, "image/png"});
+    const auto before = NetworkImageLoader::decodeCounts();
+    QObject wanting;
+    std::optional<QImage> got;
+    NetworkImageLoader::instance().load(
+        QUrl(QString::fromStdString(server.baseUrl()) +
+             QStringLiteral("/size-%1-%2.png").arg(stamp).arg(n++)),
+        &wanting, [&](const QImage& image) { got = image; }, c.cover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 10000));
+    EXPECT_EQ(got->size(), c.shown);
+    const auto after = NetworkImageLoader::decodeCounts();
+    EXPECT_EQ(after.pixels - before.pixels, c.pixels);
+    EXPECT_EQ(after.onUiThread, 0);
+  }
+
+  // A post body full of them: every picture is refused, none is shown, nothing is decoded.
+  server.setResponse({200, bomb, "image/png"});
+  const auto before = NetworkImageLoader::decodeCounts();
+  QString body;
+  for (int i = 0; i < RichHtmlView::kMaxImages; ++i)
+    body += QStringLiteral("<p>%1</p><img src=\"%2/bomb-%3-%1.png\">")
+                .arg(i)
+                .arg(QString::fromStdString(server.baseUrl()), stamp);
+  auto* view = show(new RichHtmlView(body));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return NetworkImageLoader::decodeCounts().refused - before.refused == RichHtmlView::kMaxImages; },
+      20000));
+  QTest::qWait(20);
+  for (RichImage* image : view->findChildren<RichImage*>()) EXPECT_FALSE(image->isVisible());
+  EXPECT_EQ(NetworkImageLoader::decodeCounts().pixels, before.pixels);
+}
+
 // The one loader behind avatars, diary pictures and post images: a name of a file on this
 // computer, in any spelling, fails at once and opens nothing.
 TEST_F(Views2Test, TheImageLoaderOpensNoLocalName) {
@@ -532,9 +600,13 @@ TEST_F(Views2Test, TheImageLoaderOpensNoLocalName) {
   }
   halvo::test::OpenWatch watch;
   ASSERT_TRUE(watch.watch(dir.path()));
-  const QString names[] = {file, QStringLiteral("file://") + file, QStringLiteral("/") + file,
-                           QStringLiteral("C:") + file, QStringLiteral("\\\\server\\share\\a.png"),
-                           QStringLiteral("//server/share/a.png"), QStringLiteral("avatar.png")};
+  const QString names[] = {file,
+                           QStringLiteral("file://") + file,
+                           QStringLiteral("/") + file,
+                           QStringLiteral("C:") + file,
+                           QStringLiteral("\\\\server\\share\\a.png"),
+                           QStringLiteral("//server/share/a.png"),
+                           QStringLiteral("avatar.png")};
   int failed = 0;
   QObject wanting;
   for (const QString& name : names) {

@@ -315,8 +315,9 @@ TEST_F(UpdateServiceTest, EndlessPackagesStopAtTheirLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.announced);
     release(package(70000), "endless.zip", c.announced);
-    server.setHandler([](const RecordedRequest&) {
-      return CannedResponse{.contentType = "application/octet-stream", .endless = true};
+    // Twice the limit at most: an update without its limit takes it all and fails below at once.
+    server.setHandler([upTo = 2 * size_t(service().byteLimit(c.announced))](const RecordedRequest&) {
+      return CannedResponse{.contentType = "application/octet-stream", .endless = true, .endlessUpTo = upTo};
     });
     EXPECT_FALSE(download());
     EXPECT_EQ(service().error(), QString::fromUtf8(c.error));

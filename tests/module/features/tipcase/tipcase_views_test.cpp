@@ -2,17 +2,20 @@
 // server: asking from the letter page, opening a letter from its card, the reading page's
 // bodies and views; the safe Markdown view with hostile content; the backdrop's geometry and the
 // waiting view's loop.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -27,6 +30,7 @@
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
+#include "design/seg_switch.h"
 #include "features/tipcase/tipcase_backdrop.h"
 #include "features/tipcase/tipcase_card_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
@@ -40,6 +44,8 @@
 #include "widgets/tipcase_views.h"
 
 #include <iterator>
+#include <map>
+#include <vector>
 
 using namespace halvo;
 using namespace halvo::tipcase;
@@ -167,18 +173,97 @@ TEST_F(TipcaseViewsTest, HeroPouchBreathesAndWaitingLettersCarryTheDot) {
   EXPECT_DOUBLE_EQ(design::BreathingPouch::pouchScale(0), 0.99);
   EXPECT_DOUBLE_EQ(design::BreathingPouch::pouchScale(1), 1.03);
   root->hide();
-  EXPECT_TRUE(spinUntil([&] { return !pouch->loop()->ticking(); }));  // nothing wakes while the page is not seen
+  EXPECT_TRUE(
+      spinUntil([&] { return !pouch->loop()->ticking(); }));  // nothing wakes while the page is not seen
   root->show();
   // Both lists get the same reply here: each letter shows twice, and only the waiting one's cards
   // carry the dot.
   auto visible = [&](const char* name) {
     int n = 0;
-    for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name))) n += w->isVisibleTo(page) ? 1 : 0;
+    for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))
+      n += w->isVisibleTo(page) ? 1 : 0;
     return n;
   };
   // The two lists are read apart; under load the second may still be on its way.
   EXPECT_TRUE(spinUntil([&] { return visible("bagCard") == 4; })) << visible("bagCard");
   EXPECT_EQ(visible("followupDot"), 2);
+}
+
+// A long list builds the cards in view, not one per letter: the first showing and every switch
+// of the view build the same few cards for 200 letters and for 800; scrolling to the end builds
+// the next few, and a reload keeps as many as were shown.
+TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
+  answer(kStatus, R"({"code":0,"data":{"pending":null}})");
+  const char* categories[] = {"work", "growth", "self", "relationship"};
+  std::map<int, std::vector<int>> builtPerStep;
+  for (const int n : {200, 800}) {
+    SCOPED_TRACE(n);
+    const auto answerLetters = [&](int count) {
+      QJsonArray records;
+      for (int i = 0; i < count; ++i) {
+        records.append(QJsonObject{{"id", QString::number(i)},
+                                   {"request_id", QStringLiteral("r%1").arg(i)},
+                                   {"title", QStringLiteral("第%1封").arg(i)},
+                                   {"topic_category", QString::fromLatin1(categories[i % 4])}});
+      }
+      answer(kList, QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"records", records}}}})
+                        .toJson(QJsonDocument::Compact)
+                        .toStdString());
+    };
+    answerLetters(n);
+    auto* page = new TipcasePage;
+    page->setClock(&clock);
+    nav->push(page);
+    // Both lists get the same reply here: every letter is in the list twice.
+    ASSERT_TRUE(spinUntil([&] {
+      return !page->state()->loading && page->state()->active.size() == n &&
+             page->state()->completed.size() == n;
+    }));
+    auto live = [&] {
+      int cards = 0;
+      for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("bagCard")))
+        cards += w->isHidden() ? 0 : 1;
+      return cards;
+    };
+    spinFor(50);
+    std::vector<int>& built = builtPerStep[n];
+    built.push_back(live());
+    // The view switch, clicked: "进行中", "已收好", back to "全部".
+    for (const int view : {1, 2, 0}) {
+      auto* seg = named<design::SegSwitch>(page, "viewSwitch");
+      ASSERT_TRUE(seg);
+      QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(view).center().toPoint());
+      ASSERT_TRUE(spinUntil([&] { return page->state()->view == view; }));
+      spinFor(50);
+      built.push_back(live());
+    }
+    EXPECT_LE(built.front(), 2 * TipcasePage::kCardsPerStep);
+    EXPECT_GT(built.front(), 0);
+
+    // The end of the list comes into view: the next cards are built, a step at a time.
+    auto* area = page->findChild<QScrollArea*>(QStringLiteral("body"));
+    ASSERT_TRUE(area);
+    for (int step = 0; step < 2; ++step) {
+      const int before = live();
+      area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+      ASSERT_TRUE(spinUntil([&] { return live() > before; }));
+      spinFor(50);
+      EXPECT_LE(live() - before, 2 * TipcasePage::kCardsPerStep);
+    }
+    // A reload that brings one letter more keeps as many cards as were shown (read from the top,
+    // where nothing more comes into view).
+    area->verticalScrollBar()->setValue(0);
+    spinFor(20);
+    const int shown = live();
+    const int lists = started(kList);
+    answerLetters(n + 1);
+    page->reloadModule();
+    ASSERT_TRUE(spinUntil([&] { return started(kList) >= lists + 2 && !page->state()->loading; }));
+    settle();
+    EXPECT_EQ(live(), shown);
+  }
+  // The same cards whether the list holds 200 letters or 800.
+  EXPECT_EQ(builtPerStep[200], builtPerStep[800]);
 }
 
 TEST_F(TipcaseViewsTest, TheWritingTickerLeavesTypingAndClicksAlone) {
@@ -332,6 +417,53 @@ TEST_F(TipcaseViewsTest, CardPage) {
   EXPECT_EQ(TipcaseCardPage::stampDate(fetched->createdAt), u("03.14"));
   EXPECT_EQ(TipcaseCardPage::stampDate(QString(), QDate(2026, 1, 5)), u("01.05"));
   EXPECT_FALSE(TipcaseCardPage::letterOf(QJsonDocument::fromJson(R"({"data":{"tipcase":"text"}})").object()));
+}
+
+// Emphasis is bounded per paragraph and per text: a long body of runs ("**a**", "~~a~~", "*a")
+// reaches the reader with a bounded number of marks, the rest shown as typed, so it costs about
+// what plain text costs; ordinary text, code and list markers reach it unchanged.
+TEST(SafeMarkdown, EmphasisRunsAreBoundedAndTheTextIsKept) {
+  const auto repeated = [](const QString& unit, qsizetype length) {
+    QString text;
+    while (text.size() < length) text += unit;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    QString markdown;
+  };
+  const Case hostile[] = {
+      {"bold runs", repeated(QStringLiteral("**a** "), 30000)},
+      {"strike-through runs", repeated(QStringLiteral("~~a~~ "), 30000)},
+      {"star runs", repeated(QStringLiteral("*a"), 16000)},
+      {"bold in short paragraphs", repeated(QStringLiteral("**a** **b** **c**\n\n"), 30000)},
+  };
+  for (const Case& c : hostile) {
+    SCOPED_TRACE(c.what);
+    SafeMarkdownDocument doc;
+    SafeMarkdownView::fill(&doc, c.markdown, SafeMarkdownStyle{});
+    int emphasised = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (f.fontWeight() > QFont::Normal || f.fontItalic() || f.fontStrikeOut()) ++emphasised;
+      }
+    }
+    EXPECT_GT(emphasised, 0) << "the first runs still emphasise";
+    EXPECT_LE(emphasised, SafeMarkdownView::kMaxEmphasisRuns / 2);
+    // Every letter is still there.
+    const QString plain = doc.toPlainText();
+    EXPECT_EQ(plain.count(QLatin1Char('a')), c.markdown.count(QLatin1Char('a')));
+  }
+
+  const QString ordinary[] = {
+      QString::fromUtf8(
+          "## 第1天\n\n今天**天气**很好，出门*散步*，~~没~~看见[一只猫](https://example.com/a_b)。\n"),
+      QStringLiteral("- **a** one\n* item\n1. *b*\n\n***\n\nsnake_case_name and __init__\n"),
+      repeated(QStringLiteral("`**a** ~~b~~` "), 6000) + QStringLiteral("\n\n```\n") +
+          repeated(QStringLiteral("**a** "), 6000) + QStringLiteral("\n```\n\n    ****indented****\n"),
+  };
+  for (const QString& text : ordinary) EXPECT_EQ(SafeMarkdownView::boundEmphasis(text), text);
 }
 
 // No name in the text reaches the file system: a real picture sits in a watched folder and the

@@ -1,0 +1,143 @@
+// Work on the UI thread against what is on screen, not against the input:
+// - a long wrapped text in a scroll area: one repaint of the page at 5,000, 20,000 and 80,000
+//   lines (flat), and its first showing (one layout, linear in the text);
+// - the letters page switching its view with 200, 800 and 3,200 letters (flat);
+// - decoding a picture whose header claims 5,700 x 5,700 against decoding a 256 x 256 one.
+#include <benchmark/benchmark.h>
+
+#include "bench/qt_bench_main.h"
+
+#include <QBuffer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "design/dq.h"
+#include "design/paper_text.h"
+#include "features/tipcase/tipcase_page.h"
+#include "widgets/network_image.h"
+
+using namespace halvo;
+
+namespace {
+
+QString lines(int n) {
+  QString text;
+  for (int i = 0; i < n; ++i) text += QStringLiteral("第%1行，一句不长的话\n").arg(i);
+  return text;
+}
+
+// A text of `n` lines in a scroll area of a page's size, shown in the middle.
+struct TextPage {
+  explicit TextPage(int n) {
+    area.resize(640, 480);
+    area.setWidgetResizable(true);
+    text = new design::PaperText(lines(n), design::ts(Qt::black, 15, 400, false, 0, 1.85));
+    text->setWrap(true);
+    area.setWidget(text);
+    area.show();
+    QApplication::processEvents();
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
+    QApplication::processEvents();
+  }
+  QScrollArea area;
+  design::PaperText* text;
+};
+
+void BM_LongTextRepaint(benchmark::State& state) {
+  TextPage page(int(state.range(0)));
+  for (auto _ : state) {
+    page.area.viewport()->repaint();
+  }
+}
+BENCHMARK(BM_LongTextRepaint)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMicrosecond);
+
+void BM_LongTextFirstShow(benchmark::State& state) {
+  const QString text = lines(int(state.range(0)));
+  for (auto _ : state) {
+    design::PaperText t(text, design::ts(Qt::black, 15, 400, false, 0, 1.85));
+    t.setWrap(true);
+    t.resize(620, t.heightForWidth(620));
+    benchmark::DoNotOptimize(t.sizeHint());
+    QImage shot(620, 480, QImage::Format_ARGB32_Premultiplied);
+    t.render(&shot, QPoint(), QRegion(0, 0, 620, 480));
+  }
+}
+BENCHMARK(BM_LongTextFirstShow)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+QList<tipcase::TipcasePageBag> letters(int n, bool completed) {
+  static const char* groups[] = {"工作", "成长", "自我", "关系"};
+  static const char* seals[] = {"W", "G", "S", "R"};
+  QList<tipcase::TipcasePageBag> out;
+  for (int i = 0; i < n; ++i) {
+    tipcase::TipcasePageBag b;
+    b.recordId = QString::number(i);
+    b.requestId = QStringLiteral("r%1").arg(i);
+    b.title = QStringLiteral("第%1封").arg(i);
+    b.message = QStringLiteral("一封不长的信的开头");
+    b.createdAt = QStringLiteral("2026-03-14T10:00:00");
+    b.groupLabel = QString::fromUtf8(groups[i % 4]);
+    b.sealLetter = QString::fromLatin1(seals[i % 4]);
+    b.completed = completed;
+    out << b;
+  }
+  return out;
+}
+
+// The view switch of the letters page ("全部" → "进行中" → "全部") with n letters in each list.
+void BM_LetterListViewSwitch(benchmark::State& state) {
+  QWidget root;
+  root.resize(720, 900);
+  new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), &root);
+  auto* page = new tipcase::TipcasePage(QString(), QString(), &root);
+  page->resize(720, 900);
+  auto* s = page->state();
+  s->active = letters(int(state.range(0)), false);
+  s->completed = letters(int(state.range(0)), true);
+  s->loading = false;
+  s->rebuildGroups();
+  page->refresh();
+  for (auto _ : state) {
+    s->setView(1);
+    QApplication::processEvents();
+    s->setView(0);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_LetterListViewSwitch)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+
+QByteArray png(QSize size, QImage::Format format) {
+  QImage img(size, format);
+  img.fill(0);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return bytes;
+}
+
+// 0: a 256 x 256 picture; 1: a few kilobytes that claim 5,700 x 5,700.
+void BM_PictureDecode(benchmark::State& state) {
+  const QByteArray bytes = state.range(0) == 0 ? png(QSize(256, 256), QImage::Format_RGB32)
+                                               : png(QSize(5700, 5700), QImage::Format_Mono);
+  for (auto _ : state) benchmark::DoNotOptimize(NetworkImageLoader::decode(bytes, QSize()));
+}
+BENCHMARK(BM_PictureDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return halvo::bench::runQtWithRatios(
+      argc, argv,
+      {{"long text repaint, 20,000 / 5,000 lines", "BM_LongTextRepaint/20000", "BM_LongTextRepaint/5000",
+        "aim: under 1.5"},
+       {"long text repaint, 80,000 / 5,000 lines", "BM_LongTextRepaint/80000", "BM_LongTextRepaint/5000",
+        "aim: under 1.5"},
+       {"long text first showing, 20,000 / 5,000 lines", "BM_LongTextFirstShow/20000",
+        "BM_LongTextFirstShow/5000", "one layout: about 4"},
+       {"letters view switch, 800 / 200 letters", "BM_LetterListViewSwitch/800",
+        "BM_LetterListViewSwitch/200", "aim: under 1.5"},
+       {"letters view switch, 3,200 / 200 letters", "BM_LetterListViewSwitch/3200",
+        "BM_LetterListViewSwitch/200", "aim: under 1.5"},
+       {"picture claiming 5,700 x 5,700 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
+        "aim: under 1; refused from its header"}});
+}
