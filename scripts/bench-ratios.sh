@@ -20,6 +20,8 @@ runs=(
   "ball_bench --benchmark_filter=BM_LivePlainCircle/50|BM_LiveBallAura|BM_PlainCircleSecond|BM_BallAnimatingSecond"
   "context_day_bench --benchmark_min_time=0.05"
   "host_capture_bench --benchmark_min_time=0.05"
+  "bounds_bench --benchmark_min_time=0.05"
+  "markdown_bench --benchmark_filter=BM_SafeMarkdownView/[2-6] --benchmark_min_time=0.05"
 )
 targets=()
 for run in "${runs[@]}"; do targets+=("${run%% *}"); done

@@ -508,11 +508,14 @@ TEST_F(PaperControlsTest, ALongTextIsLaidOutOnceAndDrawsOnlyTheExposedLines) {
   const int layouts = t->layouts();
   EXPECT_LE(layouts, 2);
   const auto perScreen = qint64(std::ceil(area->viewport()->height() / t->style().lineAdvance())) + 2;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t->linesDrawn() > 0; }));
   for (const double at : {0.0, 0.5, 1.0}) {
     area->verticalScrollBar()->setValue(int(at * area->verticalScrollBar()->maximum()));
+    QApplication::processEvents();
+    // The whole text asks to be painted again (a new colour does): only what is on screen is.
     const qint64 drawn = t->linesDrawn();
-    area->viewport()->repaint();
-    EXPECT_GT(t->linesDrawn(), drawn) << at;
+    t->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->linesDrawn() > drawn; })) << at;
     EXPECT_LE(t->linesDrawn() - drawn, perScreen) << at;
   }
   for (int i = 0; i < 10; ++i) t->sizeHint();

@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QFile>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -456,12 +458,32 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
   // As many lines as the body's length cap lets through.
   QString lines;
   for (int i = 0; i < 99989; ++i) lines += QStringLiteral("x\n");
-  auto* tall = show(new RichHtmlView(QStringLiteral("<p>") + lines + QStringLiteral("x</p>")));
+  // In a scroll area, as a post page shows it: the window holds a page, not the whole body.
+  auto* page = show(new QScrollArea);
+  page->setFixedSize(420, 600);
+  page->setWidgetResizable(true);
+  auto* tall = new RichHtmlView(QStringLiteral("<p>") + lines + QStringLiteral("x</p>"));
+  page->setWidget(tall);
   EXPECT_LE(tall->findChildren<QWidget*>().size(), 4);
   qsizetype shown = 0;
   for (auto* t : tall->findChildren<PaperText*>()) shown += t->text().count(QLatin1Char('x'));
   EXPECT_EQ(shown, 99990);
-  delete tall;
+  // Each paint draws the lines on screen, wherever the page is scrolled to.
+  const auto drawn = [&] {
+    qint64 n = 0;
+    for (auto* t : tall->findChildren<PaperText*>()) n += t->linesDrawn();
+    return n;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tall->height() > 99990 * 15; }, 10000));
+  for (const double at : {0.0, 0.5, 1.0}) {
+    page->verticalScrollBar()->setValue(int(at * page->verticalScrollBar()->maximum()));
+    QApplication::processEvents();
+    const qint64 before = drawn();
+    for (auto* t : tall->findChildren<PaperText*>()) t->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; })) << at;
+    EXPECT_LE(drawn() - before, 600 / 15 + 2) << at;
+  }
+  delete page;
 
   auto& server = imageServer();
   server.setResponse({200, pngBytes(QSize(4, 4)), "image/png"});
@@ -542,14 +564,14 @@ TEST_F(Views2Test, PicturesAreBoundedByTheirPixelsAndDecodedOffTheUiThread) {
   const struct {
     std::string body;
     QSize cover;
-    QSize shown;  // empty: refused
+    QSize shown;  // 0 x 0: refused
     qint64 pixels;
   } cases[] = {
-      {bomb, QSize(), QSize(), 0},
+      {bomb, QSize(), QSize(0, 0), 0},
       {pngBytes(QSize(3000, 1500)), QSize(300, 300), QSize(600, 300), 3000 * 1500},
       {pngBytes(QSize(5000, 100)), QSize(), QSize(5000, 100), 5000 * 100},
       {pngBytes(QSize(40, 20)), QSize(), QSize(40, 20), 40 * 20},
-      {"not a picture at all", QSize(), QSize(), 0},
+      {"not a picture at all", QSize(), QSize(0, 0), 0},
   };
   const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
   int n = 0;
