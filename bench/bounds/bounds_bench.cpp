@@ -45,9 +45,8 @@ struct TextPage {
 
 void BM_LongTextRepaint(benchmark::State& state) {
   TextPage page(int(state.range(0)));
-  for (auto _ : state) {
-    page.area.viewport()->repaint();
-  }
+  // The whole text asks to be painted again (as a new colour makes it); what is on screen is.
+  for (auto _ : state) page.text->repaint();
 }
 BENCHMARK(BM_LongTextRepaint)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 
@@ -96,11 +95,16 @@ void BM_LetterListViewSwitch(benchmark::State& state) {
   s->loading = false;
   s->rebuildGroups();
   page->refresh();
+  // The replaced list goes as it does in the program, on the loop's deferred deletes.
+  const auto settle = [] {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
   for (auto _ : state) {
     s->setView(1);
-    QApplication::processEvents();
+    settle();
     s->setView(0);
-    QApplication::processEvents();
+    settle();
   }
 }
 BENCHMARK(BM_LetterListViewSwitch)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);

@@ -101,11 +101,9 @@ bool startsBlock(QStringView trimmed) {
 
 }  // namespace
 
-QString SafeMarkdownView::boundEmphasis(const QString& markdown, int* runsOut) {
-  QString out;
-  out.reserve(markdown.size() + 64);
-  int runs = 0;
-  int paragraphRuns = 0;
+qint64 SafeMarkdownView::emphasisWeight(const QString& markdown) {
+  qint64 weight = 0;
+  qint64 paragraphRuns = 0;
   bool fenced = false;
   QChar fence;
   qsizetype from = 0;
@@ -113,71 +111,57 @@ QString SafeMarkdownView::boundEmphasis(const QString& markdown, int* runsOut) {
     qsizetype end = markdown.indexOf(QLatin1Char('\n'), from);
     if (end < 0) end = markdown.size();
     const QStringView line = QStringView(markdown).mid(from, end - from);
+    from = end + 1;
     const QStringView trimmed = line.trimmed();
     qsizetype indent = 0;
     while (indent < line.size() && line[indent] == QLatin1Char(' ')) ++indent;
     const bool fenceLine =
         indent < 4 && (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~")));
     // Each paragraph, list item, heading and quote line is a block of its own to the reader.
-    if (trimmed.isEmpty() || startsBlock(trimmed)) paragraphRuns = 0;
+    if (trimmed.isEmpty() || startsBlock(trimmed)) {
+      weight += paragraphRuns * paragraphRuns;
+      paragraphRuns = 0;
+    }
     if (fenceLine && (!fenced || trimmed.front() == fence)) {
       fenced = !fenced;
       fence = trimmed.front();
-      out += line;
-    } else if (fenced || indent >= 4 || (!line.isEmpty() && line.front() == QLatin1Char('\t')) ||
-               isRuleLine(line)) {
-      out += line;  // code and rules as they are
-    } else {
-      qsizetype i = 0;
-      // A list marker ("* ", "- ") is no emphasis.
-      if (indent + 1 < line.size() && line[indent] == QLatin1Char('*') &&
-          line[indent + 1] == QLatin1Char(' ')) {
-        out += line.left(indent + 2);
-        i = indent + 2;
-      }
-      qsizetype ticks = 0;  // the length of the backtick run that opened a code span, 0 outside one
-      while (i < line.size()) {
-        const QChar c = line[i];
-        qsizetype j = i + 1;
-        while (j < line.size() && line[j] == c) ++j;
-        const QStringView run = line.mid(i, j - i);
-        if (c == QLatin1Char('\\')) {
-          // An escape keeps the character after it.
-          out += line.mid(i, std::min<qsizetype>(2, line.size() - i));
-          i += 2;
-          continue;
-        }
-        if (c == QLatin1Char('`')) {
-          if (ticks == 0)
-            ticks = run.size();
-          else if (ticks == run.size())
-            ticks = 0;
-          out += run;
-        } else if (c == QLatin1Char('_') && i > 0 && j < line.size() && line[i - 1].isLetterOrNumber() &&
-                   line[j].isLetterOrNumber()) {
-          out += run;  // inside a word: never emphasis
-        } else if (ticks == 0 && isEmphasisMark(c)) {
-          if (runs < kMaxEmphasisRuns && paragraphRuns < kMaxEmphasisRunsPerParagraph) {
-            ++runs;
-            ++paragraphRuns;
-            out += run;
-          } else {
-            for (QChar m : run) {
-              out += QLatin1Char('\\');
-              out += m;
-            }
-          }
-        } else {
-          out += run;
-        }
-        i = j;
-      }
+      continue;
     }
-    if (end < markdown.size()) out += QLatin1Char('\n');
-    from = end + 1;
+    // Code and rules hold no emphasis.
+    if (fenced || indent >= 4 || (!line.isEmpty() && line.front() == QLatin1Char('\t')) || isRuleLine(line))
+      continue;
+    qsizetype i = indent;
+    // A list marker ("* ") is no emphasis.
+    if (i + 1 < line.size() && line[i] == QLatin1Char('*') && line[i + 1] == QLatin1Char(' ')) i += 2;
+    qsizetype ticks = 0;  // the length of the backtick run that opened a code span, 0 outside one
+    while (i < line.size()) {
+      const QChar c = line[i];
+      if (c == QLatin1Char('\\')) {
+        i += 2;  // an escaped character is text
+        continue;
+      }
+      qsizetype j = i + 1;
+      while (j < line.size() && line[j] == c) ++j;
+      if (c == QLatin1Char('`')) {
+        // A code span is a format change like an emphasis: its ends count, the marks inside not.
+        if (ticks == 0) {
+          ticks = j - i;
+          ++paragraphRuns;
+        } else if (ticks == j - i) {
+          ticks = 0;
+          ++paragraphRuns;
+        }
+      } else if (ticks == 0 && c == QLatin1Char('[')) {
+        ++paragraphRuns;  // a link's text is a format change too
+      } else if (ticks == 0 && isEmphasisMark(c) &&
+                 !(c == QLatin1Char('_') && i > 0 && j < line.size() && line[i - 1].isLetterOrNumber() &&
+                   line[j].isLetterOrNumber())) {  // "_" inside a word is never emphasis
+        ++paragraphRuns;
+      }
+      i = j;
+    }
   }
-  if (runsOut) *runsOut = runs;
-  return out;
+  return weight + paragraphRuns * paragraphRuns;
 }
 
 void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
@@ -186,9 +170,12 @@ void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
   QFont base = doc->defaultFont();
   base.setPixelSize(qRound(style.bodySize));
   doc->setDefaultFont(base);
-  doc->setMarkdown(
-      boundEmphasis(markdown),
-      QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+  // Past the emphasis bound the reader would take seconds: the text is shown as typed.
+  if (readsAsMarkdown(markdown))
+    doc->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                               QTextDocument::MarkdownNoHTML));
+  else
+    doc->setPlainText(markdown);
   // Images become a placeholder word before anything is laid out, so no image is ever asked for.
   QList<QPair<int, int>> images;
   // Ranges first: changing formats while walking the fragments would split what is walked.

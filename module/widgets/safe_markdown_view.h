@@ -56,15 +56,19 @@ public:
   // Markdown to the safe document: no HTML, images replaced by the placeholder word, styled.
   static void fill(SafeMarkdownDocument* doc, const QString& markdown, const SafeMarkdownStyle& style);
 
-  // Emphasis runs (a run of "*", "_" or "~") the reader is given per paragraph and per text.
-  // Qt's reader takes time that grows with the square of the runs in a paragraph, and faster
-  // than their number over a text (30,000 characters of "**a** " took seconds), so past these
-  // the marks are escaped: they show as the characters typed and cost what plain text costs.
-  static constexpr int kMaxEmphasisRunsPerParagraph = 48;
-  static constexpr int kMaxEmphasisRuns = 1024;
-  // The text the reader is given: `markdown` with the runs past the bounds escaped (code blocks,
-  // code spans, list markers and rules are left as they are). `runs` gets the runs left as marks.
-  static QString boundEmphasis(const QString& markdown, int* runs = nullptr);
+  // Qt's Markdown reader takes time that grows with the square of the format changes in a
+  // paragraph (runs of "*", "_" or "~", code spans' backticks, links): 30,000 characters of
+  // "**a** " took seconds. A text whose weight (the sum over its paragraphs, list items, headings
+  // and quote lines of the square of their runs; marks inside code left out) passes
+  // kMaxEmphasisWeight is shown as plain text: every character as typed, at the cost of plain
+  // text. A long diary with a few marks per paragraph weighs a few thousand; one paragraph may
+  // hold 256 runs.
+  static constexpr qint64 kMaxEmphasisWeight = 65536;
+  static qint64 emphasisWeight(const QString& markdown);
+  // Whether a text is read as Markdown (false: shown as plain text).
+  static bool readsAsMarkdown(const QString& markdown) {
+    return emphasisWeight(markdown) <= kMaxEmphasisWeight;
+  }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -419,51 +419,64 @@ TEST_F(TipcaseViewsTest, CardPage) {
   EXPECT_FALSE(TipcaseCardPage::letterOf(QJsonDocument::fromJson(R"({"data":{"tipcase":"text"}})").object()));
 }
 
-// Emphasis is bounded per paragraph and per text: a long body of runs ("**a**", "~~a~~", "*a")
-// reaches the reader with a bounded number of marks, the rest shown as typed, so it costs about
-// what plain text costs; ordinary text, code and list markers reach it unchanged.
+// Emphasis is bounded by the work it makes the reader do: a long body of runs ("**a**", "~~a~~",
+// "*a") in one paragraph is shown as plain text, exactly as typed, so it costs what plain text
+// costs; a long diary with a few marks per paragraph, code full of marks, list markers and rules
+// are still read as Markdown.
 TEST(SafeMarkdown, EmphasisRunsAreBoundedAndTheTextIsKept) {
   const auto repeated = [](const QString& unit, qsizetype length) {
     QString text;
     while (text.size() < length) text += unit;
     return text;
   };
-  struct Case {
-    const char* what;
-    QString markdown;
-  };
-  const Case hostile[] = {
-      {"bold runs", repeated(QStringLiteral("**a** "), 30000)},
-      {"strike-through runs", repeated(QStringLiteral("~~a~~ "), 30000)},
-      {"star runs", repeated(QStringLiteral("*a"), 16000)},
-      {"bold in short paragraphs", repeated(QStringLiteral("**a** **b** **c**\n\n"), 30000)},
-  };
-  for (const Case& c : hostile) {
-    SCOPED_TRACE(c.what);
-    SafeMarkdownDocument doc;
-    SafeMarkdownView::fill(&doc, c.markdown, SafeMarkdownStyle{});
-    int emphasised = 0;
+  const auto emphasised = [](const QTextDocument& doc) {
+    int n = 0;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
       for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextCharFormat f = it.fragment().charFormat();
-        if (f.fontWeight() > QFont::Normal || f.fontItalic() || f.fontStrikeOut()) ++emphasised;
+        if (f.fontWeight() > QFont::Normal || f.fontItalic() || f.fontStrikeOut()) ++n;
       }
     }
-    EXPECT_GT(emphasised, 0) << "the first runs still emphasise";
-    EXPECT_LE(emphasised, SafeMarkdownView::kMaxEmphasisRuns / 2);
-    // Every letter is still there.
-    const QString plain = doc.toPlainText();
-    EXPECT_EQ(plain.count(QLatin1Char('a')), c.markdown.count(QLatin1Char('a')));
+    return n;
+  };
+  const QString hostile[] = {
+      repeated(QStringLiteral("**a** "), 30000),
+      repeated(QStringLiteral("~~a~~ "), 30000),
+      repeated(QStringLiteral("*a"), 16000),
+      // Just past the bound: 257 runs in one paragraph.
+      repeated(QStringLiteral("**a** "), 128 * 6) + QStringLiteral("*b"),
+      repeated(QStringLiteral("`a` "), 8000),
+      repeated(QStringLiteral("[a](b) "), 14000),
+  };
+  for (const QString& text : hostile) {
+    SCOPED_TRACE(text.left(12).toStdString());
+    SafeMarkdownDocument doc;
+    SafeMarkdownView::fill(&doc, text, SafeMarkdownStyle{});
+    EXPECT_EQ(emphasised(doc), 0);
+    EXPECT_EQ(doc.toPlainText(), text);
   }
 
-  const QString ordinary[] = {
-      QString::fromUtf8(
-          "## 第1天\n\n今天**天气**很好，出门*散步*，~~没~~看见[一只猫](https://example.com/a_b)。\n"),
-      QStringLiteral("- **a** one\n* item\n1. *b*\n\n***\n\nsnake_case_name and __init__\n"),
-      repeated(QStringLiteral("`**a** ~~b~~` "), 6000) + QStringLiteral("\n\n```\n") +
-          repeated(QStringLiteral("**a** "), 6000) + QStringLiteral("\n```\n\n    ****indented****\n"),
+  QString diary;
+  for (int i = 0; diary.size() < 60000; ++i)
+    diary += QString::fromUtf8(
+                 "## 第%1天\n\n今天**天气**很好，出门*散步*，~~没~~看见[猫](https://example.com/a_b)。\n\n"
+                 "- **买菜**\n* item `**x**`\n\n***\n\nsnake_case_name\n\n")
+                 .arg(i);
+  const QString readable[] = {
+      diary,
+      // 256 runs in one paragraph, at the bound.
+      repeated(QStringLiteral("**a** "), 128 * 6),
+      repeated(QStringLiteral("`**a** ~~b~~` "), 100 * 14) + QStringLiteral("\n\n```\n") +
+          repeated(QStringLiteral("**a** "), 30000) +
+          QStringLiteral("\n```\n\n    ****indented****\n\n**end**"),
   };
-  for (const QString& text : ordinary) EXPECT_EQ(SafeMarkdownView::boundEmphasis(text), text);
+  for (const QString& text : readable) {
+    SCOPED_TRACE(text.left(12).toStdString());
+    EXPECT_LE(SafeMarkdownView::emphasisWeight(text), SafeMarkdownView::kMaxEmphasisWeight);
+    SafeMarkdownDocument doc;
+    SafeMarkdownView::fill(&doc, text, SafeMarkdownStyle{});
+    EXPECT_GT(emphasised(doc), 0);
+  }
 }
 
 // No name in the text reaches the file system: a real picture sits in a watched folder and the
