@@ -448,7 +448,9 @@ TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
   QTest::qWait(50);
   EXPECT_EQ(server.requestCount(), 1u);
   EXPECT_EQ(server.requests()[0].path, QStringLiteral("/pic-%1.png").arg(stamp).toStdString());
-  // Full column width, its height by the picture's aspect plus 10 above and below.
+  // Full column width, its height by the picture's aspect plus 10 above and below, once the
+  // picture is decoded (on the loader's worker, so it comes a moment after its bytes).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return images[0]->heightForWidth(400) > 0; }, 5000));
   EXPECT_EQ(images[0]->heightForWidth(400), 200 + 2 * RichImage::kGap);
 }
 
