@@ -521,9 +521,14 @@ int TipcasePage::appendCards(int count) {
 
 void TipcasePage::growList() {
   if (!feed_.column || feed_.group >= state_->shownGroups.size() || !scroll_) return;
-  const QScrollBar* bar = scroll_->verticalScrollBar();
-  // The end of the built list within a page's height below what is shown.
-  if (bar->maximum() - bar->value() > scroll_->viewport()->height()) return;
+  if (!content_ || !content_->isAncestorOf(feed_.column)) return;
+  // The end of the built list within a page's height below what is shown. The list's own
+  // height counts, not the scroll range: while a list replaces another the range briefly holds
+  // neither, and growing then would build cards nobody scrolled to.
+  const int top = feed_.column->mapTo(content_.data(), QPoint(0, 0)).y();
+  const int bottom = top + std::max(feed_.column->height(), feed_.column->sizeHint().height());
+  const int page = scroll_->viewport()->height();
+  if (bottom - (scroll_->verticalScrollBar()->value() + page) > page) return;
   appendCards(kCardsPerStep);
 }
 

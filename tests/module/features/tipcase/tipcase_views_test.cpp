@@ -245,11 +245,15 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
     ASSERT_TRUE(area);
     for (int step = 0; step < 2; ++step) {
       const int before = live();
-      area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-      ASSERT_TRUE(spinUntil([&] { return live() > before; }));
+      // As a user does: on to the end, again once the page has grown under the finger.
+      ASSERT_TRUE(spinUntil([&] {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        return live() > before;
+      }));
       spinFor(50);
       EXPECT_LE(live() - before, 2 * TipcasePage::kCardsPerStep);
     }
+    if (n == 800) saveScreenshot(root.get(), "tipcase_long_list_scrolled_to_the_end");
     // A reload that brings one letter more keeps as many cards as were shown (read from the top,
     // where nothing more comes into view).
     area->verticalScrollBar()->setValue(0);
