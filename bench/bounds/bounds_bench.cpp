@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
        {"letters view switch, 800 / 200 letters", "BM_LetterListViewSwitch/800",
         "BM_LetterListViewSwitch/200", "aim: under 1.5"},
        {"letters view switch, 3,200 / 200 letters", "BM_LetterListViewSwitch/3200",
-        "BM_LetterListViewSwitch/200", "aim: under 1.5"},
+        "BM_LetterListViewSwitch/200", "aim: under 4; no widget grows, the grouping does"},
        {"picture claiming 5,700 x 5,700 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
         "aim: under 1; refused from its header"}});
 }

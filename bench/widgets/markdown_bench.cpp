@@ -65,6 +65,15 @@ BENCHMARK(BM_QtMarkdown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SafeMarkdownView(benchmark::State& state) {
   const QString& text = input(int(state.range(0)));
+  // The fonts' first use and the first long text, out of whichever case a filter runs first.
+  static const bool warm = [] {
+    SafeMarkdownView view;
+    view.resize(kWidth, 480);
+    view.setFitToContent(true);
+    view.setMarkdownText(QStringLiteral("**a** ~~b~~ *c* d\n\n") + input(5));
+    return view.heightForWidth(kWidth) > 0;
+  }();
+  benchmark::DoNotOptimize(warm);
   for (auto _ : state) {
     SafeMarkdownView view;
     view.resize(kWidth, 480);
