@@ -283,8 +283,7 @@ void DiaryPage::revealTopRow(double reveal) {
     e->setOpacity(v);
     e->setTransform(1, -(1 - v) * kRevealSlide * row->height());
   };
-  connect(slide, &QVariantAnimation::valueChanged, topRow_,
-          [apply](const QVariant& v) { apply(v.toDouble()); });
+  connect(slide, &QVariantAnimation::valueChanged, topRow_, [apply](const QVariant& v) { apply(v.toDouble()); });
   apply(0);
   slide->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -402,8 +402,8 @@ QWidget* TipcasePage::pendingCard() {
   items << pendingLine_;
   items << nullptr;
   if (state_->pendingSpinning()) {
-    elapsedText_ =
-        plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10), PaletteRole::InkFaint, false);
+    elapsedText_ = plainText(QString::number(state_->elapsed) + u("s"), ts(QColor(), 10),
+                             PaletteRole::InkFaint, false);
     elapsedText_->setObjectName(QStringLiteral("elapsed"));
     elapsedText_->setVisible(state_->elapsed > 0);
     items << elapsedText_;

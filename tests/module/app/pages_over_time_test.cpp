@@ -205,8 +205,7 @@ const Starter kStarters[] = {
 };
 
 QWidget* editorIn(QWidget* w) {
-  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
-    return w;
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return w;
   if (auto* l = w->findChild<QLineEdit*>()) return l;
   if (auto* p = w->findChild<QPlainTextEdit*>()) return p;
   return w->findChild<QTextEdit*>();
@@ -302,8 +301,7 @@ protected:
       QCoreApplication::processEvents();
     }
     ranTimers = std::max(ranTimers, clock.activeTimers());
-    const auto longest =
-        std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
+    const auto longest = std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
     if (longest > std::chrono::seconds(1)) {
       advance(clock, longest);
       QCoreApplication::processEvents();
@@ -453,10 +451,9 @@ protected:
     const QString record =
         idIn(outcomeOf(api.ledgerList(user, 1, 20)), {QStringLiteral("record_id"), QStringLiteral("id")});
     outcomeOf(api.driftPublish(user, false, QString(), QStringLiteral("Weekend plans"),
-                               {QStringLiteral("Hills"), QStringLiteral("Sea")},
-                               QStringLiteral("Where to go")));
-    const QString bottle = idIn(outcomeOf(api.driftMine(user, 1, QString())),
-                                {QStringLiteral("bottle_id"), QStringLiteral("id")});
+                               {QStringLiteral("Hills"), QStringLiteral("Sea")}, QStringLiteral("Where to go")));
+    const QString bottle =
+        idIn(outcomeOf(api.driftMine(user, 1, QString())), {QStringLiteral("bottle_id"), QStringLiteral("id")});
     EXPECT_FALSE(diary.isEmpty());
     EXPECT_FALSE(record.isEmpty());
     EXPECT_FALSE(bottle.isEmpty());
@@ -637,12 +634,9 @@ INSTANTIATE_TEST_SUITE_P(Service, PagesOverTimeTest,
                          ::testing::Values(Service::Answers, Service::Refuses, Service::StandIn),
                          [](const ::testing::TestParamInfo<Service>& info) {
                            switch (info.param) {
-                             case Service::Answers:
-                               return std::string("Answers");
-                             case Service::Refuses:
-                               return std::string("Refuses");
-                             case Service::StandIn:
-                               return std::string("StandIn");
+                             case Service::Answers: return std::string("Answers");
+                             case Service::Refuses: return std::string("Refuses");
+                             case Service::StandIn: return std::string("StandIn");
                            }
                            return std::string();
                          });
