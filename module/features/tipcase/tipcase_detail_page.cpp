@@ -169,7 +169,7 @@ void TipcaseDetailPage::refresh() {
   backdrop_->lower();
 }
 
-QString TipcaseDetailPage::letterKey() const {
+QString TipcaseDetailPage::letterKey() {
   const design::DPalette pal = design::DQ::of(this);
   QString key = QString::number(int(pal.dark)) + pal.accent.name() + pal.ink.name() + QChar(0x1D) +
                 QString::number(int(state_->brief)) + QChar(0x1D) + state_->shownTab() + QChar(0x1D) +

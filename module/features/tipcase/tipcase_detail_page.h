@@ -46,7 +46,7 @@ protected:
 private:
   QWidget* buildLetter();
   // What the letter's body is drawn from.
-  QString letterKey() const;
+  QString letterKey();
   QWidget* buildBrief();
   QWidget* buildFull();
   QWidget* buildFollowRecords();

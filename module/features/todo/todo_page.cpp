@@ -105,7 +105,7 @@ void TodoPage::reloadModule() { state_->loadAll(); }
 
 namespace {
 // What a palette change draws anew.
-QString paletteKey(const QWidget* page) {
+QString paletteKey(QWidget* page) {
   const design::DPalette pal = design::DQ::of(page);
   return QString::number(int(pal.dark)) + pal.accent.name();
 }

@@ -5,20 +5,43 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
+#include "design/glow_button.h"
 #include "design/paper_field.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "desktop/widgets/letters_home/jianxia_home_state.h"
 #include "features/diary/diary_page.h"
 #include "features/diary/folders_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "features/tipcase/tipcase_page.h"
 #include "features/todo/todo_page.h"
-#include "module/core/api_fixture.h"
 #include "shell_fixture.h"
 #include "support/standin_thread.h"
 
 namespace halvo::test {
 namespace {
+
+using desktop::JianxiaHomePage;
+using desktop::ModuleHost;
+
+// A service call's reply, or none with the refusal's text.
+struct Outcome {
+  std::optional<QJsonObject> reply;
+  QString error;
+};
+Outcome outcomeOf(Task<QJsonObject> call) {
+  auto wrapped = [](Task<QJsonObject> t) -> Task<Outcome> {
+    Outcome out;
+    try {
+      out.reply = co_await t;
+    } catch (const ApiException& e) {
+      out.error = e.message().isEmpty() ? QStringLiteral("refused") : e.message();
+    }
+    co_return out;
+  };
+  return waitFor(wrapped(std::move(call)));
+}
 
 class ModuleWritesTest : public ShellFixture {
 protected:
@@ -32,7 +55,7 @@ protected:
   // A letter asked, its questions answered and written at the stand-in; its request id.
   QString writtenLetter() {
     const Outcome asked = outcomeOf(api.askTipcase(user, QStringLiteral("How do I start the garden plan")));
-    EXPECT_FALSE(asked.error) << asked.message().toStdString();
+    EXPECT_TRUE(asked.error.isEmpty()) << asked.error.toStdString();
     if (!asked.reply) return QString();
     const QJsonObject data = asked.reply->value(QStringLiteral("data")).toObject();
     const QString id = data.value(QStringLiteral("request_id")).toString();
@@ -40,11 +63,11 @@ protected:
     for (const QJsonValue& q : data.value(QStringLiteral("questions")).toArray())
       answers.append(QJsonObject{{QStringLiteral("question"), q.toObject().value(QStringLiteral("question"))},
                                  {QStringLiteral("answer"), QStringLiteral("A small one")}});
-    if (!answers.isEmpty()) EXPECT_FALSE(outcomeOf(api.answerTipcase(user, id, answers)).error);
-    EXPECT_FALSE(outcomeOf(client.post(QStringLiteral("/_standin/tipcase/advance"),
-                                       QJsonObject{{QStringLiteral("request_id"), id}}))
-                     .error);
-    EXPECT_FALSE(outcomeOf(api.getTipcaseDetail(user, id)).error);  // written at this read
+    if (!answers.isEmpty()) EXPECT_TRUE(outcomeOf(api.answerTipcase(user, id, answers)).error.isEmpty());
+    EXPECT_TRUE(outcomeOf(client.post(QStringLiteral("/_standin/tipcase/advance"),
+                                      QJsonObject{{QStringLiteral("request_id"), id}}))
+                    .error.isEmpty());
+    EXPECT_TRUE(outcomeOf(api.getTipcaseDetail(user, id)).error.isEmpty());  // written at this read
     return id;
   }
 
@@ -68,9 +91,9 @@ QString vaultCount(QWidget* page) {
   auto* vault = qobject_cast<diary::FoldersPage*>(page);
   return vault && !vault->state()->diariesLoading ? vault->state()->diaryCountText() : QStringLiteral("?");
 }
-QString homePending(QWidget* page) {
+QString homeLetters(QWidget* page) {
   auto* home = qobject_cast<JianxiaHomePage*>(page);
-  return home && home->optionalCard("pending") ? QStringLiteral("pending") : QStringLiteral("none");
+  return home && !home->state()->loading ? QString::number(home->state()->bags.size()) : QStringLiteral("?");
 }
 
 void tap(QWidget* w) {
@@ -84,7 +107,7 @@ TEST_F(ModuleWritesTest, AWriteReloadsTheOtherModulesThatShowItsRecords) {
     const char* writer;   // the module the user writes in
     const char* watcher;  // a module opened before, which shows those records
     QString (*shows)(QWidget* page);
-    std::function<void(ModuleHost* writer)> act;
+    std::function<void(ModuleHost* host)> act;
   };
   const Case cases[] = {
       {"the letter page's add to the to-dos", "tipcase", "todo", todoCount,
@@ -100,7 +123,7 @@ TEST_F(ModuleWritesTest, AWriteReloadsTheOtherModulesThatShowItsRecords) {
          openDialog()->close(QVariant(QVariantList{0, 1}));
          ASSERT_TRUE(spinUntil([&] { return !letter->state()->todoRunning; }, 10000));
        }},
-      {"a question asked in the letters module", "tipcase", "home", homePending,
+      {"a question asked and answered in the letters module", "tipcase", "home", homeLetters,
        [](ModuleHost* host) {
          auto* page = qobject_cast<tipcase::TipcasePage*>(host->rootPage());
          ASSERT_TRUE(page);
@@ -108,6 +131,13 @@ TEST_F(ModuleWritesTest, AWriteReloadsTheOtherModulesThatShowItsRecords) {
          page->state()->questionField->setText(QStringLiteral("Should I repaint the kitchen this spring"));
          page->state()->ask();
          ASSERT_TRUE(spinUntil([&] { return !page->state()->busy; }, 10000));
+         // The service's clarifying questions, answered one by one; then the letter is written.
+         for (int i = 0; i < 8 && page->state()->askMode == QLatin1String("questions"); ++i) {
+           page->state()->answerField->setText(QStringLiteral("About a week"));
+           page->state()->answerNext(false);
+           ASSERT_TRUE(spinUntil([&] { return !page->state()->busy; }, 10000));
+         }
+         EXPECT_TRUE(page->state()->pending.has_value());
        }},
       {"a diary entry saved in the diary module", "diary", "folders", vaultCount,
        [](ModuleHost* host) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
@@ -196,14 +197,17 @@ TEST_F(AllModulesPageTest, APressSpanningTheBannerHidingStillOpensTheModule) {
 
   QWidget* cell = cellOf(page, "timer");
   const QPoint at = cell->mapTo(root.get(), QPoint(20, cell->height() / 2));
-  QTest::mousePress(root.get(), Qt::LeftButton, {}, at);
+  // Through the window, as real input comes: the release goes to whatever is under the pointer.
+  QWindow* window = root->windowHandle();
+  ASSERT_TRUE(window);
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
   clock.advance(std::chrono::milliseconds(AllModulesPageState::kBannerMs));
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_FALSE(page->banner()->isVisible());
-  QTest::mouseRelease(root.get(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
   ASSERT_TRUE(spinUntil([&] { return nav->currentPage() != page; }));
   EXPECT_EQ(nav->currentPage()->objectName(), u("TimerPage"));
 }
