@@ -73,7 +73,8 @@ Task<> DiaryPageState::loadList() {
   }
   if (!self) co_return;
   if (!ok) {
-    failed = !listed_;
+    failed = true;
+    listed_ = false;  // the next load (a retry) shows its loading view again
     loading = false;
     toast(u("加载失败"));
     emit changed();

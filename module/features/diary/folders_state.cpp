@@ -133,11 +133,8 @@ Task<> FoldersPageState::loadDiaries() {
   }
   const QJsonObject categoryReply = co_await std::move(categories);
   if (!self) co_return;
-  if (failed && diariesListed_) {
-    // The rows shown stay where the reader is; the client has said why the load failed.
-    co_return;
-  }
   if (failed) {
+    diariesListed_ = false;
     diaries.clear();
     groups.clear();
     diariesCapped = false;

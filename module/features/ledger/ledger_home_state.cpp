@@ -67,11 +67,9 @@ Task<> LedgerHomePageState::fetchList(QString moruId, int generation) {
     applyFilter();
   } catch (const std::exception&) {
     if (!self || generation != listGeneration_) co_return;
-    // A list already shown stays: the reader keeps the place, the message says the load failed.
-    if (!listed_) {
-      failed = true;
-      emit changed();
-    }
+    failed = true;
+    listed_ = false;  // the next load shows its loading view again
+    emit changed();
     hooks_.say(u("流水加载失败"));
   }
 }

@@ -70,7 +70,8 @@ Task<> TodoPageState::loadAll() {
   if (!self) co_return;
   if (!ok) {
     loading = false;
-    loadFailed = !listed_;
+    loadFailed = true;
+    listed_ = false;  // the next load (a retry) shows its loading view again
     toast(u("加载失败"));
     emit changed();
     co_return;

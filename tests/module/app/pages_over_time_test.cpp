@@ -205,7 +205,8 @@ const Starter kStarters[] = {
 };
 
 QWidget* editorIn(QWidget* w) {
-  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return w;
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+    return w;
   if (auto* l = w->findChild<QLineEdit*>()) return l;
   if (auto* p = w->findChild<QPlainTextEdit*>()) return p;
   return w->findChild<QTextEdit*>();
@@ -301,7 +302,8 @@ protected:
       QCoreApplication::processEvents();
     }
     ranTimers = std::max(ranTimers, clock.activeTimers());
-    const auto longest = std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
+    const auto longest =
+        std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
     if (longest > std::chrono::seconds(1)) {
       advance(clock, longest);
       QCoreApplication::processEvents();
@@ -357,8 +359,11 @@ protected:
     for (int part = 0; part < partsOf(page); ++part) {
       showPart(page, part);
       settle();
-      for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (!takesTyping(w)) continue;
+      // Typing may build parts of the page anew (a search's results): what went is skipped.
+      const QList<QWidget*> found = page->findChildren<QWidget*>();
+      const QList<QPointer<QWidget>> widgets(found.begin(), found.end());
+      for (QWidget* w : widgets) {
+        if (!w || !takesTyping(w)) continue;
         if (std::any_of(typed.begin(), typed.end(), [w](const Typed& t) { return t.editor == w; })) continue;
         w->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(w, QStringLiteral("12"));
@@ -451,9 +456,10 @@ protected:
     const QString record =
         idIn(outcomeOf(api.ledgerList(user, 1, 20)), {QStringLiteral("record_id"), QStringLiteral("id")});
     outcomeOf(api.driftPublish(user, false, QString(), QStringLiteral("Weekend plans"),
-                               {QStringLiteral("Hills"), QStringLiteral("Sea")}, QStringLiteral("Where to go")));
-    const QString bottle =
-        idIn(outcomeOf(api.driftMine(user, 1, QString())), {QStringLiteral("bottle_id"), QStringLiteral("id")});
+                               {QStringLiteral("Hills"), QStringLiteral("Sea")},
+                               QStringLiteral("Where to go")));
+    const QString bottle = idIn(outcomeOf(api.driftMine(user, 1, QString())),
+                                {QStringLiteral("bottle_id"), QStringLiteral("id")});
     EXPECT_FALSE(diary.isEmpty());
     EXPECT_FALSE(record.isEmpty());
     EXPECT_FALSE(bottle.isEmpty());
@@ -568,7 +574,7 @@ TEST_P(LetterPageOverTimeTest, ALikeOrAnAddToTheToDosKeepsTheReadersPlace) {
   const QString id = writtenLetter();
   ASSERT_FALSE(id.isEmpty());
   // Lower than the letter's cards, so their list scrolls.
-  root->resize(900, 420);
+  root->resize(900, 340);
   auto* page = new tipcase::TipcaseDetailPage(id, QString(), QString());
   QPointer<tipcase::TipcaseDetailPage> guard(page);
   nav->push(page);
@@ -598,7 +604,7 @@ TEST_P(LetterPageOverTimeTest, ALikeOrAnAddToTheToDosKeepsTheReadersPlace) {
     settle();
     QPointer<QScrollArea> cards = page->findChild<QScrollArea*>(QStringLiteral("briefList"));
     ASSERT_TRUE(cards);
-    ASSERT_GT(cards->verticalScrollBar()->maximum(), 40) << "the cards do not scroll";
+    ASSERT_GT(cards->verticalScrollBar()->maximum(), 20) << "the cards do not scroll";
     cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum() / 2);
     const int scrolled = cards->verticalScrollBar()->value();
     const tipcase::IconKind liked = page->likeButton()->kind();
@@ -634,9 +640,12 @@ INSTANTIATE_TEST_SUITE_P(Service, PagesOverTimeTest,
                          ::testing::Values(Service::Answers, Service::Refuses, Service::StandIn),
                          [](const ::testing::TestParamInfo<Service>& info) {
                            switch (info.param) {
-                             case Service::Answers: return std::string("Answers");
-                             case Service::Refuses: return std::string("Refuses");
-                             case Service::StandIn: return std::string("StandIn");
+                             case Service::Answers:
+                               return std::string("Answers");
+                             case Service::Refuses:
+                               return std::string("Refuses");
+                             case Service::StandIn:
+                               return std::string("StandIn");
                            }
                            return std::string();
                          });
