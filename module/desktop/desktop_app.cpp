@@ -150,6 +150,8 @@ DesktopApp::DesktopApp(const DesktopObjects& objects, Clock* clock, StartupOnce*
   p->provide<DesktopSettings>(objects_.settings);
   p->provide<DesktopController>(objects_.controller);
   p->provide<DesktopBus>(objects_.bus);
+  // The pages' writes reach the bus, which reloads the modules that show them.
+  p->provide<RecordsWritten>(objects_.bus);
   p->provide<ScreenDiaryInbox>(objects_.inbox);
   p->provide<DesktopContextService>(objects_.context);
   p->provide<DesktopTopicService>(objects_.topic);

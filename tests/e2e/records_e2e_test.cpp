@@ -207,6 +207,34 @@ TEST_F(RecordsEndToEnd, TypingInTheDiaryGoesOnWhileCopiedTextsAreSavedInTheBackg
   keep(shot(w->rect), "e2e_diary_typing_3_saved");
 }
 
+// A diary entry saved in the diary module reaches the vault opened before it: the vault reads
+// its entries again at once, with nobody going back to it (before, it went on showing the old
+// count until it was built anew).
+TEST_F(RecordsEndToEnd, AnEntrySavedInTheDiaryIsReadAgainByTheVaultOpenedBefore) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  const QString vaultList = QStringLiteral("/diary_v2/folders/list");
+  openModule(QStringLiteral("folders"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(vaultList) > 0; }, 10000));
+  openModule(QStringLiteral("diary"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > 0; }, 10000));
+  pause(1000);
+  const int vaultReads = requestsTo(vaultList);
+  const QPoint page = w->rect.topLeft();
+  click(page + QPoint(736, 310));
+  typeText(QStringLiteral("Planted the beans by the fence"));
+  pause(300);
+  // (A tap straight from the field is lost on this display: the field lets go first.)
+  click(page + QPoint(800, 240));
+  pause(300);
+  click(page + QPoint(736, 486));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/submit")) == 1; }, 10000))
+      << "the entry was not sent";
+  EXPECT_TRUE(waitUntil([&] { return requestsTo(vaultList) > vaultReads; }, 10000))
+      << "the vault did not read its entries again";
+  keep(shot(w->rect), "e2e_diary_saved_vault_reloaded");
+}
+
 TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
   std::optional<Shown> w = startFocused();
   ASSERT_TRUE(w);

@@ -4,7 +4,27 @@
 
 namespace halvo {
 
-DesktopBus::DesktopBus(QObject* parent) : QObject(parent) {}
+DesktopBus::DesktopBus(QObject* parent) : RecordsWritten(parent) {}
+
+void DesktopBus::recordsWritten(RecordKind kind, const QObject* by) {
+  const QObject* outer = writer_;
+  writer_ = by;
+  switch (kind) {
+    case RecordKind::Diary:
+      bumpDiary();
+      break;
+    case RecordKind::Todo:
+      bumpTodo();
+      break;
+    case RecordKind::Ledger:
+      bumpLedger();
+      break;
+    case RecordKind::Letters:
+      bumpLetters();
+      break;
+  }
+  writer_ = outer;
+}
 
 void DesktopBus::bumpDiary() {
   ++diaryRevision_;

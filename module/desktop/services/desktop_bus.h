@@ -2,7 +2,9 @@
 //
 // DesktopBus carries four revision counters: whoever saves a diary, to-do or ledger record
 // outside the full window, or asks for, triggers or answers a letter on the letters home, bumps
-// one, and the full shell, which listens, refreshes the modules that show those records.
+// one, and the full shell, which listens, refreshes the modules that show those records. The
+// pages of the full window tell it their writes as `RecordsWritten` (services/records_written.h):
+// the bump names the page that wrote, so the shell leaves that page's own module as it is.
 //
 // The three request notifiers let the controller ask the full shell to select a module, open the
 // awareness settings or play the ball-to-window morph even before the shell exists: a request
@@ -15,13 +17,15 @@
 
 #include <optional>
 
+#include "services/records_written.h"
+
 namespace halvo {
 
 namespace design {
 class FieldDrafts;
 }
 
-class DesktopBus : public QObject {
+class DesktopBus : public RecordsWritten {
   Q_OBJECT
 
 public:
@@ -36,6 +40,9 @@ public:
   void bumpTodo();
   void bumpLedger();
   void bumpLetters();
+  // A page's write: the matching bump, with `writer` naming the page while the listeners hear it.
+  void recordsWritten(RecordKind kind, const QObject* by) override;
+  const QObject* writer() const { return writer_; }
 
   // The mode the letters home was left in (ask or trigger), whose it is: a question typed in the
   // ask mode is kept with the home's other fields (fieldDrafts) and needs its mode to be shown
@@ -62,6 +69,7 @@ private:
   int todoRevision_ = 0;
   int ledgerRevision_ = 0;
   int lettersRevision_ = 0;
+  const QObject* writer_ = nullptr;
   HomeDraft homeDraft_;
   QString draftsUser_;
   QHash<QString, design::FieldDrafts*> fieldDrafts_;

@@ -208,9 +208,11 @@ ModuleHost::~ModuleHost() {
 
 QWidget* ModuleHost::rootPage() const { return navigator_->pageAt(0); }
 
-void ModuleHost::setIdentity(const QString& identity) {
+void ModuleHost::setIdentity(const QString& identity, const QObject* writer) {
   if (identity == identity_) return;
   identity_ = identity;
+  auto* page = qobject_cast<const QWidget*>(writer);
+  if (page && isAncestorOf(page)) return;
   if (auto* reloadable = dynamic_cast<ReloadableModulePage*>(rootPage())) {
     reloadable->reloadModule();
     return;
@@ -298,7 +300,11 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
 
   if (services_.appearance)
     connect(services_.appearance, &AppearanceService::changed, this, &DesktopFullShell::rebuild);
-  if (services_.bus) connect(services_.bus, &DesktopBus::changed, this, &DesktopFullShell::rebuild);
+  if (services_.bus) {
+    connect(services_.bus, &DesktopBus::changed, this, &DesktopFullShell::rebuild);
+    // The module pages tell their writes to the bus, which reloads the other modules showing them.
+    Provider::on(this)->provide<RecordsWritten>(services_.bus);
+  }
   if (services_.settings)
     connect(services_.settings, &DesktopSettings::changed, this, &DesktopFullShell::rebuild);
 
@@ -426,7 +432,7 @@ void DesktopFullShell::syncHosts() {
       if (services_.bus) Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
       hosts_.insert(index, host);
     } else {
-      host->setIdentity(identity);
+      host->setIdentity(identity, services_.bus ? services_.bus->writer() : nullptr);
     }
   }
   for (auto it = hosts_.begin(); it != hosts_.end(); ++it) {

@@ -85,8 +85,10 @@ public:
   QString identity() const { return identity_; }
   // A new identity means the root page shows old data: a reloadable root page reloads in place;
   // any other is built anew once only the root page is on the stack (never under a page the
-  // user has open), at once when that is so already.
-  void setIdentity(const QString& identity);
+  // user has open), at once when that is so already. When the change comes from a write of a
+  // page in this host (`writer`), the host only takes the identity: the page shows its own write,
+  // and the pages under it read theirs again when it closes.
+  void setIdentity(const QString& identity, const QObject* writer = nullptr);
   bool stale() const { return stale_; }
   int rootBuilds() const { return rootBuilds_; }
   // The shell shows or hides the module; showing it after it was away tells a reloadable root

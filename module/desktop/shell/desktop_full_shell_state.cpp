@@ -17,7 +17,6 @@ namespace halvo::desktop {
 
 namespace {
 
-
 // A module page opened through the route table, so the module shows whatever the table builds
 // for that name (the real page once it is built).
 std::function<QWidget*()> routed(const char* route, QJsonObject arguments = {}) {
@@ -41,6 +40,9 @@ int diaryRevision(const DesktopBus& bus) { return bus.diaryRevision(); }
 int todoRevision(const DesktopBus& bus) { return bus.todoRevision(); }
 int ledgerRevision(const DesktopBus& bus) { return bus.ledgerRevision(); }
 int lettersRevision(const DesktopBus& bus) { return bus.lettersRevision(); }
+// The letters home shows the day's diary trace and the letters (asked, pending, written): it
+// reads them again when either changes elsewhere. Both only grow, so their sum changes with each.
+int homeRevision(const DesktopBus& bus) { return bus.diaryRevision() + bus.lettersRevision(); }
 
 PageSpec row(const char* group, const char* id, const char* title, const char* subtitle,
              std::function<QWidget*()> builder, int (*token)(const DesktopBus&), bool wide) {
@@ -141,7 +143,7 @@ QList<PageSpec> DesktopFullShellState::buildSpecs() const {
       constant, true);
   all.navGroup = u(kNavGroupLabel);
   QList<PageSpec> specs{
-      row("导航", "home", "笺匣首页", "想问就问，不问也在", lettersHome(this), diaryRevision, true),
+      row("导航", "home", "笺匣首页", "想问就问，不问也在", lettersHome(this), homeRevision, true),
       all,
   };
   specs.append(moduleSpecs());

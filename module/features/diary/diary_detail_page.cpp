@@ -21,6 +21,7 @@
 #include "design/route_host.h"
 #include "features/diary/diary_records.h"
 #include "features/diary/diary_views.h"
+#include "services/records_written.h"
 #include "widgets/common_views.h"
 #include "widgets/flow_layout.h"
 #include "widgets/network_image.h"
@@ -93,6 +94,7 @@ DiaryDetailPage::DiaryDetailPage(QString diaryId, QWidget* parent) : LetterPage(
   hooks.close = [this](bool result) {
     if (Navigator* nav = Navigator::of(this)) nav->pop(result);
   };
+  hooks.wrote = [this] { tellRecordsWritten(this, RecordKind::Diary); };
   state_ = new DiaryDetailPageState(std::move(diaryId), hooks, this);
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);

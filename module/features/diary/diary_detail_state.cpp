@@ -114,6 +114,7 @@ Task<> DiaryDetailPageState::save() {
   editing = false;
   saving = false;
   saved = true;
+  if (hooks_.wrote) hooks_.wrote();
   if (hooks_.success) hooks_.success(u("已保存修改"));
   emit changed();
 }
@@ -138,6 +139,7 @@ Task<> DiaryDetailPageState::remove() {
     co_return;
   }
   if (success) success(u("已删除"));
+  if (self && hooks_.wrote) hooks_.wrote();
   if (self && hooks_.close) hooks_.close(true);
 }
 

@@ -30,6 +30,8 @@ public:
     std::function<Task<bool>(QString title, QString content, QString okText)> confirm;
     // Closes the page with a result.
     std::function<void(bool result)> close;
+    // The entry was changed or deleted: the other views of the diary read theirs again.
+    std::function<void()> wrote;
   };
 
   DiaryDetailPageState(QString diaryId, Hooks hooks, QObject* parent = nullptr);

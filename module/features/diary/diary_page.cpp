@@ -24,6 +24,7 @@
 #include "design/route_host.h"
 #include "design/surface_effect.h"
 #include "features/diary/diary_views.h"
+#include "services/records_written.h"
 #include "services/screen_diary_inbox.h"
 #include "widgets/flow_layout.h"
 
@@ -81,6 +82,7 @@ DiaryPage::DiaryPage(QString mode, QWidget* parent) : LetterPage(parent) {
   hooks.focusComposer = [this] {
     if (noteField_) noteField_->editor()->setFocus(Qt::OtherFocusReason);
   };
+  hooks.wrote = [this] { tellRecordsWritten(this, RecordKind::Diary); };
   state_ = new DiaryPageState(hooks, nullptr, std::move(mode), this);
 
   auto* root = new QVBoxLayout(this);

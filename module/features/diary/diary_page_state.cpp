@@ -57,8 +57,12 @@ Task<> DiaryPageState::loadList() {
     emit changed();
     co_return;
   }
-  loading = true;
-  emit changed();
+  // Only the first load shows the loading view: a reload (an entry saved here or elsewhere)
+  // leaves the timeline where the reader is until the answer replaces it.
+  if (!listed_) {
+    loading = true;
+    emit changed();
+  }
   QList<DiaryItem> loaded;
   bool ok = true;
   try {
@@ -70,6 +74,7 @@ Task<> DiaryPageState::loadList() {
   if (!self) co_return;
   if (!ok) {
     failed = true;
+    listed_ = false;  // the next load (a retry) shows its loading view again
     loading = false;
     toast(u("加载失败"));
     emit changed();
@@ -79,6 +84,7 @@ Task<> DiaryPageState::loadList() {
   items = loaded;
   groups = groupItems(items, day);
   todayCount = todayCountOf(items, day);
+  listed_ = true;
   failed = false;
   loading = false;
   emit changed();
@@ -129,6 +135,7 @@ Task<> DiaryPageState::submit() {
     emit changed();
     co_return;
   }
+  if (hooks_.wrote) hooks_.wrote();
   noteCtrl->setText(QString());
   tagCtrl->setText(QString());
   mood.clear();

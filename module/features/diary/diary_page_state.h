@@ -33,6 +33,8 @@ public:
     std::function<bool()> hasPendingShots;
     // Gives the composer the keyboard focus.
     std::function<void()> focusComposer;
+    // An entry was saved: the other views of the diary read theirs again.
+    std::function<void()> wrote;
   };
 
   DiaryPageState(Hooks hooks, Clock* clock, QString mode, QObject* parent = nullptr);
@@ -73,6 +75,7 @@ signals:
   void changed();
 
 private:
+  bool listed_ = false;  // a timeline (or its empty view) has been shown
   void toast(const QString& text) const;
 
   Hooks hooks_;

@@ -87,6 +87,12 @@ FoldersPage::FoldersPage(QWidget* parent) : LetterPage(parent) {
   cards_ = new QVBoxLayout(cardsHost);
   cards_->setContentsMargins(0, 0, 0, 0);
   cards_->setSpacing(14);
+  diarySlot_ = new QVBoxLayout;
+  diarySlot_->setContentsMargins(0, 0, 0, 0);
+  cards_->addLayout(diarySlot_);
+  categorySlot_ = new QVBoxLayout;
+  categorySlot_->setContentsMargins(0, 0, 0, 0);
+  cards_->addLayout(categorySlot_);
   col->addWidget(cardsHost);
 
   // The folder card stays across redraws with its create line, so that typing, the cursor and
@@ -138,12 +144,49 @@ void FoldersPage::firstShown() { state_->boot(); }
 
 void FoldersPage::reloadModule() { state_->boot(); }
 
+namespace {
+QString rowKey(const DiaryRow& r) {
+  return r.id + QChar(0x1E) + r.title + QChar(0x1E) + r.date + QChar(0x1E) + r.aiCategory + QChar(0x1E) +
+         r.folderId;
+}
+}  // namespace
+
 void FoldersPage::refresh() {
-  clearLayout(cards_);
-  cards_->addWidget(diaryCard());
-  cards_->addWidget(categoryCard());
-  clearLayout(folderRows_);
-  fillFolders();
+  // Each card is drawn again only when what it shows changed: a reload that brings the same
+  // entries keeps every row, how many are opened and the reader's place (before, each answer
+  // of a reload put a loading view in place of the cards and the list fell back to its first
+  // rows).
+  const design::DPalette pal = design::DQ::of(this);
+  const QString palette = QString::number(int(pal.dark)) + pal.accent.name();
+  QString diaries = palette + QString::number(int(state_->diariesLoading)) + state_->diarySummary() +
+                    QChar(0x1F) + QString::number(state_->shown);
+  const int n = std::min<int>(state_->shown, int(state_->diaries.size()));
+  for (int i = 0; i < n; ++i) diaries += QChar(0x1D) + rowKey(state_->diaries[i]);
+  diaries += QChar(0x1F) + state_->moreLine();
+  if (diaries != keys_.diaries) {
+    keys_.diaries = diaries;
+    clearLayout(diarySlot_);
+    diarySlot_->addWidget(diaryCard());
+  }
+  QString categories = palette + QString::number(int(state_->diariesLoading)) + state_->categorySummary() +
+                       QChar(0x1F) + state_->openKey;
+  for (const CatGroup& g : state_->groups) {
+    categories += QChar(0x1D) + g.key + QChar(0x1E) + g.name;
+    for (const DiaryRow& r : g.rows) categories += QChar(0x1C) + rowKey(r);
+  }
+  if (categories != keys_.categories) {
+    keys_.categories = categories;
+    clearLayout(categorySlot_);
+    categorySlot_->addWidget(categoryCard());
+  }
+  QString folders = palette + QString::number(int(state_->foldersLoading));
+  for (const Folder& f : state_->folders)
+    folders += QChar(0x1D) + f.id + QChar(0x1E) + f.name + QChar(0x1E) + QString::number(f.count);
+  if (folders != keys_.folders) {
+    keys_.folders = folders;
+    clearLayout(folderRows_);
+    fillFolders();
+  }
   folderCard_->setSummary(state_->folderSummary());
   createButton_->setLabel(state_->creating ? u("创建中") : u("新建"));
   createButton_->setBusy(state_->creating);

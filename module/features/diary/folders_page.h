@@ -39,6 +39,13 @@ private:
 
   FoldersPageState* state_;
   QVBoxLayout* cards_ = nullptr;
+  QVBoxLayout* diarySlot_ = nullptr;
+  QVBoxLayout* categorySlot_ = nullptr;
+  // What each part was last drawn from.
+  struct Keys {
+    QString diaries, categories, folders;
+  };
+  Keys keys_;
   QVBoxLayout* folderRows_ = nullptr;
   design::EnvelopeCard* folderCard_ = nullptr;
   QWidget* createLine_ = nullptr;

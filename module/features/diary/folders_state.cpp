@@ -67,13 +67,17 @@ Task<> FoldersPageState::loadFolders() {
   const QString id = hooks_.moruId ? hooks_.moruId() : QString();
   Api* api = hooks_.api ? hooks_.api() : nullptr;
   if (id.isEmpty() || !api) co_return;
-  foldersLoading = true;
-  emit changed();
+  // Loading before the first answer only: a reload keeps the rows shown until the next arrive.
+  if (!foldersListed_) {
+    foldersLoading = true;
+    emit changed();
+  }
   try {
     const QList<Folder> read = foldersOf(co_await api->getFolders(id));
     if (!self) co_return;
     folders = read;
     foldersLoading = false;
+    foldersListed_ = true;
     emit changed();
   } catch (const std::exception&) {
     if (!self) co_return;
@@ -88,8 +92,10 @@ Task<> FoldersPageState::loadDiaries() {
   const QString id = hooks_.moruId ? hooks_.moruId() : QString();
   Api* api = hooks_.api ? hooks_.api() : nullptr;
   if (id.isEmpty() || !api) co_return;
-  diariesLoading = true;
-  emit changed();
+  if (!diariesListed_) {
+    diariesLoading = true;
+    emit changed();
+  }
   // The categories are asked for while the pages load; a failure reads as an empty reply.
   auto categories = [](Api* api, QString id) -> Task<QJsonObject> {
     try {
@@ -128,6 +134,7 @@ Task<> FoldersPageState::loadDiaries() {
   const QJsonObject categoryReply = co_await std::move(categories);
   if (!self) co_return;
   if (failed) {
+    diariesListed_ = false;
     diaries.clear();
     groups.clear();
     diariesCapped = false;
@@ -141,7 +148,8 @@ Task<> FoldersPageState::loadDiaries() {
   diariesCapped = capped;
   groups = buildCats(rows, presets);
   diariesLoading = false;
-  shown = kShownStep;
+  diariesListed_ = true;
+  // How many rows the reader had opened stays as it was (the first load starts at one step).
   emit changed();
 }
 

@@ -69,6 +69,8 @@ signals:
   void changed();
 
 private:
+  bool foldersListed_ = false;
+  bool diariesListed_ = false;
   void toast(const QString& text) const;
 
   Hooks hooks_;

@@ -38,8 +38,10 @@ Task<> LedgerHomePageState::loadAll() {
   QPointer<LedgerHomePageState> self(this);
   const QString moruId = hooks_.user();
   if (moruId.isEmpty() || !hooks_.service()) co_return;  // stays in its loading state
-  loading = true;
-  emit changed();
+  if (!listed_) {
+    loading = true;
+    emit changed();
+  }
   const std::pair<QString, QString> ym = yearMonthNow();
   monthLabel = ym.first + u(" 年 ") + ym.second + u(" 月");
   const int listGeneration = ++listGeneration_;
@@ -61,10 +63,12 @@ Task<> LedgerHomePageState::fetchList(QString moruId, int generation) {
     if (!self || generation != listGeneration_) co_return;
     records = recordsOf(reply).value_or(QList<LedgerRecord>());
     failed = false;
+    listed_ = true;
     applyFilter();
   } catch (const std::exception&) {
     if (!self || generation != listGeneration_) co_return;
     failed = true;
+    listed_ = false;  // the next load shows its loading view again
     emit changed();
     hooks_.say(u("流水加载失败"));
   }

@@ -36,6 +36,8 @@ public:
 
   QList<LedgerRecord> records;
   QList<LedgerRecord> filtered;
+  // Loading before the first list only: a later load (a save elsewhere, back from a record)
+  // leaves the list shown until its answer replaces the rows.
   bool loading = true;
   bool failed = false;
   // Amounts in fen.
@@ -66,6 +68,7 @@ signals:
   void changed();
 
 private:
+  bool listed_ = false;  // a list has been shown
   Task<> fetchList(QString moruId, int generation);
   Task<> fetchOverview(QString moruId, QString year, QString month, int generation);
   // Takes the totals of an overview reply; false when its "data" is no map.

@@ -1,6 +1,7 @@
 #include "features/tipcase/tipcase_detail_page.h"
 
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -22,6 +23,7 @@
 #include "design/ui_scale.h"
 #include "features/tipcase/tipcase_backdrop.h"
 #include "services/auth_service.h"
+#include "services/records_written.h"
 #include "widgets/flow_layout.h"
 #include "widgets/record_views.h"
 #include "widgets/safe_markdown_view.h"
@@ -53,6 +55,7 @@ TipcaseDetailPage::TipcaseDetailPage(QString requestId, QString recordId, QStrin
     args.insert(QStringLiteral("diary_id"), diaryId);
     co_await nav->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"), args);
   };
+  hooks.wrote = [this](RecordKind kind) { tellRecordsWritten(this, kind); };
   state_ = new TipcaseDetailPageState(std::move(requestId), std::move(recordId), std::move(title), hooks,
                                       nullptr, this);
 
@@ -144,6 +147,15 @@ void TipcaseDetailPage::refresh() {
   }
   const design::DPalette pal = design::DQ::of(this);
   backdrop_->setTint(design::mixColor(pal.accent, pal.page, 0.84));
+  // The body is drawn again only when what it shows changed (the view, the layer, the letter's
+  // text, the follow-ups, the palette): a like or an add to the to-dos changes the top bar's
+  // buttons alone, and the reader keeps the scroll position and the selection in the letter.
+  const QString key = letterKey();
+  if (letterBody_ && key == letterKey_) {
+    stack_->setCurrentWidget(letterHost_);
+    return;
+  }
+  letterKey_ = key;
   if (letterBody_) {
     // Deleted later: the tap that changed the state may still be running inside the old body.
     letterBody_->hide();
@@ -155,6 +167,25 @@ void TipcaseDetailPage::refresh() {
   stack_->setCurrentWidget(letterHost_);
   backdrop_->setGeometry(letterHost_->rect());
   backdrop_->lower();
+}
+
+QString TipcaseDetailPage::letterKey() {
+  const design::DPalette pal = design::DQ::of(this);
+  QString key = QString::number(int(pal.dark)) + pal.accent.name() + pal.ink.name() + QChar(0x1D) +
+                QString::number(int(state_->brief)) + QChar(0x1D) + state_->shownTab() + QChar(0x1D) +
+                state_->tabList().join(QChar(0x1E)) + QChar(0x1D) +
+                QString::number(int(state_->hasFollowup()));
+  if (state_->brief) {
+    for (const BriefCard& c : state_->briefCards())
+      key += QChar(0x1D) + c.tab + QChar(0x1E) + c.number + QChar(0x1E) + c.heading + QChar(0x1E) +
+             c.shortText + QChar(0x1E) + QString::number(c.count);
+    key += QChar(0x1D) + state_->quote() + QChar(0x1D) + state_->caseText();
+  } else {
+    key += QChar(0x1D) + state_->currentContent();
+  }
+  for (const QJsonObject& item : state_->fuDone())
+    key += QChar(0x1D) + QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
+  return key;
 }
 
 QWidget* TipcaseDetailPage::buildLetter() {

@@ -45,6 +45,8 @@ protected:
 
 private:
   QWidget* buildLetter();
+  // What the letter's body is drawn from.
+  QString letterKey();
   QWidget* buildBrief();
   QWidget* buildFull();
   QWidget* buildFollowRecords();
@@ -67,6 +69,7 @@ private:
   QVBoxLayout* letterLayout_ = nullptr;
   TipcaseBackdrop* backdrop_ = nullptr;
   QPointer<QWidget> letterBody_;
+  QString letterKey_;
 };
 
 }  // namespace halvo::tipcase

@@ -306,6 +306,7 @@ Task<> TipcaseDetailPageState::toggleLike() {
   }
   if (!self) co_return;
   letter.insert(QStringLiteral("isLiked"), liked);
+  if (hooks_.wrote) hooks_.wrote(RecordKind::Letters);
   emit changed();
   toast(liked ? u("已收藏这个笺匣") : u("已取消收藏"));
 }
@@ -343,6 +344,7 @@ Task<> TipcaseDetailPageState::addToTodo() {
     emit changed();
     try {
       co_await hooks_.api()->addTodo(moru, todoTitle, kGroup, detail);
+      if (self && hooks_.wrote) hooks_.wrote(RecordKind::Todo);
       if (self) success(QString::fromUtf8("已加入待办"));
     } catch (const std::exception& e) {
       const auto* api = dynamic_cast<const ApiException*>(&e);
@@ -384,6 +386,7 @@ Task<> TipcaseDetailPageState::addToTodo() {
         success(QString::fromUtf8("已同步 ") + QString::number(added) + QString::fromUtf8(" 项到待办"));
     }
   }
+  if (added > 0 && hooks_.wrote) hooks_.wrote(RecordKind::Todo);
   todoRunning = false;
   emit changed();
 }
@@ -411,6 +414,10 @@ Task<> TipcaseDetailPageState::openFollow() {
     const QJsonValue data = reply.value(QStringLiteral("data"));
     const bool diary =
         data.isObject() && !json::text(data.toObject().value(QStringLiteral("diary_id"))).trimmed().isEmpty();
+    if (hooks_.wrote) {
+      hooks_.wrote(RecordKind::Letters);
+      if (diary) hooks_.wrote(RecordKind::Diary);
+    }
     success(diary ? QString::fromUtf8("记下了，也写进手记了") : QString::fromUtf8("记下了，它会接着跟"));
     emit changed();
     load();

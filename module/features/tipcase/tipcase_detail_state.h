@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/async/task.h"
+#include "services/records_written.h"
 
 namespace halvo {
 class Api;
@@ -77,6 +78,9 @@ public:
     std::function<Task<std::optional<FollowupAnswer>>(QString prompt, QStringList options)> askFollowup;
     // Opens the diary entry and completes when it closes.
     std::function<Task<>(QString diaryId)> openDiary;
+    // Records of other views were written from here (to-dos added, the letter liked or answered,
+    // a diary entry made of the answer): those views read theirs again.
+    std::function<void(RecordKind)> wrote;
   };
 
   TipcaseDetailPageState(QString requestId, QString recordId, QString title, Hooks hooks, Clock* clock,

@@ -27,6 +27,7 @@
 #include "design/wax_seals.h"
 #include "features/tipcase/tipcase_detail_page.h"
 #include "services/auth_service.h"
+#include "services/records_written.h"
 #include "widgets/tipcase_views.h"
 
 namespace halvo::tipcase {
@@ -83,6 +84,7 @@ TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
     if (!nav) co_return;
     co_await nav->push(new TipcaseDetailPage(requestId, recordId, title));
   };
+  hooks.lettersChanged = [this] { tellRecordsWritten(this, RecordKind::Letters); };
   hooks.scrollToTop = [this](int delayMs, int durationMs) {
     QPointer<QScrollArea> area = scroll_;
     QTimer::singleShot(delayMs, this, [area, durationMs] {

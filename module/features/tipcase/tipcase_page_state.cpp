@@ -259,6 +259,7 @@ Task<> TipcasePageState::poll(QString requestId, int attempt) {
   if (!failed && state == status::generated) {
     design::lightHaptic();
     if (hooks_.success) hooks_.success(u("笺匣写好了"));
+    if (hooks_.lettersChanged) hooks_.lettersChanged();
     stopElapsedTicker();
     const std::optional<Pending> kept = pending;
     co_await load(true, true);
@@ -330,6 +331,7 @@ Task<> TipcasePageState::ask() {
       co_return;
     }
     currentRequestId = requestId;
+    if (hooks_.lettersChanged) hooks_.lettersChanged();
     questionField->setText(QString());
     const QList<AskQ> questions = parseQuestions(data.value(QStringLiteral("questions")));
     if (!questions.isEmpty()) {
@@ -388,6 +390,7 @@ Task<> TipcasePageState::submitAnswers() {
     const QJsonArray sent = answers;
     co_await hooks_.api()->answerTipcase(hooks_.moruId(), requestId, sent);
     if (!self) co_return;
+    if (hooks_.lettersChanged) hooks_.lettersChanged();
     askQs.clear();
     answers = QJsonArray();
     qIndex = 0;

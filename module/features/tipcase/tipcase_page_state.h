@@ -50,6 +50,9 @@ public:
     // Opens the reading page and completes when it closes.
     std::function<Task<>(QString requestId, QString recordId, QString title)> openLetter;
     std::function<void(int delayMs, int durationMs)> scrollToTop;
+    // A question went out, its questions were answered or its letter was written: the other
+    // views of the letters read theirs again.
+    std::function<void()> lettersChanged;
   };
 
   TipcasePageState(Hooks hooks, Clock* clock, QObject* parent = nullptr);

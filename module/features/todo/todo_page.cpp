@@ -103,8 +103,58 @@ void TodoPage::firstShown() { state_->start(); }
 
 void TodoPage::reloadModule() { state_->loadAll(); }
 
+namespace {
+// What a palette change draws anew.
+QString paletteKey(QWidget* page) {
+  const design::DPalette pal = design::DQ::of(page);
+  return QString::number(int(pal.dark)) + pal.accent.name();
+}
+}  // namespace
+
 void TodoPage::refresh() {
   seg_->setIndex(state_->segIndex);
+  // Each part is drawn again only when what it shows changed: a reload that brings the same
+  // to-dos keeps every row (and the reader's place); one that brings others replaces the rows
+  // inside the list, which stays.
+  const QString palette = paletteKey(this);
+  QString chipsKey = palette + state_->groupKey;
+  for (const GroupChipData& g : state_->groups)
+    chipsKey += QChar(0x1F) + g.name + QChar(0x1E) + QString::number(g.total);
+  if (chipsKey != keys_.chips) {
+    keys_.chips = chipsKey;
+    refreshChips();
+  }
+  const QString headerKey = palette + state_->statusLabel() + QChar(0x1F) + state_->countLine();
+  if (headerKey != keys_.header) {
+    keys_.header = headerKey;
+    diary::clearLayout(cardHeader_);
+    cardHeader_->addWidget(tipcase::hRow(
+        {new design::Kicker(state_->statusLabel(), kTodoTone), nullptr,
+         plainText(state_->countLine(), ts(QColor(), 10), design::PaletteRole::InkFaint, false)}));
+  }
+  progress_->setRatio(state_->percent() / 100.0);
+  percentText_->setText(QString::number(state_->percent()) + u("%"));
+  addButton_->setBusy(state_->adding);
+  addButton_->setButtonEnabled(!state_->adding);
+  QString listKey = palette + QString::number(int(state_->loading)) +
+                    QString::number(int(state_->loadFailed)) + state_->statusKey +
+                    QString::number(int(state_->doneCollapsed)) + state_->emptyHint();
+  for (const TodoItem& t : state_->visible) {
+    const TodoExt ext = state_->extOf(t.todoId);
+    listKey += QChar(0x1D) + t.todoId + QChar(0x1F) + t.title + QChar(0x1F) + t.group + QChar(0x1F) +
+               t.detail + QChar(0x1F) + QString::number(int(t.done)) + QChar(0x1F) + ext.ddl + QChar(0x1F) +
+               ext.priority + QChar(0x1F) + QString::number(ext.focusMinutes) + QChar(0x1F) +
+               QString::number(ext.focusTarget);
+    for (const TodoStep& step : ext.steps)
+      listKey += QChar(0x1E) + step.text + QString::number(int(step.done));
+  }
+  if (listKey != keys_.list) {
+    keys_.list = listKey;
+    fillList();
+  }
+}
+
+void TodoPage::refreshChips() {
   diary::clearLayout(chips_->layout());
   auto chip = [this](const QString& label, const QString& key) {
     chips_->layout()->addWidget(new ChoiceChip(label, state_->groupKey == key, kTodoTone, [this, key] {
@@ -117,16 +167,6 @@ void TodoPage::refresh() {
   for (const GroupChipData& g : state_->groups)
     chip(g.name + QLatin1Char(' ') + QString::number(g.total), g.name);
   chips_->updateGeometry();
-
-  diary::clearLayout(cardHeader_);
-  cardHeader_->addWidget(tipcase::hRow(
-      {new design::Kicker(state_->statusLabel(), kTodoTone), nullptr,
-       plainText(state_->countLine(), ts(QColor(), 10), design::PaletteRole::InkFaint, false)}));
-  progress_->setRatio(state_->percent() / 100.0);
-  percentText_->setText(QString::number(state_->percent()) + u("%"));
-  addButton_->setBusy(state_->adding);
-  addButton_->setButtonEnabled(!state_->adding);
-  fillList();
 }
 
 void TodoPage::fillList() {

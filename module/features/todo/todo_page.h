@@ -37,6 +37,7 @@ protected:
 
 private:
   void fillList();
+  void refreshChips();
 
   TodoPageState* state_;
   design::SegSwitch* seg_ = nullptr;
@@ -48,6 +49,11 @@ private:
   design::GlowButton* addButton_ = nullptr;
   QVBoxLayout* list_ = nullptr;
   QString bodyName_;
+  // What each part was last drawn from.
+  struct Keys {
+    QString chips, header, list;
+  };
+  Keys keys_;
 };
 
 }  // namespace halvo::todo

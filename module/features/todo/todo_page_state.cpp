@@ -54,8 +54,12 @@ Task<> TodoPageState::loadAll() {
     emit changed();
     co_return;
   }
-  loading = true;
-  emit changed();
+  // Only the first load shows the loading view: a reload (a to-do added from a letter, a save in
+  // the detail) leaves the list where the reader is until the answer replaces the rows.
+  if (!listed_) {
+    loading = true;
+    emit changed();
+  }
   std::optional<QList<TodoItem>> list;
   bool ok = true;
   try {
@@ -67,6 +71,7 @@ Task<> TodoPageState::loadAll() {
   if (!ok) {
     loading = false;
     loadFailed = true;
+    listed_ = false;  // the next load (a retry) shows its loading view again
     toast(u("加载失败"));
     emit changed();
     co_return;
@@ -79,6 +84,7 @@ Task<> TodoPageState::loadAll() {
   }
   loading = false;
   loadFailed = false;
+  listed_ = true;
   recompute(list.value_or(QList<TodoItem>{}));
   std::optional<QList<GroupChipData>> chips;
   try {

@@ -78,6 +78,7 @@ signals:
   void changed();
 
 private:
+  bool listed_ = false;  // a list (or its empty view) has been shown
   void toast(const QString& text) const;
   QString moruId() const;
 

@@ -1,22 +1,30 @@
-// Every page the route table opens, over time, as a user would meet it: signed in, against a
-// loopback server that answers every request with nothing (or refuses every one), and against the
-// real stand-in service holding a few records (the detail pages opened on them), every periodic
-// timer on a hand-moved clock. Text is typed into each of its editors (on every tab of the main shell) and
-// the cursor moved; then the page goes through its load and replies, state changes, ticks of
-// every running timer and a reload of its records, and typing goes on. The same editor widgets
-// must still be there with the text in order and the cursor where it was, and once the page
-// rests it builds nothing and paints little.
+// Every page the route table opens, and every module root of the desktop's full window the table
+// does not name (the letters home, the all-features and more pages), over time, as a user would
+// meet it: signed in, against a loopback server that answers every request with nothing (or
+// refuses every one), and against the real stand-in service holding a few records (the detail
+// pages opened on them), every periodic timer on a hand-moved clock. Text is typed into each of
+// its editors (on every tab of the main shell) and the cursor moved; then the page goes through
+// its load and replies, state changes, ticks of every running timer and a reload of its records,
+// and typing goes on. The same editor widgets must still be there with the text in order and the
+// cursor where it was, a reload of the records a reader has scrolled through (more rows opened)
+// keeps the rows and the place, and once the page rests it builds nothing and paints little.
 #include <QApplication>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,8 +37,13 @@
 #include "core/provider.h"
 #include "design/appearance_service.h"
 #include "design/dq.h"
+#include "design/glass_dialog.h"
+#include "design/loaders.h"
 #include "design/motion.h"
 #include "design/page_title.h"
+#include "desktop/services/desktop_bus.h"
+#include "desktop/shell/desktop_full_shell_state.h"
+#include "features/tipcase/tipcase_detail_page.h"
 #include "module/core/api_fixture.h"
 #include "routes/main_shell_page.h"
 #include "services/auth_service.h"
@@ -49,14 +62,17 @@ public:
   ~RestWatch() override { qApp->removeEventFilter(this); }
   int paints = 0;  // of the page itself: each is a frame in which the page was drawn
   int added = 0;
+  int loadingViews = 0;  // of the widgets added, those that are a loading view
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && page_ && (w == page_ || page_->isAncestorOf(w))) {
       if (event->type() == QEvent::Paint && w == page_) ++paints;
-      if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+      if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
         ++added;
+        if (qobject_cast<design::LoadingView*>(static_cast<QChildEvent*>(event)->child())) ++loadingViews;
+      }
     }
     return false;
   }
@@ -121,6 +137,54 @@ void showPart(QWidget* page, int part) {
   if (auto* shell = qobject_cast<MainShellPage*>(page)) shell->tapTab(part);
 }
 
+// Where a reader is in a page: each shown scroll area's position and the height of what it
+// scrolls (rows opened with "more" make it taller; a loading view in place of a list, or a list
+// back at its first rows, makes it shorter).
+struct Place {
+  QList<QPointer<QScrollArea>> areas;
+  QList<int> values;
+  QList<int> heights;
+};
+
+Place placeOf(QWidget* page) {
+  Place p;
+  for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    if (!area->isVisible() || !area->widget()) continue;
+    p.areas << area;
+    p.values << area->verticalScrollBar()->value();
+    p.heights << area->widget()->height();
+  }
+  return p;
+}
+
+// A reader opens more rows where a list offers them and scrolls every list that scrolls halfway
+// down (and not to its end, where a shorter list would keep the position by chance).
+void readFurther(QWidget* page) {
+  for (QWidget* more : page->findChildren<QWidget*>(QStringLiteral("moreLine"))) {
+    if (!more->isVisible()) continue;
+    QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+    break;  // the list it belongs to is drawn anew with its rows
+  }
+  spinFor(30);
+  for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    if (!area->isVisible()) continue;
+    QScrollBar* bar = area->verticalScrollBar();
+    if (bar->maximum() > 40) bar->setValue(bar->maximum() / 2);
+  }
+}
+
+void expectSamePlace(QWidget* page, const Place& before) {
+  const Place after = placeOf(page);
+  for (int i = 0; i < before.areas.size(); ++i) {
+    ASSERT_TRUE(before.areas[i]) << "a list the reader was in was destroyed";
+    const int at = static_cast<int>(after.areas.indexOf(before.areas[i]));
+    ASSERT_GE(at, 0) << "a list the reader was in is no longer shown";
+    EXPECT_EQ(after.values[at], before.values[i])
+        << "the scroll position of " << page->metaObject()->className();
+    EXPECT_GE(after.heights[at], before.heights[i]) << "rows the reader had opened are gone";
+  }
+}
+
 enum class Service { Answers, Refuses, StandIn };
 
 // What a user does on a page that starts its periodic work (a code's countdown, the focus
@@ -136,10 +200,13 @@ const Starter kStarters[] = {
     {"/pkgMember/pages/m4/m4", {}, {"emailRow"}},
     {"/pkgMember/pages/m4/m4", {{"新邮箱", "reed@halvo.local"}}, {"codeButton"}},
     {"/pkgFeature/pages/timer/timer", {}, {"timerButton"}},
+    // A star shows a banner that hides itself a moment later.
+    {"/pages/all-features/all-features", {}, {"star"}},
 };
 
 QWidget* editorIn(QWidget* w) {
-  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return w;
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+    return w;
   if (auto* l = w->findChild<QLineEdit*>()) return l;
   if (auto* p = w->findChild<QPlainTextEdit*>()) return p;
   return w->findChild<QTextEdit*>();
@@ -186,6 +253,8 @@ protected:
     Provider::on(root.get())->provide<AuthService>(&auth);
     Provider::on(root.get())->provide<StorageService>(&storage);
     Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
+    Provider::on(root.get())->provide<DesktopBus>(&bus);
+    Provider::on(root.get())->provide<RecordsWritten>(&bus);
     appearance.provideTo(root.get());
     AppUi::attach(root.get());
     nav = new Navigator(root.get());
@@ -233,7 +302,8 @@ protected:
       QCoreApplication::processEvents();
     }
     ranTimers = std::max(ranTimers, clock.activeTimers());
-    const auto longest = std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
+    const auto longest =
+        std::min<std::chrono::milliseconds>(clock.longestInterval(), std::chrono::minutes(10));
     if (longest > std::chrono::seconds(1)) {
       advance(clock, longest);
       QCoreApplication::processEvents();
@@ -252,121 +322,48 @@ protected:
     if (auto* r = dynamic_cast<ReloadableModulePage*>(page)) reloadable << r;
     for (QWidget* w : page->findChildren<QWidget*>())
       if (auto* r = dynamic_cast<ReloadableModulePage*>(w)) reloadable << r;
-    for (ReloadableModulePage* r : reloadable) r->reloadModule();
-    settle();
+    // A reader further down the list when the records are read again (a save elsewhere) stays
+    // where they were: the rows are replaced in place, no loading view takes the list's place.
+    // Against the stand-in the records come back the same (on the other services the lists are
+    // empty or failed).
+    const bool reading = GetParam() == Service::StandIn && !reloadable.isEmpty();
+    if (reading) {
+      readFurther(page);
+      settle();
+    }
+    const Place place = placeOf(page);
+    {
+      RestWatch watch(page);
+      for (ReloadableModulePage* r : reloadable) r->reloadModule();
+      settle();
+      if (reading) {
+        EXPECT_EQ(watch.loadingViews, 0) << "a reload put a loading view in place of what was shown";
+        expectSamePlace(page, place);
+      }
+    }
     announceChanges(page);
     tick();
     settle();
   }
-  int ranTimers = 0;
-
-  // A few records of the signed-in user at the stand-in; the arguments that open the detail
-  // pages on them.
-  QHash<QString, QJsonObject> seedStandIn() {
-    const QString user = storage.getString(QStringLiteral("moru_id"));
-    auto idIn = [](const Outcome& out, const QStringList& keys) {
-      // The first of `keys` anywhere in the reply, depth first.
-      std::function<QString(const QJsonValue&)> find = [&](const QJsonValue& v) -> QString {
-        if (v.isObject()) {
-          const QJsonObject o = v.toObject();
-          for (const QString& k : keys)
-            if (o.contains(k) && !o.value(k).isObject() && !o.value(k).isArray())
-              return o.value(k).toVariant().toString();
-          for (const QJsonValue& child : o)
-            if (QString id = find(child); !id.isEmpty()) return id;
-        } else if (v.isArray()) {
-          for (const QJsonValue& child : v.toArray())
-            if (QString id = find(child); !id.isEmpty()) return id;
-        }
-        return QString();
-      };
-      EXPECT_FALSE(out.error) << out.message().toStdString();
-      return out.reply ? find(*out.reply) : QString();
-    };
-    for (const char* text : {"Walked by the river after lunch", "Read two chapters on the train home"})
-      outcomeOf(api.submitDiaryV2(user, QString::fromUtf8(text), QStringLiteral("平静"), QString(), QString(),
-                                  false));
-    const QString diary = idIn(outcomeOf(api.getDiaryList(user, 1, 20)), {QStringLiteral("diary_id"),
-                                                                           QStringLiteral("id")});
-    outcomeOf(api.addTodo(user, QStringLiteral("Water the tomatoes"), QString()));
-    outcomeOf(api.createFolder(user, QStringLiteral("Trips")));
-    for (const char* amount : {"12", "30"})
-      outcomeOf(api.ledgerAdd(user, QJsonObject{{QStringLiteral("direction"), QStringLiteral("expense")},
-                                                {QStringLiteral("amount"), QString::fromLatin1(amount)},
-                                                {QStringLiteral("category"), QStringLiteral("餐饮")}}));
-    const QString record =
-        idIn(outcomeOf(api.ledgerList(user, 1, 20)), {QStringLiteral("record_id"), QStringLiteral("id")});
-    outcomeOf(api.driftPublish(user, false, QString(), QStringLiteral("Weekend plans"),
-                               {QStringLiteral("Hills"), QStringLiteral("Sea")}, QStringLiteral("Where to go")));
-    const QString bottle =
-        idIn(outcomeOf(api.driftMine(user, 1, QString())), {QStringLiteral("bottle_id"), QStringLiteral("id")});
-    EXPECT_FALSE(diary.isEmpty());
-    EXPECT_FALSE(record.isEmpty());
-    EXPECT_FALSE(bottle.isEmpty());
-    return {
-        {QStringLiteral("/pages/diary-detail/diary-detail"), routes::DiaryDetailArgs{diary}.toJson()},
-        {QStringLiteral("/pkgFeature/pages/ledger/ledger-add"), routes::LedgerRecordArgs{record}.toJson()},
-        {QStringLiteral("/pkgFeature/pages/ledger/ledger-detail"), routes::LedgerRecordArgs{record}.toJson()},
-        {QStringLiteral("/pkgFeature/pages/drift/drift-detail"), routes::DriftDetailArgs{bottle}.toJson()},
-    };
-  }
-
-  // On the letter page: "问一封", a question, "问它", then through the service's questions until
-  // the letter is being written (its elapsed time counts each second).
-  void writeALetter(QWidget* page) {
-    auto tap = [&](QWidget* w) {
-      ASSERT_TRUE(w);
-      QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-      settle();
-    };
-    tap(page->findChild<design::ActionPill*>());
-    auto* field = page->findChild<QWidget*>(QStringLiteral("questionField"));
-    ASSERT_TRUE(field && editorIn(field));
-    editorIn(field)->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(editorIn(field), QStringLiteral("Should I take the job closer to home"));
-    tap(page->findChild<QWidget*>(QStringLiteral("askButton")));
-    for (int i = 0; i < 8 && page->findChild<QWidget*>(QStringLiteral("next")); ++i) {
-      ASSERT_TRUE(spinUntil([&] { return page->findChild<QWidget*>(QStringLiteral("next")) != nullptr; }));
-      tap(page->findChild<QWidget*>(QStringLiteral("next")));
-    }
-    EXPECT_TRUE(spinUntil([&] { return page->findChild<QWidget*>(QStringLiteral("elapsed")) != nullptr; }))
-        << "no letter in writing";
-  }
-
-  QTemporaryDir standinDir;
-  std::unique_ptr<StandinThread> standin;
-
-  ManualClock clock;
-  // The looping views' frames stay on their own clock, apart from the page's timers.
-  ManualClock frameClock_;
-  ScreenDiaryInbox inbox;
-  AuthService auth;
-  AppearanceService appearance;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
-};
-
-TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
-  QStringList timed;
-  const QHash<QString, QJsonObject> args = GetParam() == Service::StandIn ? seedStandIn() : QHash<QString, QJsonObject>();
-  for (const QString& name : AppRoutes::names()) {
-    SCOPED_TRACE(name.toStdString());
-    nav->pushNamedAndRemoveAll(name, args.value(name));
-    QPointer<QWidget> page = nav->currentPage();
-    ASSERT_TRUE(page);
+  // Types into the page, drives it over time and watches it rest (the property above).
+  void exercise(QPointer<QWidget> page, const QString& name, QStringList& timed) {
     settle();
     ranTimers = 0;
     start(page, name);
     if (GetParam() == Service::StandIn && name == QLatin1String("/pages/tipcase/tipcase")) writeALetter(page);
     settle();
 
-    // "12" and the cursor between the two (digits: number and amount fields take them too), in every editor of every part of the page.
+    // "12" and the cursor between the two (digits: number and amount fields take them too), in every editor
+    // of every part of the page.
     QList<Typed> typed;
     for (int part = 0; part < partsOf(page); ++part) {
       showPart(page, part);
       settle();
-      for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (!takesTyping(w)) continue;
+      // Typing may build parts of the page anew (a search's results): what went is skipped.
+      const QList<QWidget*> found = page->findChildren<QWidget*>();
+      const QList<QPointer<QWidget>> widgets(found.begin(), found.end());
+      for (QWidget* w : widgets) {
+        if (!w || !takesTyping(w)) continue;
         if (std::any_of(typed.begin(), typed.end(), [w](const Typed& t) { return t.editor == w; })) continue;
         w->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(w, QStringLiteral("12"));
@@ -415,16 +412,240 @@ TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
     EXPECT_EQ(rest.added, 0);
     EXPECT_LE(rest.paints, kRestMs / 16 + 2);
   }
+
+  int ranTimers = 0;
+
+  // A few records of the signed-in user at the stand-in; the arguments that open the detail
+  // pages on them.
+  QHash<QString, QJsonObject> seedStandIn() {
+    const QString user = storage.getString(QStringLiteral("moru_id"));
+    auto idIn = [](const Outcome& out, const QStringList& keys) {
+      // The first of `keys` anywhere in the reply, depth first.
+      std::function<QString(const QJsonValue&)> find = [&](const QJsonValue& v) -> QString {
+        if (v.isObject()) {
+          const QJsonObject o = v.toObject();
+          for (const QString& k : keys)
+            if (o.contains(k) && !o.value(k).isObject() && !o.value(k).isArray())
+              return o.value(k).toVariant().toString();
+          for (const QJsonValue& child : o)
+            if (QString id = find(child); !id.isEmpty()) return id;
+        } else if (v.isArray()) {
+          for (const QJsonValue& child : v.toArray())
+            if (QString id = find(child); !id.isEmpty()) return id;
+        }
+        return QString();
+      };
+      EXPECT_FALSE(out.error) << out.message().toStdString();
+      return out.reply ? find(*out.reply) : QString();
+    };
+    // More entries than the vault shows at first, so a reader can open more of them.
+    QStringList entries{QStringLiteral("Walked by the river after lunch"),
+                        QStringLiteral("Read two chapters on the train home")};
+    for (int i = 1; i <= 9; ++i)
+      entries << QStringLiteral("Evening note %1 about the garden and the week").arg(i);
+    for (const QString& text : entries)
+      outcomeOf(api.submitDiaryV2(user, text, QStringLiteral("平静"), QString(), QString(), false));
+    const QString diary =
+        idIn(outcomeOf(api.getDiaryList(user, 1, 20)), {QStringLiteral("diary_id"), QStringLiteral("id")});
+    outcomeOf(api.addTodo(user, QStringLiteral("Water the tomatoes"), QString()));
+    outcomeOf(api.createFolder(user, QStringLiteral("Trips")));
+    for (const char* amount : {"12", "30"})
+      outcomeOf(api.ledgerAdd(user, QJsonObject{{QStringLiteral("direction"), QStringLiteral("expense")},
+                                                {QStringLiteral("amount"), QString::fromLatin1(amount)},
+                                                {QStringLiteral("category"), QStringLiteral("餐饮")}}));
+    const QString record =
+        idIn(outcomeOf(api.ledgerList(user, 1, 20)), {QStringLiteral("record_id"), QStringLiteral("id")});
+    outcomeOf(api.driftPublish(user, false, QString(), QStringLiteral("Weekend plans"),
+                               {QStringLiteral("Hills"), QStringLiteral("Sea")},
+                               QStringLiteral("Where to go")));
+    const QString bottle = idIn(outcomeOf(api.driftMine(user, 1, QString())),
+                                {QStringLiteral("bottle_id"), QStringLiteral("id")});
+    EXPECT_FALSE(diary.isEmpty());
+    EXPECT_FALSE(record.isEmpty());
+    EXPECT_FALSE(bottle.isEmpty());
+    return {
+        {QStringLiteral("/pages/diary-detail/diary-detail"), routes::DiaryDetailArgs{diary}.toJson()},
+        {QStringLiteral("/pkgFeature/pages/ledger/ledger-add"), routes::LedgerRecordArgs{record}.toJson()},
+        {QStringLiteral("/pkgFeature/pages/ledger/ledger-detail"), routes::LedgerRecordArgs{record}.toJson()},
+        {QStringLiteral("/pkgFeature/pages/drift/drift-detail"), routes::DriftDetailArgs{bottle}.toJson()},
+    };
+  }
+
+  // On the letter page: "问一封", a question, "问它", then through the service's questions until
+  // the letter is being written (its elapsed time counts each second).
+  void writeALetter(QWidget* page) {
+    auto tap = [&](QWidget* w) {
+      ASSERT_TRUE(w);
+      QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+      settle();
+    };
+    tap(page->findChild<design::ActionPill*>());
+    auto* field = page->findChild<QWidget*>(QStringLiteral("questionField"));
+    ASSERT_TRUE(field && editorIn(field));
+    editorIn(field)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(editorIn(field), QStringLiteral("Should I take the job closer to home"));
+    tap(page->findChild<QWidget*>(QStringLiteral("askButton")));
+    for (int i = 0; i < 8 && page->findChild<QWidget*>(QStringLiteral("next")); ++i) {
+      ASSERT_TRUE(spinUntil([&] { return page->findChild<QWidget*>(QStringLiteral("next")) != nullptr; }));
+      tap(page->findChild<QWidget*>(QStringLiteral("next")));
+    }
+    EXPECT_TRUE(spinUntil([&] { return page->findChild<QWidget*>(QStringLiteral("elapsed")) != nullptr; }))
+        << "no letter in writing";
+  }
+
+  QTemporaryDir standinDir;
+  std::unique_ptr<StandinThread> standin;
+
+  ManualClock clock;
+  // The looping views' frames stay on their own clock, apart from the page's timers.
+  ManualClock frameClock_;
+  ScreenDiaryInbox inbox;
+  DesktopBus bus;
+  AuthService auth;
+  AppearanceService appearance;
+  std::unique_ptr<QWidget> root;
+  Navigator* nav = nullptr;
+};
+
+TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {
+  QStringList timed;
+  const QHash<QString, QJsonObject> args =
+      GetParam() == Service::StandIn ? seedStandIn() : QHash<QString, QJsonObject>();
+  QSet<QByteArray> covered;
+  for (const QString& name : AppRoutes::names()) {
+    SCOPED_TRACE(name.toStdString());
+    nav->pushNamedAndRemoveAll(name, args.value(name));
+    QPointer<QWidget> page = nav->currentPage();
+    ASSERT_TRUE(page);
+    covered.insert(page->metaObject()->className());
+    exercise(page, name, timed);
+    if (HasFatalFailure()) return;
+  }
+  // The full window's module roots the route table does not build (each module there whose
+  // root is a routed page was met above).
+  desktop::DesktopFullShellState shell;
+  for (const desktop::PageSpec& spec : shell.allSpecs(nullptr)) {
+    QWidget* built = spec.builder ? spec.builder() : nullptr;
+    ASSERT_TRUE(built) << spec.id.toStdString();
+    if (covered.contains(built->metaObject()->className())) {
+      delete built;
+      continue;
+    }
+    covered.insert(built->metaObject()->className());
+    SCOPED_TRACE(spec.id.toStdString());
+    nav->push(built);
+    while (nav->depth() > 1) nav->removeRoute(nav->pageAt(0));
+    QPointer<QWidget> page = nav->currentPage();
+    ASSERT_EQ(page, built);
+    exercise(page, spec.id, timed);
+    if (HasFatalFailure()) return;
+  }
   std::printf("pages with periodic timers: %s\n", qPrintable(timed.join(QStringLiteral(", "))));
 }
+
+// The letter reading page over a letter written at the stand-in. A like or an add to the to-dos
+// changes the top bar's buttons; the reader keeps the place in the letter: the cards' list where
+// it was scrolled to, the text selected in a layer.
+class LetterPageOverTimeTest : public PagesOverTimeTest {
+protected:
+  // A letter asked, its questions answered and written; its request id.
+  QString writtenLetter() {
+    const QString user = storage.getString(QStringLiteral("moru_id"));
+    const Outcome asked =
+        outcomeOf(api.askTipcase(user, QStringLiteral("Should I take the job closer to home")));
+    EXPECT_FALSE(asked.error) << asked.message().toStdString();
+    if (!asked.reply) return QString();
+    const QJsonObject data = asked.reply->value(QStringLiteral("data")).toObject();
+    const QString id = data.value(QStringLiteral("request_id")).toString();
+    QJsonArray answers;
+    for (const QJsonValue& q : data.value(QStringLiteral("questions")).toArray())
+      answers.append(QJsonObject{{QStringLiteral("question"), q.toObject().value(QStringLiteral("question"))},
+                                 {QStringLiteral("answer"), QStringLiteral("Mostly the commute")}});
+    if (!answers.isEmpty()) EXPECT_FALSE(outcomeOf(api.answerTipcase(user, id, answers)).error);
+    EXPECT_FALSE(outcomeOf(client.post(QStringLiteral("/_standin/tipcase/advance"),
+                                       {{QStringLiteral("request_id"), id}}))
+                     .error);
+    EXPECT_FALSE(outcomeOf(api.getTipcaseDetail(user, id)).error);  // written at this read
+    return id;
+  }
+};
+
+TEST_P(LetterPageOverTimeTest, ALikeOrAnAddToTheToDosKeepsTheReadersPlace) {
+  const QString id = writtenLetter();
+  ASSERT_FALSE(id.isEmpty());
+  // Lower than the letter's cards, so their list scrolls.
+  root->resize(900, 340);
+  auto* page = new tipcase::TipcaseDetailPage(id, QString(), QString());
+  QPointer<tipcase::TipcaseDetailPage> guard(page);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return guard && guard->bodyName() == QLatin1String("letter"); }, 20000));
+  settle();
+  struct Action {
+    const char* what;
+    std::function<void()> act;
+  };
+  auto tap = [&](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  const Action actions[] = {
+      {"like", [&] { tap(page->likeButton()); }},
+      {"unlike", [&] { tap(page->likeButton()); }},
+      {"to-dos",
+       [&] {
+         // The solving layer's steps are offered; the first one is added.
+         tap(page->todoButton());
+         ASSERT_TRUE(spinUntil([&] { return root->findChild<design::GlassDialog*>() != nullptr; }));
+         root->findChild<design::GlassDialog*>()->close(QVariant(QVariantList{0}));
+       }},
+  };
+  for (const Action& a : actions) {
+    SCOPED_TRACE(a.what);
+    // The brief view's cards, scrolled halfway.
+    page->state()->brief = true;
+    page->refresh();
+    settle();
+    QPointer<QScrollArea> cards = page->findChild<QScrollArea*>(QStringLiteral("briefList"));
+    ASSERT_TRUE(cards);
+    ASSERT_GT(cards->verticalScrollBar()->maximum(), 20) << "the cards do not scroll";
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum() / 2);
+    const int scrolled = cards->verticalScrollBar()->value();
+    const tipcase::IconKind liked = page->likeButton()->kind();
+    a.act();
+    settle();
+    ASSERT_TRUE(cards) << "the cards' list was built anew";
+    EXPECT_EQ(cards->verticalScrollBar()->value(), scrolled);
+    if (QLatin1String(a.what) != QLatin1String("to-dos")) EXPECT_NE(page->likeButton()->kind(), liked);
+
+    // The full view's layer, a part of its text selected.
+    page->state()->brief = false;
+    page->refresh();
+    settle();
+    QPointer<QTextEdit> layer = page->findChild<QTextEdit*>(QStringLiteral("layerText"));
+    ASSERT_TRUE(layer);
+    QTextCursor cursor = layer->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(12, QTextCursor::KeepAnchor);
+    layer->setTextCursor(cursor);
+    const QString selected = layer->textCursor().selectedText();
+    ASSERT_FALSE(selected.isEmpty());
+    a.act();
+    settle();
+    ASSERT_TRUE(layer) << "the layer's text was built anew";
+    EXPECT_EQ(layer->textCursor().selectedText(), selected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Service, LetterPageOverTimeTest, ::testing::Values(Service::StandIn),
+                         [](const ::testing::TestParamInfo<Service>&) { return std::string("StandIn"); });
 
 INSTANTIATE_TEST_SUITE_P(Service, PagesOverTimeTest,
                          ::testing::Values(Service::Answers, Service::Refuses, Service::StandIn),
                          [](const ::testing::TestParamInfo<Service>& info) {
                            switch (info.param) {
-                             case Service::Answers: return std::string("Answers");
-                             case Service::Refuses: return std::string("Refuses");
-                             case Service::StandIn: return std::string("StandIn");
+                             case Service::Answers:
+                               return std::string("Answers");
+                             case Service::Refuses:
+                               return std::string("Refuses");
+                             case Service::StandIn:
+                               return std::string("StandIn");
                            }
                            return std::string();
                          });

@@ -35,12 +35,12 @@ struct CatalogueRow {
   const char* group;
   bool navGroup;
   const char* subtitle;
-  const char* token;  // "diary", "todo", "ledger", "letters" or "0"
+  const char* token;  // "diary", "todo", "ledger", "letters", "diary+letters" or "0"
   bool wide;
 };
 
 const CatalogueRow kCatalogue[] = {
-    {"home", "笺匣首页", "导航", false, "想问就问，不问也在", "diary", true},
+    {"home", "笺匣首页", "导航", false, "想问就问，不问也在", "diary+letters", true},
     {"all", "全部功能", "导航", true, "手记 / 待办 / 记账 / 洞察 / 社区 …", "0", true},
     {"tipcase", "全部笺匣", "记录", false, "求笺匣 · 我的笺匣（Ctrl+Alt+J）", "letters", true},
     {"diary", "手记", "记录", false, "随手记一句，和手机端同一份数据", "diary", false},
@@ -89,6 +89,7 @@ TEST(FullShellCatalogue, NineteenModulesInOrderWithTheirTokensAndWidths) {
                          : QLatin1String(row.token) == QLatin1String("todo")   ? 1
                          : QLatin1String(row.token) == QLatin1String("ledger")  ? 3
                          : QLatin1String(row.token) == QLatin1String("letters") ? 4
+                         : QLatin1String(row.token) == QLatin1String("diary+letters") ? 2 + 4
                                                                                 : 0;
     EXPECT_EQ(specs[i].reloadToken(bus), expected);
     EXPECT_EQ(DesktopFullShellState::hostIdentity(specs[i], bus),

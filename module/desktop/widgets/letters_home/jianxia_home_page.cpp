@@ -461,7 +461,8 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
     if (digest) co_await digest->flush(true);
   };
   hooks.lettersChanged = [this] {
-    if (auto* bus = Provider::of<DesktopBus>(this)) bus->bumpLetters();
+    // Its own page shows the change already; the letters module and others read theirs again.
+    if (auto* bus = Provider::of<DesktopBus>(this)) bus->recordsWritten(RecordKind::Letters, this);
   };
   hooks.storage = [this] { return Provider::of<StorageService>(this); };
   state_ = new JianxiaHomeState(hooks, clock, this);

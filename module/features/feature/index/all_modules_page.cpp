@@ -30,7 +30,6 @@ using tipcase::plainText;
 
 namespace {
 
-
 // A rounded box filled with a palette colour, with an optional border.
 class Box : public tipcase::Tappable {
 public:
@@ -214,6 +213,22 @@ void AllModulesPage::refresh() {
     banner_ = new Banner;
     banner_->setParent(this);
   }
+  // The grid is drawn again only when what it shows changed (the search, the stars, the
+  // palette): the banner's timer hides the banner alone, so a press on a module that spans the
+  // banner going away still opens it.
+  const design::DPalette pal = design::DQ::of(this);
+  const QString gridKey = QString::number(int(pal.dark)) + pal.accent.name() + QChar(0x1D) + state_->query() +
+                          QChar(0x1D) + state_->starred.join(QChar(0x1E));
+  if (gridKey != gridKey_) {
+    gridKey_ = gridKey;
+    refreshGrid();
+  }
+  static_cast<Banner*>(banner_)->setText(state_->bannerText);
+  banner_->setVisible(state_->bannerShown);
+  placeBanner();
+}
+
+void AllModulesPage::refreshGrid() {
   const int scrollValue = scroll_->verticalScrollBar()->value();
   auto* content = new QWidget;
   auto* col = new QVBoxLayout(content);
@@ -245,9 +260,6 @@ void AllModulesPage::refresh() {
   scroll_->setWidget(content);
   content_ = content;
   scroll_->verticalScrollBar()->setValue(scrollValue);
-  static_cast<Banner*>(banner_)->setText(state_->bannerText);
-  banner_->setVisible(state_->bannerShown);
-  placeBanner();
 }
 
 WidgetsPage::WidgetsPage(QWidget* parent) : LetterPage(parent) {

@@ -36,6 +36,7 @@ private:
   QWidget* cell(const design::QuickModule& module);
   void open(const design::QuickModule& module);
   void placeBanner();
+  void refreshGrid();
 
   Clock* clock_;
   AllModulesPageState* state_ = nullptr;
@@ -43,6 +44,7 @@ private:
   QPointer<QWidget> content_;
   QWidget* banner_ = nullptr;
   bool built_ = false;
+  QString gridKey_;
 };
 
 class WidgetsPage : public tipcase::LetterPage {

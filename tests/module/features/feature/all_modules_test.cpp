@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
@@ -178,6 +179,35 @@ TEST_F(AllModulesPageTest, TheStarPinsWithoutOpeningAndTheCellOpensTheModule) {
 
   QWidget* cell = cellOf(page, "timer");
   QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(20, cell->height() / 2));
+  ASSERT_TRUE(spinUntil([&] { return nav->currentPage() != page; }));
+  EXPECT_EQ(nav->currentPage()->objectName(), u("TimerPage"));
+}
+
+// The banner after a star tap hides itself a moment later; a press on a module that spans the
+// banner going away still opens the module (before, the hide built the whole grid again and the
+// release met a new cell that had seen no press).
+TEST_F(AllModulesPageTest, APressSpanningTheBannerHidingStillOpensTheModule) {
+  auto* page = new AllModulesPage(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return cellOf(page, "timer") != nullptr; }));
+  QWidget* star = cellOf(page, "timer")->findChild<QWidget*>(QStringLiteral("star"));
+  ASSERT_TRUE(star);
+  QTest::mouseClick(star, Qt::LeftButton, {}, star->rect().center());
+  ASSERT_TRUE(spinUntil([&] { return page->banner()->isVisible(); }));
+
+  QWidget* cell = cellOf(page, "timer");
+  const QPoint at = cell->mapTo(root.get(), QPoint(20, cell->height() / 2));
+  // Through the window, as real input comes: the release goes to whatever is under the pointer.
+  QWindow* window = root->windowHandle();
+  ASSERT_TRUE(window);
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  clock.advance(std::chrono::milliseconds(AllModulesPageState::kBannerMs));
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_FALSE(page->banner()->isVisible());
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
   ASSERT_TRUE(spinUntil([&] { return nav->currentPage() != page; }));
   EXPECT_EQ(nav->currentPage()->objectName(), u("TimerPage"));
 }
