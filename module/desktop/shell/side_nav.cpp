@@ -194,7 +194,7 @@ protected:
     }
     const bool strong = selected_ || add_;
     drawText(p, QRectF(x, 0, std::max(0.0, right - x), height()), entry_.spec.title,
-             design::ts(strong ? palette_.theme : palette_.text, 12.5, strong ? 600 : 400));
+             design::ts(strong ? palette_.themeText() : palette_.text, 12.5, strong ? 600 : 400));
   }
 
 private:
@@ -583,7 +583,7 @@ QWidget* SideNav::buildShortcuts() {
   editToggle_ = new ClickBox(
       [editing, pal, ex](QPainter& p, const QRectF& r) {
         const QColor iconColour = editing ? pal.theme : alpha(pal.muted, 0.8);
-        const QColor textColour = editing ? pal.theme : alpha(pal.muted, 0.85);
+        const QColor textColour = editing ? pal.themeText() : alpha(pal.muted, 0.85);
         const ShellIcon icon = editing ? ShellIcon::Tick : ShellIcon::Sliders;
         if (!ex) {
           paintShellIcon(p, icon, QRectF(r.center() - QPointF(6, 6), QSizeF(12, 12)), iconColour);
@@ -679,7 +679,7 @@ QWidget* SideNav::buildAwareness() {
         const double textLeft = 10 + 16 + 8;
         const double textRight = r.width() - 10 - 36;
         drawText(p, QRectF(textLeft, 7, textRight - textLeft, 17), u("无感化记录"),
-                 design::ts(on ? pal.theme : pal.text, 12, 700));
+                 design::ts(on ? pal.themeText() : pal.text, 12, 700));
         drawText(p, QRectF(textLeft, 24, textRight - textLeft, 15),
                  on ? u("正在默默记下你在做什么") : u("已关闭，笺匣不观察你"), design::ts(pal.muted, 10));
         paintSwitch(p, QRectF(r.width() - 10 - 32, (r.height() - 26) / 2, 32, 26), on, pal.theme, pal.muted);
@@ -711,7 +711,8 @@ QWidget* SideNav::buildAccount() {
         const double right = r.width() - 30;
         drawText(p, QRectF(left, r.height() / 2 - 16, right - left, 17), accountName_,
                  design::ts(pal.text, 12, 600));
-        drawText(p, QRectF(left, r.height() / 2 + 1, right - left, 14), accountId_, design::ts(pal.muted, 10));
+        drawText(p, QRectF(left, r.height() / 2 + 1, right - left, 14), accountId_,
+                 design::ts(pal.muted, 10));
       },
       [onSelect, meIndex] {
         if (onSelect && meIndex >= 0) onSelect(meIndex);
