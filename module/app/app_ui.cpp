@@ -223,13 +223,13 @@ public:
       b->setObjectName(QLatin1String(name));
       b->setFlat(true);
       b->setCursor(Qt::PointingHandCursor);
+      b->setAutoDefault(true);  // Return presses the focused answer, as Space does
       b->setStyleSheet(
           QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 14px;"
                          "font-size:14px;font-weight:%3;}"
                          "QPushButton:hover{background:%2;border-radius:6px;}"
                          "QPushButton:focus{background:%2;border-radius:6px;}")
-              .arg(colour.name(QColor::HexArgb),
-                   design::withAlpha(pal.ink, QStringLiteral("0D")).name(QColor::HexArgb))
+              .arg(colour.name(), design::withAlpha(pal.ink, QStringLiteral("0D")).name(QColor::HexArgb))
               .arg(weight));
       connect(b, &QPushButton::clicked, this, [this, result] { finish(result); });
       return b;

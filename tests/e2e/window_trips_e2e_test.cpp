@@ -240,7 +240,9 @@ TEST_F(WindowTripsEndToEnd, TheFullWindowComesBackOnTheSameClientAreaAfterTenTri
   for (int trip = 1; trip <= 10; ++trip) {
     if (trip % 2) {
       std::optional<Shown> ball = toBall(*w);
-      ASSERT_TRUE(ball && ball->rect.size() == kBall) << "trip " << trip << ": no ball";
+      ASSERT_TRUE(ball && ball->rect.size() == kBall)
+          << "trip " << trip << ": no ball:" << describe(clientWindowsOf(desk->processId())) << "\n"
+          << programLogs();
       press(ball->rect.center());
       w = waitClientShown(desk.get(), kFull, 10000);
       release(ball->rect.center());

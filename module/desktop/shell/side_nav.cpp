@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/app_ui.h"
 #include "core/constants/app_version.h"
@@ -34,6 +35,13 @@
 #include "widgets/plain_tooltip.h"
 
 namespace halvo::desktop {
+
+namespace {
+// The account avatar: the picture's size, and its widget's with the ring drawn around it.
+constexpr double kAvatarSize = 26;
+constexpr int kAvatarShadowRoom = 4;
+int avatarSide() { return static_cast<int>(std::ceil(kAvatarSize + 2 * UserAvatar::kRing)); }
+}  // namespace
 
 namespace {
 
@@ -368,8 +376,10 @@ void SideNav::setAvatarPicture() {
   avatarEmoji_ = emoji;
   // The picture holds no input: a new one takes the old one's place.
   delete avatarPicture_;
-  avatarPicture_ = new UserAvatar(url, emoji, 26, avatar_);
+  avatarPicture_ = new UserAvatar(url, emoji, kAvatarSize, avatar_);
   avatarPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  avatarPicture_->move((avatar_->width() - avatarPicture_->width()) / 2,
+                       (avatar_->height() - avatarPicture_->height()) / 2);
   avatarPicture_->show();
 }
 
@@ -707,7 +717,7 @@ QWidget* SideNav::buildAccount() {
   account_ = new ClickBox(
       [this, pal, ex](QPainter& p, const QRectF& r) {
         if (!ex) return;
-        const double left = 6 + 26 + 8;
+        const double left = 6 + avatarSide() + 6;
         const double right = r.width() - 30;
         drawText(p, QRectF(left, r.height() / 2 - 16, right - left, 17), accountName_,
                  design::ts(pal.text, 12, 600));
@@ -728,7 +738,10 @@ QWidget* SideNav::buildAccount() {
     if (self) showDesktopAvatarPicker(self);
   });
   avatar_->setObjectName(QStringLiteral("avatar"));
-  avatar_->setFixedSize(26, 26);
+  // The whole picture with its ring (a 26 box cut the circle flat at the bottom and right), and
+  // in the collapsed column room around it for its shadow.
+  const int avatarBox = avatarSide() + (ex ? 0 : 2 * kAvatarShadowRoom);
+  avatar_->setFixedSize(avatarBox, avatarBox);
   avatar_->setToolTip(u("点击更换头像（4 个默认头像）"));
   avatarPicture_ = nullptr;
   setAvatarPicture();

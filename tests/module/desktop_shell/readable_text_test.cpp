@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "design/appearance_page.h"
+#include "design/appearance_service.h"
 #include "design/palette.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/panels/panel_kit.h"
@@ -61,6 +62,8 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   // The letters home's selected segment ("求笺匣"), on its white wash over the card.
   const QColor title = halvo::desktop::JianxiaHomePage::segmentTitleColour(pal, theme);
   pairs << Pair{"selected segment title", title, over(alpha(Qt::white, dark ? 0.1 : 0.8), pal.card)};
+  pairs << Pair{"selected segment title on frosted glass", title,
+                halvo::desktop::JianxiaHomePage::segmentLightestGround(pal)};
   // The display settings' selected chips.
   const halvo::desktop::PanelLook panel = halvo::desktop::PanelLook::of(dark, theme);
   pairs << Pair{"selected display-settings chip", halvo::desktop::DisplaySettings::selectedChipText(panel),

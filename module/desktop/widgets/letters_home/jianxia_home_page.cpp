@@ -497,12 +497,21 @@ void JianxiaHomePage::keepDraft() {
   bus->keepHomeDraft({user, state_->mode});
 }
 
+QColor JianxiaHomePage::segmentLightestGround(const design::DPalette& pal) {
+  QColor light(Qt::white);
+  light.setAlphaF(pal.dark ? 0.22f : 0.8f);
+  return design::over(light, pal.card);
+}
+
 QColor JianxiaHomePage::segmentTitleColour(const design::DPalette& pal, const QColor& accent) {
-  // The wash of a selected segment (Segment::paintEvent) over the strip's card or the page.
+  // The wash of a selected segment (Segment::paintEvent) over the strip's card or the page; in
+  // the dark the card is frosted glass over the ambient light, lighter than the palette's card,
+  // so the lightest ground it may show is counted too.
   QColor wash(Qt::white);
   wash.setAlphaF(pal.dark ? 0.1f : 0.8f);
   QColor text = accent;
-  for (const QColor& ground : {design::over(wash, pal.card), design::over(wash, pal.page)})
+  for (const QColor& ground :
+       {design::over(wash, pal.card), design::over(wash, pal.page), segmentLightestGround(pal)})
     text = design::readableOn(text, ground);
   return text;
 }

@@ -70,6 +70,8 @@ public:
   // A selected segment's title: the theme colour, brought toward the ink where it would not
   // read on the segment's white wash (a dark theme colour in the dark appearance).
   static QColor segmentTitleColour(const design::DPalette& palette, const QColor& accent);
+  // The lightest ground a selected segment may show (its wash over the frosted card).
+  static QColor segmentLightestGround(const design::DPalette& palette);
   // `onOpenModule` switches the full shell to a module (the page asks only for "tipcase").
   explicit JianxiaHomePage(std::function<void(const QString&)> onOpenModule, Clock* clock = nullptr,
                            QWidget* parent = nullptr);
