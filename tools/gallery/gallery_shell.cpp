@@ -1,5 +1,7 @@
 // The full window: expanded and collapsed, a module opened from a pinned shortcut, the edit mode
 // of the shortcuts and the quick switcher over it.
+#include <QApplication>
+
 #include "design/dq.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "gallery_views.h"
@@ -57,7 +59,17 @@ QList<Entry> entriesShell() {
   QList<Entry> list;
   auto e = [](const QString& name, QSize size, std::function<void(desktop::DesktopFullShell*)> prepare,
               const QString& theme = QStringLiteral("#D9A441")) {
-    return Entry{name, size, [] { return makeShell(); },
+    return Entry{name, size,
+                 [theme] {
+                   // The colour before the shell is built: every page of it is made in it.
+                   const bool dark = qApp->property("galleryDark").toBool();
+                   AppearanceSettings look = world().appearance.settings();
+                   look.themeColor = theme;
+                   look.mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+                   look.darkMode = dark;
+                   world().appearance.update(look);
+                   return makeShell();
+                 },
                  [prepare, theme](QWidget* view) {
                    followPalette(view, theme);
                    auto* shell = static_cast<desktop::DesktopFullShell*>(view);

@@ -220,6 +220,9 @@ int main(int argc, char** argv) {
       layout->addWidget(stage);
       auto* inner = new QVBoxLayout(stage);
       inner->setContentsMargins(24, 24, 24, 24);
+      // Views that read the appearance service of their own (the full window's) set it up for
+      // this pass before they are built, so they are not rebuilt (and faded in) once shown.
+      qApp->setProperty("galleryDark", dark);
       QWidget* view = e.build();
       inner->addWidget(view);
       window.show();
