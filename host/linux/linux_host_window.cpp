@@ -27,9 +27,6 @@ namespace {
 // A user's move or resize has no "loop ended" message on X11: the bounds count as final once
 // the window has been still this long.
 constexpr int kBoundsSettleMs = 300;
-// How often and how long a framed window waits for its manager's frame (2 s; no manager, no frame).
-constexpr int kFrameWatchMs = 50;
-constexpr int kFrameWatchChecks = 40;
 // The product's name, as the Windows program's files carry it.
 constexpr const char* kProgramTitle = "禾沃笺匣";
 }  // namespace
@@ -48,21 +45,16 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  frameWatch_.setInterval(kFrameWatchMs);
-  connect(&frameWatch_, &QTimer::timeout, this, &LinuxHostWindow::placeOnceFramed);
   holdLimit_.setSingleShot(true);
   connect(&holdLimit_, &QTimer::timeout, this, &LinuxHostWindow::releasePaints);
   boundsSettle_.setSingleShot(true);
   boundsSettle_.setInterval(kBoundsSettleMs);
   connect(&boundsSettle_, &QTimer::timeout, this, [this] {
     // Only the user's moves are reported, as on Windows; our own placements are not.
-    if (host_ && outline() != lastPlaced_) host_->OnMoveSizeEnded();
+    if (host_ && geometry() != lastPlaced_) host_->OnMoveSizeEnded();
   });
   // Until the first mode the window is the plain framed window the entry makes.
-  Rect initial = initialWindowRect(windowScale());
-  QRect qt = toQt(initial);
-  move(qt.topLeft());
-  resize(qt.size());
+  place(toQt(initialWindowRect(windowScale())));
 }
 
 LinuxHostWindow::~LinuxHostWindow() = default;
@@ -151,14 +143,10 @@ std::optional<Rect> LinuxHostWindow::workArea() const {
 
 std::optional<Rect> LinuxHostWindow::windowRect() const {
   if (destroyed_) return std::nullopt;
-  if (isMaximized() && normalGeometry().isValid()) {
-    // normalGeometry is the client area; add the frame the window has now.
-    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                   frameGeometry().right() - geometry().right(),
-                   frameGeometry().bottom() - geometry().bottom());
-    return fromQt(normalGeometry().marginsAdded(frame));
-  }
-  return fromQt(outline());
+  // The client area: what the program draws in, the same whatever frame a window manager puts
+  // around it (or none).
+  if (isMaximized() && normalGeometry().isValid()) return fromQt(normalGeometry());
+  return fromQt(geometry());
 }
 
 // --- Styles and placement -------------------------------------------------------------------
@@ -188,13 +176,11 @@ void LinuxHostWindow::applyFlags(bool show) {
   // request of the new window: the program runs and no window comes.
   const Qt::WindowFlags ours = Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
   if ((windowFlags() & ours) == flags) return;
-  // Changing the flags re-creates the native window hidden; bring it back as it was. Its
-  // outline keeps its place, as a window's does on Windows when its style changes: a framed
-  // window's client area lies below its title bar, and a frameless window put there would
-  // stand a title bar lower than the window it replaces.
-  const QPoint at = outline().topLeft();
+  // Changing the flags re-creates the native window hidden; bring it back as it was, its client
+  // area where it stood.
+  const QRect at = geometry();
   setWindowFlags(flags);
-  if (frameless()) setGeometry(QRect(at, size()));
+  place(at);
   if (show) showWithoutActivation();
 }
 
@@ -209,8 +195,7 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
   applyFlags(isVisible() && p.show);
   QRect target =
       toQt({p.position.x, p.position.y, p.position.x + p.size.width, p.position.y + p.size.height});
-  placeClientOrFrame(target.topLeft(), target.size());
-  lastPlaced_ = QRect(target.topLeft(), outline().size());
+  place(target);
   if (p.show && !isVisible()) {
     setAttribute(Qt::WA_ShowWithoutActivating, !p.activate);
     show();
@@ -225,10 +210,7 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
 void LinuxHostWindow::moveResize(const Rect& rect) {
   if (destroyed_) return;
   if (isMaximized()) showNormal();
-  QRect target = toQt(rect);
-  QSize frameExtra = frameless() ? QSize() : frameGeometry().size() - size();
-  placeClientOrFrame(target.topLeft(), target.size() - frameExtra);
-  lastPlaced_ = outline();
+  place(toQt(rect));
 }
 
 bool LinuxHostWindow::frameless() const { return windowFlags().testFlag(Qt::FramelessWindowHint); }
@@ -243,47 +225,17 @@ QRect LinuxHostWindow::outline() const {
   return frameGeometry();
 }
 
-void LinuxHostWindow::placeClientOrFrame(QPoint topLeft, QSize size) {
-  frameDue_.reset();
-  frameWatch_.stop();
-  if (frameless()) {
-    // A frameless window is its own outline. move() would add the frame that Qt still keeps
-    // from the framed window this one was re-created from (the manager reports the new,
-    // empty one only later), and a ball would land a title bar's height below its place.
-    setGeometry(QRect(topLeft, size));
-    return;
-  }
-  // A framed window is placed by its frame. Once the manager has framed it, the native window
-  // knows that frame (the widget's copy may be older); before that, Qt places it by move().
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  if (!frame.isNull()) {
-    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size));
-    return;
-  }
-  move(topLeft);
-  resize(size);
-  // Qt places it by the frame it knows, which for a window re-created from a frameless one is
-  // none, and the manager keeps the client area where it was asked: the frame would stand a
-  // title bar higher. Place it again once the manager has framed it.
-  frameDue_ = topLeft;
-  frameChecks_ = 0;
-  frameWatch_.start();
-}
-
-void LinuxHostWindow::placeOnceFramed() {
-  const QMargins frame = windowHandle() && !frameless() ? windowHandle()->frameMargins() : QMargins();
-  if (frame.isNull()) {
-    if (++frameChecks_ < kFrameWatchChecks && !frameless()) return;
-    frameWatch_.stop();
-    frameDue_.reset();
-    return;
-  }
-  frameWatch_.stop();
-  const QPoint at = *frameDue_;
-  frameDue_.reset();
-  if (destroyed_ || outline().topLeft() == at) return;
-  setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
-  lastPlaced_ = QRect(at, outline().size());
+void LinuxHostWindow::place(const QRect& client) {
+  // Rectangles are client areas. A window manager keeps a client area where it was asked (Qt
+  // asks with static gravity for a geometry without its frame) and puts its frame around it,
+  // so the window is placed once, before or after the manager has framed it, and a framed
+  // window and a frameless one made from it stand on the same client rectangle. (Placing
+  // framed windows by their outline needed the frame, which the manager reports only after
+  // the first map: the window was placed again a moment later and the frame's pixels crept into
+  // the stored size.)
+  setGeometry(client);
+  if (QWindow* handle = windowHandle()) handle->setGeometry(geometry());
+  lastPlaced_ = geometry();
 }
 
 void LinuxHostWindow::setTopmost(bool topmost) {
@@ -303,9 +255,7 @@ void LinuxHostWindow::applyTitlebar(const TitlebarLook& look) {
   update();
 }
 
-void LinuxHostWindow::paintEvent(QPaintEvent* event) {
-  QPainter(this).fillRect(event->rect(), fill_);
-}
+void LinuxHostWindow::paintEvent(QPaintEvent* event) { QPainter(this).fillRect(event->rect(), fill_); }
 
 void LinuxHostWindow::startDrag() {
   // The move runs in the window manager and this returns at once; onBoundsChanged follows
@@ -338,7 +288,6 @@ void LinuxHostWindow::restoreToFront() {
 void LinuxHostWindow::destroyWindow() {
   if (destroyed_) return;
   destroyed_ = true;
-  frameWatch_.stop();
   for (auto& [id, timer] : timers_) timer->stop();
   QWidget::hide();
   emit windowDestroyed();
@@ -487,7 +436,8 @@ std::optional<QRegion> LinuxHostWindow::declaredShape(const QWidget** fillerOut)
       break;
     }
   }
-  if (!filler || !QRect(filler->mapTo(this, QPoint(0, 0)), filler->size()).contains(rect())) return std::nullopt;
+  if (!filler || !QRect(filler->mapTo(this, QPoint(0, 0)), filler->size()).contains(rect()))
+    return std::nullopt;
   // Nothing shown over it: no visible widget stacked above it or above any of its ancestors
   // (a coach mark, a pointer-transparent overlay) within the window.
   for (const QWidget* w = filler; w && w != this; w = w->parentWidget()) {

@@ -119,9 +119,8 @@ private:
   bool frameless() const;
   // The window's outline on the screen: its frame, or itself when it has none.
   QRect outline() const;
-  // Places a frameless window by its own rectangle, a framed one by its frame's top left.
-  void placeClientOrFrame(QPoint topLeft, QSize size);
-  void placeOnceFramed();
+  // Puts the window's client area at `client` (see the definition).
+  void place(const QRect& client);
   void watchPaints(QObject* object);
   void releasePaints();
   // The X window's own background: the fill while paints are held, none otherwise (the
@@ -169,11 +168,6 @@ private:
   std::shared_ptr<class ScreenCapture> screenCapture_;
   QRect lastPlaced_;
   QTimer boundsSettle_;
-  // Where a framed window placed before the manager framed it is to stand, and the polls that
-  // wait for that frame (see placeOnceFramed).
-  std::optional<QPoint> frameDue_;
-  QTimer frameWatch_;
-  int frameChecks_ = 0;
   std::map<TimerId, QTimer*> timers_;
   QElapsedTimer clock_;
   std::unique_ptr<LinuxTray> tray_;

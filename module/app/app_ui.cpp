@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/async/signal.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/focus_return.h"
 
@@ -23,8 +24,8 @@ namespace {
 constexpr int kToastMargin = 24;
 constexpr int kToastPadH = 16;
 constexpr int kToastPadV = 12;
-constexpr int kToastRadius = 8;
 constexpr int kToastMaxWidth = 560;
+constexpr int kToastTextPx = 13;
 constexpr int kCheckSize = 20;
 constexpr int kCheckGap = 8;
 constexpr int kCardRadius = 12;
@@ -32,8 +33,6 @@ constexpr int kLoadingTextPx = 14;
 constexpr int kSpinnerSize = 32;
 constexpr qreal kLoadingBarrierAlpha = 0.26;
 constexpr qreal kDialogBarrierAlpha = 0.54;
-const QColor kToastBackground(0x32, 0x32, 0x32);
-const QColor kToastText(Qt::white);
 
 QPointer<QWidget> g_root;
 QPointer<QWidget> g_toast;
@@ -41,6 +40,16 @@ QPointer<QWidget> g_loading;
 QPointer<QWidget> g_confirm;
 bool g_loadingShown = false;
 bool g_suppressed = false;
+
+// A confirmation that deletes or clears something for good, by what it says: its title or its
+// answer names the deletion ("删除日记" with "删除", "删除漂流瓶" with the default "确定",
+// "清空今天的记录？" with "清空").
+bool isDeletion(const QString& title, const QString& okText) {
+  for (const QString& word : {QStringLiteral("删除"), QStringLiteral("清空")})
+    if (title.startsWith(word) || okText.startsWith(word) || title.startsWith(QStringLiteral("批量") + word))
+      return true;
+  return false;
+}
 
 // Covers the whole root window, follows its size, and keeps input away from what lies below.
 class ModalOverlay : public QWidget {
@@ -158,7 +167,8 @@ public:
     QFont font = label->font();
     font.setPixelSize(kLoadingTextPx);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(design::DQ::read(root).ink.name()));
+    label->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(design::DQ::read(root).ink.name()));
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     auto* outer = new QVBoxLayout(this);
@@ -198,26 +208,34 @@ public:
     QFont bf = body->font();
     bf.setPixelSize(14);
     body->setFont(bf);
-    body->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pal.inkSoft.name(QColor::HexArgb)));
+    body->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(pal.inkSoft.name(QColor::HexArgb)));
     column->addWidget(titleLabel);
     column->addWidget(body);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto makeButton = [this, pal](const QString& text, const char* name, bool result) {
+    // Cancel is the quiet choice in the ink's soft tone; the answer stands out in the accent,
+    // in bold, and a deletion's answer in the kit's red, as every other delete action is drawn.
+    const QColor okColour = isDeletion(title, okText) ? design::kit::red : pal.accentText;
+    auto makeButton = [this, pal](const QString& text, const char* name, bool result, const QColor& colour,
+                                  int weight) {
       auto* b = new QPushButton(text, card_);
       b->setObjectName(QLatin1String(name));
       b->setFlat(true);
       b->setCursor(Qt::PointingHandCursor);
+      b->setAutoDefault(true);  // Return presses the focused answer, as Space does
       b->setStyleSheet(
-          QStringLiteral(
-              "QPushButton{color:%1;background:transparent;border:none;padding:8px 14px;font-size:14px;}"
-              "QPushButton:hover{background:%2;border-radius:6px;}")
-              .arg(pal.accent.name(), design::withAlpha(pal.ink, QStringLiteral("0D")).name(QColor::HexArgb)));
+          QStringLiteral("QPushButton{color:%1;background:transparent;border:none;padding:8px 14px;"
+                         "font-size:14px;font-weight:%3;}"
+                         "QPushButton:hover{background:%2;border-radius:6px;}"
+                         "QPushButton:focus{background:%2;border-radius:6px;}")
+              .arg(colour.name(), design::withAlpha(pal.ink, QStringLiteral("0D")).name(QColor::HexArgb))
+              .arg(weight));
       connect(b, &QPushButton::clicked, this, [this, result] { finish(result); });
       return b;
     };
-    buttons->addWidget(makeButton(cancelText, "cancel", false));
-    buttons->addWidget(makeButton(okText, "ok", true));
+    buttons->addWidget(makeButton(cancelText, "cancel", false, pal.inkSoft, 400));
+    buttons->addWidget(makeButton(okText, "ok", true, okColour, 600));
     column->addLayout(buttons);
     // The card sits in a row of its own rather than being centred by alignment: an aligned item
     // is measured for the whole window's width, so wrapped text would get the height of fewer
@@ -264,8 +282,12 @@ private:
 
 class ToastBar : public QWidget {
 public:
+  // The theme's snack-bar look, light or dark, taken when the bar is made (it lives 2 s).
   ToastBar(QWidget* root, const QString& message, bool withCheck, QColor checkColor)
       : QWidget(root), withCheck_(withCheck), checkColor_(checkColor) {
+    const AppTheme& theme = ThemeScope::of(root);
+    background_ = theme.snackBackground;
+    outline_ = theme.snackOutline;
     setObjectName(QStringLiteral("appUiToast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
@@ -277,9 +299,10 @@ public:
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     QFont f = label_->font();
-    f.setPixelSize(14);
+    f.setPixelSize(kToastTextPx);
     label_->setFont(f);
-    label_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(kToastText.name()));
+    label_->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(theme.snackText.name(QColor::HexArgb)));
     row->addWidget(label_, 1);
     root->installEventFilter(this);
     place();
@@ -294,10 +317,13 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kToastBackground);
-    p.drawRoundedRect(QRectF(rect()), kToastRadius, kToastRadius);
+    // The outline is drawn inside the bar: a 1 px pen on the half-pixel edge.
+    p.setPen(QPen(outline_, 1));
+    p.setBrush(background_);
+    const qreal r = AppTheme::kSnackRadius;
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
     if (!withCheck_) return;
+    p.setPen(Qt::NoPen);
     const QRectF circle(kToastPadH, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize);
     p.setBrush(checkColor_);
     p.drawEllipse(circle);
@@ -325,6 +351,8 @@ private:
   }
   bool withCheck_;
   QColor checkColor_;
+  QColor background_;
+  QColor outline_;
   QLabel* label_;
 };
 

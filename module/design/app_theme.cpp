@@ -7,6 +7,7 @@
 
 #include "design/dq.h"
 #include "design/font_fallbacks.h"
+#include "design/glass_tip.h"
 #include "design/palette.h"
 
 namespace halvo {
@@ -154,6 +155,7 @@ void AppTheme::applyTo(QWidget* root) const {
   static ScrollBarHover* hover = [] {
     auto* h = new ScrollBarHover(qApp);
     qApp->installEventFilter(h);
+    design::installTooltips();
     return h;
   }();
   Q_UNUSED(hover);

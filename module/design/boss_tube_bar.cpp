@@ -1,9 +1,9 @@
 #include "design/boss_tube_bar.h"
+#include "design/glass_tip.h"
 
 #include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -118,7 +118,7 @@ OverflowMark::OverflowMark(double percent, QWidget* parent) : QWidget(parent), p
   wait_.setSingleShot(true);
   wait_.setInterval(kTooltipWaitMs);
   connect(&wait_, &QTimer::timeout, this, [this] {
-    if (underMouse()) QToolTip::showText(QCursor::pos(), tooltipText(), this);
+    if (underMouse()) showTip(QCursor::pos(), tooltipText(), this);
   });
 }
 
@@ -135,7 +135,7 @@ void OverflowMark::enterEvent(QEnterEvent* event) {
 void OverflowMark::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   wait_.stop();
-  QToolTip::hideText();
+  hideTip();
 }
 
 void OverflowMark::paintEvent(QPaintEvent*) {

@@ -100,7 +100,7 @@ void ActionPill::paintEvent(QPaintEvent*) {
   const double r = height() / 2.0;
   p.drawRoundedRect(QRectF(rect()), r, r);
   p.setFont(style().font());
-  p.setPen(pal.accent);
+  p.setPen(pal.accentText);
   p.drawText(rect(), Qt::AlignCenter, text_);
 }
 

@@ -29,7 +29,49 @@ DPalette::DPalette(bool isDark, const QColor& accentColour)
       card(argb(isDark ? 0xFF232120 : 0xFFFFFFFF)),
       border(argb(isDark ? 0xFF353130 : 0xFFE9E3D6)),
       inkStrong(argb(isDark ? 0xFFF4F1EB : 0xFF1F1D1B)),
-      glass(argb(isDark ? 0x851C1A19 : 0x8FFFFFFF)) {}
+      glass(argb(isDark ? 0x851C1A19 : 0x8FFFFFFF)) {
+  QColor text = accent;
+  for (const QColor& ground : accentTextGrounds(*this)) text = readableOn(text, ground);
+  accentText = text;
+}
+
+namespace {
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& ground) {
+  QColor c = mixColor(ground, top, top.alphaF());
+  c.setAlphaF(1);
+  return c;
+}
+
+QColor readableOn(const QColor& text, const QColor& ground, double ratio) {
+  QColor opaque = text;
+  opaque.setAlphaF(1);
+  if (contrastRatio(opaque, ground) >= ratio) return opaque;
+  const QColor toward = luminance(ground) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+  // The contrast grows steadily along the mix: halve the step to the least mix that reaches it.
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 20; ++i) {
+    const double mid = (lo + hi) / 2;
+    (contrastRatio(mixColor(opaque, toward, mid), ground) >= ratio ? hi : lo) = mid;
+  }
+  return mixColor(opaque, toward, hi);
+}
+
+QList<QColor> accentTextGrounds(const DPalette& p) {
+  QColor chip = p.accent;
+  chip.setAlphaF(p.dark ? 0.28f : 0.14f);
+  return {p.page, p.card, p.sunken, p.accentSoft, over(chip, p.card)};
+}
 
 QColor DPalette::role(PaletteRole r) const {
   switch (r) {

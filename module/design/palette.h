@@ -62,6 +62,10 @@ public:
   QColor border;
   QColor inkStrong;
   QColor glass;
+  // The accent as the colour of text (a selected tab's or chip's label, a pill's text): the
+  // accent itself where it reads on the palette's grounds, else brought toward the ink until it
+  // does (a dark theme colour on the dark palette, a light one on the light palette).
+  QColor accentText;
 
   QColor role(PaletteRole r) const;
 
@@ -84,6 +88,19 @@ QColor hexColor(const QString& text, const QColor& fallback = kit::hexFallback);
 QString colorToHex(const QColor& colour);
 // #AARRGGBB, for tests and logs where the alpha matters.
 QString colorToArgbHex(const QColor& colour);
+
+// Contrast of two colours as the web's accessibility guidelines measure it (1 to 21), from
+// their relative luminance; alpha is ignored (compose a translucent colour with `over` first).
+double contrastRatio(const QColor& a, const QColor& b);
+// `top` composed over an opaque `ground`, as painting it there shows.
+QColor over(const QColor& top, const QColor& ground);
+// The text colour nearest `text` that reads on `ground` at `ratio` (4.5 for body text, 3 for
+// large text): `text` itself when it does, else mixed toward white on a dark ground or toward
+// black on a light one, no further than needed.
+QColor readableOn(const QColor& text, const QColor& ground, double ratio = 4.5);
+// The grounds the accent's text lies on in the views: the page, a card, a sunken field, the soft
+// accent tint and a selected chip's tint over a card.
+QList<QColor> accentTextGrounds(const DPalette& palette);
 
 struct Tube {
   double percent;

@@ -213,4 +213,63 @@ TEST_F(WindowTripsEndToEnd, TheWindowGoesOnDrawingAfterTripsToTheBallTheNoteAndT
   keep(written, "e2e_trips_14_capture_written");
 }
 
+// Under a window manager the full window comes back on the same client area after every trip to
+// the ball and to the note, placed once: its size is the full window's, not that plus the frame
+// on alternate trips, and it stands where it stood. What the program keeps of it is that client
+// area too, not the frame around it.
+TEST_F(WindowTripsEndToEnd, TheFullWindowComesBackOnTheSameClientAreaAfterTenTrips) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(startWindowManager()) << "the window manager did not start";
+  w = waitClientShown(desk.get(), kFull);
+  ASSERT_TRUE(w);
+  // The place it settles on at the start (the manager frames it a moment after the first map).
+  const auto settled = [&](std::optional<Shown> s) {
+    for (int i = 0; s && i < 20; ++i) {
+      pause(300);
+      const std::optional<Shown> now = waitClientShown(desk.get(), kFull, 3000);
+      if (now && now->rect == s->rect) return now;
+      s = now;
+    }
+    return s;
+  };
+  w = settled(w);
+  ASSERT_TRUE(w);
+  const QRect first = w->rect;
+  EXPECT_EQ(first.size(), kFull);
+  for (int trip = 1; trip <= 10; ++trip) {
+    if (trip % 2) {
+      std::optional<Shown> ball = toBall(*w);
+      ASSERT_TRUE(ball && ball->rect.size() == kBall)
+          << "trip " << trip << ": no ball:" << describe(clientWindowsOf(desk->processId())) << "\n"
+          << programLogs();
+      press(ball->rect.center());
+      w = waitClientShown(desk.get(), kFull, 10000);
+      release(ball->rect.center());
+    } else {
+      keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+      std::optional<Shown> note = waitClientShown(desk.get(), kNote, 10000);
+      ASSERT_TRUE(note && note->rect.size() == kNote)
+          << "trip " << trip << ": Ctrl+Alt+Q did not open the note";
+      pause(400);
+      keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+      w = waitClientShown(desk.get(), kFull, 10000);
+    }
+    ASSERT_TRUE(w) << "trip " << trip << ": no full window:" << describe(clientWindowsOf(desk->processId()));
+    // Wherever it first lands, it must come to rest on the first client area (and not move on).
+    w = settled(w);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->rect, first) << "trip " << trip << (trip % 2 ? " (ball)" : " (note)")
+                              << ": the full window at " << describe({*w}) << ", first at "
+                              << describe({Shown{w->window, first}});
+  }
+  keep(shot(w->rect), "e2e_trips_15_after_ten_trips");
+  // The kept rectangle of the full window is its client area.
+  const QString kept = storedPreferences().value(QStringLiteral("desktop_full_bounds")).toString();
+  EXPECT_EQ(
+      kept,
+      QStringLiteral("%1,%2,%3,%4").arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height()))
+      << kept.toStdString();
+}
+
 }  // namespace

@@ -202,7 +202,8 @@ QList<Entry> entriesPanels() {
       waitFor(w.settings.setClipboardWatch(true));
       w.copy("明天上午十点和设计组过一遍新版首页的动效，记得带上上周的录屏");
       w.copy("短句");
-      for (int i = 0; i < 1000 && w.controller.pendingItems().size() < 2; ++i) QCoreApplication::processEvents();
+      for (int i = 0; i < 1000 && w.controller.pendingItems().size() < 2; ++i)
+        QCoreApplication::processEvents();
       waitFor(w.settings.setClipboardWatch(false));
       w.clock.advance(std::chrono::minutes(75));
       QCoreApplication::processEvents();
@@ -247,6 +248,11 @@ QList<Entry> entriesPanels() {
   });
   list << overlay(QStringLiteral("display-settings"), QSize(680, 720),
                   [](QWidget* w) { showDesktopDisplaySettings(w, services()); });
+  // A dark theme colour: the selected chips' labels stay readable on the dark dialog.
+  Entry indigo = overlay(QStringLiteral("display-settings-indigo"), QSize(680, 720),
+                         [](QWidget* w) { showDesktopDisplaySettings(w, services()); });
+  indigo.themeColor = QStringLiteral("#3E5C86");
+  list << indigo;
   list << overlay(QStringLiteral("update-dialog-optional"), QSize(620, 600),
                   [](QWidget* w) { UpdateDialog::show(w, sampleUpdate(false), services()); });
   list << overlay(QStringLiteral("update-dialog-mandatory"), QSize(620, 600),

@@ -387,6 +387,7 @@ QList<Entry> entries() {
   list << entriesAccount();
   list << entriesDrift();
   list << entriesMe();
+  list << entriesLooks();
   return list;
 }
 

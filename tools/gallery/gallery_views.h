@@ -16,6 +16,8 @@ struct Entry {
   std::function<QWidget*()> build;
   // Puts the shown view into its state (hover, press, focus...); runs after it is on screen.
   std::function<void(QWidget* view)> prepare;
+  // The theme colour the view is drawn with ("#3E5C86"); empty: the default appearance's.
+  QString themeColor = {};
 };
 
 QList<Entry> entries();
@@ -51,6 +53,10 @@ QList<Entry> entriesDrift();
 // The points centre and rules, the mall, the system activity, the harbour and volunteer forms,
 // the answer book, the ball guide and the emoji activity, poster and knowledge pages.
 QList<Entry> entriesFeatureB();
+
+// The app-wide messages (toast, success, a deletion's confirmation), the tooltip, and views that
+// draw text in the theme colour, with a dark theme colour and at the smallest window.
+QList<Entry> entriesLooks();
 
 // The me page, profile editor, message centre, feedback, report, membership, about, contact and
 // account-deletion pages.

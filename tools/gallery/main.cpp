@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
       args << arg;
       continue;
     }
-    const QStringList kn = i + 1 < argc ? QString::fromLocal8Bit(argv[++i]).split(QLatin1Char('/')) : QStringList();
+    const QStringList kn =
+        i + 1 < argc ? QString::fromLocal8Bit(argv[++i]).split(QLatin1Char('/')) : QStringList();
     bool kOk = false, nOk = false;
     shard = kn.size() == 2 ? kn[0].toLongLong(&kOk) - 1 : -1;
     shards = kn.size() == 2 ? kn[1].toLongLong(&nOk) : 0;
@@ -190,11 +191,21 @@ int main(int argc, char** argv) {
   int failed = 0;
   int differing = 0;
   const auto all = gallery::entries();
+  const AppearanceSettings base = appearance.settings();
+  bool themed = false;  // the appearance service holds an entry's own theme colour
   for (const bool dark : {false, true}) {
-    const AppearanceSettings settings = appearance.settings().copyWith({{}, {}, {}, dark});
     for (qsizetype index = 0; index < all.size(); ++index) {
       const gallery::Entry& e = all[index];
       if (index % shards != shard || !e.name.contains(filter)) continue;
+      AppearanceSettings settings = base.copyWith({{}, {}, {}, dark});
+      if (!e.themeColor.isEmpty()) settings.themeColor = e.themeColor;
+      // Views that read the appearance itself (gradients, the theme's primary colour) follow too.
+      if (!e.themeColor.isEmpty() || themed) {
+        AppearanceSettings shown = base;
+        if (!e.themeColor.isEmpty()) shown.themeColor = e.themeColor;
+        appearance.update(shown);
+        themed = !e.themeColor.isEmpty();
+      }
       QWidget window;
       window.setAttribute(Qt::WA_DontShowOnScreen, false);
       new DQ(DPalette(dark, settings.primary()), &window);
@@ -209,6 +220,9 @@ int main(int argc, char** argv) {
       layout->addWidget(stage);
       auto* inner = new QVBoxLayout(stage);
       inner->setContentsMargins(24, 24, 24, 24);
+      // Views that read the appearance service of their own (the full window's) set it up for
+      // this pass before they are built, so they are not rebuilt (and faded in) once shown.
+      qApp->setProperty("galleryDark", dark);
       QWidget* view = e.build();
       inner->addWidget(view);
       window.show();
@@ -247,7 +261,8 @@ int main(int argc, char** argv) {
       ++differing;
       const QString diffPath = QDir(outDir).filePath(stem + QStringLiteral("-diff.png"));
       if (!c.diff.isNull()) c.diff.save(diffPath, "PNG");
-      std::fprintf(stderr, "gallery: %s differs from its reference: %s%s\n", qPrintable(stem), qPrintable(c.why),
+      std::fprintf(stderr, "gallery: %s differs from its reference: %s%s\n", qPrintable(stem),
+                   qPrintable(c.why),
                    c.diff.isNull() ? "" : qPrintable(QStringLiteral(" (see %1)").arg(diffPath)));
     }
   }

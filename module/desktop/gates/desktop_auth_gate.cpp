@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -38,13 +39,33 @@ public:
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(40);
+    // Reached with Tab, not taken by a click (a click chooses the tab and leaves the keyboard
+    // where it was).
+    setFocusPolicy(Qt::TabFocus);
   }
 
 protected:
+  // Enter chooses the tab as Space does.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (!event->isAutoRepeat()) click();
+      event->accept();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
   void paintEvent(QPaintEvent*) override {
     const design::DPalette pal = design::DQ::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) {
+      // The keyboard's place: a soft wash with a ring in the accent.
+      p.setPen(QPen(pal.accentText, 1.5));
+      QColor wash = pal.accent;
+      wash.setAlphaF(0.08f);
+      p.setBrush(wash);
+      p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -6), 8, 8);
+    }
     QFont f = font();
     f.setPixelSize(15);
     f.setBold(isChecked());
@@ -257,9 +278,15 @@ void DesktopAuthGate::showEvent(QShowEvent* event) {
   if (prefilled_) return;
   prefilled_ = true;
   AuthService* service = auth();
-  if (!service || !service->storage()) return;
-  const QString last = service->storage()->getString(QString::fromLatin1(kLastAccountKey));
-  if (!last.isEmpty() && account_->text().isEmpty()) account_->setText(last);
+  if (service && service->storage()) {
+    const QString last = service->storage()->getString(QString::fromLatin1(kLastAccountKey));
+    if (!last.isEmpty() && account_->text().isEmpty()) account_->setText(last);
+  }
+  // The keyboard starts in the form, where typing goes: the account field, or the password when
+  // the last account is filled in already. Nothing had it after a sign-out (the page that held
+  // it is gone), and typing went nowhere.
+  QWidget* first = account_->text().isEmpty() ? accountField_->lineEdit() : passwordField_->lineEdit();
+  first->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopAuthGate::selectTab(int tab) {

@@ -48,6 +48,10 @@ GateButton::GateButton(const QString& text, Look look, std::function<QColor(cons
     : QPushButton(text, parent), look_(look), label_(text), colour_(std::move(colour)) {
   setCursor(Qt::PointingHandCursor);
   setFlat(look != Look::Outlined);
+  // Reached with Tab and shown there (the style's focus ring is one rule of each look below);
+  // a click does not take the keyboard from the field. Enter presses it as Space does.
+  setFocusPolicy(Qt::TabFocus);
+  setAutoDefault(true);
   restyle();
 }
 
@@ -100,35 +104,42 @@ void GateButton::restyle() {
   styled_ = c;
   dark_ = dark;
   const QString size = QString::number(fontPx_, 'f', 1);
+  // The keyboard's ring: the ink's strong tone, which stands out on the page and on the accent.
+  const QString ring = design::DQ::read(this).inkStrong.name();
   QString css;
   switch (look_) {
     case Look::Filled:
       css = QStringLiteral(
                 "QPushButton{color:white;background:%1;border:none;border-radius:12px;"
                 "padding:0 14px;font-size:%2px;font-weight:600;}"
-                "QPushButton:hover{background:%3;}QPushButton:disabled{background:%4;}")
+                "QPushButton:hover{background:%3;}QPushButton:disabled{background:%4;}"
+                "QPushButton:focus{border:2px solid %5;}")
                 .arg(c.name(), size, c.darker(108).name(),
-                     QColor(c.red(), c.green(), c.blue(), 150).name(QColor::HexArgb));
+                     QColor(c.red(), c.green(), c.blue(), 150).name(QColor::HexArgb), ring);
       break;
     case Look::Outlined:
       css = QStringLiteral(
                 "QPushButton{color:%1;background:transparent;border:1px solid %1;border-radius:12px;"
                 "padding:0 14px;font-size:%2px;}"
-                "QPushButton:hover{background:%3;}QPushButton:disabled{color:%4;border-color:%4;}")
+                "QPushButton:hover{background:%3;}QPushButton:disabled{color:%4;border-color:%4;}"
+                "QPushButton:focus{border:2px solid %1;background:%3;}")
                 .arg(c.name(), size, QColor(c.red(), c.green(), c.blue(), 22).name(QColor::HexArgb),
                      QColor(c.red(), c.green(), c.blue(), 110).name(QColor::HexArgb));
       break;
     case Look::Link:
       css = QStringLiteral(
                 "QPushButton{color:%1;background:transparent;border:none;padding:0 2px;"
-                "font-size:%2px;text-decoration:underline;}")
-                .arg(c.name(), size);
+                "font-size:%2px;text-decoration:underline;}"
+                "QPushButton:focus{background:%3;border-radius:4px;}")
+                .arg(c.name(), size, QColor(c.red(), c.green(), c.blue(), 34).name(QColor::HexArgb));
       break;
     case Look::Text:
       css = QStringLiteral(
                 "QPushButton{color:%1;background:transparent;border:none;padding:0 6px;"
-                "font-size:%2px;}QPushButton:disabled{color:%3;}")
-                .arg(c.name(), size, QColor(c.red(), c.green(), c.blue(), 110).name(QColor::HexArgb));
+                "font-size:%2px;}QPushButton:disabled{color:%3;}"
+                "QPushButton:focus{background:%4;border-radius:6px;}")
+                .arg(c.name(), size, QColor(c.red(), c.green(), c.blue(), 110).name(QColor::HexArgb),
+                     QColor(c.red(), c.green(), c.blue(), 34).name(QColor::HexArgb));
       break;
   }
   setStyleSheet(css);

@@ -2,8 +2,12 @@
 
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -13,6 +17,10 @@
 #include "design/font_fallbacks.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
+#include "design/liquid_hover.h"
+#include "design/palette.h"
+#include "design/ui_scale.h"
+#include "desktop/desktop_app.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -24,17 +32,87 @@ namespace {
 PanelChip::Look chipLook(const PanelLook& l) {
   PanelChip::Look c;
   c.text = l.text;
-  c.selectedText = l.accent;
   c.border = l.border;
   c.selectedBorder = l.accent;
   QColor fill = l.accent;
   fill.setAlphaF(l.dark ? 0.28f : 0.14f);
   c.selectedFill = fill;
+  // The label in the accent, as far as it reads on the tinted chip (a dark theme colour on the
+  // dark dialog is brought up toward white).
+  c.selectedText = DisplaySettings::selectedChipText(l);
   c.selectedBorderWidth = 1.4;
   c.height = 32;
   c.radius = 12;
+  c.changeMs = DisplaySettings::kChipChangeMs;
   return c;
 }
+
+// A chip with the shared hover (lift, growth, press) and, while selected, a soft accent shadow
+// that comes and goes with the chip's change of look. The hover takes the pointer; the chip
+// stays the button (a tap clicks it).
+QWidget* hoverChip(PanelChip* chip, const QColor& accent) {
+  design::LiquidHoverOptions o;
+  o.radius = 12;
+  o.lift = DisplaySettings::kChipLift;
+  o.hoverScale = DisplaySettings::kChipHoverScale;
+  o.pressScale = DisplaySettings::kChipPressScale;
+  o.glow = false;
+  QPointer<PanelChip> target(chip);
+  o.onTap = [target] {
+    if (target && target->isEnabled()) target->click();
+  };
+  chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* hover = new design::LiquidHover(chip, o);
+  hover->setObjectName(chip->objectName() + QStringLiteral("_hover"));
+  hover->setToolTip(chip->toolTip());
+  if (!chip->isEnabled()) hover->setCursor(Qt::ArrowCursor);
+  auto shadow = [hover, accent](double t) {
+    QColor c = accent;
+    c.setAlphaF(static_cast<float>(0.26 * t));
+    hover->setShadows(t > 0 ? design::BoxShadows{{c, {0, 4}, 12, -2}} : design::BoxShadows{}, 12);
+  };
+  shadow(chip->selectedness());
+  QObject::connect(chip, &PanelChip::selectednessChanged, hover, shadow);
+  return hover;
+}
+
+// "完成": a pill of the theme's gradient with white bold text.
+class GradientPill : public QAbstractButton {
+public:
+  GradientPill(const QString& text, QList<QColor> colours) : colours_(std::move(colours)) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  QSize sizeHint() const override {
+    QFont f = font();
+    f.setPixelSize(qRound(14 * design::ui::fontScale()));
+    f.setBold(true);
+    return QSize(QFontMetrics(f).horizontalAdvance(text()) + 48, 38);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, colours_.value(0));
+    g.setColorAt(1, colours_.value(1, colours_.value(0)));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    QFont f = font();
+    f.setPixelSize(qRound(14 * design::ui::fontScale()));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, text());
+  }
+
+private:
+  QList<QColor> colours_;
+};
 
 bool fontInstalled(const DesktopFont& font) { return !font.family || QFontDatabase::hasFamily(*font.family); }
 
@@ -56,6 +134,19 @@ QString DisplaySettings::percentText(double scale) {
 }
 
 bool DisplaySettings::scaleChosen(double chip, double stored) { return std::abs(chip - stored) < 0.001; }
+
+QColor DisplaySettings::selectedChipText(const PanelLook& look) {
+  QColor fill = look.accent;
+  fill.setAlphaF(look.dark ? 0.28f : 0.14f);
+  return design::readableOn(design::readableOn(look.accent, design::over(fill, look.fill)), look.fill);
+}
+
+double DisplaySettings::previewScale(double fontScale) const {
+  // The app's own text scale for the stored one (the display's width counts too), so the sample
+  // shows the size the app's text takes.
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return desktopTextScale(fontScale, screen ? screen->geometry().width() : 0, 1.0);
+}
 
 DisplaySettings::DisplaySettings(PanelServices services, design::GlassDialog* host, QWidget* parent)
     : QWidget(parent), s_(std::move(services)) {
@@ -118,7 +209,7 @@ DisplaySettings::DisplaySettings(PanelServices services, design::GlassDialog* ho
     connect(chip, &QAbstractButton::clicked, this, [settings, sc] {
       if (settings) settings->setFontScale(sc);
     });
-    sizes->addWidget(chip);
+    sizes->addWidget(hoverChip(chip, look_.accent));
     sizeChips_ << chip;
   }
   sizes->addStretch(1);
@@ -143,7 +234,7 @@ DisplaySettings::DisplaySettings(PanelServices services, design::GlassDialog* ho
     connect(chip, &QAbstractButton::clicked, this, [settings, key] {
       if (settings) settings->setFontFamily(key);
     });
-    fonts->addWidget(chip, i / 3, i % 3);
+    fonts->addWidget(hoverChip(chip, look_.accent), i / 3, i % 3);
     fontChips_ << chip;
     ++i;
   }
@@ -182,14 +273,25 @@ DisplaySettings::DisplaySettings(PanelServices services, design::GlassDialog* ho
   outer->addWidget(line);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* done = new PanelButton(u("完成"), PanelButton::Kind::Filled, look_.accent);
+  // The theme's gradient as the dialog opens (two colours in the duo mode, else the one).
+  const QList<QColor> gradient =
+      s_.appearance ? s_.appearance->settings().themeGradient() : QList<QColor>{look_.accent, look_.accent};
+  auto* done = new GradientPill(u("完成"), gradient);
   done->setObjectName(QStringLiteral("done"));
   done->setMinimumWidth(96);
   QPointer<design::GlassDialog> dialog(host);
   connect(done, &QAbstractButton::clicked, this, [dialog] {
     if (dialog) dialog->close();
   });
-  buttons->addWidget(done);
+  // The press shrinks the pill (the wrapper takes the pointer; the pill stays the button).
+  done->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPointer<GradientPill> pill(done);
+  auto* press = new design::PressableScale(done, kDonePressScale, [pill] {
+    if (pill) pill->click();
+  });
+  press->setObjectName(QStringLiteral("doneScale"));
+  press->setCursor(Qt::PointingHandCursor);
+  buttons->addWidget(press);
   outer->addLayout(buttons);
 
   if (s_.settings) connect(s_.settings, &DesktopSettings::changed, this, &DisplaySettings::refresh);
@@ -216,7 +318,8 @@ void DisplaySettings::refresh() {
   for (const DesktopFont& f : desktopFonts()) fontChips_[i++]->setSelected(&f == &chosen);
   QFont font = preview_->font();
   font.setFamilies(design::familiesWithFallbacks(chosen.family ? *chosen.family : QFont().family()));
-  font.setPixelSize(14);
+  // The sample follows the size chosen at once, as the app's text will: 14 at the chosen scale.
+  font.setPixelSize(qRound(kPreviewPx * previewScale(st->fontScale())));
   preview_->setFont(font);
   QPalette pal = preview_->palette();
   pal.setColor(QPalette::WindowText, look_.text);

@@ -17,16 +17,28 @@ namespace halvo::desktop {
 class DisplaySettings : public QWidget {
   Q_OBJECT
 public:
+  // The chips' change of look and their hover, and the press of "完成".
+  static constexpr int kChipChangeMs = 140;
+  static constexpr double kChipLift = 1.5;
+  static constexpr double kChipHoverScale = 1.03;
+  static constexpr double kChipPressScale = 0.975;
+  static constexpr double kDonePressScale = 0.96;
+  static constexpr double kPreviewPx = 14;
+
   static const QList<double>& scales();
   // "85%" for 0.85: the value x 100 to the nearest integer.
   static QString percentText(double scale);
   // Whether a size chip shows as chosen for the stored scale (closer than 0.001).
   static bool scaleChosen(double chip, double stored);
+  // A selected chip's label: the accent, as far as it reads on the chip's tint over the dialog.
+  static QColor selectedChipText(const PanelLook& look);
 
   DisplaySettings(PanelServices services, design::GlassDialog* host, QWidget* parent = nullptr);
   void refresh();
 
 private:
+  double previewScale(double fontScale) const;
+
   PanelServices s_;
   PanelLook look_;
   QList<PanelChip*> sizeChips_;

@@ -1,5 +1,6 @@
 #include "desktop/panels/panel_kit.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QLabel>
 #include <QLayout>
@@ -8,8 +9,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolTip>
-#include <QCursor>
 
 #include <cmath>
 
@@ -18,6 +17,7 @@
 #include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
+#include "design/glass_tip.h"
 #include "design/palette.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
@@ -96,21 +96,36 @@ QPen strokePen(const QColor& colour, double w) {
 
 std::optional<GlyphId> glazeGlyphOf(PanelGlyph glyph) {
   switch (glyph) {
-    case PanelGlyph::Close: return GlyphId::close;
-    case PanelGlyph::Chevron: return GlyphId::chevron;
-    case PanelGlyph::Pen: return GlyphId::pen;
-    case PanelGlyph::Window: return GlyphId::window;
-    case PanelGlyph::Knob: return GlyphId::knob;
-    case PanelGlyph::Tray: return GlyphId::tray;
-    case PanelGlyph::Star: return GlyphId::star;
-    case PanelGlyph::Info: return GlyphId::info;
-    case PanelGlyph::Clipboard: return GlyphId::clipboard;
-    case PanelGlyph::Frame: return GlyphId::frame;
-    case PanelGlyph::Refresh: return GlyphId::refresh;
-    case PanelGlyph::Hourglass: return GlyphId::hourglass;
-    case PanelGlyph::Search: return GlyphId::search;
-    case PanelGlyph::EyeOff: return GlyphId::eyeOff;
-    default: return std::nullopt;
+    case PanelGlyph::Close:
+      return GlyphId::close;
+    case PanelGlyph::Chevron:
+      return GlyphId::chevron;
+    case PanelGlyph::Pen:
+      return GlyphId::pen;
+    case PanelGlyph::Window:
+      return GlyphId::window;
+    case PanelGlyph::Knob:
+      return GlyphId::knob;
+    case PanelGlyph::Tray:
+      return GlyphId::tray;
+    case PanelGlyph::Star:
+      return GlyphId::star;
+    case PanelGlyph::Info:
+      return GlyphId::info;
+    case PanelGlyph::Clipboard:
+      return GlyphId::clipboard;
+    case PanelGlyph::Frame:
+      return GlyphId::frame;
+    case PanelGlyph::Refresh:
+      return GlyphId::refresh;
+    case PanelGlyph::Hourglass:
+      return GlyphId::hourglass;
+    case PanelGlyph::Search:
+      return GlyphId::search;
+    case PanelGlyph::EyeOff:
+      return GlyphId::eyeOff;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -332,7 +347,7 @@ GlyphButton::GlyphButton(PanelGlyph glyph, double size, QColor colour, const QSt
   tipTimer_->setSingleShot(true);
   tipTimer_->setInterval(kTooltipDelayMs);
   connect(tipTimer_, &QTimer::timeout, this, [this] {
-    if (underMouse() && !toolTip().isEmpty()) QToolTip::showText(QCursor::pos(), toolTip(), this);
+    if (underMouse() && !toolTip().isEmpty()) design::showTip(QCursor::pos(), toolTip(), this);
   });
   setCursor(Qt::PointingHandCursor);
   setFixedSize(sizeHint());
@@ -359,7 +374,7 @@ bool GlyphButton::event(QEvent* e) {
     case QEvent::MouseButtonPress:
     case QEvent::Hide:
       tipTimer_->stop();
-      if (e->type() != QEvent::Hide) QToolTip::hideText();
+      if (e->type() != QEvent::Hide) design::hideTip();
       break;
     default:
       break;
@@ -400,7 +415,32 @@ void PanelChip::setLook(Look look) {
 void PanelChip::setSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
+  const double target = selected ? 1.0 : 0.0;
+  // A chip not on screen yet (the dialog being built) takes its look at once.
+  if (look_.changeMs <= 0 || !isVisible()) {
+    if (change_) change_->stop();
+    showSelectedness(target);
+    return;
+  }
+  if (!change_) {
+    change_ = new QVariantAnimation(this);
+    change_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(change_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { showSelectedness(v.toDouble()); });
+  }
+  change_->stop();
+  change_->setStartValue(shown_);
+  change_->setEndValue(target);
+  change_->setDuration(
+      std::max(1, static_cast<int>(std::lround(std::abs(target - shown_) * look_.changeMs))));
+  change_->start();
+}
+
+void PanelChip::showSelectedness(double value) {
+  if (value == shown_) return;
+  shown_ = value;
   update();
+  emit selectednessChanged(value);
 }
 
 void PanelChip::setGlyph(std::optional<PanelGlyph> glyph) {
@@ -422,22 +462,23 @@ void PanelChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) p.setOpacity(0.45);
-  const double bw = selected_ ? look_.selectedBorderWidth : 1.0;
+  // Every part of the look moves from the plain one to the selected one with `shown_`.
+  const double t = shown_;
+  const double bw = 1.0 + (look_.selectedBorderWidth - 1.0) * t;
   const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
   const double radius = std::min(look_.radius, r.height() / 2);
-  p.setPen(QPen(selected_ ? look_.selectedBorder : look_.border, bw));
-  p.setBrush(selected_ ? QBrush(look_.selectedFill) : QBrush(Qt::transparent));
-  if (underMouse() && !selected_ && isEnabled()) {
-    QColor hover = look_.selectedFill;
-    hover.setAlphaF(hover.alphaF() * 0.5f);
-    p.setBrush(hover);
-  }
+  p.setPen(QPen(design::mixColor(look_.border, look_.selectedBorder, t), bw));
+  QColor fill = look_.selectedFill;
+  fill.setAlphaF(fill.alphaF() * static_cast<float>(t));
+  if (underMouse() && !selected_ && isEnabled())
+    fill.setAlphaF(std::max(fill.alphaF(), look_.selectedFill.alphaF() * 0.5f));
+  p.setBrush(fill);
   p.drawRoundedRect(r, radius, radius);
   QFont f = font();
   f.setPixelSize(qRound(look_.fontPx));
-  f.setBold(selected_ && look_.boldWhenSelected);
+  f.setBold(t >= 0.5 && look_.boldWhenSelected);
   p.setFont(f);
-  const QColor tc = selected_ ? look_.selectedText : look_.text;
+  const QColor tc = design::mixColor(look_.text, look_.selectedText, t);
   const int textW = QFontMetrics(f).horizontalAdvance(text());
   const double glyphW = glyph_ ? look_.fontPx + 4 : 0;
   double x = (width() - textW - glyphW) / 2;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QString>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -176,20 +177,30 @@ public:
     double fontPx = 13;
     double height = 30;
     double radius = 15;
+    int changeMs = 0;  // how long the change between the two looks takes; 0: at once
   };
   PanelChip(const QString& text, Look look, QWidget* parent = nullptr);
   void setLook(Look look);
   void setSelected(bool selected);
   bool selected() const { return selected_; }
+  // How far the chip shows the selected look, 0..1 (between the two while the change runs).
+  double selectedness() const { return shown_; }
   void setGlyph(std::optional<PanelGlyph> glyph);
   QSize sizeHint() const override;
+
+signals:
+  void selectednessChanged(double selectedness);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  void showSelectedness(double value);
+
   Look look_;
   bool selected_ = false;
+  double shown_ = 0;
+  QVariantAnimation* change_ = nullptr;
   std::optional<PanelGlyph> glyph_;
 };
 

@@ -6,6 +6,7 @@
 #include "app/route_args.h"
 #include "core/utf8.h"
 #include "design/appearance_service.h"
+#include "design/palette.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -55,6 +56,15 @@ QColor Palette::activeBg() const {
   QColor c = theme;
   c.setAlphaF(dark ? 0.26f : 0.12f);
   return c;
+}
+
+QColor Palette::themeText() const {
+  QColor text = theme;
+  QColor strongTint = theme;
+  strongTint.setAlphaF(0.18f);
+  for (const QColor& ground : {bg, design::over(activeBg(), bg), design::over(strongTint, bg)})
+    text = design::readableOn(text, ground);
+  return text;
 }
 
 Palette Palette::of(const AppearanceSettings& appearance, bool dark) {

@@ -52,6 +52,9 @@ struct Palette {
   QColor bg, border, text, muted, theme, secondary;
 
   QColor activeBg() const;
+  // The theme colour as text (a selected row's label, a switched-on label): readable on the
+  // column's ground and on the selected row's tint in either appearance.
+  QColor themeText() const;
   static Palette of(const AppearanceSettings& appearance, bool dark);
 };
 

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/app_ui.h"
 #include "core/constants/app_version.h"
@@ -34,6 +35,13 @@
 #include "widgets/plain_tooltip.h"
 
 namespace halvo::desktop {
+
+namespace {
+// The account avatar: the picture's size, and its widget's with the ring drawn around it.
+constexpr double kAvatarSize = 26;
+constexpr int kAvatarShadowRoom = 4;
+int avatarSide() { return static_cast<int>(std::ceil(kAvatarSize + 2 * UserAvatar::kRing)); }
+}  // namespace
 
 namespace {
 
@@ -194,7 +202,7 @@ protected:
     }
     const bool strong = selected_ || add_;
     drawText(p, QRectF(x, 0, std::max(0.0, right - x), height()), entry_.spec.title,
-             design::ts(strong ? palette_.theme : palette_.text, 12.5, strong ? 600 : 400));
+             design::ts(strong ? palette_.themeText() : palette_.text, 12.5, strong ? 600 : 400));
   }
 
 private:
@@ -368,8 +376,10 @@ void SideNav::setAvatarPicture() {
   avatarEmoji_ = emoji;
   // The picture holds no input: a new one takes the old one's place.
   delete avatarPicture_;
-  avatarPicture_ = new UserAvatar(url, emoji, 26, avatar_);
+  avatarPicture_ = new UserAvatar(url, emoji, kAvatarSize, avatar_);
   avatarPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  avatarPicture_->move((avatar_->width() - avatarPicture_->width()) / 2,
+                       (avatar_->height() - avatarPicture_->height()) / 2);
   avatarPicture_->show();
 }
 
@@ -583,7 +593,7 @@ QWidget* SideNav::buildShortcuts() {
   editToggle_ = new ClickBox(
       [editing, pal, ex](QPainter& p, const QRectF& r) {
         const QColor iconColour = editing ? pal.theme : alpha(pal.muted, 0.8);
-        const QColor textColour = editing ? pal.theme : alpha(pal.muted, 0.85);
+        const QColor textColour = editing ? pal.themeText() : alpha(pal.muted, 0.85);
         const ShellIcon icon = editing ? ShellIcon::Tick : ShellIcon::Sliders;
         if (!ex) {
           paintShellIcon(p, icon, QRectF(r.center() - QPointF(6, 6), QSizeF(12, 12)), iconColour);
@@ -679,7 +689,7 @@ QWidget* SideNav::buildAwareness() {
         const double textLeft = 10 + 16 + 8;
         const double textRight = r.width() - 10 - 36;
         drawText(p, QRectF(textLeft, 7, textRight - textLeft, 17), u("无感化记录"),
-                 design::ts(on ? pal.theme : pal.text, 12, 700));
+                 design::ts(on ? pal.themeText() : pal.text, 12, 700));
         drawText(p, QRectF(textLeft, 24, textRight - textLeft, 15),
                  on ? u("正在默默记下你在做什么") : u("已关闭，笺匣不观察你"), design::ts(pal.muted, 10));
         paintSwitch(p, QRectF(r.width() - 10 - 32, (r.height() - 26) / 2, 32, 26), on, pal.theme, pal.muted);
@@ -707,11 +717,12 @@ QWidget* SideNav::buildAccount() {
   account_ = new ClickBox(
       [this, pal, ex](QPainter& p, const QRectF& r) {
         if (!ex) return;
-        const double left = 6 + 26 + 8;
+        const double left = 6 + avatarSide() + 6;
         const double right = r.width() - 30;
         drawText(p, QRectF(left, r.height() / 2 - 16, right - left, 17), accountName_,
                  design::ts(pal.text, 12, 600));
-        drawText(p, QRectF(left, r.height() / 2 + 1, right - left, 14), accountId_, design::ts(pal.muted, 10));
+        drawText(p, QRectF(left, r.height() / 2 + 1, right - left, 14), accountId_,
+                 design::ts(pal.muted, 10));
       },
       [onSelect, meIndex] {
         if (onSelect && meIndex >= 0) onSelect(meIndex);
@@ -727,7 +738,10 @@ QWidget* SideNav::buildAccount() {
     if (self) showDesktopAvatarPicker(self);
   });
   avatar_->setObjectName(QStringLiteral("avatar"));
-  avatar_->setFixedSize(26, 26);
+  // The whole picture with its ring (a 26 box cut the circle flat at the bottom and right), and
+  // in the collapsed column room around it for its shadow.
+  const int avatarBox = avatarSide() + (ex ? 0 : 2 * kAvatarShadowRoom);
+  avatar_->setFixedSize(avatarBox, avatarBox);
   avatar_->setToolTip(u("点击更换头像（4 个默认头像）"));
   avatarPicture_ = nullptr;
   setAvatarPicture();

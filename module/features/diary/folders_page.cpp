@@ -8,6 +8,7 @@
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "core/utf8.h"
+#include "design/disclosure_mark.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -314,8 +315,7 @@ QWidget* FoldersPage::catRow(const CatGroup& group) {
   l->addWidget(name, 1);
   l->addWidget(plainText(QString::number(group.rows.size()) + u(" 篇"), ts(QColor(), 11.5),
                          design::PaletteRole::InkSoft, false));
-  l->addWidget(plainText(group.key == state_->openKey ? u("▾") : u("▸"), ts(QColor(), 12),
-                         design::PaletteRole::InkSoft, false));
+  l->addWidget(new design::DisclosureMark(group.key == state_->openKey, 16), 0, Qt::AlignVCenter);
   return w;
 }
 

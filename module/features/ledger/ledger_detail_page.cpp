@@ -136,6 +136,14 @@ QWidget* LedgerDetailPage::card() {
   rl->setSpacing(0);
   rl->addWidget(field(u("分类"), r.category()));
   rl->addWidget(diary::hairline());
+  // The merchant typed on the entry page is kept by the service; without this row the user never
+  // saw it again. A record without one shows no empty row.
+  if (!r.merchant().trimmed().isEmpty()) {
+    QWidget* merchant = field(u("商家"), r.merchant());
+    merchant->setObjectName(QStringLiteral("merchantRow"));
+    rl->addWidget(merchant);
+    rl->addWidget(diary::hairline());
+  }
   rl->addWidget(field(u("备注"), r.note()));
   rl->addWidget(diary::hairline());
   rl->addWidget(field(u("时间"), r.transTime()));

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/utf8.h"
+#include "design/disclosure_mark.h"
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/palette.h"
@@ -17,7 +18,6 @@ using design::ts;
 using tipcase::plainText;
 
 namespace {
-
 
 // The bar that leads to the diary: curved corners, tinted with the accent at 8 %.
 class DiaryLink : public tipcase::Tappable {
@@ -94,8 +94,9 @@ QWidget* StoryPage::chapterRow(const Chapter& chapter, int index) {
   auto* sub = plainText(chapter.subtitle, ts(QColor(), 12), PaletteRole::InkSoft, false);
   sub->setMaxLines(1);
   l->addWidget(column({title, sub}, 2), 1);
-  l->addWidget(plainText(open ? u("▾") : u("▸"), ts(QColor(), 14), PaletteRole::InkSoft, false), 0,
-               Qt::AlignVCenter);
+  auto* mark = new design::DisclosureMark(open, 18);
+  mark->setObjectName(QStringLiteral("chapterMark"));
+  l->addWidget(mark, 0, Qt::AlignVCenter);
   if (!open) return row;
   QList<QWidget*> lines;
   for (const QString& line : chapter.lines)

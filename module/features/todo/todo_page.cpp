@@ -7,6 +7,7 @@
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "core/utf8.h"
+#include "design/disclosure_mark.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -46,7 +47,8 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
 
   auto* body = new QWidget;
   auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(0, 0, 0, 0);
+  // The header ends flush with its subtitle; the segmented control keeps a line's room below it.
+  col->setContentsMargins(0, kBodyTop, 0, 0);
   col->setSpacing(12);
   seg_ = new design::SegSwitch(
       {u("全部"), u("进行中"), u("已完成")}, 0, [this](int i) { state_->onSeg(i); }, 32);
@@ -223,8 +225,9 @@ void TodoPage::fillList() {
     hl->addWidget(plainText(u("已完成 ") + QString::number(doneRows.size()), ts(QColor(), 12, 500),
                             design::PaletteRole::InkSoft, false));
     hl->addStretch(1);
-    hl->addWidget(plainText(state_->doneCollapsed ? u("▸") : u("▾"), ts(QColor(), 12),
-                            design::PaletteRole::InkSoft, false));
+    auto* mark = new design::DisclosureMark(!state_->doneCollapsed, 16);
+    mark->setObjectName(QStringLiteral("doneMark"));
+    hl->addWidget(mark, 0, Qt::AlignVCenter);
     list_->addWidget(header);
     if (state_->doneCollapsed) return;
     list_->addWidget(diary::hairline());

@@ -21,6 +21,9 @@ class ThinProgress;
 class TodoPage : public tipcase::LetterPage, public ReloadableModulePage {
   Q_OBJECT
 public:
+  // Room between the header's subtitle and the status segments.
+  static constexpr int kBodyTop = 14;
+
   explicit TodoPage(QWidget* parent = nullptr);
 
   TodoPageState* state() const { return state_; }

@@ -151,7 +151,8 @@ TEST(LinuxHostWindowFill, WhereNoViewHasPaintedTheWindowShowsThePageColour) {
   window.show();
   settle(300);
   auto shown = [&] {
-    return QColor(QGuiApplication::primaryScreen()->grabWindow(0, 40 + 100, 40 + 80, 1, 1).toImage().pixel(0, 0));
+    return QColor(
+        QGuiApplication::primaryScreen()->grabWindow(0, 40 + 100, 40 + 80, 1, 1).toImage().pixel(0, 0));
   };
   EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgb));
   TitlebarLook look;
@@ -181,7 +182,8 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
   view->update();
   settle(200);
   auto shown = [] {
-    return QColor(QGuiApplication::primaryScreen()->grabWindow(0, 40 + 100, 40 + 80, 1, 1).toImage().pixel(0, 0));
+    return QColor(
+        QGuiApplication::primaryScreen()->grabWindow(0, 40 + 100, 40 + 80, 1, 1).toImage().pixel(0, 0));
   };
   EXPECT_EQ(counting.count, 0);
   EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgb));
@@ -345,25 +347,33 @@ TEST_F(LinuxHostWindowTest, ANativeViewIsDrawnAfterTripsThroughTheBall) {
   delete native;
 }
 
-// Under a window manager the full window has a frame and its client area lies below the title
-// bar. The app places windows by their outline: the framed window's frame stands where it was
-// put, and the ball, note and quick windows (which have none) switched to from it take the place
-// of that outline, not of its client area, and report that place back; so a ball put back where
-// it was left does not creep down by a title bar each time.
-TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFramelessModeTakesTheFramedWindowsOutline) {
+// Under a window manager the full window has a frame around its client area. The app places
+// and reads windows by their client areas: the framed window's client area stands where it was
+// put (at once, and it is not moved again once the frame comes), and the ball, note and quick
+// windows (which have none) switched to from it take the same place and report it back; so a
+// window put back where it was left does not creep by a frame's width or a title bar each time.
+TEST_F(LinuxHostWindowTest, UnderAWindowManagerEveryModeStandsOnItsClientArea) {
   QTemporaryDir dir;
   halvo::test::WindowManager manager;
   ASSERT_TRUE(manager.start(dir.path()));
   window.show();
-  const auto outline = [&] { return window.windowHandle()->frameGeometry().topLeft(); };
-  // The framed window (re-created from a frameless one after the first time): its frame stands
-  // where it was put once the manager has framed it.
+  const auto client = [&] { return window.mapToGlobal(QPoint(0, 0)); };
   const auto toFull = [&](const char* from) {
     call("setMode", Map{{"mode", "full"}, {"x", 200}, {"y", 150}});
     for (int i = 0;
-         i < 100 && (window.windowHandle()->frameMargins().top() == 0 || outline() != QPoint(200, 150)); ++i)
+         i < 100 && (window.windowHandle()->frameMargins().top() == 0 || client() != QPoint(200, 150)); ++i)
       settle(100);
-    EXPECT_EQ(outline(), QPoint(200, 150)) << "the full window's frame after " << from;
+    EXPECT_EQ(client(), QPoint(200, 150)) << "the full window's client area after " << from;
+    // Once framed it stays: nothing moves it again.
+    settle(400);
+    EXPECT_EQ(client(), QPoint(200, 150)) << "the full window moved after it was framed, after " << from;
+    const Map bounds = call("getBounds").asMap();
+    EXPECT_EQ(QPoint(qRound(bounds.find("x")->asDouble()), qRound(bounds.find("y")->asDouble())),
+              QPoint(200, 150))
+        << from;
+    EXPECT_EQ(QSize(qRound(bounds.find("width")->asDouble()), qRound(bounds.find("height")->asDouble())),
+              window.size())
+        << "the reported size is the client area's, after " << from;
   };
   toFull("the first start");
   ASSERT_GT(window.windowHandle()->frameMargins().top(), 0) << "no frame came:\n"
@@ -375,13 +385,13 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFramelessModeTakesTheFramedWindo
   } cases[] = {{"ball", {300, 200}}, {"note", {640, 260}}, {"quick", {1000, 120}}};
   for (const Case& c : cases) {
     call("setBounds", Map{{"x", c.at.x()}, {"y", c.at.y()}});
-    for (int i = 0; i < 50 && outline() != c.at; ++i) settle(100);
-    ASSERT_EQ(outline(), c.at) << c.mode << ": the framed window's frame is not where it was put";
+    for (int i = 0; i < 50 && client() != c.at; ++i) settle(100);
+    ASSERT_EQ(client(), c.at) << c.mode << ": the framed window's client area is not where it was put";
     call("setMode", Map{{"mode", c.mode}});
     for (int i = 0; i < 50 && !window.windowHandle()->isExposed(); ++i) settle(100);
     settle(300);
     EXPECT_EQ(window.geometry().topLeft(), c.at) << c.mode;
-    EXPECT_EQ(window.mapToGlobal(QPoint(0, 0)), c.at) << c.mode;
+    EXPECT_EQ(client(), c.at) << c.mode;
     const Map bounds = call("getBounds").asMap();
     EXPECT_EQ(QPoint(qRound(bounds.find("x")->asDouble()), qRound(bounds.find("y")->asDouble())), c.at)
         << c.mode;

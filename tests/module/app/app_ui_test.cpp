@@ -1,4 +1,5 @@
 #include "app/app_ui.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 
 #include "support/app_ui_support.h"
@@ -79,6 +80,37 @@ TEST_F(AppUiTest, ASecondToastReplacesTheFirst) {
   settleWidgets();
   EXPECT_EQ(shownToastText(), QStringLiteral("登录成功"));
   halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_success"));
+}
+
+// Toasts take the theme's snack-bar look in each appearance: a near-white (or near-black) bar of
+// radius 10 with an outline and 13 px text in the theme's snack-bar text colour, not a fixed
+// dark grey bar with white text.
+TEST_F(AppUiTest, ToastsTakeTheThemesSnackBarLook) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    halvo::AppearanceSettings settings;
+    settings.darkMode = dark;
+    const halvo::AppTheme theme = halvo::AppTheme::build(settings);
+    auto* scope = new halvo::ThemeScope(theme, root.get());
+    AppUi::toast(QStringLiteral("已保存"));
+    QWidget* bar = AppUi::currentToast();
+    ASSERT_TRUE(bar);
+    settleWidgets();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("text"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->font().pixelSize(), 13);
+    EXPECT_TRUE(label->styleSheet().contains(theme.snackText.name(QColor::HexArgb)))
+        << label->styleSheet().toStdString();
+    // Inside the bar, clear of the text and the rounded corners: the snack bar's colour.
+    const QImage shot = bar->grab().toImage();
+    const QColor inside = shot.pixelColor(6, shot.height() / 2);
+    EXPECT_LE(std::abs(inside.lightness() - theme.snackBackground.lightness()), 12)
+        << inside.name().toStdString() << " for "
+        << halvo::design::colorToArgbHex(theme.snackBackground).toStdString();
+    AppUi::dismissTransient();
+    delete scope;
+    settleWidgets();
+  }
 }
 
 TEST_F(AppUiTest, MessageTextIsPlainText) {
@@ -216,16 +248,42 @@ TEST_F(AppUiTest, ConfirmLooksRight) {
 }
 
 // The confirmation takes its colours from the design palette over the window, light or dark:
-// its buttons are in the accent (not the toolkit's highlight blue), its card in the card colour.
+// the answer in the accent as text (not the toolkit's highlight blue), a deletion's answer in the
+// kit's red, "取消" in the soft ink unlike either; its card in the card colour.
 TEST_F(AppUiTest, ConfirmTakesTheDesignPalette) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     const halvo::design::DPalette pal(dark, QColor(0xB0, 0x39, 0x2E));
     new halvo::design::DQ(pal, root.get());
+    struct Case {
+      const char* title;
+      const char* okText;
+      QColor answer;
+    } cases[] = {{"删除记录", "删除", halvo::design::kit::red},
+                 {"删除漂流瓶", "确定", halvo::design::kit::red},
+                 {"清空今天的记录？", "清空", halvo::design::kit::red},
+                 {"结束投票", "确定", pal.accentText},
+                 {"退出登录", "退出", pal.accentText}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.title);
+      QTimer::singleShot(0, [&] {
+        QWidget* d = AppUi::confirmDialog();
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("ok"));
+        auto* cancel = d->findChild<QPushButton*>(QStringLiteral("cancel"));
+        EXPECT_TRUE(ok->styleSheet().contains(c.answer.name(), Qt::CaseInsensitive))
+            << ok->styleSheet().toStdString();
+        EXPECT_TRUE(cancel->styleSheet().contains(pal.inkSoft.name(), Qt::CaseInsensitive))
+            << cancel->styleSheet().toStdString();
+        EXPECT_FALSE(cancel->styleSheet().contains(c.answer.name(), Qt::CaseInsensitive));
+        cancel->click();
+      });
+      halvo::waitFor(
+          AppUi::confirm(QString::fromUtf8(c.title), QStringLiteral("x"), QString::fromUtf8(c.okText)));
+      settleWidgets();
+    }
     answer([&](QWidget* d) {
       settleWidgets();
       auto* ok = d->findChild<QPushButton*>(QStringLiteral("ok"));
-      EXPECT_TRUE(ok->styleSheet().contains(pal.accent.name())) << ok->styleSheet().toStdString();
       EXPECT_FALSE(ok->styleSheet().contains(QStringLiteral("#308cc6"), Qt::CaseInsensitive));
       auto* card = d->findChild<QWidget*>(QStringLiteral("card"));
       const QImage shot = card->grab().toImage();

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
@@ -12,6 +11,7 @@
 #include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
+#include "design/glass_tip.h"
 #include "design/liquid_hover.h"
 #include "design/motion.h"
 #include "design/palette.h"
@@ -161,7 +161,7 @@ void DesktopDock::setHoverItem(int item) {
   tooltipTimer_.reset();
   if (!shownTooltip_.isEmpty()) {
     shownTooltip_.clear();
-    QToolTip::hideText();
+    design::hideTip();
   }
   if (item >= 0) tooltipTimer_ = startOneShot(*clock_, kTooltipDelay, [this] { showTooltip(); });
   update();
@@ -171,7 +171,7 @@ void DesktopDock::showTooltip() {
   if (hoverItem_ < 0) return;
   shownTooltip_ = tooltipOf(static_cast<Item>(hoverItem_));
   const QRectF r = itemRect(static_cast<Item>(hoverItem_)).translated(0, barOffset());
-  QToolTip::showText(mapToGlobal(r.topLeft().toPoint() + QPoint(0, -28)), shownTooltip_, this);
+  design::showTip(mapToGlobal(r.topLeft().toPoint() + QPoint(0, -28)), shownTooltip_, this);
 }
 
 void DesktopDock::mouseMoveEvent(QMouseEvent* event) { setHoverItem(itemAt(event->position())); }

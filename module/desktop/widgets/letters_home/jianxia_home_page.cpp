@@ -498,6 +498,25 @@ void JianxiaHomePage::keepDraft() {
   bus->keepHomeDraft({user, state_->mode});
 }
 
+QColor JianxiaHomePage::segmentLightestGround(const design::DPalette& pal) {
+  QColor light(Qt::white);
+  light.setAlphaF(pal.dark ? 0.22f : 0.8f);
+  return design::over(light, pal.card);
+}
+
+QColor JianxiaHomePage::segmentTitleColour(const design::DPalette& pal, const QColor& accent) {
+  // The wash of a selected segment (Segment::paintEvent) over the strip's card or the page; in
+  // the dark the card is frosted glass over the ambient light, lighter than the palette's card,
+  // so the lightest ground it may show is counted too.
+  QColor wash(Qt::white);
+  wash.setAlphaF(pal.dark ? 0.1f : 0.8f);
+  QColor text = accent;
+  for (const QColor& ground :
+       {design::over(wash, pal.card), design::over(wash, pal.page), segmentLightestGround(pal)})
+    text = design::readableOn(text, ground);
+  return text;
+}
+
 QColor JianxiaHomePage::accent() const {
   if (auto* appearance = Provider::of<AppearanceService>(this))
     return AppearanceSettings::hex(appearance->settings().themeColor);
@@ -800,8 +819,8 @@ QWidget* JianxiaHomePage::modeSwitch() {
     h->addWidget(new GlazeMark(segs[i].glyph, segs[i].colour, 17, selected, pal.dark), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title =
-        elided(new design::PaperText(u(segs[i].title), design::ts(selected ? accent : pal.ink, 13.5, 700)));
+    auto* title = elided(new design::PaperText(
+        u(segs[i].title), design::ts(selected ? segmentTitleColour(pal, accent) : pal.ink, 13.5, 700)));
     texts->addWidget(title);
     texts->addWidget(elided(text(u(segs[i].subtitle), 11, 400, design::PaletteRole::InkSoft)));
     h->addLayout(texts, 1);

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "core/async/task.h"
+#include "design/palette.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/widgets/letters_home/growth_ring_card.h"
 #include "desktop/widgets/letters_home/jianxia_home_records.h"
@@ -66,6 +67,11 @@ public:
   // The mode switch's change of look, and the segments' shrink while pressed.
   static constexpr int kSegmentMs = 140;
   static constexpr double kSegmentPressScale = 0.975;
+  // A selected segment's title: the theme colour, brought toward the ink where it would not
+  // read on the segment's white wash (a dark theme colour in the dark appearance).
+  static QColor segmentTitleColour(const design::DPalette& palette, const QColor& accent);
+  // The lightest ground a selected segment may show (its wash over the frosted card).
+  static QColor segmentLightestGround(const design::DPalette& palette);
   // `onOpenModule` switches the full shell to a module (the page asks only for "tipcase").
   explicit JianxiaHomePage(std::function<void(const QString&)> onOpenModule, Clock* clock = nullptr,
                            QWidget* parent = nullptr);

@@ -111,12 +111,17 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
   const design::DPalette pal = design::DQ::of(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(selected_ ? design::withAlpha(tone_, QStringLiteral("1F")) : pal.sunken);
-  const QRectF box(rect());
+  // The chosen chip stands apart from the others at a glance: a stronger tint with a ring in the
+  // tone and bold text in the tone as far as it reads there (a light tone such as the harbour's
+  // was hard to tell from the grey chips beside it).
+  const QColor fill =
+      selected_ ? design::over(design::withAlpha(tone_, QStringLiteral("2E")), pal.card) : pal.sunken;
+  const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
+  p.setPen(selected_ ? QPen(tone_, 1.2) : QPen(Qt::NoPen));
+  p.setBrush(fill);
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-  p.setPen(selected_ ? tone_ : pal.inkSoft);
-  p.setFont(ts(QColor(), 12, selected_ ? 500 : 400).font());
+  p.setPen(selected_ ? design::readableOn(tone_, fill) : pal.inkSoft);
+  p.setFont(ts(QColor(), 12, selected_ ? 600 : 400).font());
   p.drawText(box, Qt::AlignCenter, label_);
 }
 

@@ -1,7 +1,12 @@
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QVariantAnimation>
 
+#include "design/liquid_hover.h"
+#include "desktop/desktop_app.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/panels/update_dialog.h"
 #include "desktop/services/desktop_update_service.h"
@@ -117,6 +122,40 @@ TEST_F(UpdateDisplayTest, DisplayChipsFollowTheStoredValues) {
   auto* chip = child<halvo::desktop::PanelChip>(d, "size_85%");
   EXPECT_TRUE(spinUntil([&] { return chip->selected(); }));  // once the store has the new scale
   EXPECT_EQ(settings.fontScale(), 0.85);
+  click(child(d, "done"));
+  EXPECT_TRUE(gone());
+}
+
+// A size chip changes the sample at once (the app's text takes the new size as it is chosen, so
+// the sample shows it before "完成"), and the chips move between their looks over 140 ms, each
+// with the shared hover and a shadow while selected.
+TEST_F(UpdateDisplayTest, TheSampleFollowsTheChosenSizeAtOnceAndTheChipsMoveBetweenLooks) {
+  halvo::desktop::showDesktopDisplaySettings(root.get(), services());
+  DisplaySettings* d = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (d = root->findChild<DisplaySettings*>()) != nullptr; }));
+  auto* preview = child<QLabel>(d, "preview");
+  const QScreen* screen = d->screen() ? d->screen() : QGuiApplication::primaryScreen();
+  const double width = screen ? screen->geometry().width() : 0;
+  const auto px = [&](double scale) { return qRound(14 * halvo::desktopTextScale(scale, width, 1.0)); };
+  EXPECT_EQ(preview->font().pixelSize(), px(settings.fontScale()));
+  struct Case {
+    const char* chip;
+    double scale;
+  } cases[] = {{"size_125%", 1.25}, {"size_85%", 0.85}, {"size_140%", 1.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    auto* chip = child<halvo::desktop::PanelChip>(d, c.chip);
+    click(chip);
+    ASSERT_TRUE(spinUntil([&] { return settings.fontScale() == c.scale && chip->selected(); }));
+    EXPECT_EQ(preview->font().pixelSize(), px(c.scale)) << "the sample did not follow the chosen size";
+    auto* change = chip->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(change) << "the chip took its look at once";
+    EXPECT_EQ(change->duration(), DisplaySettings::kChipChangeMs);
+    EXPECT_TRUE(spinUntil([&] { return chip->selectedness() == 1.0; }));
+    EXPECT_TRUE(
+        d->findChild<halvo::design::LiquidHover*>(QString::fromLatin1(c.chip) + QStringLiteral("_hover")));
+  }
+  EXPECT_TRUE(child<halvo::design::PressableScale>(d, "doneScale"));
   click(child(d, "done"));
   EXPECT_TRUE(gone());
 }

@@ -178,6 +178,24 @@ TEST_F(LedgerViewsTest, RecordPageShowsTheRecordAndOpensTheEditor) {
   EXPECT_EQ(edit->state()->recordId(), u("5"));
 }
 
+// The merchant typed on the entry page is on the record page, between the category and the note;
+// a record without one shows no empty row (the case above).
+TEST_F(LedgerViewsTest, RecordPageShowsTheMerchantTyped) {
+  answer("/ledger/detail", R"({"code":0,"data":{"record_id":"7","direction":"expense","amount":18,
+      "category":"餐饮","merchant":"街角咖啡","note":"拿铁","trans_time":"2026-03-05 08:10:00"}})");
+  QJsonObject args;
+  args.insert(QStringLiteral("record_id"), QStringLiteral("7"));
+  nav->pushNamed(QStringLiteral("/pkgFeature/pages/ledger/ledger-detail"), args);
+  auto* page = qobject_cast<LedgerDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("record"); }));
+  settle();
+  QStringList values;
+  for (auto* v : visibleNamed<design::PaperText>(page, "fieldValue")) values << v->text();
+  EXPECT_EQ(values, (QStringList{u("餐饮"), u("街角咖啡"), u("拿铁"), u("2026-03-05 08:10:00"), u("7")}));
+  EXPECT_TRUE(named<QWidget>(page, "merchantRow"));
+}
+
 // A record edited on its page changes the home's row and totals: the record page answers true
 // when the user leaves it after an edit, and the home reloads.
 TEST_F(LedgerViewsTest, TheHomeReloadsAfterARecordIsEdited) {

@@ -1,0 +1,119 @@
+// The program driven from the keyboard alone, as a new user without a mouse would: the sign-in
+// gate takes typing at once (its first field has the keyboard), Tab walks through its controls
+// and each one shows where the keyboard is, Return presses the focused button; Ctrl+K switches
+// modules; after a sign-out the gate again takes typing at once and the sign-out question is
+// answered with the keyboard.
+#include "e2e/e2e_support.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace halvo::e2e;
+
+class KeyboardEndToEnd : public DeskEndToEnd {
+protected:
+  bool signedIn(qsizetype from = 0) const {
+    return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), from);
+  }
+  bool signedOut(qsizetype from = 0) const {
+    return lastTraceStarts(QStringLiteral("agreed=true loggedIn=false"), from);
+  }
+  // The gate's filled main button ("登录"), once the gate is drawn.
+  std::optional<QPoint> gateButton(const Shown& w) {
+    std::optional<QPoint> button;
+    waitUntil([&] { return (button = mainButton(shot(w.rect))).has_value(); }, 10000);
+    return button;
+  }
+  // The area around the main button: its focus ring shows there.
+  QImage buttonArea(const Shown& w, QPoint button) {
+    return shot(QRect(w.rect.topLeft() + button - QPoint(150, 30), QSize(300, 60)));
+  }
+  // Tab until the keyboard reaches the main button, which then looks different; at most a few
+  // presses (the password field's eye button lies between).
+  bool tabToMainButton(const Shown& w, QPoint button, const char* shotName) {
+    const QImage plain = buttonArea(w, button);
+    for (int i = 0; i < 4; ++i) {
+      keyWith(XK_Tab, {});
+      pause(250);
+      const QImage now = buttonArea(w, button);
+      if (changedShare(plain, now) > 0.02) {
+        keep(now, shotName);
+        return true;
+      }
+    }
+    return false;
+  }
+  // "退出登录" at the foot of the side navigation.
+  static inline const QPoint kSignOut{183, 776};
+  // The content area, where each module draws its page.
+  static inline const QRect kContent{320, 40, 900, 660};
+};
+
+TEST_F(KeyboardEndToEnd, SignInSwitchModulesSignOutAndSignInAgainFromTheKeyboard) {
+  ASSERT_TRUE(startWindowManager()) << "the window manager did not start";
+  seedSignedIn(QJsonObject{{QStringLiteral("moru_id"), QString()}});
+  desk = launch();
+  std::optional<Shown> w = waitClientShown(desk.get(), kFull);
+  ASSERT_TRUE(w) << "no window";
+  ASSERT_TRUE(waitUntil([&] { return signedOut(); }, 15000)) << programLogs();
+  std::optional<QPoint> button = gateButton(*w);
+  ASSERT_TRUE(button) << "no gate";
+  pause(500);
+  keep(shot(w->rect), "e2e_keyboard_1_gate");
+
+  // No click anywhere: the account field has the keyboard.
+  typeText(email);
+  keyWith(XK_Tab, {});
+  typeText(password);
+  keep(shot(w->rect), "e2e_keyboard_2_typed");
+  // Tab on to "登录", which shows the focus, and Return presses it.
+  ASSERT_TRUE(tabToMainButton(*w, *button, "e2e_keyboard_3_focus_on_sign_in"))
+      << "Tab never showed the keyboard on \"登录\"";
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return signedIn(); }, 15000)) << traces().join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(requestsTo(QStringLiteral("/login")), 1);
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/login"))[0].value(QStringLiteral("account")).toString(), email);
+  pause(1200);
+
+  // Modules from the keyboard: Ctrl+K, the module, Return; each redraws the content area.
+  for (const char* id : {"todo", "ledger", "diary"}) {
+    const QImage before = shot(kContent.translated(w->rect.topLeft()));
+    openModule(QString::fromLatin1(id));
+    pause(500);
+    const QImage after = shot(kContent.translated(w->rect.topLeft()));
+    EXPECT_GT(changedShare(before, after), 0.05) << "Ctrl+K to " << id << " changed nothing";
+  }
+  keep(shot(w->rect), "e2e_keyboard_4_modules");
+
+  // Sign out: the question is answered from the keyboard (Tab to "退出", Return).
+  qsizetype mark = read(crashLog()).size();
+  click(w->rect.topLeft() + kSignOut);
+  pause(700);
+  keyWith(XK_Tab, {});
+  keyWith(XK_Tab, {});
+  pause(200);
+  keep(shot(w->rect), "e2e_keyboard_5_sign_out_question");
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000))
+      << "Return on \"退出\" did not sign out:\n"
+      << traces(mark).join(QLatin1Char('\n')).toStdString();
+  button = gateButton(*w);
+  ASSERT_TRUE(button) << "no gate after the sign-out";
+  pause(600);
+  keep(shot(w->rect), "e2e_keyboard_6_gate_again");
+
+  // The gate again takes typing at once: the last account is filled in, so the password field
+  // has the keyboard; Return there signs in.
+  mark = read(crashLog()).size();
+  typeText(password);
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000))
+      << "typing after the sign-out went nowhere:\n"
+      << traces(mark).join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(requestsTo(QStringLiteral("/login")), 2);
+  pause(800);
+  keep(shot(w->rect), "e2e_keyboard_7_signed_in_again");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Text drawn in the theme colour stays readable in both appearances with every theme colour a
+// user can pick: the six of the appearance page and the twelve of the first start. Each row is a
+// pair of colours a view draws, the text and the ground under it, measured as the web's
+// accessibility guidelines measure contrast (at least 4.5:1 for text of body size).
+#include <gtest/gtest.h>
+
+#include "design/appearance_page.h"
+#include "design/appearance_service.h"
+#include "design/palette.h"
+#include "desktop/panels/display_settings.h"
+#include "desktop/panels/panel_kit.h"
+#include "desktop/shell/desktop_full_shell_state.h"
+#include "desktop/widgets/letters_home/jianxia_home_page.h"
+
+namespace {
+
+using halvo::design::contrastRatio;
+using halvo::design::DPalette;
+using halvo::design::over;
+
+constexpr double kBodyText = 4.5;
+
+QColor alpha(QColor c, double a) {
+  c.setAlphaF(static_cast<float>(a));
+  return c;
+}
+
+QList<QColor> themeColours() {
+  QList<QColor> out;
+  for (const halvo::design::ThemePreset& preset : halvo::design::AppearancePage::presets())
+    out << halvo::design::hexColor(preset.hex);
+  // The first start's swatches.
+  for (const char* hex : {"#D9A441", "#E8820C", "#C94C3B", "#E05D4A", "#E8C46B", "#D4386F", "#45B5A3",
+                          "#3D6FA8", "#8E7CC3", "#6B9A6B", "#8B6F52", "#3B4048"})
+    out << halvo::design::hexColor(QString::fromLatin1(hex));
+  return out;
+}
+
+struct Pair {
+  const char* what;
+  QColor text;
+  QColor ground;
+};
+
+// The pairs the views draw for one theme colour in one appearance.
+QList<Pair> pairsOf(const QColor& theme, bool dark) {
+  const DPalette pal(dark, theme);
+  QList<Pair> pairs;
+  // The kit's accent text: the page title's action pill ("问一封"), a confirmation's answer.
+  pairs << Pair{"action pill", pal.accentText, pal.accentSoft};
+  pairs << Pair{"confirmation answer", pal.accentText, pal.card};
+  for (const QColor& ground : halvo::design::accentTextGrounds(pal))
+    pairs << Pair{"accent text on a kit ground", pal.accentText, ground};
+  // The full window's side navigation: the selected row, the edit toggle, the awareness card.
+  halvo::AppearanceSettings look;
+  look.themeColor = halvo::design::colorToHex(theme);
+  const halvo::desktop::Palette shell = halvo::desktop::Palette::of(look, dark);
+  pairs << Pair{"selected side-navigation row", shell.themeText(), over(shell.activeBg(), shell.bg)};
+  pairs << Pair{"side-navigation text in the theme colour", shell.themeText(), shell.bg};
+  pairs << Pair{"awareness card switched on", shell.themeText(), over(alpha(shell.theme, 0.12), shell.bg)};
+  pairs << Pair{"side-navigation row", shell.text, shell.bg};
+  // The letters home's selected segment ("求笺匣"), on its white wash over the card.
+  const QColor title = halvo::desktop::JianxiaHomePage::segmentTitleColour(pal, theme);
+  pairs << Pair{"selected segment title", title, over(alpha(Qt::white, dark ? 0.1 : 0.8), pal.card)};
+  pairs << Pair{"selected segment title on frosted glass", title,
+                halvo::desktop::JianxiaHomePage::segmentLightestGround(pal)};
+  // The display settings' selected chips.
+  const halvo::desktop::PanelLook panel = halvo::desktop::PanelLook::of(dark, theme);
+  pairs << Pair{"selected display-settings chip", halvo::desktop::DisplaySettings::selectedChipText(panel),
+                over(alpha(theme, dark ? 0.28 : 0.14), panel.fill)};
+  pairs << Pair{"display-settings chip", panel.text, panel.fill};
+  return pairs;
+}
+
+TEST(ReadableText, EveryThemeColourInBothAppearancesKeepsTextReadable) {
+  int rows = 0;
+  for (const QColor& theme : themeColours()) {
+    for (const bool dark : {false, true}) {
+      for (const Pair& p : pairsOf(theme, dark)) {
+        ++rows;
+        EXPECT_GE(contrastRatio(p.text, p.ground), kBodyText)
+            << p.what << ", theme " << halvo::design::colorToHex(theme).toStdString()
+            << (dark ? " dark" : " light") << ": " << halvo::design::colorToHex(p.text).toStdString()
+            << " on " << halvo::design::colorToHex(p.ground).toStdString();
+      }
+    }
+  }
+  EXPECT_GT(rows, 18 * 2 * 8);
+}
+
+// The theme colour itself is kept wherever it reads: only the colours that need it are moved, and
+// no further than needed.
+TEST(ReadableText, TheThemeColourIsMovedOnlyWhereItDoesNotRead) {
+  struct Case {
+    const char* theme;
+    bool dark;
+    bool kept;
+  } cases[] = {
+      {"#3E5C86", true, false},  // 靛蓝 on the dark palette: 1.2 to 2.5 before
+      {"#4A4A48", true, false},  // 墨灰 on the dark palette
+      {"#3E5C86", false, true},  // 靛蓝 on the light palette reads as it is
+      {"#B0392E", false, true},  // 朱砂 on the light palette
+  };
+  for (const Case& c : cases) {
+    const QColor theme = halvo::design::hexColor(QString::fromLatin1(c.theme));
+    const DPalette pal(c.dark, theme);
+    EXPECT_EQ(pal.accentText == theme, c.kept) << c.theme << (c.dark ? " dark" : " light");
+    if (!c.kept) EXPECT_LT(contrastRatio(theme, pal.card), kBodyText) << c.theme;
+    // Just readable, not white: the hue is still there.
+    EXPECT_LT(contrastRatio(pal.accentText, pal.card), 9.0) << c.theme;
+  }
+  // The measure itself: black on white is 21, a colour on itself 1.
+  EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+  EXPECT_NEAR(contrastRatio(QColor(0x3E, 0x5C, 0x86), QColor(0x3E, 0x5C, 0x86)), 1.0, 1e-9);
+}
+
+}  // namespace
