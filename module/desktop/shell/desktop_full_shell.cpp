@@ -321,11 +321,23 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
     });
   });
 
+  // The window comes back on the module the user left it on (a module request, served after the
+  // first frame, still wins).
+  if (services_.bus) {
+    const int shown = DesktopFullShellState::indexOf(specs(), services_.bus->shownModule(user_));
+    if (shown > 0) state_.select(shown, nullptr);
+  }
   rebuild();
 }
 
 DesktopFullShell::~DesktopFullShell() {
   keepDrafts();
+  if (services_.bus) {
+    const QList<PageSpec>& all = specs();
+    const int shown = state_.selected();
+    if (!user_.isEmpty() && user() == user_ && shown >= 0 && shown < all.size())
+      services_.bus->keepShownModule(user_, all[shown].id);
+  }
   // The controllers go before the widgets they drive; nothing they announce on the way may
   // reach this half-destroyed shell.
   disconnect(&fade_, nullptr, this, nullptr);
@@ -423,7 +435,8 @@ void DesktopFullShell::syncHosts() {
       host->setObjectName(QStringLiteral("host_") + spec.id);
       // Its fields take back what the last full window's page of this module held (on their
       // first show, which comes after this).
-      if (services_.bus) Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
+      if (services_.bus)
+        Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
       hosts_.insert(index, host);
     } else {
       host->setIdentity(identity);
@@ -497,7 +510,8 @@ void DesktopFullShell::select(int index) {
     // area and its column paint nothing of their own: the module's host is the whole picture
     // (and the hidden modules beside it are not walked to take it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_->geometry(), pictureOf(host), column_->pos() + host->pos(), contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), pictureOf(host), column_->pos() + host->pos(),
+                      contentOpacity());
   }
   applyFade();
 }
