@@ -435,8 +435,7 @@ void DesktopFullShell::syncHosts() {
       host->setObjectName(QStringLiteral("host_") + spec.id);
       // Its fields take back what the last full window's page of this module held (on their
       // first show, which comes after this).
-      if (services_.bus)
-        Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
+      if (services_.bus) Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
       hosts_.insert(index, host);
     } else {
       host->setIdentity(identity);
@@ -510,8 +509,7 @@ void DesktopFullShell::select(int index) {
     // area and its column paint nothing of their own: the module's host is the whole picture
     // (and the hidden modules beside it are not walked to take it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_->geometry(), pictureOf(host), column_->pos() + host->pos(),
-                      contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), pictureOf(host), column_->pos() + host->pos(), contentOpacity());
   }
   applyFade();
 }

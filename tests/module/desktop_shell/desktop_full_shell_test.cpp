@@ -2,8 +2,8 @@
 
 #include "core/platform/freed_memory.h"
 #include "design/ambient_background.h"
-#include "design/appearance_page.h"
 #include "design/aura_background.h"
+#include "design/appearance_page.h"
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
@@ -85,8 +85,8 @@ TEST(FullShellCatalogue, NineteenModulesInOrderWithTheirTokensAndWidths) {
     }
     EXPECT_EQ(specs[i].subtitle.value_or(QString()), u(row.subtitle));
     EXPECT_EQ(specs[i].wide, row.wide);
-    const int expected = QLatin1String(row.token) == QLatin1String("diary")     ? 2
-                         : QLatin1String(row.token) == QLatin1String("todo")    ? 1
+    const int expected = QLatin1String(row.token) == QLatin1String("diary")    ? 2
+                         : QLatin1String(row.token) == QLatin1String("todo")   ? 1
                          : QLatin1String(row.token) == QLatin1String("ledger")  ? 3
                          : QLatin1String(row.token) == QLatin1String("letters") ? 4
                                                                                 : 0;
@@ -266,7 +266,7 @@ TEST_F(FullShellTest, AtRestTheWindowDoesNotRepaintAndNotAtAllInTheBack) {
     SCOPED_TRACE(module);
     shell->openModuleById(QString::fromLatin1(module));
     shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
-    design::motion::noteInput();                    // the click that opened it
+    design::motion::noteInput();  // the click that opened it
     idle(design::motion::kRestAfterMs / 1000 + 1);  // past the page's loading and the last input
     counter.frames = 0;
     const int blobs = backdrop->blobPaints();
@@ -403,11 +403,11 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   drainEvents();
   EXPECT_GE(pagePaints.frames, 1) << "after the fade the module itself is on screen";
   const QColor after = root->grab().toImage().pixelColor(corner);
-  const int apart =
-      std::max({std::abs(midFade.red() - after.red()), std::abs(midFade.green() - after.green()),
-                std::abs(midFade.blue() - after.blue())});
-  EXPECT_LE(apart, 1) << "a slab over the backdrop during the fade: " << midFade.name().toStdString()
-                      << " then " << after.name().toStdString();
+  const int apart = std::max({std::abs(midFade.red() - after.red()), std::abs(midFade.green() - after.green()),
+                               std::abs(midFade.blue() - after.blue())});
+  EXPECT_LE(apart, 1)
+      << "a slab over the backdrop during the fade: " << midFade.name().toStdString() << " then "
+      << after.name().toStdString();
 }
 
 TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {
@@ -751,8 +751,7 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
   const Case cases[] = {
       {"diary", "此刻在想什么？", "/diary_v2/list", &DesktopBus::bumpDiary},
       {"folders", "新秘库名字，比如：读书笔记", "/diary_v2/folders/list", &DesktopBus::bumpDiary},
-      {"tipcase", "比如：我要怎么给这本书写一个作者简介？", "/life_system/tipcase/list",
-       &DesktopBus::bumpLetters,
+      {"tipcase", "比如：我要怎么给这本书写一个作者简介？", "/life_system/tipcase/list", &DesktopBus::bumpLetters,
        [](QWidget* page) {
          // The header's "问一封" opens the question field.
          auto* title = page->findChild<design::PageTitle*>();
@@ -980,3 +979,4 @@ TEST(ModuleHostTest, AReloadableRootPageReloadsInPlace) {
 }
 
 }  // namespace
+
