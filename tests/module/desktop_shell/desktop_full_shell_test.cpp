@@ -850,6 +850,9 @@ TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly
   ASSERT_TRUE(note);
   note->setFocus();
   QTest::keyClicks(note, QStringLiteral("rain on the pier"));
+  // Back on the home, where the next window opens again.
+  shell->openModuleById(QStringLiteral("home"));
+  settle();
 
   nextFullWindow();
   ASSERT_NE(questionEditor(), nullptr) << "the ask mode was not kept";
