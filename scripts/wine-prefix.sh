@@ -15,7 +15,7 @@ if [[ "$1" == --stop ]]; then
   shift
 fi
 prefix=$1
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
@@ -114,6 +114,15 @@ if [[ ! -f "$prefix/system.reg" ]]; then
 fi
 link_fonts
 fonts_registry
+# Wine links the profile's Desktop, Documents, Music, ... to the real home's folders: the
+# installer's tests would leave menu entries and icons there. Plain folders inside the prefix
+# keep every test's traces in the build tree.
+for d in "$prefix"/drive_c/users/*/*; do
+  if [[ -L "$d" ]]; then
+    rm -f "$d"
+    mkdir -p "$d"
+  fi
+done
 
 # The display: reuse a live one, else start a new one detached from this script.
 if [[ -f "$display_file" ]]; then

@@ -13,8 +13,9 @@ if [[ -f "$WINEPREFIX/halvo-fonts.conf" ]]; then
   export FONTCONFIG_FILE="$WINEPREFIX/halvo-fonts.conf"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko installers in a test prefix.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# No Mono or Gecko installers in a test prefix, and no menu entries or icons written into the
+# real home for the shortcuts the installer makes (winemenubuilder).
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
 if [[ -z "${DISPLAY:-}" ]]; then

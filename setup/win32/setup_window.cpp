@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "setup/core/setup_constants.h"
 #include "setup/core/setup_math.h"
@@ -23,9 +24,15 @@ constexpr COLORREF kErrorColour = RGB(0xC0, 0x39, 0x2B);
 constexpr COLORREF kTrackColour = RGB(0xE4, 0xE1, 0xD8);
 constexpr COLORREF kBarLeft = RGB(0x2E, 0x7D, 0x6F);
 constexpr COLORREF kBarRight = RGB(0x4F, 0xB3, 0x9B);
-constexpr const wchar_t* kFontFace = L"Microsoft YaHei UI";
-constexpr int kWindowWidth = 520;
-constexpr int kWindowHeight = 352;
+// The face the window asks for first, then the CJK faces that older Windows versions and other
+// set-ups carry: a machine without "Microsoft YaHei UI" must not draw the window's texts as boxes.
+constexpr const wchar_t* kFontFaces[] = {L"Microsoft YaHei UI", L"Microsoft YaHei",    L"DengXian", L"SimSun",
+                                         L"Noto Sans CJK SC",   L"WenQuanYi Micro Hei"};
+// The window is sized from its client area: its layout needs 520 x 334 (the controls' right
+// and bottom margins as wide as their left one), whatever the caption and frame take, which
+// differ with the system's theme, DPI and window manager.
+constexpr int kClientWidth = 520;
+constexpr int kClientHeight = 334;
 constexpr int kMargin = 32;
 constexpr int kIconSize = 40;
 
@@ -35,6 +42,7 @@ struct WindowObjects {
   HWND window = nullptr;
   HWND controls[7] = {};
   HFONT uiFont = nullptr;
+  std::wstring fontFace;
   HBRUSH backgroundBrush = nullptr;
   HBRUSH whiteBrush = nullptr;
   GradientFillFn gradientFill = nullptr;
@@ -49,10 +57,64 @@ WindowObjects& objects() {
 
 int px(int units) { return scaleForDpi(units, state().dpi); }
 
-HFONT makeFont(int points, int weight) {
+HFONT makeFontOf(const wchar_t* face, int points, int weight) {
   return CreateFontW(fontHeightForPoints(points, state().dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                     DEFAULT_PITCH, kFontFace);
+                     DEFAULT_PITCH, face);
+}
+
+// Whether a face, as the system resolves it, has a glyph for every character of the texts the
+// window shows most (GDI quietly substitutes a face it does not have, and the substitute's
+// missing glyphs are the boxes).
+bool faceDrawsChinese(HDC dc, const wchar_t* face) {
+  HFONT font = makeFontOf(face, 10, FW_NORMAL);
+  if (!font) return false;
+  HGDIOBJ old = SelectObject(dc, font);
+  std::wstring probe = std::wstring(kProductName) + text::kInstallNow + text::kLocationLabel;
+  std::vector<WORD> glyphs(probe.size());
+  DWORD got = GetGlyphIndicesW(dc, probe.c_str(), static_cast<int>(probe.size()), glyphs.data(),
+                               GGI_MARK_NONEXISTING_GLYPHS);
+  bool all = got == probe.size();
+  for (WORD g : glyphs) all = all && g != 0xFFFF;
+  SelectObject(dc, old);
+  DeleteObject(font);
+  return all;
+}
+
+int CALLBACK firstChineseFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
+  auto* found = reinterpret_cast<std::wstring*>(param);
+  // Vertical-writing faces start with "@"; bitmap faces do not scale.
+  if (font->lfFaceName[0] == L'@' || !(type & TRUETYPE_FONTTYPE)) return 1;
+  *found = font->lfFaceName;
+  return 0;
+}
+
+std::wstring chooseFontFace() {
+  HDC dc = GetDC(nullptr);
+  std::wstring chosen;
+  for (const wchar_t* face : kFontFaces) {
+    if (faceDrawsChinese(dc, face)) {
+      chosen = face;
+      break;
+    }
+  }
+  if (chosen.empty()) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = GB2312_CHARSET;
+    std::wstring listed;
+    EnumFontFamiliesExW(dc, &wanted, firstChineseFace, reinterpret_cast<LPARAM>(&listed), 0);
+    if (!listed.empty() && faceDrawsChinese(dc, listed.c_str())) chosen = listed;
+  }
+  ReleaseDC(nullptr, dc);
+  if (chosen.empty()) chosen = kFontFaces[0];
+  appendSetupLog(L"SetupWindow: font " + chosen);
+  return chosen;
+}
+
+HFONT makeFont(int points, int weight) {
+  WindowObjects& o = objects();
+  if (o.fontFace.empty()) o.fontFace = chooseFontFace();
+  return makeFontOf(o.fontFace.c_str(), points, weight);
 }
 
 void drawLine(HDC dc, HFONT font, COLORREF colour, const std::wstring& text, RECT rect, UINT extra = 0) {
@@ -254,14 +316,28 @@ bool createMainWindow(SetupWindowMode mode) {
   std::wstring title =
       std::wstring(kProductName) +
       (mode == SetupWindowMode::Install ? text::kInstallerTitleSuffix : text::kUninstallerTitleSuffix);
-  int width = px(kWindowWidth);
-  int height = px(kWindowHeight);
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE;
+  RECT outer{0, 0, px(kClientWidth), px(kClientHeight)};
+  AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);
+  int width = outer.right - outer.left;
+  int height = outer.bottom - outer.top;
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  o.window = CreateWindowExW(WS_EX_APPWINDOW, cls, title.c_str(),
-                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE, x, y, width,
-                             height, nullptr, nullptr, instance, nullptr);
+  o.window = CreateWindowExW(WS_EX_APPWINDOW, cls, title.c_str(), style, x, y, width, height, nullptr,
+                             nullptr, instance, nullptr);
   if (!o.window) return false;
+  // A frame the system draws thicker than it announced (a window manager's decorations under
+  // Wine) would still eat the bottom row: grow the window by what the client area lacks.
+  RECT client{};
+  GetClientRect(o.window, &client);
+  const int missingW = px(kClientWidth) - client.right;
+  const int missingH = px(kClientHeight) - client.bottom;
+  if (missingW > 0 || missingH > 0) {
+    width += missingW > 0 ? missingW : 0;
+    height += missingH > 0 ? missingH : 0;
+    SetWindowPos(o.window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (HMENU menu = GetSystemMenu(o.window, FALSE))
     EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
 

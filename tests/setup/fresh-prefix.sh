@@ -26,12 +26,5 @@ done
 # Nothing of the program that an earlier test left in the shared prefix's profile.
 rm -rf "$own"/drive_c/users/*/AppData/{Roaming,Local}/HalvoSpace
 test -f "$own/system.reg"
-# The window asks for "Microsoft YaHei UI", which only Windows has: draw it with the CJK font
-# the shared prefix links, so a look at the window under Wine shows Chinese text.
-export WINEPREFIX="$own" WINEDEBUG=-all
-# The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
-[[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
-"$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei UI' /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
-"$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -w || true
+# No face is mapped onto "Microsoft YaHei UI" here: the window finds a face with Chinese
+# glyphs itself, as on a Windows machine without that font.

@@ -8,6 +8,8 @@
 
 #include <shlobj.h>
 
+#include <vector>
+
 #include "setup/core/command_line.h"
 #include "setup/core/setup_constants.h"
 #include "setup/core/utf.h"
@@ -145,6 +147,54 @@ TEST_F(SetupWindow, FormChecksTheFolderThenInstallsWithTheChosenOptions) {
   EXPECT_FALSE(fs::exists(shellFolder(CSIDL_DESKTOPDIRECTORY) / kShortcutFileName));
   EXPECT_TRUE(fs::exists(shellFolder(CSIDL_PROGRAMS) / kShortcutFileName));
   EXPECT_EQ(regString(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"), dir.wstring());
+}
+
+// What a user sees of the form: every control inside the client area (the window is sized from
+// it, so a thick frame eats no button) and the texts in a face that has their Chinese glyphs
+// (the prefix has no "Microsoft YaHei UI": asking for it alone drew boxes).
+TEST_F(SetupWindow, TheFormIsWholeAndItsTextsHaveTheirGlyphs) {
+  HWND window = openForm(L"--dir=" + (work_ / L"app").wstring());
+  ASSERT_NE(window, nullptr) << "no install window";
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  for (int id = 101; id <= 107; ++id) {
+    HWND c = GetDlgItem(window, id);
+    ASSERT_NE(c, nullptr) << id;
+    RECT r{};
+    GetWindowRect(c, &r);
+    EXPECT_GE(r.left - origin.x, 0) << id;
+    EXPECT_GE(r.top - origin.y, 0) << id;
+    EXPECT_LE(r.right - origin.x, client.right) << id << " cut at the right";
+    EXPECT_LE(r.bottom - origin.y, client.bottom) << id << " cut at the bottom";
+  }
+
+  std::wstring logged = log_.sinceMark();
+  const std::wstring mark = L"SetupWindow: font ";
+  size_t at = logged.find(mark);
+  ASSERT_NE(at, std::wstring::npos) << "the window names no font";
+  std::wstring face = logged.substr(at + mark.size());
+  face = face.substr(0, face.find_first_of(L"\r\n"));
+  HDC dc = GetDC(nullptr);
+  HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, face.c_str());
+  HGDIOBJ old = SelectObject(dc, font);
+  for (const std::wstring& text : {std::wstring(kProductName) + L" 安装程序", std::wstring(L"立即安装"),
+                                   std::wstring(L"创建开始菜单快捷方式"), std::wstring(L"安装完成后运行")}) {
+    std::vector<WORD> glyphs(text.size());
+    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != L' ')
+        EXPECT_NE(glyphs[i], 0xFFFF) << wideToUtf8(face) << " has no glyph for " << wideToUtf8(text);
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  click(GetDlgItem(window, 107));
+  waitExit(running_, 20000);
 }
 
 TEST_F(SetupWindow, NoShortcutQuestionNoKeepsTheFormYesInstallsWithoutShortcuts) {

@@ -16,7 +16,7 @@ set -u
 folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desk-run.sh"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
 [[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
 wine=/usr/lib/wine/wine64

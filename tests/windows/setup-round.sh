@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window-check.sh"
 # Wine maps the host program's Chinese file name through the locale.
 export LC_ALL=C.UTF-8
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
 [[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
 wine=/usr/lib/wine/wine64

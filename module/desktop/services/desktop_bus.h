@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include "services/records_written.h"
 
@@ -60,6 +61,12 @@ public:
   // user's forgets all the drafts kept.
   design::FieldDrafts* fieldDrafts(const QString& user, const QString& module);
   void forgetFieldDrafts();
+  // The module the last full window showed, whose it was: the next full window (after a trip to
+  // the capture panel, the note or the ball) opens on it again. Another user's is never given.
+  void keepShownModule(const QString& user, const QString& module) { shownModule_ = {user, module}; }
+  QString shownModule(const QString& user) const {
+    return !user.isEmpty() && shownModule_.first == user ? shownModule_.second : QString();
+  }
 
 signals:
   void changed();
@@ -72,6 +79,7 @@ private:
   const QObject* writer_ = nullptr;
   HomeDraft homeDraft_;
   QString draftsUser_;
+  std::pair<QString, QString> shownModule_;
   QHash<QString, design::FieldDrafts*> fieldDrafts_;
 };
 

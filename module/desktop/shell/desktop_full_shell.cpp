@@ -327,11 +327,23 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
     });
   });
 
+  // The window comes back on the module the user left it on (a module request, served after the
+  // first frame, still wins).
+  if (services_.bus) {
+    const int shown = DesktopFullShellState::indexOf(specs(), services_.bus->shownModule(user_));
+    if (shown > 0) state_.select(shown, nullptr);
+  }
   rebuild();
 }
 
 DesktopFullShell::~DesktopFullShell() {
   keepDrafts();
+  if (services_.bus) {
+    const QList<PageSpec>& all = specs();
+    const int shown = state_.selected();
+    if (!user_.isEmpty() && user() == user_ && shown >= 0 && shown < all.size())
+      services_.bus->keepShownModule(user_, all[shown].id);
+  }
   // The controllers go before the widgets they drive; nothing they announce on the way may
   // reach this half-destroyed shell.
   disconnect(&fade_, nullptr, this, nullptr);

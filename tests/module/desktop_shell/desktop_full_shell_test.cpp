@@ -851,6 +851,9 @@ TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly
   ASSERT_TRUE(note);
   note->setFocus();
   QTest::keyClicks(note, QStringLiteral("rain on the pier"));
+  // Back on the home, where the next window opens again.
+  shell->openModuleById(QStringLiteral("home"));
+  settle();
 
   nextFullWindow();
   ASSERT_NE(questionEditor(), nullptr) << "the ask mode was not kept";
@@ -866,6 +869,40 @@ TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly
   note = noteEditor();
   ASSERT_TRUE(note);
   EXPECT_EQ(textOf(note), QString());
+}
+
+// A trip to the capture panel, the note or the ball builds the full window anew: it comes back
+// on the module the user was in, with no fade, for the same user only; a module request still
+// wins.
+TEST_F(FullShellTest, TheNextFullWindowOpensOnTheModuleTheLastOneShowed) {
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  Provider::on(root.get())->provide<AuthService>(&auth);
+  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  const auto nextFullWindow = [&] {
+    delete shell;
+    settle();
+    makeShell();
+    settle();
+  };
+  const auto shownId = [&] { return shell->specs()[shell->state().selected()].id; };
+
+  makeShell();
+  settle();
+  EXPECT_EQ(shownId(), QStringLiteral("home"));
+  shell->openModuleById(QStringLiteral("todo"));
+  settle();
+  nextFullWindow();
+  EXPECT_EQ(shownId(), QStringLiteral("todo"));
+  EXPECT_NE(shell->fadeAnimation()->state(), QAbstractAnimation::Running);
+  ASSERT_NE(shell->hostAt(shell->state().selected()), nullptr);
+
+  requestDesktopModule(QStringLiteral("ledger"));
+  nextFullWindow();
+  EXPECT_EQ(shownId(), QStringLiteral("ledger"));
+
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10002"));
+  nextFullWindow();
+  EXPECT_EQ(shownId(), QStringLiteral("home"));
 }
 
 // Coming back to the letters home asks for the growth ring's progress once: its body is built
