@@ -121,7 +121,14 @@ QVariant Navigator::backResultOf(const QWidget* page) {
   return page ? page->property(kBackResult) : QVariant();
 }
 
-void Navigator::pop() { pop(backResultOf(currentPage())); }
+void Navigator::pop() {
+  QWidget* top = currentPage();
+  if (auto* step = dynamic_cast<design::PageBackStep*>(top); step && canPop()) {
+    step->backStep();
+    return;
+  }
+  pop(backResultOf(top));
+}
 
 bool Navigator::pop(const QVariant& result) {
   if (!canPop()) return false;

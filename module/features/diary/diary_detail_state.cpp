@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/async/signal.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/utf8.h"
@@ -105,6 +106,7 @@ Task<> DiaryDetailPageState::save() {
     saving = false;
     toast(records::failureText(e));
     emit changed();
+    emit saveEnded();
     co_return;
   }
   if (!self) co_return;
@@ -116,6 +118,42 @@ Task<> DiaryDetailPageState::save() {
   saved = true;
   if (hooks_.success) hooks_.success(u("已保存修改"));
   emit changed();
+  emit saveEnded();
+}
+
+Task<> DiaryDetailPageState::requestBack() {
+  if (backing_) co_return;
+  QPointer<DiaryDetailPageState> self(this);
+  backing_ = true;
+  while (saving) {
+    co_await awaitSignal(this, &DiaryDetailPageState::saveEnded);
+    if (!self) co_return;
+  }
+  const QString text = editCtrl->text().trimmed();
+  if (editing && text != content().trimmed()) {
+    if (text.isEmpty()) {
+      // Nothing to save: leaving throws the edit away, which the user says.
+      bool giveUp = !hooks_.confirm;
+      if (hooks_.confirm) {
+        giveUp = co_await hooks_.confirm(u("放弃修改"), u("正文是空的，不能保存。放弃这次修改并返回吗？"),
+                                         u("放弃"));
+      }
+      if (!self) co_return;
+      if (!giveUp) {
+        backing_ = false;
+        co_return;
+      }
+    } else {
+      co_await save();
+      if (!self) co_return;
+      // Not saved (the reason is shown): the edit stays on screen.
+      if (editing) {
+        backing_ = false;
+        co_return;
+      }
+    }
+  }
+  if (hooks_.close) hooks_.close(saved);
 }
 
 Task<> DiaryDetailPageState::remove() {

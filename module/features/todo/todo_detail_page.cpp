@@ -82,7 +82,7 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
   root->setSpacing(6);
   // Top bar: back (which saves first when something is unsaved), title, save and delete.
   auto* back = new design::BackButton;
-  connect(back, &design::HeaderTapTarget::tapped, this, [this] { state_->requestBack(); });
+  connect(back, &design::HeaderTapTarget::tapped, this, [this] { backStep(); });
   title_ = plainText(state_->pageTitle(), ts(QColor(), 17, 700), design::PaletteRole::InkStrong, false);
   saveAction_ = new tipcase::Pill(
       u("保存"), QColor(Qt::transparent), kTodoTone,

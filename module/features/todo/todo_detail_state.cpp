@@ -78,7 +78,8 @@ void TodoDetailPageState::chooseGroup(const QString& name) {
 }
 
 void TodoDetailPageState::autoSave() {
-  if (dirty && !saving) saveToServer(true);
+  // A save on its way carries older text: this one goes after it.
+  if (dirty) saveToServer(true);
 }
 
 Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
@@ -131,7 +132,9 @@ Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
 }
 
 Task<> TodoDetailPageState::requestBack() {
+  if (backing_) co_return;
   QPointer<TodoDetailPageState> self(this);
+  backing_ = true;
   bool saved = false;
   while (saving) {
     co_await awaitSignal(this, &TodoDetailPageState::saveEnded);
@@ -140,11 +143,12 @@ Task<> TodoDetailPageState::requestBack() {
   }
   if (!dirty) {
     if (hooks_.close) hooks_.close(saved ? std::optional<bool>(true) : std::nullopt);
-    co_return;
+    co_return;  // the page is on its way out: a later way back has nothing to do
   }
   // Leaving must not drop the edits: an empty title keeps the page open with the reason.
   if (titleCtrl->text().trimmed().isEmpty()) {
     toast(u("标题不能为空"));
+    backing_ = false;
     co_return;
   }
   closing_ = true;
@@ -153,7 +157,10 @@ Task<> TodoDetailPageState::requestBack() {
   while (self && saved && dirty) saved = co_await saveToServer(true);
   if (!self) co_return;
   closing_ = false;
-  if (!saved) co_return;
+  if (!saved) {
+    backing_ = false;
+    co_return;
+  }
   if (hooks_.close) hooks_.close(true);
 }
 
