@@ -57,11 +57,11 @@ TEST(SentTextTest, TakesOutOnlyWhatWasSent) {
       {"write report", "write report", ""},                  // nothing typed since
       {"write reportbuy milk", "write report", "buy milk"},  // typed on at the end
       {"write report buy milk", "write report", "buy milk"},
-      {"write report\nwindy", "write report", "windy"},    // on a new line
-      {"also: write report", "write report", "also:"},     // typed before it
-      {"write rep", "write report", "write rep"},          // the user changed what was sent
-      {"", "write report", ""},                            // emptied meanwhile
-      {"buy milk", "", "buy milk"},                        // nothing was sent
+      {"write report\nwindy", "write report", "windy"},  // on a new line
+      {"also: write report", "write report", "also:"},   // typed before it
+      {"write rep", "write report", "write rep"},        // the user changed what was sent
+      {"", "write report", ""},                          // emptied meanwhile
+      {"buy milk", "", "buy milk"},                      // nothing was sent
       {"一件事 和另一件", "一件事", "和另一件"},
   };
   for (const Case& c : cases) {
@@ -206,33 +206,66 @@ protected:
 TEST_F(InputAcrossCallsTest, ASendTakesOutOfItsFieldOnlyWhatItSent) {
   struct Row {
     const char* route;
-    const char* field;  // object name or hint
-    const char* send;   // "Enter", or a control's object name or label
+    const char* field;            // object name or hint
+    const char* send;             // "Enter", or a control's object name or label
     std::set<std::string> paths;  // where the send goes
     const char* first;
-    const char* more;  // typed while it is on its way
+    const char* more;              // typed while it is on its way
     const char* before = nullptr;  // a control to open the form with, first
     const char* reply = R"({"code":0,"data":{}})";
   };
   const std::vector<Row> rows = {
       {"/pages/todo/todo", "想做点什么？", "Enter", {"/user/todo/add"}, "write report", " buy milk"},
-      {"/pages/diary/diary", "此刻在想什么？", "存进日记", {"/diary_v2/submit"}, "Walked home by the river",
+      {"/pages/diary/diary",
+       "此刻在想什么？",
+       "存进日记",
+       {"/diary_v2/submit"},
+       "Walked home by the river",
        " windy"},
-      {"/pages/folders/folders", "新秘库名字，比如：读书笔记", "Enter", {"/diary_v2/folders"}, "Trips",
+      {"/pages/folders/folders",
+       "新秘库名字，比如：读书笔记",
+       "Enter",
+       {"/diary_v2/folders"},
+       "Trips",
        " Books"},
-      {"/pkgFeature/pages/context/context-parse", "input", "parse", {"/context/parse"},
-       "https://example.com/first", " https://example.com/second"},
-      {"/pages/tipcase/tipcase", "questionField", "askButton", {"/life_system/tipcase/ask"},
-       "Should I take the job closer to home", " and what about the garden", "问一封",
+      {"/pkgFeature/pages/context/context-parse",
+       "input",
+       "parse",
+       {"/context/parse"},
+       "https://example.com/first",
+       " https://example.com/second"},
+      {"/pages/tipcase/tipcase",
+       "questionField",
+       "askButton",
+       {"/life_system/tipcase/ask"},
+       "Should I take the job closer to home",
+       " and what about the garden",
+       "问一封",
        R"({"code":0,"data":{"request_id":"r1","questions":[{"question":"Which one pays more?"}]}})"},
-      {"/pkgMember/pages/m2/m2", "content", "send", {"/submit_diary_feedback", "/submit_co_create_feedback"},
-       "The list froze after a save", " and the badge stayed"},
-      {"/pkgMember/pages/m3/m3", "description", "submit", {"/create_report"},
-       "Someone copies my letters into their posts", " every day"},
-      {"/pkgFeature/pages/f1/f1", "textField", "submitButton", {"/send_harbor_message"},
-       "I have had a hard week at work and cannot sleep", " and the rain does not help"},
-      {"/pkgFeature/pages/f1_1/f1_1", "textField", "submitButton", {"/submit_volunteer"},
-       "I can listen on weekend evenings for two hours", " and on holidays"},
+      {"/pkgMember/pages/m2/m2",
+       "content",
+       "send",
+       {"/submit_diary_feedback", "/submit_co_create_feedback"},
+       "The list froze after a save",
+       " and the badge stayed"},
+      {"/pkgMember/pages/m3/m3",
+       "description",
+       "submit",
+       {"/create_report"},
+       "Someone copies my letters into their posts",
+       " every day"},
+      {"/pkgFeature/pages/f1/f1",
+       "textField",
+       "submitButton",
+       {"/send_harbor_message"},
+       "I have had a hard week at work and cannot sleep",
+       " and the rain does not help"},
+      {"/pkgFeature/pages/f1_1/f1_1",
+       "textField",
+       "submitButton",
+       {"/submit_volunteer"},
+       "I can listen on weekend evenings for two hours",
+       " and on holidays"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.route);
@@ -355,8 +388,9 @@ TEST_F(InputAcrossCallsTest, EveryWayBackFromTheToDoWaitsForTheSaveAndLeavesOnce
     resetRecords();
     auto gate = std::make_shared<ReplyGate>();
     // The first save waits until the typing after it is done; later ones answer at once.
-    answer({"/user/todo/update_detail"}, gate, [](const RecordedRequest&) { return R"({"code":0,"data":{}})"; },
-           1);
+    answer(
+        {"/user/todo/update_detail"}, gate, [](const RecordedRequest&) { return R"({"code":0,"data":{}})"; },
+        1);
     nav->push(new QWidget);  // the list the detail was opened from
     ASSERT_EQ(nav->depth(), 2);
     TodoItem item;
@@ -365,7 +399,7 @@ TEST_F(InputAcrossCallsTest, EveryWayBackFromTheToDoWaitsForTheSaveAndLeavesOnce
     auto* page = new todo::TodoDetailPage(item);
     std::optional<QVariant> result;
     [](Task<QVariant> route, std::optional<QVariant>* out) -> Task<> { *out = co_await std::move(route); }(
-        nav->push(page), &result);
+                                                               nav->push(page), &result);
     QPointer<todo::TodoDetailPage> detail(page);
     settle();
 
@@ -397,11 +431,11 @@ TEST_F(InputAcrossCallsTest, EveryWayBackFromTheToDoWaitsForTheSaveAndLeavesOnce
 TEST_F(InputAcrossCallsTest, TheDiaryEditorSavesOnEveryWayBack) {
   struct Row {
     WayBack way;
-    bool empty;      // the body emptied instead of edited
-    bool giveUp;     // the answer to the question
+    bool empty;   // the body emptied instead of edited
+    bool giveUp;  // the answer to the question
   } const rows[] = {
-      {WayBack::Esc, false, false},      {WayBack::AltLeft, false, false}, {WayBack::EscTwice, false, false},
-      {WayBack::Esc, true, false},       {WayBack::Esc, true, true},
+      {WayBack::Esc, false, false}, {WayBack::AltLeft, false, false}, {WayBack::EscTwice, false, false},
+      {WayBack::Esc, true, false},  {WayBack::Esc, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(nameOf(row.way)) + (row.empty ? ", emptied" : ", edited") +
@@ -411,14 +445,15 @@ TEST_F(InputAcrossCallsTest, TheDiaryEditorSavesOnEveryWayBack) {
     gate->release();
     answer({}, gate, [](const RecordedRequest& r) {
       if (r.path == "/diary_v2/detail")
-        return std::string(R"({"code":0,"data":{"diary_id":"d1","content":"Walked by the river","mood":"平静"}})");
+        return std::string(
+            R"({"code":0,"data":{"diary_id":"d1","content":"Walked by the river","mood":"平静"}})");
       return std::string(R"({"code":0,"data":{}})");
     });
     nav->push(new QWidget);
     auto* page = new diary::DiaryDetailPage(QStringLiteral("d1"));
     std::optional<QVariant> result;
     [](Task<QVariant> route, std::optional<QVariant>* out) -> Task<> { *out = co_await std::move(route); }(
-        nav->push(page), &result);
+                                                               nav->push(page), &result);
     QPointer<diary::DiaryDetailPage> detail(page);
     ASSERT_TRUE(spinUntil([&] { return detail->bodyName() == QLatin1String("reading"); }, 10000));
     design::ActionPill* edit = detail->scaffold()->header()->actionPill();
@@ -437,10 +472,11 @@ TEST_F(InputAcrossCallsTest, TheDiaryEditorSavesOnEveryWayBack) {
     }
     goBack(detail, row.way);
     if (row.empty) {
-      ASSERT_TRUE(spinUntil([&] { return AppUi::confirmDialog() != nullptr; }, 5000)) << "leaving did not ask";
+      ASSERT_TRUE(spinUntil([&] { return AppUi::confirmDialog() != nullptr; }, 5000))
+          << "leaving did not ask";
       settleWidgets();
       auto* button = AppUi::confirmDialog()->findChild<QPushButton*>(row.giveUp ? QStringLiteral("ok")
-                                                                               : QStringLiteral("cancel"));
+                                                                                : QStringLiteral("cancel"));
       ASSERT_TRUE(button);
       button->click();
       settle();

@@ -5,9 +5,9 @@
 // questions wait on a card of the home, which opens them.
 #include "shell_fixture.h"
 
+#include "design/paper_field.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "desktop/widgets/letters_home/jianxia_home_state.h"
-#include "design/paper_field.h"
 #include "features/tipcase/tipcase_page.h"
 #include "support/loopback_http_server.h"
 
@@ -48,7 +48,8 @@ TEST_F(LateReplyTest, ALateReplyTakesNeitherThePageNorTheKeyboard) {
     server.clearRequests();
     bus.forgetFieldDrafts();
     makeShell();
-    QPointer<desktop::JianxiaHomePage> home = qobject_cast<desktop::JianxiaHomePage*>(shell->hostAt(0)->rootPage());
+    QPointer<desktop::JianxiaHomePage> home =
+        qobject_cast<desktop::JianxiaHomePage*>(shell->hostAt(0)->rootPage());
     ASSERT_TRUE(home);
     Navigator* homeNav = Navigator::of(home);
     ASSERT_TRUE(homeNav);
@@ -62,8 +63,9 @@ TEST_F(LateReplyTest, ALateReplyTakesNeitherThePageNorTheKeyboard) {
     field->editor()->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(field->editor(), question);
     home->state()->ask();  // what 妙计来 runs
-    ASSERT_TRUE(spinUntil([&] { return requestsTo("/life_system/tipcase/ask") == 1 && client.requestsInFlight() == 0; },
-                          10000));
+    ASSERT_TRUE(spinUntil(
+        [&] { return requestsTo("/life_system/tipcase/ask") == 1 && client.requestsInFlight() == 0; },
+        10000));
     ASSERT_TRUE(home->state()->asking);
 
     desktop::QuickSwitcher* switcher = nullptr;
