@@ -120,6 +120,7 @@ public:
   QString hint() const { return o_.hint; }
   bool obscured() const { return o_.obscure; }
   QString text() const;
+  TextController* controller() const { return controller_; }
   // What is typed and not sent (TextController::unsentText).
   QString draftText() const;
 

@@ -307,15 +307,14 @@ TEST_F(InputAcrossCallsTest, ASendTakesOutOfItsFieldOnlyWhatItSent) {
     const QString typed = u(row.first) + u(row.more);
     ASSERT_EQ(field->text(), typed);
     gate->release();
-    // Until the reply has changed the field (or the time is up: the field is read as it is).
-    const auto shown = [&] {
-      design::PaperField* f = page ? fieldIn(page, u(row.field)) : nullptr;
-      return f ? f->text() : QString();
-    };
-    spinUntil([&] { return shown() != typed; }, 10000);
+    // Until the reply has changed the field's text (which its controller holds, wherever the
+    // page shows the field by then: the letters page moves on to its questions).
+    QPointer<design::TextController> text = field->controller();
+    ASSERT_TRUE(text);
+    spinUntil([&] { return !text || text->text() != typed; }, 10000);
     settle();
-    ASSERT_TRUE(page);
-    EXPECT_EQ(shown(), u(row.more).trimmed()) << "the reply took what was typed after the send";
+    ASSERT_TRUE(page && text);
+    EXPECT_EQ(text->text(), u(row.more).trimmed()) << "the reply took what was typed after the send";
     // The service got the first text alone.
     std::vector<RecordedRequest> all;
     for (const std::string& p : row.paths)
