@@ -167,10 +167,11 @@ TEST_F(LettersHomeEndToEnd, AQuestionTypedOnTheHomeIsStillThereAfterATripToTheBa
 TEST_F(LettersHomeEndToEnd, ASentQuestionDoesNotComeBackAfterATripToTheNote) {
   std::optional<Shown> w = startFocused();
   ASSERT_TRUE(w);
-  // The letter takes long to write: the home is still waiting when the user leaves.
+  // The letter is written after one status poll and opens over the home; the ask body is back
+  // under it, as it is once an ask has ended.
   standinPost(
       QStringLiteral("/_standin/tipcase/script"),
-      QJsonObject{{QStringLiteral("polls_until_ready"), 40}, {QStringLiteral("questions"), QJsonArray()}});
+      QJsonObject{{QStringLiteral("polls_until_ready"), 1}, {QStringLiteral("questions"), QJsonArray()}});
   ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
   pause(800);
   const std::optional<QPoint> ask = openAskBody(*w);
@@ -181,9 +182,10 @@ TEST_F(LettersHomeEndToEnd, ASentQuestionDoesNotComeBackAfterATripToTheNote) {
   click(w->rect.topLeft() + *ask);
   ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask")) == 1; }, 10000))
       << "the question was not sent";
-  // The first status poll follows the ask's reply: the home has its answer by then.
   ASSERT_TRUE(
-      waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask_status")) >= 1; }, 15000));
+      waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/detail")) >= 1; }, 30000))
+      << "the written letter was not opened";
+  pause(1000);
 
   // Note, ball, then the full window again (a second start wakes it).
   keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
