@@ -1,6 +1,7 @@
 #include "features/diary/diary_detail_state.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "core/async/signal.h"
 #include "core/network/api.h"
@@ -124,7 +125,11 @@ Task<> DiaryDetailPageState::save() {
 Task<> DiaryDetailPageState::requestBack() {
   if (backing_) co_return;
   QPointer<DiaryDetailPageState> self(this);
+  // Until this way back ends, however it ends, another one does nothing.
   backing_ = true;
+  const auto done = qScopeGuard([self] {
+    if (self) self->backing_ = false;
+  });
   while (saving) {
     co_await awaitSignal(this, &DiaryDetailPageState::saveEnded);
     if (!self) co_return;
@@ -138,19 +143,12 @@ Task<> DiaryDetailPageState::requestBack() {
         giveUp = co_await hooks_.confirm(u("放弃修改"), u("正文是空的，不能保存。放弃这次修改并返回吗？"),
                                          u("放弃"));
       }
-      if (!self) co_return;
-      if (!giveUp) {
-        backing_ = false;
-        co_return;
-      }
+      if (!self || !giveUp) co_return;
     } else {
       co_await save();
       if (!self) co_return;
       // Not saved (the reason is shown): the edit stays on screen.
-      if (editing) {
-        backing_ = false;
-        co_return;
-      }
+      if (editing) co_return;
     }
   }
   if (hooks_.close) hooks_.close(saved);

@@ -71,9 +71,11 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
     co_await nav->pushNamed(QStringLiteral("/pkgFeature/pages/timer/timer"), args);
   };
   hooks.close = [this](std::optional<bool> result) {
+    // This page's own route, and only while it is one: a page already on its way out ends
+    // nothing else.
     Navigator* nav = Navigator::of(this);
     if (!nav) return;
-    nav->pop(result ? QVariant(*result) : QVariant());
+    nav->removeRoute(this, result ? QVariant(*result) : QVariant());
   };
   state_ = new TodoDetailPageState(std::move(todo), hooks, this);
 

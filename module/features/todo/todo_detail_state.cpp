@@ -1,6 +1,7 @@
 #include "features/todo/todo_detail_state.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "core/async/signal.h"
 #include "core/network/api.h"
@@ -134,7 +135,11 @@ Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
 Task<> TodoDetailPageState::requestBack() {
   if (backing_) co_return;
   QPointer<TodoDetailPageState> self(this);
+  // Until this way back ends, however it ends, another one does nothing.
   backing_ = true;
+  const auto done = qScopeGuard([self] {
+    if (self) self->backing_ = false;
+  });
   bool saved = false;
   while (saving) {
     co_await awaitSignal(this, &TodoDetailPageState::saveEnded);
@@ -143,12 +148,11 @@ Task<> TodoDetailPageState::requestBack() {
   }
   if (!dirty) {
     if (hooks_.close) hooks_.close(saved ? std::optional<bool>(true) : std::nullopt);
-    co_return;  // the page is on its way out: a later way back has nothing to do
+    co_return;
   }
   // Leaving must not drop the edits: an empty title keeps the page open with the reason.
   if (titleCtrl->text().trimmed().isEmpty()) {
     toast(u("标题不能为空"));
-    backing_ = false;
     co_return;
   }
   closing_ = true;
@@ -157,10 +161,7 @@ Task<> TodoDetailPageState::requestBack() {
   while (self && saved && dirty) saved = co_await saveToServer(true);
   if (!self) co_return;
   closing_ = false;
-  if (!saved) {
-    backing_ = false;
-    co_return;
-  }
+  if (!saved) co_return;
   if (hooks_.close) hooks_.close(true);
 }
 
