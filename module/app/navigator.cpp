@@ -1,9 +1,12 @@
 #include "app/navigator.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVariantAnimation>
 
 #include <coroutine>
@@ -56,9 +59,39 @@ Task<QVariant> resultOf(std::shared_ptr<detail::RouteCompletion> completion) {
 
 Task<QVariant> nothingOpened() { co_return QVariant(); }
 
+bool isAltLeft(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Left && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+// A scroll area takes the arrow keys whatever the modifiers are, so Alt+Left pressed in a page's
+// scrolled body never reached the navigator around it. The key goes past every scroll area, on
+// to the widgets around it, as one the area left alone (one filter for the application, which
+// looks at key presses only).
+class AltLeftPastScrollAreas : public QObject {
+public:
+  using QObject::QObject;
+  static void install() {
+    static QPointer<AltLeftPastScrollAreas> installed;
+    if (installed || !qApp) return;
+    installed = new AltLeftPastScrollAreas(qApp);
+    qApp->installEventFilter(installed);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !isAltLeft(static_cast<QKeyEvent*>(event)) ||
+        !qobject_cast<QAbstractScrollArea*>(watched))
+      return false;
+    // Text editors keep their own say over the key.
+    if (qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QTextEdit*>(watched)) return false;
+    event->ignore();
+    return true;
+  }
+};
+
 }  // namespace
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent) {}
+Navigator::Navigator(QWidget* parent) : QWidget(parent) { AltLeftPastScrollAreas::install(); }
 
 Navigator::~Navigator() {
   // Every awaiting caller still gets its (empty) result; the pages go with the child widgets.
@@ -121,7 +154,14 @@ QVariant Navigator::backResultOf(const QWidget* page) {
   return page ? page->property(kBackResult) : QVariant();
 }
 
-void Navigator::pop() { pop(backResultOf(currentPage())); }
+void Navigator::pop() {
+  QWidget* top = currentPage();
+  if (auto* step = dynamic_cast<design::PageBackStep*>(top); step && canPop()) {
+    step->backStep();
+    return;
+  }
+  pop(backResultOf(top));
+}
 
 bool Navigator::pop(const QVariant& result) {
   if (!canPop()) return false;
@@ -177,8 +217,8 @@ int Navigator::transitionsRunning() const {
 
 bool Navigator::backKey(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  const bool back = (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
-                    (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
+  const bool back = (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) || isAltLeft(event) ||
+                    event->key() == Qt::Key_Back;
   if (!back || !canPop()) return false;
   pop();  // as the back control leaves it
   return true;

@@ -92,7 +92,8 @@ public:
   bool removeRoute(QWidget* page, const QVariant& result = {});
 
   // RouteHost: what a page header's back button uses. The route ends with the page's back
-  // result (none unless the page set one).
+  // result (none unless the page set one); a page with a back step of its own
+  // (design::PageBackStep) is asked to leave instead, and ends its route itself.
   bool canPop() const override { return depth() > 1; }
   void pop() override;
   // What `page` answers its caller when the user leaves it by its back control: a page that
@@ -100,8 +101,9 @@ public:
   static void setBackResult(QWidget* page, const QVariant& result);
   static QVariant backResultOf(const QWidget* page);
 
-  // Esc and Alt+Left leave the top page, as its back control does; false when the key is not
-  // one of them or the first page is on top (the key then goes on to the widgets around).
+  // Esc and Alt+Left leave the top page, as its back control does (through its back step when it
+  // has one); false when the key is not one of them or the first page is on top (the key then
+  // goes on to the widgets around).
   bool backKey(QKeyEvent* event);
 
   int depth() const { return static_cast<int>(stack_.size()); }

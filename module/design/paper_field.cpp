@@ -11,6 +11,8 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
+#include <algorithm>
+
 #include "core/provider.h"
 #include "design/dq.h"
 #include "design/field_drafts.h"
@@ -26,6 +28,52 @@ void TextController::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
   emit textChanged(text_);
+}
+
+QString TextController::withoutSent(const QString& text, const QString& sent) {
+  if (sent.isEmpty()) return text;
+  const qsizetype at = text.indexOf(sent);
+  if (at < 0) return text;
+  const QString before = text.left(at);
+  const QString after = text.mid(at + sent.size());
+  // Typed after what was sent (the usual case): what follows, without the space that joined it.
+  if (before.trimmed().isEmpty()) {
+    qsizetype from = 0;
+    while (from < after.size() && after.at(from).isSpace()) ++from;
+    return after.mid(from);
+  }
+  // Typed before it (the cursor had been moved to the start).
+  if (after.trimmed().isEmpty()) {
+    qsizetype end = before.size();
+    while (end > 0 && before.at(end - 1).isSpace()) --end;
+    return before.left(end);
+  }
+  return before + after;
+}
+
+QString TextController::unsentText() const {
+  QString rest = text_;
+  for (const QString& sent : sending_) rest = withoutSent(rest, sent);
+  return rest;
+}
+
+SentText::SentText(TextController* field) : field_(field), text_(field ? field->text() : QString()) {
+  if (field_ && !text_.isEmpty()) {
+    field_->sending_.append(text_);
+    held_ = true;
+  }
+}
+
+SentText::~SentText() { release(); }
+
+void SentText::release() {
+  if (held_ && field_) field_->sending_.removeOne(text_);
+  held_ = false;
+}
+
+void SentText::removeFromField() {
+  release();
+  if (field_) field_->setText(TextController::withoutSent(field_->text(), text_));
 }
 
 PaperField::PaperField(TextController* controller, PaperFieldOptions options, QWidget* parent)
@@ -72,8 +120,7 @@ PaperField::PaperField(TextController* controller, PaperFieldOptions options, QW
     connect(controller_, &TextController::textChanged, this, [this](const QString& t) {
       if (applying_) return;
       applying_ = true;
-      if (line_ && line_->text() != t) line_->setText(t);
-      if (multi_ && multi_->toPlainText() != t) multi_->setPlainText(t);
+      showControllerText(t);
       applying_ = false;
     });
   }
@@ -157,6 +204,36 @@ bool PaperField::event(QEvent* e) {
 }
 
 QString PaperField::text() const { return controller_ ? controller_->text() : QString(); }
+
+QString PaperField::draftText() const { return controller_ ? controller_->unsentText() : QString(); }
+
+void PaperField::showControllerText(const QString& text) {
+  const QString old = line_ ? line_->text() : multi_->toPlainText();
+  if (old == text) return;
+  // Only the part that differs is replaced: a send that took its text out of a field the user
+  // went on typing in leaves the cursor on the character it was on.
+  const qsizetype shorter = std::min(old.size(), text.size());
+  qsizetype head = 0;
+  while (head < shorter && old.at(head) == text.at(head)) ++head;
+  qsizetype tail = 0;
+  while (tail < shorter - head && old.at(old.size() - 1 - tail) == text.at(text.size() - 1 - tail)) ++tail;
+  if (multi_) {
+    // The document moves the editor's own cursor along with the edit.
+    QTextCursor edit(multi_->document());
+    edit.setPosition(int(head));
+    edit.setPosition(int(old.size() - tail), QTextCursor::KeepAnchor);
+    edit.insertText(text.mid(head, text.size() - head - tail));
+    return;
+  }
+  const qsizetype cursor = line_->cursorPosition();
+  qsizetype moved = text.size() - tail;
+  if (cursor <= head)
+    moved = cursor;
+  else if (cursor >= old.size() - tail)
+    moved = text.size() - (old.size() - cursor);
+  line_->setText(text);
+  line_->setCursorPosition(int(moved));
+}
 
 void PaperField::takeDraft() {
   if (o_.obscure || o_.hint.isEmpty() || !controller_ || !controller_->text().isEmpty()) return;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -26,12 +27,51 @@ public:
   explicit TextController(const QString& text = QString(), QObject* parent = nullptr);
   QString text() const { return text_; }
   void setText(const QString& text);
+  // The text without what sends on their way took from it (SentText): what the user has typed
+  // and not sent, the field's draft.
+  QString unsentText() const;
+
+  // `text` with `sent` taken out once, with the white space that joined it to what is left;
+  // `text` as it is when it no longer holds `sent` (the user changed what was sent: their edit
+  // stays).
+  static QString withoutSent(const QString& text, const QString& sent);
 
 signals:
   void textChanged(const QString& text);
 
 private:
+  friend class SentText;
   QString text_;
+  QStringList sending_;  // taken by sends still on their way
+};
+
+// What a send took from a field: its text when the send started. The user may type on while
+// the send is on its way, so a send that went through takes out of the field only what it sent
+// (`removeFromField`), never the whole field; one that failed leaves the field alone. While it
+// lives, what it sent is not part of the field's draft.
+//
+//   design::SentText sent(input);
+//   const QString title = sent.trimmed();
+//   co_await api->addTodo(id, title, group, QString());
+//   if (!self) co_return;
+//   sent.removeFromField();
+class SentText {
+public:
+  explicit SentText(TextController* field);
+  ~SentText();
+  SentText(const SentText&) = delete;
+  SentText& operator=(const SentText&) = delete;
+
+  const QString& text() const { return text_; }
+  QString trimmed() const { return text_.trimmed(); }
+  void removeFromField();
+
+private:
+  void release();
+
+  QPointer<TextController> field_;
+  QString text_;
+  bool held_ = false;
 };
 
 enum class InputType { Text, Multiline, Number, Phone, Email, Url, Password };
@@ -80,6 +120,9 @@ public:
   QString hint() const { return o_.hint; }
   bool obscured() const { return o_.obscure; }
   QString text() const;
+  TextController* controller() const { return controller_; }
+  // What is typed and not sent (TextController::unsentText).
+  QString draftText() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -94,6 +137,8 @@ private:
   void restyle();
   // On the first show: the draft kept for this field's hint, when it is still empty.
   void takeDraft();
+  // Shows the controller's `text` in the editor, the cursor kept on the same character.
+  void showControllerText(const QString& text);
 
   QPointer<TextController> controller_;
   PaperFieldOptions o_;

@@ -14,6 +14,17 @@ public:
   virtual void pop() = 0;
 };
 
+// A page whose way back has work to do first (wait for a save on its way, save what is unsaved,
+// ask): every way back the navigation offers (the back control, Esc and Alt+Left, a shell's back
+// key) is handed to `backStep` instead of ending the route, and the page ends its own route when
+// it may. A way back asked for again while the step runs does nothing more, so the page leaves
+// once.
+class PageBackStep {
+public:
+  virtual ~PageBackStep() = default;
+  virtual void backStep() = 0;
+};
+
 // The nearest RouteHost among w's ancestors (w included); null when none.
 RouteHost* routeHostOf(QWidget* w);
 // Pops the nearest route when it may be popped; false when nothing was popped.

@@ -2,7 +2,7 @@
 // ("求笺匣" → "妙计来") shows the waiting state while the stand-in writes the letter, and the
 // letter arrives on the home. The wait is read from the stand-in's request log. Coming back to
 // the home reads the growth ring's progress once. A question typed and not sent is still there
-// after a trip to the ball.
+// after a trip to the ball; one sent is not.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -160,6 +160,57 @@ TEST_F(LettersHomeEndToEnd, AQuestionTypedOnTheHomeIsStillThereAfterATripToTheBa
                 .value(QStringLiteral("question"))
                 .toString(),
             question);
+}
+
+// A question the service has taken is not a draft: after a trip to the note and back the field
+// is empty (what is typed there now is sent alone), and the first question went out once.
+TEST_F(LettersHomeEndToEnd, ASentQuestionDoesNotComeBackAfterATripToTheNote) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  // The letter is written after one status poll and opens over the home; the ask body is back
+  // under it, as it is once an ask has ended.
+  standinPost(
+      QStringLiteral("/_standin/tipcase/script"),
+      QJsonObject{{QStringLiteral("polls_until_ready"), 1}, {QStringLiteral("questions"), QJsonArray()}});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
+  pause(800);
+  const std::optional<QPoint> ask = openAskBody(*w);
+  ASSERT_TRUE(ask) << "no ask body";
+  click(w->rect.topLeft() + fieldFor(*ask));
+  const QString question = QStringLiteral("Should I take the job closer to home");
+  typeText(question);
+  click(w->rect.topLeft() + *ask);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask")) == 1; }, 10000))
+      << "the question was not sent";
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/detail")) >= 1; }, 30000))
+      << "the written letter was not opened";
+  pause(1000);
+
+  // Note, ball, then the full window again (a second start wakes it).
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kNote, 10000));
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000));
+  pause(800);
+  second = launch();
+  ASSERT_TRUE(second->waitForFinished(15000));
+  w = waitShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w);
+  pause(1500);
+  keep(shot(w->rect), "e2e_home_7_back_after_asking");
+  // The field is empty: a new question typed there goes out alone.
+  click(w->rect.topLeft() + fieldFor(*ask));
+  const QString next = QStringLiteral("Is it too late to learn the piano");
+  typeText(next);
+  click(w->rect.topLeft() + *ask);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask")) == 2; }, 10000))
+      << "the new question was not sent";
+  const auto asked = fieldsSentTo(QStringLiteral("/life_system/tipcase/ask"));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].value(QStringLiteral("question")).toString(), question);
+  EXPECT_EQ(asked[1].value(QStringLiteral("question")).toString(), next)
+      << "the question sent before the trip came back into the field";
 }
 
 }  // namespace

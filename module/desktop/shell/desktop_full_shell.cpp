@@ -364,8 +364,9 @@ void DesktopFullShell::keepDrafts() {
     if (!page || it.key() < 0 || it.key() >= all.size()) continue;
     design::FieldDrafts* drafts = services_.bus->fieldDrafts(user_, all[it.key()].id);
     drafts->clear();
-    // The root page's own fields (pages pushed above it are not kept); a hint two fields share
-    // would not say which one a draft is for.
+    // The root page's own fields (pages pushed above it are not kept), without what a send on its
+    // way took from them (a sent text is not a draft); a hint two fields share would not say
+    // which one a draft is for.
     QList<design::PaperField*> fields;
     QHash<QString, int> perHint;
     for (design::PaperField* field : page->findChildren<design::PaperField*>()) {
@@ -374,7 +375,7 @@ void DesktopFullShell::keepDrafts() {
       ++perHint[field->hint()];
     }
     for (design::PaperField* field : fields)
-      if (perHint.value(field->hint()) == 1) drafts->keep(field->hint(), field->text());
+      if (perHint.value(field->hint()) == 1) drafts->keep(field->hint(), field->draftText());
   }
 }
 

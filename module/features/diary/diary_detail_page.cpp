@@ -92,7 +92,9 @@ DiaryDetailPage::DiaryDetailPage(QString diaryId, QWidget* parent) : LetterPage(
     return AppUi::confirm(std::move(title), std::move(content), std::move(ok));
   };
   hooks.close = [this](bool result) {
-    if (Navigator* nav = Navigator::of(this)) nav->pop(result);
+    // This page's own route, and only while it is one: a page already on its way out ends
+    // nothing else.
+    if (Navigator* nav = Navigator::of(this)) nav->removeRoute(this, result);
   };
   hooks.wrote = [this] { tellRecordsWritten(this, RecordKind::Diary); };
   state_ = new DiaryDetailPageState(std::move(diaryId), hooks, this);

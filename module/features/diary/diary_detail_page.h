@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 
+#include "design/route_host.h"
 #include "features/diary/diary_detail_state.h"
 #include "widgets/safe_markdown_view.h"
 #include "widgets/tipcase_views.h"
@@ -37,10 +38,13 @@ private:
   QImage image_;
 };
 
-class DiaryDetailPage : public tipcase::LetterPage {
+class DiaryDetailPage : public tipcase::LetterPage, public design::PageBackStep {
   Q_OBJECT
 public:
   explicit DiaryDetailPage(QString diaryId, QWidget* parent = nullptr);
+
+  // Every way back: an edit is saved (or, emptied, given up after asking) before the page leaves.
+  void backStep() override { state_->requestBack(); }
 
   DiaryDetailPageState* state() const { return state_; }
   design::PaperScaffold* scaffold() const { return scaffold_; }

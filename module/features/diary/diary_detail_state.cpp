@@ -1,7 +1,9 @@
 #include "features/diary/diary_detail_state.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
+#include "core/async/signal.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/utf8.h"
@@ -105,6 +107,7 @@ Task<> DiaryDetailPageState::save() {
     saving = false;
     toast(records::failureText(e));
     emit changed();
+    emit saveEnded();
     co_return;
   }
   if (!self) co_return;
@@ -117,6 +120,39 @@ Task<> DiaryDetailPageState::save() {
   if (hooks_.wrote) hooks_.wrote();
   if (hooks_.success) hooks_.success(u("已保存修改"));
   emit changed();
+  emit saveEnded();
+}
+
+Task<> DiaryDetailPageState::requestBack() {
+  if (backing_) co_return;
+  QPointer<DiaryDetailPageState> self(this);
+  // Until this way back ends, however it ends, another one does nothing.
+  backing_ = true;
+  const auto done = qScopeGuard([self] {
+    if (self) self->backing_ = false;
+  });
+  while (saving) {
+    co_await awaitSignal(this, &DiaryDetailPageState::saveEnded);
+    if (!self) co_return;
+  }
+  const QString text = editCtrl->text().trimmed();
+  if (editing && text != content().trimmed()) {
+    if (text.isEmpty()) {
+      // Nothing to save: leaving throws the edit away, which the user says.
+      bool giveUp = !hooks_.confirm;
+      if (hooks_.confirm) {
+        giveUp = co_await hooks_.confirm(u("放弃修改"), u("正文是空的，不能保存。放弃这次修改并返回吗？"),
+                                         u("放弃"));
+      }
+      if (!self || !giveUp) co_return;
+    } else {
+      co_await save();
+      if (!self) co_return;
+      // Not saved (the reason is shown): the edit stays on screen.
+      if (editing) co_return;
+    }
+  }
+  if (hooks_.close) hooks_.close(saved);
 }
 
 Task<> DiaryDetailPageState::remove() {

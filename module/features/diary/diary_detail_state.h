@@ -55,9 +55,16 @@ public:
   void startEdit();
   Task<> save();
   Task<> remove();
+  // Every way back from the page (the editor hides its back control, so Esc and Alt+Left are
+  // the user's only way out of it): a save on its way is waited for; an edited body is saved
+  // before the page closes, and the page stays when that fails; an emptied body asks whether to
+  // give the edit up. Asked again while it runs, it does nothing more: the page closes once.
+  Task<> requestBack();
 
 signals:
   void changed();
+  // A save to the service has ended, saved or not.
+  void saveEnded();
 
 private:
   // The rewrite of the body as the service takes it: the entry's own mood, tags and picture go
@@ -67,6 +74,7 @@ private:
 
   QString diaryId_;
   Hooks hooks_;
+  bool backing_ = false;  // a way back is running
 };
 
 }  // namespace halvo::diary

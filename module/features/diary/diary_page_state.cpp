@@ -108,7 +108,8 @@ Task<> DiaryPageState::loadMoods() {
 Task<> DiaryPageState::submit() {
   QPointer<DiaryPageState> self(this);
   if (submitting) co_return;
-  const QString body = noteCtrl->text().trimmed();
+  design::SentText sentBody(noteCtrl);
+  const QString body = sentBody.trimmed();
   if (body.isEmpty()) {
     toast(u("先写点什么吧"));
     co_return;
@@ -120,11 +121,13 @@ Task<> DiaryPageState::submit() {
     toast(u(records::kSignedOut));
     co_return;
   }
+  design::SentText sentTags(tagCtrl);
+  const QString sentMood = mood;
   submitting = true;
   emit changed();
   bool ok = true;
   try {
-    co_await api->submitDiaryV2(moruId, body, mood, tagCtrl->text().trimmed(), QString(), false, QString());
+    co_await api->submitDiaryV2(moruId, body, sentMood, sentTags.trimmed(), QString(), false, QString());
   } catch (const std::exception&) {
     ok = false;
   }
@@ -136,9 +139,10 @@ Task<> DiaryPageState::submit() {
     co_return;
   }
   if (hooks_.wrote) hooks_.wrote();
-  noteCtrl->setText(QString());
-  tagCtrl->setText(QString());
-  mood.clear();
+  // What was typed or picked while the entry was on its way stays for the next one.
+  sentBody.removeFromField();
+  sentTags.removeFromField();
+  if (mood == sentMood) mood.clear();
   emit changed();
   co_await delay(clock_, std::chrono::milliseconds(kToastDelayMs));
   if (!self) co_return;

@@ -155,7 +155,8 @@ Task<> FoldersPageState::loadDiaries() {
 
 Task<> FoldersPageState::create() {
   QPointer<FoldersPageState> self(this);
-  const QString name = nameController->text().trimmed();
+  design::SentText sent(nameController);
+  const QString name = sent.trimmed();
   if (name.isEmpty()) {
     toast(u("先给秘库起个名字"));
     co_return;
@@ -172,7 +173,7 @@ Task<> FoldersPageState::create() {
   try {
     co_await api->createFolder(id, name);
     if (self) {
-      nameController->setText(QString());
+      sent.removeFromField();
       toast(u("已创建"));
       co_await loadFolders();
     }

@@ -87,7 +87,8 @@ Task<> FeedbackState::loadHistory() {
 Task<> FeedbackState::submit() {
   const AccountHooks h = hooks_;
   if (busy) co_return;
-  const QString content = contentInput.text().trimmed();
+  design::SentText sentContent(&contentInput);
+  const QString content = sentContent.trimmed();
   if (content.size() < kMinLength) {
     h.say(u("请至少写 5 个字，方便我们定位问题"));
     co_return;
@@ -106,7 +107,7 @@ Task<> FeedbackState::submit() {
     } else {
       co_await api->submitDiaryFeedback(moruId, content, contact);
     }
-    if (self) contentInput.setText(QString());
+    if (self) sentContent.removeFromField();
     h.say(u("已收到，我们会尽快看"));
   } catch (const std::exception& e) {
     h.say(me::failureText(e));
@@ -132,7 +133,8 @@ void ReportState::choose(const QString& type) {
 Task<> ReportState::submit() {
   const AccountHooks h = hooks_;
   if (busy) co_return;
-  const QString description = descriptionInput.text().trimmed();
+  design::SentText sentDescription(&descriptionInput);
+  const QString description = sentDescription.trimmed();
   if (description.size() < kMinLength) {
     h.say(u("请至少写 10 个字描述情况"));
     co_return;
@@ -143,12 +145,13 @@ Task<> ReportState::submit() {
   QPointer<ReportState> self(this);
   busy = true;
   emit changed();
+  design::SentText sentEvidence(&evidenceInput);
   try {
     co_await api->submitReport(h.moruId(), reportType, description, contactInput.text().trimmed(),
-                               evidenceInput.text().trimmed());
+                               sentEvidence.trimmed());
     if (self) {
-      descriptionInput.setText(QString());
-      evidenceInput.setText(QString());
+      sentDescription.removeFromField();
+      sentEvidence.removeFromField();
     }
     h.say(u("已提交，我们会在 15 个工作日内处理"));
   } catch (const std::exception& e) {

@@ -184,8 +184,10 @@ void ProfileEditState::tick() {
 
 Task<> ProfileEditState::submitEmail() {
   const AccountHooks h = hooks_;
-  const QString address = newEmailInput.text().trimmed();
-  const QString code = emailCodeInput.text().trimmed();
+  design::SentText sentAddress(&newEmailInput);
+  design::SentText sentCode(&emailCodeInput);
+  const QString address = sentAddress.trimmed();
+  const QString code = sentCode.trimmed();
   if (address.isEmpty() || code.isEmpty()) {
     h.say(u("邮箱和验证码都要填"));
     co_return;
@@ -213,8 +215,8 @@ Task<> ProfileEditState::submitEmail() {
   if (changedEmail) {
     boundEmail = address;
     emailOpen = false;
-    newEmailInput.setText(QString());
-    emailCodeInput.setText(QString());
+    sentAddress.removeFromField();
+    sentCode.removeFromField();
   }
   submittingEmail = false;
   emit changed();

@@ -89,7 +89,8 @@ void ContextParseState::tapChip(const QString& label) {
 Task<> ContextParseState::parse() {
   if (parsing) co_return;
   QPointer<ContextParseState> self(this);
-  const QString text = input->text().trimmed();
+  design::SentText sentText(input);
+  const QString text = sentText.trimmed();
   if (text.isEmpty()) {
     hooks_.say(u("先粘贴一个链接或一段内容"));
     co_return;
@@ -105,8 +106,8 @@ Task<> ContextParseState::parse() {
     const QJsonObject reply = co_await api->contextParse(body);
     if (!self) co_return;
     const QString id = contextIdOf(reply);
-    input->setText(QString());
-    platform.clear();
+    sentText.removeFromField();
+    if (platform == sent) platform.clear();
     emit changed();
     if (id.isEmpty()) {
       hooks_.say(u("解析完成，但没有返回分析编号"));

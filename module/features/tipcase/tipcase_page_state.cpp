@@ -307,7 +307,8 @@ void TipcasePageState::stopPoll() { pollTimer_.reset(); }
 
 Task<> TipcasePageState::ask() {
   QPointer<TipcasePageState> self(this);
-  const QString question = questionField->text().trimmed();
+  design::SentText sent(questionField);
+  const QString question = sent.trimmed();
   if (question.size() < kMinQuestionLength) {
     toast(QString::fromUtf8("问题至少写 5 个字"));
     co_return;
@@ -332,7 +333,7 @@ Task<> TipcasePageState::ask() {
     }
     currentRequestId = requestId;
     if (hooks_.lettersChanged) hooks_.lettersChanged();
-    questionField->setText(QString());
+    sent.removeFromField();
     const QList<AskQ> questions = parseQuestions(data.value(QStringLiteral("questions")));
     if (!questions.isEmpty()) {
       design::lightHaptic();

@@ -71,9 +71,11 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
     co_await nav->pushNamed(QStringLiteral("/pkgFeature/pages/timer/timer"), args);
   };
   hooks.close = [this](std::optional<bool> result) {
+    // This page's own route, and only while it is one: a page already on its way out ends
+    // nothing else.
     Navigator* nav = Navigator::of(this);
     if (!nav) return;
-    nav->pop(result ? QVariant(*result) : QVariant());
+    nav->removeRoute(this, result ? QVariant(*result) : QVariant());
   };
   state_ = new TodoDetailPageState(std::move(todo), hooks, this);
 
@@ -82,7 +84,7 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
   root->setSpacing(6);
   // Top bar: back (which saves first when something is unsaved), title, save and delete.
   auto* back = new design::BackButton;
-  connect(back, &design::HeaderTapTarget::tapped, this, [this] { state_->requestBack(); });
+  connect(back, &design::HeaderTapTarget::tapped, this, [this] { backStep(); });
   title_ = plainText(state_->pageTitle(), ts(QColor(), 17, 700), design::PaletteRole::InkStrong, false);
   saveAction_ = new tipcase::Pill(
       u("保存"), QColor(Qt::transparent), kTodoTone,

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include "design/route_host.h"
 #include "features/todo/todo_detail_state.h"
 #include "widgets/tipcase_views.h"
 
@@ -19,10 +20,13 @@ class PaperText;
 
 namespace halvo::todo {
 
-class TodoDetailPage : public tipcase::LetterPage {
+class TodoDetailPage : public tipcase::LetterPage, public design::PageBackStep {
   Q_OBJECT
 public:
   explicit TodoDetailPage(TodoItem todo, QWidget* parent = nullptr);
+
+  // Every way back: what is unsaved (or still on its way) is saved before the page leaves.
+  void backStep() override { state_->requestBack(); }
 
   TodoDetailPageState* state() const { return state_; }
   design::PaperField* titleField() const { return titleField_; }

@@ -1,6 +1,7 @@
 #include "features/todo/todo_detail_state.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "core/async/signal.h"
 #include "core/network/api.h"
@@ -78,7 +79,8 @@ void TodoDetailPageState::chooseGroup(const QString& name) {
 }
 
 void TodoDetailPageState::autoSave() {
-  if (dirty && !saving) saveToServer(true);
+  // A save on its way carries older text: this one goes after it.
+  if (dirty) saveToServer(true);
 }
 
 Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
@@ -131,7 +133,13 @@ Task<bool> TodoDetailPageState::saveToServer(bool automatic) {
 }
 
 Task<> TodoDetailPageState::requestBack() {
+  if (backing_) co_return;
   QPointer<TodoDetailPageState> self(this);
+  // Until this way back ends, however it ends, another one does nothing.
+  backing_ = true;
+  const auto done = qScopeGuard([self] {
+    if (self) self->backing_ = false;
+  });
   bool saved = false;
   while (saving) {
     co_await awaitSignal(this, &TodoDetailPageState::saveEnded);

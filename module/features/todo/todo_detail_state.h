@@ -73,8 +73,9 @@ public:
   // A field lost the focus.
   void autoSave();
   Task<bool> saveToServer(bool automatic = false);
-  // The back control: closes at once when nothing is unsaved; otherwise saves first and stays
-  // when that fails or the title is empty.
+  // Every way back (the back control, Esc, Alt+Left): waits for a save on its way, closes at once
+  // when nothing is unsaved; otherwise saves first and stays when that fails or the title is
+  // empty. Asked again while it runs, it does nothing more: the page closes once.
   Task<> requestBack();
   Task<> toggleDone(bool value);
   Task<> addStep();
@@ -102,6 +103,7 @@ private:
   Hooks hooks_;
   int edits_ = 0;         // edits made so far; a save knows how many it carries
   bool closing_ = false;  // the back control is saving before it closes
+  bool backing_ = false;  // a way back is running
   std::unique_ptr<TodoExtStore> extStore_;
 };
 

@@ -108,7 +108,8 @@ void TodoPageState::recompute(const QList<TodoItem>& list) {
 Task<> TodoPageState::add() {
   QPointer<TodoPageState> self(this);
   if (adding) co_return;
-  const QString title = input->text().trimmed();
+  design::SentText sent(input);
+  const QString title = sent.trimmed();
   if (title.isEmpty()) {
     toast(u("先写下要做的事"));
     co_return;
@@ -127,7 +128,7 @@ Task<> TodoPageState::add() {
   try {
     co_await api->addTodo(id, title, group, QString());
     if (!self) co_return;
-    input->setText(QString());
+    sent.removeFromField();
     toast(u("已添加"));
     co_await loadAll();
   } catch (const std::exception& e) {

@@ -227,9 +227,12 @@ TEST_F(JianxiaHomeStateTest, AnAnswerAtOnceFillsTheResultCard) {
   EXPECT_EQ(state.resultItem(),
             (desktop::WardrobeItem{u("r9"), u("夜里的笺"), u("先睡一觉"), u("刚刚"), u("health"), false}));
   EXPECT_EQ(state.resultAuspiciousTime, u("21:00"));
+  EXPECT_TRUE(state.question->text().isEmpty()) << "a question the service took is no draft";
+  // "收起来" hides the card; the next question, typed since, stays.
+  state.question->setText(u("明天几点出门"));
   state.foldResult();
   EXPECT_TRUE(state.resultMessage.isEmpty());
-  EXPECT_TRUE(state.question->text().isEmpty());
+  EXPECT_EQ(state.question->text(), u("明天几点出门"));
   settleLoads(state);
 }
 

@@ -465,6 +465,7 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
     if (auto* bus = Provider::of<DesktopBus>(this)) bus->recordsWritten(RecordKind::Letters, this);
   };
   hooks.storage = [this] { return Provider::of<StorageService>(this); };
+  hooks.userIsHere = [this] { return userIsHere(); };
   state_ = new JianxiaHomeState(hooks, clock, this);
   connect(state_, &JianxiaHomeState::changed, this, &JianxiaHomePage::onStateChanged);
 
@@ -524,6 +525,19 @@ QColor JianxiaHomePage::accent() const {
 }
 
 void JianxiaHomePage::reloadModule() { state_->load(); }
+
+bool JianxiaHomePage::userIsHere() const {
+  if (!isVisible()) return false;
+  // Nothing opened over the page in its module (a page, an overlay route)...
+  const Navigator* navigator = Navigator::of(this);
+  const QWidget* top = navigator ? navigator->currentPage() : nullptr;
+  if (top && top != this && !top->isAncestorOf(this)) return false;
+  // ...nor a dialog or menu over the window, and the keyboard not taken somewhere else (the quick
+  // switcher, a dialog inside the window, another module's page).
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  return !focus || focus == this || isAncestorOf(focus) || focus->isAncestorOf(this);
+}
 
 void JianxiaHomePage::moduleReturned() {
   // The rings may have grown while the user was elsewhere (a diary written, a letter read).
@@ -958,8 +972,10 @@ QWidget* JianxiaHomePage::genStepsView() {
 
 void JianxiaHomePage::rebuildOptional() {
   const JianxiaHomeState& s = *state_;
+  const QString late = s.late ? (s.late->questions ? u("q") : u("l")) + s.late->id : QString();
   const QString key = QStringList{s.note,     s.resultTitle,          s.resultMessage, s.resultDimension,
-                                  s.resultId, s.resultAuspiciousTime, s.pendingId,     s.pendingQuestion}
+                                  s.resultId, s.resultAuspiciousTime, s.pendingId,     s.pendingQuestion,
+                                  late}
                           .join(QChar(0x1F));
   if (key == optionalKey_) return;
   optionalKey_ = key;
@@ -980,8 +996,19 @@ QWidget* JianxiaHomePage::noteCard() {
   note->setWrap(true);
   note->setObjectName(QStringLiteral("noteText"));
   row->addWidget(note, 1);
-  auto* card = new AppCard(content, QMargins(16, 16, 16, 16));
-  card->setObjectName(QStringLiteral("noteCard"));
+  if (!state_->late) {
+    auto* card = new AppCard(content, QMargins(16, 16, 16, 16));
+    card->setObjectName(QStringLiteral("noteCard"));
+    return card;
+  }
+  // A reply that came while the user was elsewhere waits here for a click.
+  content->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(new Icon(Icon::Chevron, pal.inkSoft, 16), 0, Qt::AlignVCenter);
+  QPointer<JianxiaHomeState> state = state_;
+  auto* card = new AppCard(content, QMargins(16, 16, 16, 16), std::nullopt, [state] {
+    if (state) state->openLate();
+  });
+  card->setObjectName(QStringLiteral("lateReplyCard"));
   return card;
 }
 

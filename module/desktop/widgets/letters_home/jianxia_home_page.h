@@ -106,6 +106,9 @@ private:
   // typed in it comes back through the module's field drafts); kept there on every change.
   void restoreDraft();
   void keepDraft();
+  // The page is on screen, nothing is over it and the keyboard is not elsewhere: a reply that
+  // comes late may open its page here.
+  bool userIsHere() const;
   void applyLayout(bool force);
   void rebuildAll();
   // Puts the cards into the wide or the narrow arrangement.

@@ -77,6 +77,7 @@ WardrobeItem JianxiaHomeState::resultItem() const {
 
 void JianxiaHomeState::clearResult() {
   note.clear();
+  late.reset();
   resultTitle.clear();
   resultMessage.clear();
   resultDimension.clear();
@@ -91,8 +92,9 @@ void JianxiaHomeState::setMode(int index) {
 }
 
 void JianxiaHomeState::foldResult() {
+  // The question it answers left the field when the service took it; what is there now was
+  // typed since, for the next question.
   resultMessage.clear();
-  question->setText(QString());
   emit changed();
 }
 
@@ -218,11 +220,45 @@ Task<> JianxiaHomeState::openQuestions(QString requestId) {
   load();
 }
 
+Task<> JianxiaHomeState::openReply(bool questions, QString id) {
+  if (hooks_.userIsHere && !hooks_.userIsHere()) {
+    // The user went elsewhere meanwhile (another module, a dialog, the quick switcher): the
+    // reply shows itself and waits; what they are doing keeps the page and the keyboard.
+    late = LateReply{questions, id};
+    note = questions ? u("它想先问你几个问题，点这里回答。") : u("笺匣写好了，点这里拆开。");
+    emit changed();
+    toast(questions ? u("它想先问你几个问题，回到首页就能回答") : u("笺匣写好了，回到首页就能拆开"));
+    load();
+    co_return;
+  }
+  if (questions) {
+    toast(u("它想先问你几个问题"));
+    co_await openQuestions(id);
+  } else {
+    if (hooks_.success) hooks_.success(u("笺匣写好了"));
+    co_await openDetail(id);
+  }
+}
+
+Task<> JianxiaHomeState::openLate() {
+  if (!late) co_return;
+  const LateReply reply = *late;
+  late.reset();
+  note.clear();
+  emit changed();
+  if (reply.questions) {
+    co_await openQuestions(reply.id);
+  } else {
+    co_await openDetail(reply.id);
+  }
+}
+
 // ---- Asking and triggering
 
 Task<> JianxiaHomeState::ask() {
   if (requestRunning()) co_return;
-  const QString q = question->text().trimmed();
+  design::SentText sent(question);
+  const QString q = sent.trimmed();
   if (q.size() < kMinQuestionLength) {
     toast(u("先写下你想问的事情"));
     co_return;
@@ -241,6 +277,8 @@ Task<> JianxiaHomeState::ask() {
   try {
     const QJsonObject reply = co_await api->askTipcase(moru, q);
     if (!self) co_return;
+    // The service has the question: it is no longer a draft to keep or to send again.
+    sent.removeFromField();
     if (hooks_.lettersChanged) hooks_.lettersChanged();
     const AskReply r = askReplyOf(reply);
     if (r.answer.isEmpty()) {
@@ -251,18 +289,17 @@ Task<> JianxiaHomeState::ask() {
         asking = false;
         stopGenSteps();
         emit changed();
-        if (hooks_.success) hooks_.success(u("笺匣写好了"));
-        co_await openDetail(waited.id);
+        co_await openReply(false, waited.id);
         co_return;
       }
       // The service asks its clarifying questions first: nothing is written until they are
-      // answered, so the user is taken to them instead of waiting on.
+      // answered, so the user is taken to them (or shown them, when elsewhere by now) instead of
+      // waiting on.
       if (waited.kind == StatusVerdict::Asking) {
         asking = false;
         stopGenSteps();
         emit changed();
-        toast(u("它想先问你几个问题"));
-        co_await openQuestions(waited.id);
+        co_await openReply(true, waited.id);
         co_return;
       }
     }
@@ -339,8 +376,7 @@ Task<> JianxiaHomeState::trigger() {
     }
     if (t.mode == QLatin1String("ask_first") && !t.requestId.isEmpty()) {
       emit changed();
-      toast(u("它想先问你几个问题"));
-      co_await openQuestions(t.requestId);
+      co_await openReply(true, t.requestId);
       co_return;
     }
     note = t.signal.isEmpty() ? u("时机还没到，先去忙") : t.signal + u("\n再等等，时机到了它主动来。");

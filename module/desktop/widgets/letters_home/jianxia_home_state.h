@@ -63,6 +63,16 @@ public:
     std::function<void()> lettersChanged;
     // The preferences store that keeps the last list shown, per user (none: nothing is kept).
     std::function<StorageService*()> storage;
+    // Whether the user is still on the page that asked: a reply that comes later opens its
+    // letter or its questions only then, and otherwise waits on a card (none: always here).
+    std::function<bool()> userIsHere;
+  };
+
+  // A written letter or clarifying questions that came while the user was elsewhere: they wait
+  // on the note card for a click instead of taking the page and the keyboard.
+  struct LateReply {
+    bool questions = false;  // the request's questions; otherwise the written letter
+    QString id;
   };
 
   // The store's key of the last list and waiting letter shown, followed by "@" and the user's
@@ -84,6 +94,7 @@ public:
   bool loading = true;
   QList<JianxiaHomeBag> bags;
   QString pendingId, pendingQuestion;
+  std::optional<LateReply> late;
   bool digesting = false;
 
   bool requestRunning() const { return asking || triggering; }
@@ -102,6 +113,8 @@ public:
   Task<> openDetail(QString id);
   // A request that waits for the user's answers: its clarifying questions, then a reload.
   Task<> openQuestions(QString requestId);
+  // The late reply waiting on the note card (nothing when there is none).
+  Task<> openLate();
   Task<> ask();
   // The id of the letter written for `question`, or "" when none came within the polls.
   // The written letter (Found), a request waiting for answers (Asking), or nothing.
@@ -109,7 +122,7 @@ public:
   Task<> trigger();
   Task<> digest();
   void setMode(int index);
-  // "收起来": hides the result card and empties the question.
+  // "收起来": hides the result card (its question has left the field already, when it was sent).
   void foldResult();
   void startGenSteps();
   void stopGenSteps();
@@ -122,6 +135,8 @@ signals:
 
 private:
   void clearResult();
+  // A reply that opens a page: opened while the user is still here, else kept as `late`.
+  Task<> openReply(bool questions, QString id);
   void failed(const std::exception& e, bool& flag);
   void toast(const QString& text) const;
   // Keeps what a load brought for `moru`, when it differs from what is kept.

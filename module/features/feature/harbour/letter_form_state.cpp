@@ -52,7 +52,8 @@ void LetterFormState::select(const QString& chip) {
 Task<> LetterFormState::submit() {
   QPointer<LetterFormState> self(this);
   if (busy) co_return;
-  const QString text = textInput->text().trimmed();
+  design::SentText sent(textInput);
+  const QString text = sent.trimmed();
   if (text.size() < kind_.minLength) {
     hooks_.say(kind_.tooShort);
     co_return;
@@ -70,7 +71,7 @@ Task<> LetterFormState::submit() {
       co_await api->submitVolunteerApplication(id, choice, text);
     }
     if (self) {
-      textInput->setText(QString());
+      sent.removeFromField();
       hooks_.say(kind_.sent);
     }
   } catch (const std::exception& e) {
