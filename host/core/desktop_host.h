@@ -74,6 +74,9 @@ public:
   void OnHotkey(int id);
   void OnTrayOpen();
   void OnTrayMenu();
+  // The notification area (re)started (Windows' TaskbarCreated, after an Explorer restart or when
+  // it starts after the program): the icon it held is gone, or was never made; it is added anew.
+  void OnNotificationAreaCreated();
   void OnSecondInstance();
   void OnClipboardUpdate();
   void OnForegroundChanged();

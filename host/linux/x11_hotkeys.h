@@ -4,11 +4,16 @@
 
 #include <QAbstractNativeEventFilter>
 #include <functional>
+#include <cstdint>
 #include <map>
 
 #include "host/core/desktop_host.h"
 
 namespace halvo::host {
+
+// The modifiers of a key press as the grabs compare them: the lock modifiers (Caps Lock, Num Lock
+// on Mod2) and the pointer buttons left out.
+uint16_t ModifiersOfHotkeyPress(uint16_t state);
 
 class X11Hotkeys : public QAbstractNativeEventFilter {
 public:

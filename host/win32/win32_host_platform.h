@@ -15,6 +15,10 @@ inline constexpr UINT WM_HOST_TRAY = WM_APP + 1;
 inline constexpr UINT WM_HOST_SECOND_INSTANCE = WM_APP + 2;
 inline constexpr UINT WM_HOST_FOREGROUND = WM_APP + 3;
 
+// The shell's broadcast when the taskbar (and its notification area) is made: at Explorer's start
+// or restart. 0 when it cannot be registered.
+UINT TaskbarCreatedMessage();
+
 // DPI / 96 of a window: GetDpiForWindow where the system has it, else the device context's
 // pixels per inch, else 1.0.
 double WindowScale(HWND window);

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -72,6 +73,18 @@ public:
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
     for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, 0);
     XFlush(display_);
+  }
+  // As many hands do: the modifiers let go before the letter.
+  void chordModifiersFirst(std::initializer_list<KeySym> modifiers, KeySym key) {
+    for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, 0);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
+    for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, 0);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
+    XFlush(display_);
+  }
+  void focus(unsigned long window) {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
   }
   void grabCtrlAlt(KeySym key, unsigned int locks = 0) {
     XGrabKey(display_, XKeysymToKeycode(display_, key), ControlMask | Mod1Mask | locks,
@@ -310,11 +323,39 @@ TEST_F(LinuxServices, KeyPressesReachTheHotkeyEvents) {
   pump(300);
   EXPECT_EQ(count("onHotkey"), 2u);
 
+  // Ctrl and Alt let go before the letter: each press is a press of its own all the same.
+  for (int i = 0; i < 3; ++i) {
+    other.chordModifiersFirst({XK_Control_L, XK_Alt_L}, XK_q);
+    ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == 3u + i; })) << "press " << i + 1;
+  }
+  // With our own window focused every key reaches us: a combination that only contains Ctrl+Alt
+  // is that window's, not a hotkey (the grab itself takes exactly Ctrl+Alt).
+  ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+  other.focus(static_cast<unsigned long>(window.winId()));
+  ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+  const struct {
+    const char* name;
+    std::initializer_list<KeySym> modifiers;
+  } others[] = {
+      {"Ctrl+Alt+Shift", {XK_Control_L, XK_Alt_L, XK_Shift_L}},
+      {"Ctrl+Alt+Super", {XK_Control_L, XK_Alt_L, XK_Super_L}},
+      {"Ctrl+Shift", {XK_Control_L, XK_Shift_L}},
+  };
+  for (const auto& c : others) {
+    other.chord(c.modifiers, XK_q);
+    other.chordModifiersFirst(c.modifiers, XK_j);
+  }
+  other.chord({XK_Control_L, XK_Alt_L}, XK_q);  // the hotkey itself still is one
+  ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == 6u; }));
+  pump(200);
+  EXPECT_EQ(count("onHotkey"), 6u) << "a combination with more than Ctrl+Alt fired the hotkey";
+  EXPECT_EQ(count("onTipcaseHotkey"), 1u);
+
   // After Detach the keys are free for other programs.
   host.Detach();
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   other.grabCtrlAlt(XK_q);
-  EXPECT_EQ(count("onHotkey"), 2u);
+  EXPECT_EQ(count("onHotkey"), 6u);
 }
 
 TEST_F(LinuxServices, ATakenCaptureKeyFallsBackToD) {

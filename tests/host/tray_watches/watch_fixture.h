@@ -21,6 +21,7 @@ public:
     trayCalls.push_back("add " + tip);
     return trayAddWorks;
   }
+  void removeTrayIcon() override { trayCalls.push_back("remove"); }
   void setTrayTip(const std::string& tip) override { trayCalls.push_back("tip " + tip); }
   void showBalloon(const std::string& title, const std::string& body) override {
     trayCalls.push_back("balloon " + title + "|" + body);

@@ -357,6 +357,22 @@ TEST_F(Win32Services, TrayIconAndItsMenu) {
   ASSERT_EQ(count("onTray"), 2u);
   EXPECT_EQ(*last("onTray"), Value(Map{{"action", "quit"}}));
 
+  // Explorer restarts: its icons are gone, and it tells every top-level window once it is back.
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof(icon);
+  icon.hWnd = hwnd;
+  icon.uID = 1;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+  ASSERT_FALSE(trayIconExists(hwnd));
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  ASSERT_NE(taskbarCreated, 0u);
+  SendMessageW(hwnd, taskbarCreated, 0, 0);
+  EXPECT_TRUE(trayIconExists(hwnd)) << "the icon did not come back with the notification area";
+  // Told again while the icon is there (a change of the display's scale sends it too): still one
+  // icon, which goes with the window.
+  SendMessageW(hwnd, taskbarCreated, 0, 0);
+  EXPECT_TRUE(trayIconExists(hwnd));
+
   HWND gone = hwnd;
   window->Destroy();
   EXPECT_FALSE(trayIconExists(gone));
