@@ -79,6 +79,8 @@ public:
   void OnNotificationAreaCreated();
   void OnSecondInstance();
   void OnClipboardUpdate();
+  // A picture the clipboard watch asked for (startClipboardImageSave) was saved, or not (empty).
+  void OnClipboardImageSaved(const std::string& path);
   void OnForegroundChanged();
   // The desktop session is ending (a log-out or shutdown, a termination signal): the app is
   // asked to save what is waiting and quit, the same bounded flush as its own quit; the window

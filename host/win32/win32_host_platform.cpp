@@ -100,6 +100,9 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
     case WM_HOST_FOREGROUND:
       host_.OnForegroundChanged();
       return true;
+    case WM_HOST_CLIPBOARD_IMAGE:
+      TakeSavedPictures();
+      return true;
     case WM_QUERYENDSESSION:
       // Nothing the program holds keeps the session from ending; what is waiting is saved when
       // it does end.

@@ -201,8 +201,7 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   HWND other = otherWindow(L"pictures");
   call("setClipboardWatch", Map{{"value", true}});
   putBitmapOnClipboard(other, 40, 30, 30);
-  pump(300);
-  ASSERT_EQ(count("onClipboardImage"), 1u);
+  ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 1; }, 10000));
   std::string path = last("onClipboardImage")->asMap().find("path")->asString();
   EXPECT_NE(path.find("\\HalvoSpace\\captures\\cap_"), std::string::npos) << path;
   EXPECT_EQ(path.substr(path.size() - 4), ".jpg");
@@ -214,6 +213,21 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   pump(300);
   EXPECT_EQ(count("onClipboardImage"), 1u);
   EXPECT_EQ(call("clipboardImage"), Value(Map{{"path", ""}}));
+
+  // A large picture is scaled and encoded away from the window's thread; one of more pixels
+  // than the bound is refused from its header, nothing of it drawn.
+  putBitmapOnClipboard(other, 3840, 2160, 2160);
+  ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 2; }, 20000));
+  std::error_code ec;
+  EXPECT_GT(std::filesystem::file_size(
+                std::filesystem::path(ToUtf16(last("onClipboardImage")->asMap().find("path")->asString())), ec),
+            1000u);
+  putBitmapOnClipboard(other, 4200, 4100, 4100);  // 17.2 million pixels, all there
+  pump(500);
+  EXPECT_EQ(count("onClipboardImage"), 2u);
+  const Win32HostPlatform::ClipboardWork work = window->platform()->clipboardWork();
+  EXPECT_EQ(work.saved, 2);
+  EXPECT_EQ(work.onWindowThread, 0) << "a picture was encoded on the window's thread";
   DestroyWindow(other);
 }
 
