@@ -566,6 +566,33 @@ TEST_F(FullShellTest, ChoosingInTheQuickSwitcherSelectsTheModule) {
   EXPECT_EQ(shell->state().selected(), 5);
 }
 
+// Ctrl+K straight after the quick switcher took the window to a module that was open already:
+// the switcher gives the keyboard back as it closes, so the next Ctrl+K opens it again (the key
+// went to the closed switcher and nowhere before).
+TEST_F(FullShellTest, ControlKWorksAgainRightAfterSwitchingToAnOpenModule) {
+  makeShell();
+  const struct {
+    const char* id;
+    int index;
+  } steps[] = {{"todo", 4}, {"ledger", 5}, {"todo", 4}, {"ledger", 5}, {"more", 17}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.id);
+    key(Qt::Key_K);
+    design::GlassDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "Ctrl+K opened no switcher";
+    auto* switcher = dialog->findChild<desktop::QuickSwitcher*>();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return switcher->queryField()->hasFocus(); }));
+    QTest::keyClicks(switcher->queryField(), QString::fromLatin1(step.id));
+    QTest::keyClick(switcher->queryField(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+      design::GlassDialog* open = openDialog();
+      return shell->state().selected() == step.index && (!open || !open->isVisible());
+    }));
+    settle();
+  }
+}
+
 TEST_F(FullShellTest, ControlCommaOpensTheAppearancePageInsideTheModuleOnScreen) {
   makeShell();
   shell->openModuleById(QStringLiteral("growth"));
