@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/linux/qt_capture_source.h"
+
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include <X11/extensions/Xfixes.h>
 
 #include "host/core/capture_files.h"
 #include "host/core/clipboard_watch.h"
-#include "host/linux/qt_capture_source.h"
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_selection_reader.h"
 

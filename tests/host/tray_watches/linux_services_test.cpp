@@ -221,8 +221,8 @@ private:
         const uint8_t type = e->response_type & 0x7F;
         if (type == XCB_SELECTION_REQUEST) {
           const auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
-          if (hold_.count() > 0) {
-            held_list_.push_back({r, std::chrono::steady_clock::now() + hold_});
+          if (hold_.load().count() > 0) {
+            held_list_.push_back({r, std::chrono::steady_clock::now() + hold_.load()});
           } else {
             answer(r);
           }
@@ -387,6 +387,9 @@ TEST_F(LinuxServices, KeyPressesReachTheHotkeyEvents) {
   for (int i = 0; i < 3; ++i) {
     other.chordModifiersFirst({XK_Control_L, XK_Alt_L}, XK_q);
     ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == 3u + i; })) << "press " << i + 1;
+    // A hand's next press comes in a later millisecond than its release (a press stamped with
+    // the release's time is the server's auto-repeat).
+    pump(30);
   }
   // With our own window focused every key reaches us: a combination that only contains Ctrl+Alt
   // is that window's, not a hotkey (the grab itself takes exactly Ctrl+Alt).

@@ -218,7 +218,6 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   // than the bound is refused from its header, nothing of it drawn.
   putBitmapOnClipboard(other, 3840, 2160, 2160);
   ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 2; }, 20000));
-  std::error_code ec;
   EXPECT_GT(std::filesystem::file_size(
                 std::filesystem::path(ToUtf16(last("onClipboardImage")->asMap().find("path")->asString())), ec),
             1000u);
