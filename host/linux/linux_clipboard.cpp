@@ -36,8 +36,8 @@ constexpr std::chrono::milliseconds kOwnerAnswerLimit{5000};
 std::vector<std::string> pictureTypes() {
   const QList<QByteArray> known = QImageReader::supportedMimeTypes();
   std::vector<std::string> out;
-  for (const char* type : {"image/png", "image/jpeg", "image/bmp", "image/x-bmp", "image/tiff", "image/webp",
-                           "image/gif"}) {
+  for (const char* type :
+       {"image/png", "image/jpeg", "image/bmp", "image/x-bmp", "image/tiff", "image/webp", "image/gif"}) {
     if (known.contains(QByteArray(type))) out.push_back(type);
   }
   return out;
@@ -51,7 +51,8 @@ bool withinPixelBound(const QSize& size) {
 
 // The size its header announces is within our bound (unknown: the decode's own bound holds).
 bool headWithinBound(const std::vector<uint8_t>& head) {
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(head.data()), qsizetype(head.size()));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(head.data()), qsizetype(head.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -68,7 +69,8 @@ struct PictureSave {
 // into a new capture file; a picture past the pixel bound is refused from its header.
 PictureSave savePicture(const std::vector<uint8_t>& bytes, const std::string& folder) {
   PictureSave out;
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -85,8 +87,9 @@ PictureSave savePicture(const std::vector<uint8_t>& bytes, const std::string& fo
   const QSize decoded = size.isValid() ? size : image.size();
   out.pixels = uint64_t(decoded.width()) * uint64_t(decoded.height());
   out.onUiThread = onUiThread();
-  out.path = SaveClipboardCapture(
-      folder, [&](const std::string& temp, bool jpeg) { return QtCaptureSource::SaveImage(image, temp, jpeg); });
+  out.path = SaveClipboardCapture(folder, [&](const std::string& temp, bool jpeg) {
+    return QtCaptureSource::SaveImage(image, temp, jpeg);
+  });
   return out;
 }
 
@@ -224,22 +227,23 @@ bool LinuxClipboard::startPictureSave(const std::string& folder) {
         Qt::QueuedConnection);
     return true;
   }
-  enqueue(Job{false, [this, display = displayName(), folder, types = pictureTypes()]() -> std::function<void()> {
-                const ClipboardPictureRead r = ReadClipboardPictureFrom(
-                    display, {kOwnerAnswerLimit, kClipboardPictureByteLimit}, types,
-                    [](const std::vector<uint8_t>& head, const std::string&) { return headWithinBound(head); },
-                    cancel_);
-                PictureSave saved;
-                if (r.ok && !r.secret) saved = savePicture(r.bytes, folder);
-                return [this, saved] {
-                  if (!saved.path.empty()) {
-                    ++work_.picturesSaved;
-                    work_.picturesOnUiThread += saved.onUiThread;
-                    work_.pixelsDecoded += saved.pixels;
-                  }
-                  if (DesktopHost* host = host_()) host->OnClipboardImageSaved(saved.path);
-                };
-              }});
+  enqueue(
+      Job{false, [this, display = displayName(), folder, types = pictureTypes()]() -> std::function<void()> {
+            const ClipboardPictureRead r = ReadClipboardPictureFrom(
+                display, {kOwnerAnswerLimit, kClipboardPictureByteLimit}, types,
+                [](const std::vector<uint8_t>& head, const std::string&) { return headWithinBound(head); },
+                cancel_);
+            PictureSave saved;
+            if (r.ok && !r.secret) saved = savePicture(r.bytes, folder);
+            return [this, saved] {
+              if (!saved.path.empty()) {
+                ++work_.picturesSaved;
+                work_.picturesOnUiThread += saved.onUiThread;
+                work_.pixelsDecoded += saved.pixels;
+              }
+              if (DesktopHost* host = host_()) host->OnClipboardImageSaved(saved.path);
+            };
+          }});
   return true;
 }
 

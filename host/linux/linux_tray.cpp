@@ -99,7 +99,8 @@ void LinuxTray::watchForArea() {
   const X11Connection x = x11Connection();
   if (!x.connection || !x.display) return;  // no X11: nothing announces an area
   const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(x.display));
-  xcb_intern_atom_cookie_t selection = xcb_intern_atom(x.connection, 0, uint16_t(name.size()), name.constData());
+  xcb_intern_atom_cookie_t selection =
+      xcb_intern_atom(x.connection, 0, uint16_t(name.size()), name.constData());
   xcb_intern_atom_cookie_t manager = xcb_intern_atom(x.connection, 0, 7, "MANAGER");
   xcb_get_window_attributes_cookie_t attributes = xcb_get_window_attributes(x.connection, x.root);
   auto* selectionReply = xcb_intern_atom_reply(x.connection, selection, nullptr);

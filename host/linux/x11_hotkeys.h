@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "host/core/desktop_host.h"

@@ -4,8 +4,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -58,7 +58,8 @@ public:
 
   std::vector<xcb_atom_t> atoms(const std::vector<std::string>& names) {
     std::vector<xcb_intern_atom_cookie_t> cookies;
-    for (const std::string& n : names) cookies.push_back(xcb_intern_atom(c_, 0, uint16_t(n.size()), n.c_str()));
+    for (const std::string& n : names)
+      cookies.push_back(xcb_intern_atom(c_, 0, uint16_t(n.size()), n.c_str()));
     std::vector<xcb_atom_t> out;
     for (auto cookie : cookies) {
       auto reply = owned(xcb_intern_atom_reply(c_, cookie, nullptr));
@@ -80,7 +81,8 @@ public:
     wait([&](const xcb_generic_event_t* event) {
       if ((event->response_type & 0x7F) != XCB_SELECTION_NOTIFY) return false;
       const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-      if (notify->requestor != window_ || notify->selection != selection || notify->target != target) return false;
+      if (notify->requestor != window_ || notify->selection != selection || notify->target != target)
+        return false;
       answer = notify->property;
       return true;
     });
@@ -152,11 +154,11 @@ public:
       return out;
     }
     if (head && size > 0) {
-      auto start = owned(xcb_get_property_reply(
-          c_,
-          xcb_get_property(c_, 0, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                           uint32_t(std::min<uint64_t>(size, kPictureHead) + 3) / 4),
-          nullptr));
+      auto start = owned(
+          xcb_get_property_reply(c_,
+                                 xcb_get_property(c_, 0, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                                  uint32_t(std::min<uint64_t>(size, kPictureHead) + 3) / 4),
+                                 nullptr));
       if (!start) return out;
       const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(start.get()));
       if (!head(std::vector<uint8_t>(data, data + xcb_get_property_value_length(start.get())))) {
@@ -166,7 +168,8 @@ public:
       }
     }
     auto whole = owned(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
+        c_,
+        xcb_get_property(c_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
         nullptr));
     xcb_flush(c_);
     if (!whole) return out;
@@ -178,8 +181,8 @@ public:
   }
 
   // The targets the owner offers; empty when it lists none.
-  std::vector<xcb_atom_t> targets(xcb_atom_t selection, xcb_atom_t targetsAtom, xcb_atom_t slot, xcb_atom_t incr,
-                                  bool& answered) {
+  std::vector<xcb_atom_t> targets(xcb_atom_t selection, xcb_atom_t targetsAtom, xcb_atom_t slot,
+                                  xcb_atom_t incr, bool& answered) {
     answered = false;
     std::optional<xcb_atom_t> answer = convert(selection, targetsAtom, slot);
     if (!answer) return {};
@@ -219,7 +222,8 @@ private:
         if (match(event.get())) return true;
       }
       if (xcb_connection_has_error(c_) || cancel_) return false;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return false;
       // In short slices, so a read called off ends soon.
       pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
@@ -286,7 +290,8 @@ bool markedSecret(Session& s, xcb_atom_t clipboard, xcb_atom_t hint, xcb_atom_t 
   if (!answer || *answer == XCB_ATOM_NONE) return true;
   Session::Value value = s.read(*answer, incr, 64);
   std::string text(value.bytes.begin(), value.bytes.end());
-  while (!text.empty() && (text.back() == '\0' || isspace(static_cast<unsigned char>(text.back())))) text.pop_back();
+  while (!text.empty() && (text.back() == '\0' || isspace(static_cast<unsigned char>(text.back()))))
+    text.pop_back();
   size_t start = 0;
   while (start < text.size() && isspace(static_cast<unsigned char>(text[start]))) ++start;
   return text.substr(start) == "secret";
@@ -300,11 +305,13 @@ ClipboardTextRead ReadClipboardTextFrom(const std::string& display, const Select
   ClipboardTextRead out;
   Session s(display, limits, cancel);
   if (!s.ok()) return out;
-  std::vector<std::string> names{"CLIPBOARD", "TARGETS", "INCR", "HALVO_CLIPBOARD_READ", kPasswordManagerHint};
+  std::vector<std::string> names{"CLIPBOARD", "TARGETS", "INCR", "HALVO_CLIPBOARD_READ",
+                                 kPasswordManagerHint};
   names.insert(names.end(), kTextTargets.begin(), kTextTargets.end());
   const std::vector<xcb_atom_t> atoms = s.atoms(names);
   if (std::count(atoms.begin(), atoms.end(), XCB_ATOM_NONE) > 0) return out;
-  const xcb_atom_t clipboard = atoms[0], targets = atoms[1], incr = atoms[2], slot = atoms[3], hint = atoms[4];
+  const xcb_atom_t clipboard = atoms[0], targets = atoms[1], incr = atoms[2], slot = atoms[3],
+                   hint = atoms[4];
   const xcb_atom_t utf8 = atoms[5], utf8Mime = atoms[6], latin1 = atoms[7];
 
   out.outcome = Outcome::NoText;
@@ -351,7 +358,8 @@ ClipboardTextRead ReadClipboardTextFrom(const std::string& display, const Select
     while (!b.empty() && b.back() == 0) b.pop_back();  // a closing zero some programs add
     // UTF-8 as asked, or as the owner's answer says; Latin-1 for STRING and for anything that is
     // not UTF-8 at all.
-    const bool latin1Form = value.type == latin1 || (value.type != utf8 && target != utf8Mime && !validUtf8(b));
+    const bool latin1Form =
+        value.type == latin1 || (value.type != utf8 && target != utf8Mime && !validUtf8(b));
     out.text = latin1Form || !validUtf8(b) ? latin1ToUtf8(b) : std::string(b.begin(), b.end());
     out.outcome = Outcome::Text;
     return out;
@@ -366,11 +374,13 @@ ClipboardPictureRead ReadClipboardPictureFrom(
   ClipboardPictureRead out;
   Session s(display, limits, cancel);
   if (!s.ok()) return out;
-  std::vector<std::string> names{"CLIPBOARD", "TARGETS", "INCR", "HALVO_CLIPBOARD_READ", kPasswordManagerHint};
+  std::vector<std::string> names{"CLIPBOARD", "TARGETS", "INCR", "HALVO_CLIPBOARD_READ",
+                                 kPasswordManagerHint};
   names.insert(names.end(), mimeTypes.begin(), mimeTypes.end());
   const std::vector<xcb_atom_t> atoms = s.atoms(names);
   if (std::count(atoms.begin(), atoms.begin() + 5, XCB_ATOM_NONE) > 0) return out;
-  const xcb_atom_t clipboard = atoms[0], targets = atoms[1], incr = atoms[2], slot = atoms[3], hint = atoms[4];
+  const xcb_atom_t clipboard = atoms[0], targets = atoms[1], incr = atoms[2], slot = atoms[3],
+                   hint = atoms[4];
   bool answered = false;
   const std::vector<xcb_atom_t> offered = s.targets(clipboard, targets, slot, incr, answered);
   if (!answered || offered.empty()) return out;
@@ -385,8 +395,8 @@ ClipboardPictureRead ReadClipboardPictureFrom(
     if (!answer) return out;
     if (*answer == XCB_ATOM_NONE) continue;
     const std::string& type = mimeTypes[i];
-    Session::Value value =
-        s.read(*answer, incr, limits.bytes, [&](const std::vector<uint8_t>& head) { return acceptHead(head, type); });
+    Session::Value value = s.read(*answer, incr, limits.bytes,
+                                  [&](const std::vector<uint8_t>& head) { return acceptHead(head, type); });
     if (!value.answered) return out;
     if (value.tooLong) {
       out.tooLarge = true;

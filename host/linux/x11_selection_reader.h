@@ -52,10 +52,9 @@ struct ClipboardPictureRead {
 // `mimeTypes` in the order we prefer them; `acceptHead` sees the first bytes that arrive (at
 // least the header of any common format) and refuses a picture whose size is past our bound
 // before the rest is fetched.
-ClipboardPictureRead ReadClipboardPictureFrom(const std::string& display, const SelectionReadLimits& limits,
-                                              const std::vector<std::string>& mimeTypes,
-                                              const std::function<bool(const std::vector<uint8_t>&,
-                                                                       const std::string&)>& acceptHead,
-                                              const std::atomic<bool>& cancel);
+ClipboardPictureRead ReadClipboardPictureFrom(
+    const std::string& display, const SelectionReadLimits& limits, const std::vector<std::string>& mimeTypes,
+    const std::function<bool(const std::vector<uint8_t>&, const std::string&)>& acceptHead,
+    const std::atomic<bool>& cancel);
 
 }  // namespace halvo::host

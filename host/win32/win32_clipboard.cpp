@@ -158,9 +158,11 @@ std::optional<ClipboardPictureCopy> CopyClipboardPicture(HWND window) {
     copy.pixelOffset = *offset;
     return copy;
   }
-  auto bitmap = static_cast<HBITMAP>(IsClipboardFormatAvailable(CF_BITMAP) ? GetClipboardData(CF_BITMAP) : nullptr);
+  auto bitmap =
+      static_cast<HBITMAP>(IsClipboardFormatAvailable(CF_BITMAP) ? GetClipboardData(CF_BITMAP) : nullptr);
   BITMAP info{};
-  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return std::nullopt;
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+    return std::nullopt;
   if (uint64_t(info.bmWidth) * uint64_t(info.bmHeight) > kClipboardPicturePixelLimit) return std::nullopt;
   // The plain bitmap (the handle stays the clipboard's) as a 32-bit top-down block.
   ClipboardPictureCopy copy;

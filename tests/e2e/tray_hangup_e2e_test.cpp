@@ -53,8 +53,8 @@ TEST_F(TrayHangupEndToEnd, StartedWithTheHangupIgnoredTheProgramOutlivesIt) {
 
   ::kill(static_cast<pid_t>(desk->processId()), SIGHUP);
   // The session end it would have run takes at most its limit (4.5 s) before the program ends.
-  EXPECT_FALSE(desk->waitForFinished(8000)) << "the program ended on a hang-up it was started to ignore: "
-                                            << processReport(desk.get());
+  EXPECT_FALSE(desk->waitForFinished(8000))
+      << "the program ended on a hang-up it was started to ignore: " << processReport(desk.get());
   // Still the running copy: a second start wakes it and ends.
   second = launch();
   EXPECT_TRUE(second->waitForFinished(15000));

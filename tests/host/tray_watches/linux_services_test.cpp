@@ -252,8 +252,8 @@ private:
     } else if (r.target == type_) {
       ++requests_;
       if (text_.size() <= direct_) {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type_, 8, uint32_t(text_.size()),
-                            text_.data());
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type_, 8,
+                            uint32_t(text_.size()), text_.data());
         sent_ += text_.size();
       } else {
         const uint32_t size = uint32_t(text_.size());
@@ -280,7 +280,8 @@ private:
     if (p.state != XCB_PROPERTY_DELETE || it == transfers_.end()) return;
     Transfer& t = it->second;
     const size_t n = std::min(kChunk, text_.size() - t.offset);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, p.window, p.atom, type_, 8, uint32_t(n), text_.data() + t.offset);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, p.window, p.atom, type_, 8, uint32_t(n),
+                        text_.data() + t.offset);
     sent_ += n;
     t.offset += n;
     if (n == 0) transfers_.erase(it);
@@ -514,7 +515,8 @@ TEST_F(LinuxServices, ASlowOwnerIsAskedOnceAndTheWindowGoesOnMeanwhile) {
   owner.holdAnswers(3000);
   UiTurns turns(owner, 3);
   owner.offer("慢慢交出来的一段文字");
-  ASSERT_TRUE(waitUntil([&] { return count("onClipboard") == 1; }, 15000)) << "the slow owner's copy was lost";
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboard") == 1; }, 15000))
+      << "the slow owner's copy was lost";
   EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "慢慢交出来的一段文字"}}));
   EXPECT_EQ(owner.textRequests(), 1) << "the text was fetched more than once";
   EXPECT_EQ(window.clipboard().work().textFetches, 1);

@@ -131,8 +131,9 @@ TEST_F(TrayIcon, TheIconIsAddedAgainWhenTheNotificationAreaComes) {
   host.OnNotificationAreaCreated();
   value("notify", Map{{"title", "截屏失败"}, {"body", "屏幕是空白的"}});
   host.OnNotificationAreaCreated();  // told again with the icon there
-  EXPECT_EQ(platform.trayCalls, (std::vector<std::string>{"add ", "add 禾沃笺匣", "balloon 截屏失败|屏幕是空白的",
-                                                          "remove", "add 禾沃笺匣"}));
+  EXPECT_EQ(platform.trayCalls,
+            (std::vector<std::string>{"add ", "add 禾沃笺匣", "balloon 截屏失败|屏幕是空白的", "remove",
+                                      "add 禾沃笺匣"}));
   host.Detach();
   host.OnNotificationAreaCreated();  // detached: nothing
   EXPECT_EQ(platform.trayCalls.back(), "remove");

@@ -218,9 +218,10 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   // than the bound is refused from its header, nothing of it drawn.
   putBitmapOnClipboard(other, 3840, 2160, 2160);
   ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 2; }, 20000));
-  EXPECT_GT(std::filesystem::file_size(
-                std::filesystem::path(ToUtf16(last("onClipboardImage")->asMap().find("path")->asString())), ec),
-            1000u);
+  EXPECT_GT(
+      std::filesystem::file_size(
+          std::filesystem::path(ToUtf16(last("onClipboardImage")->asMap().find("path")->asString())), ec),
+      1000u);
   putBitmapOnClipboard(other, 4200, 4100, 4100);  // 17.2 million pixels, all there
   pump(500);
   EXPECT_EQ(count("onClipboardImage"), 2u);
