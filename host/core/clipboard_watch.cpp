@@ -85,10 +85,7 @@ std::optional<size_t> DibPixelOffset(const DibHeader& h, size_t size) {
 std::string SaveClipboardCapture(const std::string& folder,
                                  const std::function<bool(const std::string& temp, bool jpeg)>& write) {
   if (folder.empty()) return {};
-  std::string path = NewCapturePath(folder, LocalTimeNow(), ".jpg", [](const std::string& p) {
-    std::error_code ec;
-    return std::filesystem::exists(FsPath(p), ec) || std::filesystem::exists(FsPath(p + ".part"), ec);
-  });
+  const std::string path = ReserveCapturePath(folder, LocalTimeNow());
   bool jpeg = IsJpegPath(path);
   return WriteCaptureFile(path, [&](const std::string& temp) { return write(temp, jpeg); }) ? path
                                                                                             : std::string();
@@ -127,13 +124,25 @@ void DesktopHost::OnClipboardUpdate() {
   // of an owner that does not answer).
   if (content.secret || content.tooLong || content.unanswered) return;
   if (content.text.empty()) {
-    std::string path = platform_->saveClipboardImage();
-    if (!path.empty()) SendEventWithArgs("onClipboardImage", Map{{"path", path}});
+    // Decoded and encoded away from the UI thread: reported by OnClipboardImageSaved.
+    platform_->startClipboardImageSave();
     return;
   }
   if (utf16Length(content.text) > kClipboardTextLimit || content.text == lastClipboardText_) return;
   lastClipboardText_ = content.text;
   SendEventWithArgs("onClipboard", Map{{"text", content.text}});
+}
+
+void DesktopHost::OnClipboardImageSaved(const std::string& path) {
+  if (path.empty()) return;
+  if (!clipboardListenerOn_ || !hasWindow()) {
+    // The watch went off (or the window) while the picture was encoded: the file we just wrote
+    // is nobody's.
+    std::error_code ec;
+    std::filesystem::remove(FsPath(path), ec);
+    return;
+  }
+  SendEventWithArgs("onClipboardImage", Map{{"path", path}});
 }
 
 }  // namespace halvo::host

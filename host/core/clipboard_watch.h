@@ -13,6 +13,11 @@ namespace halvo::host {
 
 // UTF-16 code units; a longer text is not reported.
 inline constexpr size_t kClipboardTextLimit = 5000;
+// A copied picture of more pixels is not saved: its size is read from its header before it is
+// decoded (16.7 million: a 5K screen, two 4K screens side by side; 64 MB decoded).
+inline constexpr uint64_t kClipboardPicturePixelLimit = uint64_t{1} << 24;
+// The most bytes of an encoded picture taken from another program.
+inline constexpr uint64_t kClipboardPictureByteLimit = uint64_t{32} << 20;
 
 // The fields of a device-independent bitmap's header that decide where its pixels are.
 struct DibHeader {

@@ -74,8 +74,13 @@ public:
   void OnHotkey(int id);
   void OnTrayOpen();
   void OnTrayMenu();
+  // The notification area (re)started (Windows' TaskbarCreated, after an Explorer restart or when
+  // it starts after the program): the icon it held is gone, or was never made; it is added anew.
+  void OnNotificationAreaCreated();
   void OnSecondInstance();
   void OnClipboardUpdate();
+  // A picture the clipboard watch asked for (startClipboardImageSave) was saved, or not (empty).
+  void OnClipboardImageSaved(const std::string& path);
   void OnForegroundChanged();
   // The desktop session is ending (a log-out or shutdown, a termination signal): the app is
   // asked to save what is waiting and quit, the same bounded flush as its own quit; the window

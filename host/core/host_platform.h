@@ -192,6 +192,11 @@ public:
   // Saves the clipboard's image as a new capture file; empty when there is none, it is
   // marked secret, or it cannot be saved.
   virtual std::string saveClipboardImage() { return {}; }
+  // The same away from the UI thread (a picture's decode and encode take a large part of a
+  // second): the backend reports the path, empty when nothing was saved, through
+  // DesktopHost::OnClipboardImageSaved on the UI thread. False when nothing was started; then no
+  // report follows.
+  virtual bool startClipboardImageSave() { return false; }
   // The foreground hook of the context watch (the host runs the idle timer itself).
   virtual bool startContextWatch() { return false; }
   virtual void stopContextWatch() {}

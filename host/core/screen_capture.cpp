@@ -1,6 +1,8 @@
 #include "host/core/screen_capture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "host/core/capture_files.h"
@@ -17,6 +19,19 @@ std::optional<Rect> ActiveCaptureRect(const std::string& mode, const ForegroundI
                std::min(r.bottom, vs.bottom)};
   if (clipped.width() < kActiveWindowMinSide || clipped.height() < kActiveWindowMinSide) return std::nullopt;
   return clipped;
+}
+
+std::string ReserveCapturePath(const std::string& folder, const LocalTime& time) {
+  // The clipboard's pictures are written on a thread of their own: two writers in one second
+  // must not pick the same name, so the name is taken with its temporary file, under a lock.
+  static std::mutex lock;
+  std::lock_guard guard(lock);
+  std::string path = NewCapturePath(folder, time, ".jpg", [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::exists(FsPath(p), ec) || std::filesystem::exists(FsPath(p + ".part"), ec);
+  });
+  std::ofstream(FsPath(path + ".part"), std::ios::binary);
+  return path;
 }
 
 bool WriteCaptureFile(const std::string& path, const std::function<bool(const std::string&)>& write) {
@@ -103,10 +118,7 @@ CaptureOutcome ScreenCapture::Capture(const std::string& mode) {
       if (crop.width() < 2 || crop.height() < 2) {
         out.reason = "too_small";
       } else {
-        std::string path = NewCapturePath(log_.folder(), clock_(), ".jpg", [](const std::string& p) {
-          std::error_code ec;
-          return std::filesystem::exists(FsPath(p), ec) || std::filesystem::exists(FsPath(p + ".part"), ec);
-        });
+        std::string path = ReserveCapturePath(log_.folder(), clock_());
         Rect local{crop.left - rect.left, crop.top - rect.top, crop.right - rect.left,
                    crop.bottom - rect.top};
         bool jpeg = IsJpegPath(path);

@@ -58,6 +58,10 @@ public:
 // The rectangle of an "active" capture, or nullopt for the whole virtual screen.
 std::optional<Rect> ActiveCaptureRect(const std::string& mode, const ForegroundInfo& fg, const Rect& vscreen);
 
+// A new capture's path in `folder` (NewCapturePath with ".jpg"), its temporary file made at once
+// so no other writer takes the same name.
+std::string ReserveCapturePath(const std::string& folder, const LocalTime& time);
+
 // Writes `path` through a temporary file beside it, so a failed write leaves no partial file and
 // never replaces an existing capture.
 bool WriteCaptureFile(const std::string& path, const std::function<bool(const std::string&)>& write);

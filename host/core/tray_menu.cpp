@@ -54,7 +54,16 @@ std::optional<std::string> TrayActionForCommand(const std::vector<TrayItem>& ite
 
 void DesktopHost::AddTrayIcon() {
   if (trayIconAdded_ || !hasWindow()) return;
-  // No retry when the add fails: the program runs without an icon.
+  // No retry here when the add fails: the program runs without an icon until the notification
+  // area announces itself (OnNotificationAreaCreated).
+  trayIconAdded_ = platform_->addTrayIcon(cutToUtf16(trayTip_, kTrayTipLimit));
+}
+
+void DesktopHost::OnNotificationAreaCreated() {
+  if (!hasWindow()) return;
+  // The message also comes to programs whose icon is still there (a change of the display's
+  // scale): the old one goes first, so there is never a second.
+  if (trayIconAdded_) platform_->removeTrayIcon();
   trayIconAdded_ = platform_->addTrayIcon(cutToUtf16(trayTip_, kTrayTipLimit));
 }
 

@@ -1,18 +1,25 @@
 #include "host/linux/linux_clipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QMimeData>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/linux/qt_capture_source.h"
+
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include <X11/extensions/Xfixes.h>
 
+#include "host/core/capture_files.h"
 #include "host/core/clipboard_watch.h"
-#include "host/linux/x11_selection_probe.h"
 #include "host/linux/x11_connection.h"
+#include "host/linux/x11_selection_reader.h"
 
 namespace halvo::host {
 
@@ -22,14 +29,110 @@ constexpr const char* kPasswordManagerHint = "x-kde-passwordManagerHint";
 // The most bytes a text within the limit can take in any text target we accept (three per
 // UTF-16 unit in UTF-8), and a closing zero some programs add.
 constexpr uint64_t kClipboardTextByteLimit = 3 * uint64_t{kClipboardTextLimit} + 1;
-// How long the size probe waits for the clipboard's owner (the toolkit waits 5 s for its text).
-constexpr std::chrono::milliseconds kProbeTimeout{2000};
+// How long the reader waits for each answer of the clipboard's owner (the toolkit's own wait).
+constexpr std::chrono::milliseconds kOwnerAnswerLimit{5000};
+
+// The picture forms we ask for, in this order, where the image reader knows them.
+std::vector<std::string> pictureTypes() {
+  const QList<QByteArray> known = QImageReader::supportedMimeTypes();
+  std::vector<std::string> out;
+  for (const char* type :
+       {"image/png", "image/jpeg", "image/bmp", "image/x-bmp", "image/tiff", "image/webp", "image/gif"}) {
+    if (known.contains(QByteArray(type))) out.push_back(type);
+  }
+  return out;
+}
+
+bool onUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+
+bool withinPixelBound(const QSize& size) {
+  return !size.isValid() || uint64_t(size.width()) * uint64_t(size.height()) <= kClipboardPicturePixelLimit;
+}
+
+// The size its header announces is within our bound (unknown: the decode's own bound holds).
+bool headWithinBound(const std::vector<uint8_t>& head) {
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(head.data()), qsizetype(head.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  return withinPixelBound(reader.size());
+}
+
+struct PictureSave {
+  std::string path;
+  uint64_t pixels = 0;
+  bool onUiThread = false;
+};
+
+// Decodes (scaled while decoding where the format allows it), scales and encodes the picture
+// into a new capture file; a picture past the pixel bound is refused from its header.
+PictureSave savePicture(const std::vector<uint8_t>& bytes, const std::string& folder) {
+  PictureSave out;
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(int(kClipboardPicturePixelLimit * 4 / (1024 * 1024)) + 1);
+  const QSize size = reader.size();
+  if (!withinPixelBound(size)) return out;
+  if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    const Size target = ScaledCaptureSize(size.width(), size.height());
+    if (target != Size{size.width(), size.height()}) reader.setScaledSize(QSize(target.width, target.height));
+  }
+  const QImage image = reader.read();
+  if (image.isNull()) return out;
+  // The decoder's work is the picture's own size, whatever it was scaled to while decoding.
+  const QSize decoded = size.isValid() ? size : image.size();
+  out.pixels = uint64_t(decoded.width()) * uint64_t(decoded.height());
+  out.onUiThread = onUiThread();
+  out.path = SaveClipboardCapture(folder, [&](const std::string& temp, bool jpeg) {
+    return QtCaptureSource::SaveImage(image, temp, jpeg);
+  });
+  return out;
+}
+
+ClipboardText fromRead(const ClipboardTextRead& r) {
+  using Outcome = ClipboardTextRead::Outcome;
+  ClipboardText content;
+  switch (r.outcome) {
+    case Outcome::Text: {
+      const QString text = QString::fromUtf8(r.text.data(), qsizetype(r.text.size()));
+      if (size_t(text.size()) > kClipboardTextLimit) {
+        content.tooLong = true;
+      } else {
+        content.text = text.toStdString();
+      }
+      break;
+    }
+    case Outcome::Secret:
+      content.secret = true;
+      break;
+    case Outcome::TooLong:
+      content.tooLong = true;
+      break;
+    case Outcome::NoAnswer:
+    case Outcome::Unavailable:
+      content.unanswered = true;
+      break;
+    case Outcome::NoText:
+      content.unanswered = !r.picture;  // nothing there at all: no picture to ask for either
+      break;
+  }
+  return content;
+}
+
 }  // namespace
 
 LinuxClipboard::LinuxClipboard(std::function<DesktopHost*()> host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {}
 
-LinuxClipboard::~LinuxClipboard() { setListening(false); }
+LinuxClipboard::~LinuxClipboard() {
+  setListening(false);
+  cancel_ = true;
+  if (reader_.joinable()) reader_.join();
+}
 
 void LinuxClipboard::postUpdate() {
   // Queued, as Windows posts its update: our own write is announced inside setText, before the
@@ -79,12 +182,121 @@ bool LinuxClipboard::nativeEventFilter(const QByteArray& eventType, void* messag
   if ((event->response_type & 0x7F) != fixesEventBase_ + XFixesSelectionNotify) return false;
   // The notice's layout: type, subtype, sequence, window, owner, selection.
   const auto* bytes = reinterpret_cast<const uint8_t*>(event);
-  uint32_t window = 0, selection = 0;
+  uint32_t window = 0, owner = 0, selection = 0;
   memcpy(&window, bytes + 4, 4);
+  memcpy(&owner, bytes + 8, 4);
   memcpy(&selection, bytes + 12, 4);
   if (window != x11Connection().root || selection != clipboardAtom_) return false;
-  postUpdate();
+  if (owner == XCB_NONE) return false;  // the owner went: nothing was copied
+  if (ownWindow(owner)) {
+    postUpdate();  // our own write: the toolkit has it in memory
+  } else {
+    readText();
+  }
   return false;  // the toolkit keeps its own view of the clipboard up to date
+}
+
+std::string LinuxClipboard::displayName() const {
+  Display* display = x11Connection().display;
+  return display ? DisplayString(display) : std::string();
+}
+
+void LinuxClipboard::readText() {
+  enqueue(Job{true, [this, display = displayName()]() -> std::function<void()> {
+                const ClipboardTextRead r =
+                    ReadClipboardTextFrom(display, {kOwnerAnswerLimit, kClipboardTextByteLimit}, cancel_);
+                return [this, r] {
+                  work_.textFetches += r.textFetches;
+                  current_ = fromRead(r);
+                  if (DesktopHost* host = host_()) host->OnClipboardUpdate();
+                  current_.reset();
+                };
+              }});
+}
+
+bool LinuxClipboard::startPictureSave(const std::string& folder) {
+  if (folder.empty()) return false;
+  if (fixesEventBase_ < 0 || ownsX11Clipboard()) {
+    // Without X11, or our own content: the toolkit holds it.
+    const std::string path = savePictureNow(folder);
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+          if (DesktopHost* host = host_()) host->OnClipboardImageSaved(path);
+        },
+        Qt::QueuedConnection);
+    return true;
+  }
+  enqueue(
+      Job{false, [this, display = displayName(), folder, types = pictureTypes()]() -> std::function<void()> {
+            const ClipboardPictureRead r = ReadClipboardPictureFrom(
+                display, {kOwnerAnswerLimit, kClipboardPictureByteLimit}, types,
+                [](const std::vector<uint8_t>& head, const std::string&) { return headWithinBound(head); },
+                cancel_);
+            PictureSave saved;
+            if (r.ok && !r.secret) saved = savePicture(r.bytes, folder);
+            return [this, saved] {
+              if (!saved.path.empty()) {
+                ++work_.picturesSaved;
+                work_.picturesOnUiThread += saved.onUiThread;
+                work_.pixelsDecoded += saved.pixels;
+              }
+              if (DesktopHost* host = host_()) host->OnClipboardImageSaved(saved.path);
+            };
+          }});
+  return true;
+}
+
+std::string LinuxClipboard::savePictureNow(const std::string& folder) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+  if (!data || folder.empty() || isSecret()) return {};
+  // The encoded form the owner offers, so its size is checked before anything is decoded.
+  for (const std::string& type : pictureTypes()) {
+    const QString mime = QString::fromStdString(type);
+    if (!data->hasFormat(mime)) continue;
+    const QByteArray bytes = data->data(mime);
+    if (bytes.isEmpty() || uint64_t(bytes.size()) > kClipboardPictureByteLimit) continue;
+    const PictureSave saved = savePicture(std::vector<uint8_t>(bytes.begin(), bytes.end()), folder);
+    if (saved.path.empty()) return {};
+    ++work_.picturesSaved;
+    work_.picturesOnUiThread += saved.onUiThread;
+    work_.pixelsDecoded += saved.pixels;
+    return saved.path;
+  }
+  return {};
+}
+
+void LinuxClipboard::enqueue(Job job) {
+  // Changes that come while a read runs are one read of the latest content.
+  if (job.text) {
+    for (const Job& waiting : jobs_) {
+      if (waiting.text) return;
+    }
+  }
+  jobs_.push_back(std::move(job));
+  runNext();
+}
+
+void LinuxClipboard::runNext() {
+  if (busy_ || jobs_.empty()) return;
+  Job job = std::move(jobs_.front());
+  jobs_.pop_front();
+  busy_ = true;
+  if (reader_.joinable()) reader_.join();
+  reader_ = std::thread([this, run = std::move(job.run)] {
+    std::function<void()> finish = run();
+    // Dropped with this object when it goes first (its destructor waits for the thread).
+    QMetaObject::invokeMethod(
+        this,
+        [this, finish] {
+          if (reader_.joinable()) reader_.join();
+          busy_ = false;
+          finish();
+          runNext();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 bool LinuxClipboard::isSecret() const {
@@ -94,30 +306,14 @@ bool LinuxClipboard::isSecret() const {
 }
 
 ClipboardText LinuxClipboard::read() const {
+  if (current_) return *current_;
+  // Our own write (its text is in the toolkit's memory), or no X11 to read from.
   QClipboard* clipboard = QGuiApplication::clipboard();
   const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
   if (!data) return {};
   ClipboardText content;
   content.secret = isSecret();
   if (content.secret || !data->hasText()) return content;
-  // The toolkit reads and converts the whole text before we could see its length, so another
-  // program's text is measured first: one too long for the limit is never fetched.
-  if (!ownsX11Clipboard()) {
-    X11Connection x = x11Connection();
-    if (x.display) {
-      const ClipboardTextProbe probe = ProbeClipboardText(DisplayString(x.display), kProbeTimeout);
-      using Outcome = ClipboardTextProbe::Outcome;
-      if (probe.outcome == Outcome::NoText) return content;
-      if (probe.outcome == Outcome::NoAnswer) {
-        content.unanswered = true;
-        return content;
-      }
-      if (probe.outcome == Outcome::Answered && probe.bytes > kClipboardTextByteLimit) {
-        content.tooLong = true;
-        return content;
-      }
-    }
-  }
   const QString text = data->text();
   if (size_t(text.size()) > kClipboardTextLimit) {
     content.tooLong = true;
@@ -125,6 +321,14 @@ ClipboardText LinuxClipboard::read() const {
   }
   content.text = text.toStdString();
   return content;
+}
+
+bool LinuxClipboard::ownWindow(uint32_t window) const {
+  X11Connection x = x11Connection();
+  if (!x.connection) return true;
+  // Every window this connection makes carries the connection's resource base.
+  const xcb_setup_t* setup = xcb_get_setup(x.connection);
+  return window != XCB_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 bool LinuxClipboard::ownsX11Clipboard() const {
@@ -136,9 +340,7 @@ bool LinuxClipboard::ownsX11Clipboard() const {
   if (!reply) return false;
   const xcb_window_t owner = reply->owner;
   free(reply);
-  // Every window this connection makes carries the connection's resource base.
-  const xcb_setup_t* setup = xcb_get_setup(x.connection);
-  return owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+  return ownWindow(owner);
 }
 
 bool LinuxClipboard::write(const std::string& text) {

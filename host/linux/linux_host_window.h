@@ -91,12 +91,14 @@ public:
   ClipboardText readClipboardText() override;
   bool writeClipboardText(const std::string& text) override;
   std::string saveClipboardImage() override;
+  bool startClipboardImageSave() override;
   void appendCaptureLog(const std::string& message) override;
   bool startContextWatch() override;
   void stopContextWatch() override;
   std::optional<ForegroundWindow> foregroundApp() override;
   std::optional<InputTicks> inputTicks() override;
   LinuxTray& tray();
+  LinuxClipboard& clipboard();
   // The notice that stands in for the tray's balloon where there is no notification area.
   HostNotice* notice() const { return notice_.get(); }
 

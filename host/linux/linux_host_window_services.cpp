@@ -1,9 +1,5 @@
 // The tray, hotkey and watch rows of the Linux platform. Each service is made on first use, so
 // a window that never turns a watch on never touches the X server for it.
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QImage>
-
 #include "host/core/capture_log.h"
 #include "host/core/clipboard_watch.h"
 #include "host/linux/host_notice.h"
@@ -56,30 +52,23 @@ void LinuxHostWindow::unregisterHotkey(int id) {
   if (hotkeys_) hotkeys_->unregisterHotkey(id);
 }
 
-bool LinuxHostWindow::setClipboardListener(bool on) {
+LinuxClipboard& LinuxHostWindow::clipboard() {
   if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
-  return clipboard_->setListening(on);
+  return *clipboard_;
 }
 
-ClipboardText LinuxHostWindow::readClipboardText() {
-  if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
-  return clipboard_->read();
-}
+bool LinuxHostWindow::setClipboardListener(bool on) { return clipboard().setListening(on); }
 
-bool LinuxHostWindow::writeClipboardText(const std::string& text) {
-  if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
-  return clipboard_->write(text);
-}
+ClipboardText LinuxHostWindow::readClipboardText() { return clipboard().read(); }
+
+bool LinuxHostWindow::writeClipboardText(const std::string& text) { return clipboard().write(text); }
 
 std::string LinuxHostWindow::saveClipboardImage() {
-  if (!clipboard_) clipboard_ = std::make_unique<LinuxClipboard>([this] { return host_; });
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard || clipboard_->isSecret()) return {};
-  QImage image = clipboard->image();
-  if (image.isNull()) return {};
-  return SaveClipboardCapture(
-      EnsureCapturesFolder(LinuxLocalDataFolder()),
-      [&](const std::string& temp, bool jpeg) { return QtCaptureSource::SaveImage(image, temp, jpeg); });
+  return clipboard().savePictureNow(EnsureCapturesFolder(LinuxLocalDataFolder()));
+}
+
+bool LinuxHostWindow::startClipboardImageSave() {
+  return clipboard().startPictureSave(EnsureCapturesFolder(LinuxLocalDataFolder()));
 }
 
 void LinuxHostWindow::appendCaptureLog(const std::string& message) {

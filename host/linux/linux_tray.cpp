@@ -8,6 +8,10 @@
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/linux/x11_connection.h"
 
 namespace halvo::host {
 
@@ -44,7 +48,7 @@ QIcon trayPicture() {
 LinuxTray::LinuxTray(std::function<DesktopHost*()> host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {}
 
-LinuxTray::~LinuxTray() = default;
+LinuxTray::~LinuxTray() { stopWatching(); }
 
 bool LinuxTray::add(const std::string& tip) {
   tip_ = tip;
@@ -57,7 +61,12 @@ bool LinuxTray::add(const std::string& tip) {
 void LinuxTray::addNow() {
   if (!pending_) return;
   pending_ = false;
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  if (icon_) return;
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    watchForArea();
+    return;
+  }
+  stopWatching();
   icon_ = std::make_unique<QSystemTrayIcon>(trayPicture());
   if (!tip_.empty()) icon_->setToolTip(plainTip(fromUtf8(tip_)));
   connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -81,7 +90,62 @@ void LinuxTray::addNow() {
 void LinuxTray::remove() {
   if (menu_) menu_->close();
   pending_ = false;
+  stopWatching();
   icon_.reset();
+}
+
+void LinuxTray::watchForArea() {
+  if (watching_) return;
+  const X11Connection x = x11Connection();
+  if (!x.connection || !x.display) return;  // no X11: nothing announces an area
+  const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(x.display));
+  xcb_intern_atom_cookie_t selection =
+      xcb_intern_atom(x.connection, 0, uint16_t(name.size()), name.constData());
+  xcb_intern_atom_cookie_t manager = xcb_intern_atom(x.connection, 0, 7, "MANAGER");
+  xcb_get_window_attributes_cookie_t attributes = xcb_get_window_attributes(x.connection, x.root);
+  auto* selectionReply = xcb_intern_atom_reply(x.connection, selection, nullptr);
+  auto* managerReply = xcb_intern_atom_reply(x.connection, manager, nullptr);
+  auto* attributesReply = xcb_get_window_attributes_reply(x.connection, attributes, nullptr);
+  if (selectionReply && managerReply && attributesReply) {
+    areaSelection_ = selectionReply->atom;
+    managerAtom_ = managerReply->atom;
+    // The announcement goes to the root window's structure listeners. The toolkit has its own
+    // choice of the root's events on this connection: ours is added to it, not put in its place.
+    const uint32_t mask = attributesReply->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (mask != attributesReply->your_event_mask)
+      xcb_change_window_attributes(x.connection, x.root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x.connection);
+    qApp->installNativeEventFilter(this);
+    watching_ = true;
+  }
+  free(selectionReply);
+  free(managerReply);
+  free(attributesReply);
+  // An area that came between the toolkit's look and our listening has announced itself already.
+  if (watching_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+    pending_ = true;
+    QTimer::singleShot(0, this, &LinuxTray::addNow);
+  }
+}
+
+void LinuxTray::stopWatching() {
+  if (!watching_) return;
+  watching_ = false;
+  if (qApp) qApp->removeNativeEventFilter(this);
+}
+
+bool LinuxTray::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (!watching_ || eventType != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+  const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+  // MANAGER: data[0] the time, data[1] the selection now owned, data[2] its owner's window.
+  if (client->type != managerAtom_ || client->format != 32 || client->data.data32[1] != areaSelection_)
+    return false;
+  // Made from the event loop, after the toolkit has seen the announcement too.
+  pending_ = true;
+  QTimer::singleShot(0, this, &LinuxTray::addNow);
+  return false;
 }
 
 void LinuxTray::setTip(const std::string& tip) {

@@ -1,7 +1,10 @@
 // The notification-area icon on Linux: a QSystemTrayIcon whose menu is built from the host's
-// entries each time it opens, as the Win32 popup menu is.
+// entries each time it opens, as the Win32 popup menu is. Where the desktop has no notification
+// area yet (the panel starts after the program, as at log-in), the icon is made when one comes:
+// a new area announces itself with a MANAGER message for its selection on the root window.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +19,7 @@ class QSystemTrayIcon;
 
 namespace halvo::host {
 
-class LinuxTray : public QObject {
+class LinuxTray : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
 public:
   static constexpr int kIconDelay = 1000;  // ms
@@ -43,13 +46,23 @@ public:
   std::optional<uint32_t> runMenu(const std::vector<TrayMenuEntry>& entries);
   // The menu while it runs (the tests close it as a user would).
   QMenu* openMenu() const { return menu_; }
+  // Whether the icon waits for a notification area to appear.
+  bool watchingForArea() const { return watching_; }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+  void watchForArea();
+  void stopWatching();
+
   std::function<DesktopHost*()> host_;
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::string tip_;
   bool pending_ = false;
   QPointer<QMenu> menu_;
+  bool watching_ = false;
+  uint32_t managerAtom_ = 0;
+  uint32_t areaSelection_ = 0;
 };
 
 }  // namespace halvo::host

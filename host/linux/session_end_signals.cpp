@@ -19,6 +19,8 @@ constexpr std::array<int, 2> kSignals{SIGTERM, SIGHUP};
 int pairFds[2] = {-1, -1};
 std::atomic<bool> taken{false};
 struct sigaction before[kSignals.size()];
+// Which handlers are ours (and must be put back when we go).
+bool kept[kSignals.size()] = {};
 
 void onSignal(int signal) {
   const int saved = errno;
@@ -41,17 +43,25 @@ SessionEndSignals::SessionEndSignals(QObject* parent) : QObject(parent) {
   notifier_ = std::make_unique<QSocketNotifier>(pairFds[1], QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readPending(); });
   for (size_t i = 0; i < kSignals.size(); ++i) {
+    // A signal the starter set to be ignored stays ignored: `nohup` asks exactly that of SIGHUP,
+    // and the program must outlive the terminal it was started from.
+    if (::sigaction(kSignals[i], nullptr, &before[i]) != 0 || before[i].sa_handler == SIG_IGN) {
+      kept[i] = false;
+      continue;
+    }
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(kSignals[i], &action, &before[i]);
+    kept[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
   }
 }
 
 SessionEndSignals::~SessionEndSignals() {
   if (!notifier_) return;
-  for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &before[i], nullptr);
+  for (size_t i = 0; i < kSignals.size(); ++i) {
+    if (kept[i]) ::sigaction(kSignals[i], &before[i], nullptr);
+  }
   notifier_.reset();
   ::close(pairFds[0]);
   ::close(pairFds[1]);

@@ -3,7 +3,8 @@
 // event loop, so the program saves what is waiting before it ends instead of dying at once.
 //
 // The signal handler only writes a byte to a socket pair (the one thing a handler may safely
-// do); a QSocketNotifier on the other end reports it on the main thread.
+// do); a QSocketNotifier on the other end reports it on the main thread. A signal the program
+// was started with set to "ignore" (SIGHUP under `nohup`) is left ignored.
 #pragma once
 
 #include <QObject>

@@ -19,6 +19,11 @@ constexpr std::array<uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_LOCK, XCB_MOD
 
 }  // namespace
 
+uint16_t ModifiersOfHotkeyPress(uint16_t state) {
+  constexpr uint16_t kModifierKeys = 0xFF;  // Shift, Lock, Control, Mod1..Mod5; not the buttons
+  return state & kModifierKeys & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
+}
+
 X11Hotkeys::X11Hotkeys(std::function<DesktopHost*()> host) : host_(std::move(host)) {}
 
 X11Hotkeys::~X11Hotkeys() {
@@ -93,7 +98,10 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray& eventType, void* message, q
     }
     return false;
   }
-  if ((key->state & kCtrlAlt) != kCtrlAlt) return false;
+  // Exactly Ctrl+Alt, as the grab itself: the press reaches us also when one of our own windows
+  // has the focus, and then Ctrl+Alt+Shift+Q or Ctrl+Alt+Super+Q is that window's key, not the
+  // hotkey. Only the lock modifiers the grab covers (and the pointer buttons) are left out.
+  if (ModifiersOfHotkeyPress(key->state) != kCtrlAlt) return false;
   for (auto& [id, grab] : grabs_) {
     if (grab.keycode != key->detail) continue;
     bool repeat = grab.down || (grab.releasedAt != 0 && grab.releasedAt == key->time);

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <cstdint>
 #include <functional>
 #include <map>
 
 #include "host/core/desktop_host.h"
 
 namespace halvo::host {
+
+// The modifiers of a key press as the grabs compare them: the lock modifiers (Caps Lock, Num Lock
+// on Mod2) and the pointer buttons left out.
+uint16_t ModifiersOfHotkeyPress(uint16_t state);
 
 class X11Hotkeys : public QAbstractNativeEventFilter {
 public:

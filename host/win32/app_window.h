@@ -17,6 +17,7 @@ public:
   ~AppWindow() override;
 
   DesktopHost* host() const { return host_.get(); }
+  Win32HostPlatform* platform() const { return platform_.get(); }
   engine::ViewController* viewController() const { return controller_.get(); }
 
 protected:

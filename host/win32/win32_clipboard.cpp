@@ -1,9 +1,12 @@
 #include "host/win32/win32_clipboard.h"
 
+#include "host/core/capture_files.h"
 #include "host/core/clipboard_watch.h"
 #include "host/win32/text_conversion.h"
+#include "host/win32/wic_image_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace halvo::host {
 
@@ -136,6 +139,82 @@ std::string SaveClipboardPicture(HWND window, const std::function<std::string(HB
     if (auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) path = save(bitmap);
   }
   return path;
+}
+
+std::optional<ClipboardPictureCopy> CopyClipboardPicture(HWND window) {
+  OpenedClipboard clipboard(window);
+  if (!clipboard || ClipboardMarkedSecret()) return std::nullopt;
+  if (IsClipboardFormatAvailable(CF_DIB)) {
+    LockedMemory dib(GetClipboardData(CF_DIB));
+    const auto* bytes = static_cast<const uint8_t*>(dib.data());
+    std::optional<DibHeader> header = ReadDibHeader(bytes, dib.size());
+    std::optional<size_t> offset = header ? DibPixelOffset(*header, dib.size()) : std::nullopt;
+    // The system would make the plain bitmap from the same block: not from one that lies.
+    if (!offset) return std::nullopt;
+    const uint64_t rows = header->height < 0 ? uint64_t(-int64_t(header->height)) : uint64_t(header->height);
+    if (uint64_t(header->width) * rows > kClipboardPicturePixelLimit) return std::nullopt;
+    ClipboardPictureCopy copy;
+    copy.block.assign(bytes, bytes + dib.size());
+    copy.pixelOffset = *offset;
+    return copy;
+  }
+  auto bitmap =
+      static_cast<HBITMAP>(IsClipboardFormatAvailable(CF_BITMAP) ? GetClipboardData(CF_BITMAP) : nullptr);
+  BITMAP info{};
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+    return std::nullopt;
+  if (uint64_t(info.bmWidth) * uint64_t(info.bmHeight) > kClipboardPicturePixelLimit) return std::nullopt;
+  // The plain bitmap (the handle stays the clipboard's) as a 32-bit top-down block.
+  ClipboardPictureCopy copy;
+  BITMAPINFOHEADER head{};
+  head.biSize = sizeof(head);
+  head.biWidth = info.bmWidth;
+  head.biHeight = -info.bmHeight;
+  head.biPlanes = 1;
+  head.biBitCount = 32;
+  head.biCompression = BI_RGB;
+  copy.pixelOffset = sizeof(head);
+  copy.block.resize(sizeof(head) + size_t(info.bmWidth) * size_t(info.bmHeight) * 4);
+  memcpy(copy.block.data(), &head, sizeof(head));
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, UINT(info.bmHeight), copy.block.data() + copy.pixelOffset,
+                             reinterpret_cast<BITMAPINFO*>(copy.block.data()), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != info.bmHeight) return std::nullopt;
+  return copy;
+}
+
+bool SavePictureCopy(const ClipboardPictureCopy& copy, const std::wstring& path, bool jpeg) {
+  if (copy.block.size() < sizeof(BITMAPINFOHEADER) || copy.pixelOffset >= copy.block.size()) return false;
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(copy.block.data());
+  const int width = info->bmiHeader.biWidth;
+  const int height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+  const Size scaled = ScaledCaptureSize(width, height);
+  BITMAPINFO target{};
+  target.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  target.bmiHeader.biWidth = scaled.width;
+  target.bmiHeader.biHeight = -scaled.height;
+  target.bmiHeader.biPlanes = 1;
+  target.bmiHeader.biBitCount = 32;
+  target.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return false;
+  void* bits = nullptr;
+  HBITMAP picture = CreateDIBSection(dc, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (picture) {
+    HGDIOBJ old = SelectObject(dc, picture);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    ok = StretchDIBits(dc, 0, 0, scaled.width, scaled.height, 0, 0, width, height,
+                       copy.block.data() + copy.pixelOffset, info, DIB_RGB_COLORS, SRCCOPY) != 0;
+    GdiFlush();
+    SelectObject(dc, old);
+  }
+  DeleteDC(dc);
+  if (ok) ok = EncodeWithWic(picture, path, jpeg);
+  if (picture) DeleteObject(picture);
+  return ok;
 }
 
 }  // namespace halvo::host

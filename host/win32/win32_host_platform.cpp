@@ -29,6 +29,12 @@ void restoreIfMaximised(HWND window) {
 
 }  // namespace
 
+UINT TaskbarCreatedMessage() {
+  // Registered once per process; the shell broadcasts it to every top-level window.
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 double WindowScale(HWND window) {
   if (!window) return 1.0;
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -94,6 +100,9 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
     case WM_HOST_FOREGROUND:
       host_.OnForegroundChanged();
       return true;
+    case WM_HOST_CLIPBOARD_IMAGE:
+      TakeSavedPictures();
+      return true;
     case WM_QUERYENDSESSION:
       // Nothing the program holds keeps the session from ending; what is waiting is saved when
       // it does end.
@@ -103,6 +112,10 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
       if (wparam) RunSessionEnd();
       return true;
     default:
+      if (message != 0 && message == TaskbarCreatedMessage()) {
+        host_.OnNotificationAreaCreated();
+        return true;
+      }
       return false;
   }
 }

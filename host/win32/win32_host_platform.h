@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "host/core/desktop_host.h"
 #include "host/core/host_platform.h"
 
@@ -14,6 +16,12 @@ namespace halvo::host {
 inline constexpr UINT WM_HOST_TRAY = WM_APP + 1;
 inline constexpr UINT WM_HOST_SECOND_INSTANCE = WM_APP + 2;
 inline constexpr UINT WM_HOST_FOREGROUND = WM_APP + 3;
+// A clipboard picture was encoded on its thread: the results wait in the platform.
+inline constexpr UINT WM_HOST_CLIPBOARD_IMAGE = WM_APP + 4;
+
+// The shell's broadcast when the taskbar (and its notification area) is made: at Explorer's start
+// or restart. 0 when it cannot be registered.
+UINT TaskbarCreatedMessage();
 
 // DPI / 96 of a window: GetDpiForWindow where the system has it, else the device context's
 // pixels per inch, else 1.0.
@@ -22,6 +30,8 @@ double WindowScale(HWND window);
 class Win32HostPlatform : public HostPlatform {
 public:
   Win32HostPlatform(HWND window, DesktopHost& host) : hwnd_(window), host_(host) {}
+  // Waits for the pictures still being encoded.
+  ~Win32HostPlatform() override;
 
   // The host's look at a message of the main window, before the engine and the window class.
   // True when consumed; the result is then 0.
@@ -71,12 +81,22 @@ public:
   ClipboardText readClipboardText() override;
   bool writeClipboardText(const std::string& text) override;
   std::string saveClipboardImage() override;
+  bool startClipboardImageSave() override;
   bool startContextWatch() override;
   void stopContextWatch() override;
   std::optional<ForegroundWindow> foregroundApp() override;
   std::optional<InputTicks> inputTicks() override;
 
+  // The clipboard's pictures saved so far, and how many of them were encoded on the window's
+  // thread (the tests count them).
+  struct ClipboardWork {
+    int saved = 0;
+    int onWindowThread = 0;
+  };
+  ClipboardWork clipboardWork() const;
+
 private:
+  void TakeSavedPictures();
   // The session ends (WM_ENDSESSION): the app saves what is waiting and quits while this runs,
   // since the system may end the process as soon as the message returns.
   void RunSessionEnd();
@@ -85,6 +105,7 @@ private:
   DesktopHost& host_;
   std::shared_ptr<class GdiCaptureSource> captureSource_;
   std::shared_ptr<class ScreenCapture> screenCapture_;
+  std::shared_ptr<struct PictureJobs> pictureJobs_;
 };
 
 }  // namespace halvo::host

@@ -9,6 +9,12 @@
 #include "host/win32/win32_host_platform.h"
 #include "host/win32/win32_tray.h"
 
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace halvo::host {
 
 bool Win32HostPlatform::addTrayIcon(const std::string& tip) {
@@ -73,6 +79,83 @@ std::string Win32HostPlatform::saveClipboardImage() {
       return SaveBitmapImageAs(bitmap, ToUtf16(temp), jpeg);
     });
   });
+}
+
+// The pictures being encoded on threads of their own, and what they gave.
+struct PictureJobs {
+  std::mutex lock;
+  std::map<int, std::thread> threads;
+  std::vector<std::pair<int, std::string>> done;  // job, path
+  int next = 0;
+  Win32HostPlatform::ClipboardWork work;
+};
+
+bool Win32HostPlatform::startClipboardImageSave() {
+  if (!hwnd_) return false;
+  std::string folder = EnsureCapturesFolder(ToUtf8(LocalAppDataFolder()));
+  // Only the copy out of the clipboard runs here (the clipboard is the window's while open); the
+  // scaling and the encoding, a large part of a second for a big picture, do not.
+  std::optional<ClipboardPictureCopy> copy = CopyClipboardPicture(hwnd_);
+  if (!copy || folder.empty()) return false;
+  if (!pictureJobs_) pictureJobs_ = std::make_shared<PictureJobs>();
+  std::shared_ptr<PictureJobs> jobs = pictureJobs_;
+  const DWORD windowThread = GetCurrentThreadId();
+  std::lock_guard guard(jobs->lock);
+  const int id = jobs->next++;
+  jobs->threads[id] = std::thread([jobs, id, window = hwnd_, folder, windowThread, copy = std::move(*copy)] {
+    std::string path;
+    try {
+      path = SaveClipboardCapture(folder, [&](const std::string& temp, bool jpeg) {
+        return SavePictureCopy(copy, ToUtf16(temp), jpeg);
+      });
+    } catch (...) {
+      path.clear();
+    }
+    {
+      std::lock_guard inner(jobs->lock);
+      jobs->done.emplace_back(id, path);
+      if (!path.empty()) {
+        ++jobs->work.saved;
+        jobs->work.onWindowThread += GetCurrentThreadId() == windowThread;
+      }
+    }
+    PostMessageW(window, WM_HOST_CLIPBOARD_IMAGE, 0, 0);
+  });
+  return true;
+}
+
+void Win32HostPlatform::TakeSavedPictures() {
+  if (!pictureJobs_) return;
+  std::vector<std::pair<int, std::string>> done;
+  std::vector<std::thread> finished;
+  {
+    std::lock_guard guard(pictureJobs_->lock);
+    done.swap(pictureJobs_->done);
+    for (const auto& [id, path] : done) {
+      auto it = pictureJobs_->threads.find(id);
+      if (it == pictureJobs_->threads.end()) continue;
+      finished.push_back(std::move(it->second));
+      pictureJobs_->threads.erase(it);
+    }
+  }
+  for (std::thread& t : finished) t.join();
+  for (const auto& [id, path] : done) host_.OnClipboardImageSaved(path);
+}
+
+Win32HostPlatform::ClipboardWork Win32HostPlatform::clipboardWork() const {
+  if (!pictureJobs_) return {};
+  std::lock_guard guard(pictureJobs_->lock);
+  return pictureJobs_->work;
+}
+
+Win32HostPlatform::~Win32HostPlatform() {
+  if (!pictureJobs_) return;
+  std::map<int, std::thread> threads;
+  {
+    std::lock_guard guard(pictureJobs_->lock);
+    threads.swap(pictureJobs_->threads);
+  }
+  for (auto& [id, t] : threads) t.join();
 }
 
 std::optional<ForegroundWindow> Win32HostPlatform::foregroundApp() {

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "desktop/services/desktop_watch_service.h"
 #include "desktop/services/screen_recognition_service.h"
 #include "services/desktop_screen_service.h"
+#include "widgets/screen_shots.h"
 
 namespace halvo {
 
@@ -763,9 +765,12 @@ void DesktopController::onClipboard(const QString& raw) {
 }
 
 void DesktopController::onClipboardImage(const QString& path) {
-  if (path.isEmpty() || !settings_->clipboardWatch()) return;
-  if (fromBlockedApp()) {
-    qInfo("desktop: a copied image from a blocked application was dropped");
+  if (path.isEmpty()) return;
+  if (!settings_->clipboardWatch() || fromBlockedApp()) {
+    // The host has written the picture already: a dropped one must not stay behind in the
+    // captures folder. Only our own capture there is removed, never a file elsewhere.
+    if (diary::isSystemCapture(path)) QFile::remove(path);
+    if (settings_->clipboardWatch()) qInfo("desktop: a copied image from a blocked application was dropped");
     return;
   }
   enqueueImage(path);

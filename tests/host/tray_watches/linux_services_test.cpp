@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,17 +13,21 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "channel/messenger_pair.h"
 #include "channel/method_channel.h"
+#include "host/linux/linux_clipboard.h"
 #include "host/linux/linux_host_window.h"
 #include "host/linux/linux_tray.h"
 
@@ -72,6 +77,18 @@ public:
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
     for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, 0);
     XFlush(display_);
+  }
+  // As many hands do: the modifiers let go before the letter.
+  void chordModifiersFirst(std::initializer_list<KeySym> modifiers, KeySym key) {
+    for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, 0);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
+    for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, 0);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
+    XFlush(display_);
+  }
+  void focus(unsigned long window) {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
   }
   void grabCtrlAlt(KeySym key, unsigned int locks = 0) {
     XGrabKey(display_, XKeysymToKeycode(display_, key), ControlMask | Mod1Mask | locks,
@@ -133,8 +150,9 @@ private:
 };
 
 // A clipboard owner written against the protocol itself, on its own connection and thread, as
-// a large program's would be: it offers UTF-8 text, hands long texts over in parts (INCR) and
-// counts every byte of text it puts on a reader's window.
+// a large program's would be: it offers UTF-8 text (or a PNG picture), hands long data over in
+// parts (INCR) and counts every byte it puts on a reader's window. It can hold its answers, as a
+// slow program does, until the test lets them go or a time has passed.
 class TextOwner {
 public:
   TextOwner() : c_(xcb_connect(nullptr, nullptr)) {
@@ -143,6 +161,7 @@ public:
     clipboard_ = atom("CLIPBOARD");
     targets_ = atom("TARGETS");
     utf8_ = atom("UTF8_STRING");
+    png_ = atom("image/png");
     incr_ = atom("INCR");
     thread_ = std::thread([this] { serve(); });
   }
@@ -153,9 +172,31 @@ public:
   }
   // Takes the clipboard with `text` from a new window; parts of `chunk` bytes when the text is
   // longer than `direct` bytes.
-  void offer(std::string text, size_t direct = 256 * 1024) {
+  void offer(std::string text, size_t direct = 256 * 1024) { take(std::move(text), utf8_, direct); }
+  void offerPicture(std::string png, size_t direct = 256 * 1024) { take(std::move(png), png_, direct); }
+  uint64_t bytesSent() const { return sent_; }
+  // Requests for the data itself (not its targets).
+  int textRequests() const { return requests_; }
+  // Every answer waits until release() or `ms` has passed.
+  void holdAnswers(int ms) { hold_ = std::chrono::milliseconds(ms); }
+  bool holding() const { return held_ > 0; }
+  void release() { released_ = true; }
+
+private:
+  static constexpr size_t kChunk = 64 * 1024;
+  struct Transfer {
+    size_t offset = 0;
+    bool done = false;
+  };
+  struct Held {
+    xcb_selection_request_event_t request;
+    std::chrono::steady_clock::time_point until;
+  };
+
+  void take(std::string data, xcb_atom_t type, size_t direct) {
     std::lock_guard lock(mutex_);
-    text_ = std::move(text);
+    text_ = std::move(data);
+    type_ = type;
     direct_ = direct;
     transfers_.clear();
     requests_ = 0;
@@ -165,16 +206,6 @@ public:
     xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
     xcb_flush(c_);
   }
-  uint64_t bytesSent() const { return sent_; }
-  int textRequests() const { return requests_; }
-
-private:
-  static constexpr size_t kChunk = 64 * 1024;
-  struct Transfer {
-    size_t offset = 0;
-    bool done = false;
-  };
-
   xcb_atom_t atom(const char* name) {
     auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
     xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
@@ -184,27 +215,45 @@ private:
   void serve() {
     while (!stop_) {
       pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
-      poll(&fd, 1, 20);
+      poll(&fd, 1, 10);
+      std::lock_guard lock(mutex_);
       while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-        std::lock_guard lock(mutex_);
         const uint8_t type = e->response_type & 0x7F;
-        if (type == XCB_SELECTION_REQUEST) answer(*reinterpret_cast<xcb_selection_request_event_t*>(e));
+        if (type == XCB_SELECTION_REQUEST) {
+          const auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+          if (hold_.load().count() > 0) {
+            held_list_.push_back({r, std::chrono::steady_clock::now() + hold_.load()});
+          } else {
+            answer(r);
+          }
+        }
         if (type == XCB_PROPERTY_NOTIFY) next(*reinterpret_cast<xcb_property_notify_event_t*>(e));
         free(e);
       }
+      const auto now = std::chrono::steady_clock::now();
+      const bool go = released_.exchange(false);
+      for (auto it = held_list_.begin(); it != held_list_.end();) {
+        if (go || now >= it->until) {
+          answer(it->request);
+          it = held_list_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      held_ = int(held_list_.size());
       xcb_flush(c_);
     }
   }
   void answer(const xcb_selection_request_event_t& r) {
     xcb_atom_t property = r.property ? r.property : r.target;
     if (r.target == targets_) {
-      const xcb_atom_t list[] = {targets_, utf8_};
+      const xcb_atom_t list[] = {targets_, type_};
       xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, 2, list);
-    } else if (r.target == utf8_) {
+    } else if (r.target == type_) {
       ++requests_;
       if (text_.size() <= direct_) {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, utf8_, 8, uint32_t(text_.size()),
-                            text_.data());
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type_, 8,
+                            uint32_t(text_.size()), text_.data());
         sent_ += text_.size();
       } else {
         const uint32_t size = uint32_t(text_.size());
@@ -231,7 +280,8 @@ private:
     if (p.state != XCB_PROPERTY_DELETE || it == transfers_.end()) return;
     Transfer& t = it->second;
     const size_t n = std::min(kChunk, text_.size() - t.offset);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, p.window, p.atom, utf8_, 8, uint32_t(n), text_.data() + t.offset);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, p.window, p.atom, type_, 8, uint32_t(n),
+                        text_.data() + t.offset);
     sent_ += n;
     t.offset += n;
     if (n == 0) transfers_.erase(it);
@@ -239,15 +289,39 @@ private:
 
   xcb_connection_t* c_;
   xcb_window_t root_ = 0, window_ = 0;
-  xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, incr_ = 0;
+  xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, png_ = 0, incr_ = 0, type_ = 0;
   std::mutex mutex_;
   std::string text_;
   size_t direct_ = 0;
   std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
+  std::vector<Held> held_list_;
+  std::atomic<std::chrono::milliseconds> hold_{std::chrono::milliseconds(0)};
+  std::atomic<int> held_{0};
+  std::atomic<bool> released_{false};
   std::atomic<uint64_t> sent_{0};
   std::atomic<int> requests_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// Lets the owner's held answers go only from the test's UI thread, after it has run `turns`
+// times while an answer was held: a read that waits for the owner on the UI thread never sees
+// an answer before its own time limit.
+class UiTurns {
+public:
+  UiTurns(TextOwner& owner, int turns) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &owner, turns] {
+      if (!owner.holding()) return;
+      if (++whileHeld_ % turns == 0) owner.release();
+    });
+    timer_.start();
+  }
+  int whileHeld() const { return whileHeld_; }
+
+private:
+  QTimer timer_;
+  int whileHeld_ = 0;
 };
 
 class LinuxServices : public ::testing::Test {
@@ -310,11 +384,42 @@ TEST_F(LinuxServices, KeyPressesReachTheHotkeyEvents) {
   pump(300);
   EXPECT_EQ(count("onHotkey"), 2u);
 
+  // Ctrl and Alt let go before the letter: each press is a press of its own all the same.
+  for (int i = 0; i < 3; ++i) {
+    other.chordModifiersFirst({XK_Control_L, XK_Alt_L}, XK_q);
+    ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == 3u + i; })) << "press " << i + 1;
+    // A hand's next press comes in a later millisecond than its release (a press stamped with
+    // the release's time is the server's auto-repeat).
+    pump(30);
+  }
+  // With our own window focused every key reaches us: a combination that only contains Ctrl+Alt
+  // is that window's, not a hotkey (the grab itself takes exactly Ctrl+Alt).
+  ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+  other.focus(static_cast<unsigned long>(window.winId()));
+  ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+  const struct {
+    const char* name;
+    std::initializer_list<KeySym> modifiers;
+  } others[] = {
+      {"Ctrl+Alt+Shift", {XK_Control_L, XK_Alt_L, XK_Shift_L}},
+      {"Ctrl+Alt+Super", {XK_Control_L, XK_Alt_L, XK_Super_L}},
+      {"Ctrl+Shift", {XK_Control_L, XK_Shift_L}},
+  };
+  for (const auto& c : others) {
+    other.chord(c.modifiers, XK_q);
+    other.chordModifiersFirst(c.modifiers, XK_j);
+  }
+  other.chord({XK_Control_L, XK_Alt_L}, XK_q);  // the hotkey itself still is one
+  ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == 6u; }));
+  pump(200);
+  EXPECT_EQ(count("onHotkey"), 6u) << "a combination with more than Ctrl+Alt fired the hotkey";
+  EXPECT_EQ(count("onTipcaseHotkey"), 1u);
+
   // After Detach the keys are free for other programs.
   host.Detach();
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   other.grabCtrlAlt(XK_q);
-  EXPECT_EQ(count("onHotkey"), 2u);
+  EXPECT_EQ(count("onHotkey"), 6u);
 }
 
 TEST_F(LinuxServices, ATakenCaptureKeyFallsBackToD) {
@@ -399,6 +504,65 @@ TEST_F(LinuxServices, ALongCopiedTextIsMeasuredNotRead) {
     // not one part of the long transfer.
     EXPECT_EQ(owner.bytesSent() - before, c.direct >= c.text.size() ? c.text.size() : 0u);
   }
+}
+
+// An owner that takes its time (every answer held until the window's thread has run, or 3 s):
+// the text is asked for once, the window goes on meanwhile, and the copy is not lost.
+TEST_F(LinuxServices, ASlowOwnerIsAskedOnceAndTheWindowGoesOnMeanwhile) {
+  attach();
+  call("setClipboardWatch", Map{{"value", true}});
+  TextOwner owner;
+  owner.holdAnswers(3000);
+  UiTurns turns(owner, 3);
+  owner.offer("慢慢交出来的一段文字");
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboard") == 1; }, 15000))
+      << "the slow owner's copy was lost";
+  EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "慢慢交出来的一段文字"}}));
+  EXPECT_EQ(owner.textRequests(), 1) << "the text was fetched more than once";
+  EXPECT_EQ(window.clipboard().work().textFetches, 1);
+  EXPECT_GE(turns.whileHeld(), 6) << "the window's thread waited for the owner";
+}
+
+// A 4K picture is fetched, decoded, scaled and encoded away from the window's thread; one past
+// the pixel bound is refused from its header, with nothing of it decoded.
+TEST_F(LinuxServices, CopiedPicturesAreEncodedAwayFromTheWindowWithinABound) {
+  attach();
+  call("setClipboardWatch", Map{{"value", true}});
+  const auto png = [](const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+  };
+  QImage screen(3840, 2160, QImage::Format_RGB32);
+  screen.fill(QColor(40, 200, 90));
+  TextOwner owner;
+  owner.holdAnswers(3000);
+  UiTurns turns(owner, 2);
+  owner.offerPicture(png(screen));
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboardImage") == 1; }, 20000));
+  const QString path = QString::fromStdString(last("onClipboardImage")->asMap().find("path")->asString());
+  EXPECT_TRUE(path.startsWith(dataHome.path() + "/HalvoSpace/captures/cap_")) << path.toStdString();
+  const QImage saved(path);
+  EXPECT_EQ(saved.size(), QSize(1920, 1080));
+  EXPECT_NEAR(saved.pixelColor(960, 540).green(), 200, 12);
+  LinuxClipboard::Work work = window.clipboard().work();
+  EXPECT_EQ(work.picturesSaved, 1);
+  EXPECT_EQ(work.picturesOnUiThread, 0) << "the picture was decoded and encoded on the window's thread";
+  EXPECT_EQ(work.pixelsDecoded, 3840u * 2160u);
+  EXPECT_GE(turns.whileHeld(), 4) << "the window's thread waited for the owner";
+
+  QImage huge(5000, 4000, QImage::Format_Mono);  // 20 million pixels, a small file
+  huge.fill(1);
+  owner.holdAnswers(0);
+  owner.offerPicture(png(huge));
+  ASSERT_TRUE(waitUntil([&] { return owner.textRequests() == 1; }, 10000));
+  pump(500);
+  EXPECT_EQ(count("onClipboardImage"), 1u);
+  work = window.clipboard().work();
+  EXPECT_EQ(work.picturesSaved, 1);
+  EXPECT_EQ(work.pixelsDecoded, 3840u * 2160u) << "a picture past the bound was decoded";
 }
 
 TEST_F(LinuxServices, CopiedPicturesBecomeCaptureFiles) {

@@ -121,6 +121,24 @@ TEST_F(TrayIcon, AFailedAddIsNotRetriedAndBalloonsBecomeNotices) {
   EXPECT_EQ(host.trayTip(), "禾沃笺匣");
 }
 
+// The notification area starts after the program (at log-in) or again (Explorer restarts): the
+// icon is added then, with the tip of the moment, and never twice.
+TEST_F(TrayIcon, TheIconIsAddedAgainWhenTheNotificationAreaComes) {
+  platform.trayAddWorks = false;
+  attach();
+  value("setTrayTip", Map{{"tip", "禾沃笺匣"}});
+  platform.trayAddWorks = true;
+  host.OnNotificationAreaCreated();
+  value("notify", Map{{"title", "截屏失败"}, {"body", "屏幕是空白的"}});
+  host.OnNotificationAreaCreated();  // told again with the icon there
+  EXPECT_EQ(platform.trayCalls,
+            (std::vector<std::string>{"add ", "add 禾沃笺匣", "balloon 截屏失败|屏幕是空白的", "remove",
+                                      "add 禾沃笺匣"}));
+  host.Detach();
+  host.OnNotificationAreaCreated();  // detached: nothing
+  EXPECT_EQ(platform.trayCalls.back(), "remove");
+}
+
 using Hotkeys = WatchFixture;
 
 TEST_F(Hotkeys, CaptureFallsBackFromSToDAndLogs) {

@@ -21,6 +21,7 @@ public:
     trayCalls.push_back("add " + tip);
     return trayAddWorks;
   }
+  void removeTrayIcon() override { trayCalls.push_back("remove"); }
   void setTrayTip(const std::string& tip) override { trayCalls.push_back("tip " + tip); }
   void showBalloon(const std::string& title, const std::string& body) override {
     trayCalls.push_back("balloon " + title + "|" + body);
@@ -32,6 +33,9 @@ public:
   ClipboardText clipboard;
   std::vector<std::string> imagePaths;  // handed out one per save
   int imageSaves = 0;
+  // A save started away from the UI thread reports at once, or when the test lets it finish.
+  bool holdImageSaves = false;
+  std::vector<std::string> heldImageSaves;
   ClipboardText readClipboardText() override { return clipboard; }
   std::string saveClipboardImage() override {
     ++imageSaves;
@@ -39,6 +43,15 @@ public:
     std::string path = imagePaths.front();
     imagePaths.erase(imagePaths.begin());
     return path;
+  }
+  bool startClipboardImageSave() override {
+    std::string path = saveClipboardImage();
+    if (holdImageSaves) {
+      heldImageSaves.push_back(path);
+    } else {
+      host->OnClipboardImageSaved(path);
+    }
+    return true;
   }
 
   std::optional<ForegroundWindow> foreground;

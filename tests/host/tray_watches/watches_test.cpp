@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "host/core/clipboard_watch.h"
 #include "host/core/context_watch.h"
@@ -79,6 +81,30 @@ TEST_F(ClipboardWatch, EachImageGivesItsOwnFileAndEvent) {
   EXPECT_EQ(first[0].args, Value(Map{{"path", "/c/cap_1.jpg"}}));
   EXPECT_EQ(second[0].args, Value(Map{{"path", "/c/cap_2.jpg"}}));
   EXPECT_TRUE(failed.empty());
+}
+
+// The picture is encoded away from the UI thread: a watch turned off meanwhile gets no event,
+// and the file written for it is removed (it is ours and nobody will use it).
+TEST_F(ClipboardWatch, APictureFinishedAfterTheWatchWentOffIsRemoved) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "halvo_clipboard_watch_test";
+  std::filesystem::create_directories(folder);
+  const std::string late = (folder / "cap_late.jpg").string(), kept = (folder / "cap_kept.jpg").string();
+  for (const std::string& p : {late, kept}) std::ofstream(p) << "jpeg";
+  platform.imagePaths = {late, kept};
+  platform.holdImageSaves = true;
+  EXPECT_TRUE(copy("").empty());  // on its way
+  value("setClipboardWatch", Map{{"value", false}});
+  host.OnClipboardImageSaved(platform.heldImageSaves.at(0));
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_FALSE(std::filesystem::exists(late));
+  value("setClipboardWatch", Map{{"value", true}});
+  EXPECT_TRUE(copy("").empty());
+  host.OnClipboardImageSaved(platform.heldImageSaves.at(1));
+  const std::vector<SentEvent> sent = takeEvents();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].args, Value(Map{{"path", kept}}));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ClipboardWatchOff, StartsOffAndAFailedListenerStaysOff) {

@@ -201,8 +201,7 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   HWND other = otherWindow(L"pictures");
   call("setClipboardWatch", Map{{"value", true}});
   putBitmapOnClipboard(other, 40, 30, 30);
-  pump(300);
-  ASSERT_EQ(count("onClipboardImage"), 1u);
+  ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 1; }, 10000));
   std::string path = last("onClipboardImage")->asMap().find("path")->asString();
   EXPECT_NE(path.find("\\HalvoSpace\\captures\\cap_"), std::string::npos) << path;
   EXPECT_EQ(path.substr(path.size() - 4), ".jpg");
@@ -214,6 +213,21 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   pump(300);
   EXPECT_EQ(count("onClipboardImage"), 1u);
   EXPECT_EQ(call("clipboardImage"), Value(Map{{"path", ""}}));
+
+  // A large picture is scaled and encoded away from the window's thread; one of more pixels
+  // than the bound is refused from its header, nothing of it drawn.
+  putBitmapOnClipboard(other, 3840, 2160, 2160);
+  ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 2; }, 20000));
+  EXPECT_GT(
+      std::filesystem::file_size(
+          std::filesystem::path(ToUtf16(last("onClipboardImage")->asMap().find("path")->asString())), ec),
+      1000u);
+  putBitmapOnClipboard(other, 4200, 4100, 4100);  // 17.2 million pixels, all there
+  pump(500);
+  EXPECT_EQ(count("onClipboardImage"), 2u);
+  const Win32HostPlatform::ClipboardWork work = window->platform()->clipboardWork();
+  EXPECT_EQ(work.saved, 2);
+  EXPECT_EQ(work.onWindowThread, 0) << "a picture was encoded on the window's thread";
   DestroyWindow(other);
 }
 
@@ -356,6 +370,22 @@ TEST_F(Win32Services, TrayIconAndItsMenu) {
   pump(100);
   ASSERT_EQ(count("onTray"), 2u);
   EXPECT_EQ(*last("onTray"), Value(Map{{"action", "quit"}}));
+
+  // Explorer restarts: its icons are gone, and it tells every top-level window once it is back.
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof(icon);
+  icon.hWnd = hwnd;
+  icon.uID = 1;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+  ASSERT_FALSE(trayIconExists(hwnd));
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  ASSERT_NE(taskbarCreated, 0u);
+  SendMessageW(hwnd, taskbarCreated, 0, 0);
+  EXPECT_TRUE(trayIconExists(hwnd)) << "the icon did not come back with the notification area";
+  // Told again while the icon is there (a change of the display's scale sends it too): still one
+  // icon, which goes with the window.
+  SendMessageW(hwnd, taskbarCreated, 0, 0);
+  EXPECT_TRUE(trayIconExists(hwnd));
 
   HWND gone = hwnd;
   window->Destroy();

@@ -18,4 +18,15 @@ inline void pump(DWORD ms) {
   } while (static_cast<LONG>(end - GetTickCount()) > 0);
 }
 
+// Pumps until `done` holds; false when `ms` passed first.
+template <typename Done>
+bool pumpUntil(Done done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done()) {
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+    pump(10);
+  }
+  return true;
+}
+
 }  // namespace halvo::host::test

@@ -1,5 +1,9 @@
 #include "desktop/desktop_controller.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "controller_fixture.h"
 #include "desktop/channel_read.h"
 
@@ -112,6 +116,42 @@ TEST_F(DesktopPendingTest, CapturesFromABlockedApplicationAreDropped) {
   foreground("code.exe");
   copy("验证码 123456");  // not remembered while blocked: taken now
   EXPECT_EQ(controller.pendingItems().size(), 1);
+}
+
+// The host writes a copied picture before the app decides: one it drops (a blocked program in
+// front, the watch off) leaves no file behind in the captures folder, while a file outside it
+// is never touched.
+TEST_F(DesktopPendingTest, ADroppedPictureLeavesNoFileInTheCaptures) {
+  QTemporaryDir appData;
+  ASSERT_TRUE(appData.isValid());
+  qputenv("LOCALAPPDATA", appData.path().toUtf8());
+  const QString captures = appData.filePath(QStringLiteral("HalvoSpace/captures"));
+  ASSERT_TRUE(QDir().mkpath(captures));
+  QTemporaryDir elsewhere;
+  const auto written = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("jpeg") == 4;
+  };
+  const QString chat = captures + QStringLiteral("/cap_20261216_101500.jpg");
+  const QString outside = elsewhere.filePath(QStringLiteral("cap_20261216_101500.jpg"));
+  const QString afterOff = captures + QStringLiteral("/cap_20261216_101501.jpg");
+  const QString kept = captures + QStringLiteral("/cap_20261216_101502.jpg");
+  for (const QString& p : {chat, outside, afterOff, kept}) ASSERT_TRUE(written(p));
+
+  foreground("WeChat.exe");
+  copyImage(chat.toUtf8().constData());
+  copyImage(outside.toUtf8().constData());
+  EXPECT_FALSE(QFile::exists(chat)) << "the blocked program's picture stayed in the captures";
+  EXPECT_TRUE(QFile::exists(outside));
+  foreground("code.exe");
+  waitFor(controller.setClipboardWatch(false));
+  copyImage(afterOff.toUtf8().constData());
+  EXPECT_FALSE(QFile::exists(afterOff));
+  waitFor(controller.setClipboardWatch(true));
+  copyImage(kept.toUtf8().constData());
+  EXPECT_TRUE(QFile::exists(kept));
+  EXPECT_EQ(texts(), (QStringList{kept}));
+  qunsetenv("LOCALAPPDATA");
 }
 
 // A report the host sends after the user turned the watch off (a late one, or a host that kept

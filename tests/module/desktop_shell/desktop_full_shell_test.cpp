@@ -15,6 +15,7 @@
 #include "support/screenshot.h"
 
 #include <QPixmapCache>
+#include <QPointer>
 #include <QPlainTextEdit>
 
 using namespace halvo;
@@ -565,6 +566,32 @@ TEST_F(FullShellTest, ChoosingInTheQuickSwitcherSelectsTheModule) {
   QTest::keyClick(switcher->queryField(), Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return task.isReady(); }));
   EXPECT_EQ(shell->state().selected(), 5);
+}
+
+// Ctrl+K straight after the quick switcher took the window to a module that was open already:
+// the switcher gives the keyboard back as it closes, so the next Ctrl+K opens it again (the key
+// went to the closed switcher and nowhere before).
+TEST_F(FullShellTest, ControlKWorksAgainRightAfterSwitchingToAnOpenModule) {
+  makeShell();
+  const struct {
+    const char* id;
+    int index;
+  } steps[] = {{"todo", 4}, {"ledger", 5}, {"todo", 4}, {"ledger", 5}, {"more", 17}};
+  QPointer<design::GlassDialog> previous;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.id);
+    // Straight after the last switch, while that switcher still fades out.
+    key(Qt::Key_K);
+    design::GlassDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog && dialog != previous.data() && dialog->isVisible()) << "Ctrl+K opened no switcher";
+    auto* switcher = dialog->findChild<desktop::QuickSwitcher*>();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return switcher->queryField()->hasFocus(); }));
+    QTest::keyClicks(switcher->queryField(), QString::fromLatin1(step.id));
+    QTest::keyClick(switcher->queryField(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return shell->state().selected() == step.index; }));
+    previous = dialog;
+  }
 }
 
 TEST_F(FullShellTest, ControlCommaOpensTheAppearancePageInsideTheModuleOnScreen) {
