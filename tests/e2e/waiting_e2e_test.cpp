@@ -168,7 +168,14 @@ protected:
       typeText(text);
     }
     keyWith(XK_Return, {});
-    ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000)) << traces(mark).join('\n').toStdString();
+    const bool in = waitUntil([&] { return signedIn(mark); }, 15000);
+    if (!in) keep(shot(w.rect), "e2e_waiting_sign_in_failed");
+    ASSERT_TRUE(in) << traces(mark).join('\n').toStdString() << "\nlogins: " << [&] {
+      std::string all;
+      for (const QJsonObject& r : repliesTo(QStringLiteral("/login")))
+        all += QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString() + " ";
+      return all;
+    }();
   }
 
   // The side navigation's sign-out, "退出" in its question, a spot the question's barrier darkens.

@@ -132,8 +132,8 @@ TEST(WaitingStoreTest, AUserNumberThatCannotNameAFolderKeepsNothing) {
 QDateTime at(int h, int m) { return QDateTime(QDate(2026, 3, 5), QTime(h, m)); }
 
 // One run of the program's settle service over a store folder, for the signed-in `user`.
-struct Run {
-  Run(const QString& folder, const QString& prefs, QString user)
+struct ProgramRun {
+  ProgramRun(const QString& folder, const QString& prefs, QString user)
       : store(folder),
         storage(prefs),
         settings(&storage, &clock),
@@ -180,7 +180,7 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
     snapshots[point] = to;
   };
   {
-    Run first(live, prefs, QStringLiteral("10001"));
+    ProgramRun first(live, prefs, QStringLiteral("10001"));
     first.service.userChanged();
     for (const QString& t : texts) {
       ASSERT_TRUE(first.service.offer(t, QStringLiteral("Code.exe")));
@@ -208,7 +208,7 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
         dir.filePath(QStringLiteral("run-") + QLatin1String(c.point) + QLatin1String(c.user));
     copyTree(snapshots.value(QString::fromLatin1(c.point)), folder);
     const QByteArray othersFile = readAll(QDir(folder).filePath(QStringLiteral("10001/settle.json")));
-    Run next(folder, prefs, QString::fromLatin1(c.user));
+    ProgramRun next(folder, prefs, QString::fromLatin1(c.user));
     next.service.userChanged();
     ASSERT_EQ(next.sent.size(), c.sent);
     ASSERT_EQ(next.handed.size(), c.handed);
@@ -224,7 +224,7 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
       continue;
     }
     // Taken up once: a third start finds nothing more to send or hand on.
-    Run third(folder, prefs, QString::fromLatin1(c.user));
+    ProgramRun third(folder, prefs, QString::fromLatin1(c.user));
     third.service.userChanged();
     EXPECT_TRUE(third.sent.isEmpty());
     EXPECT_TRUE(third.handed.isEmpty());
@@ -235,7 +235,7 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
 // go out, when that user signs in again; the account signed in meanwhile never sees them.
 TEST(WaitingStoreTest, WaitingTextsWaitForTheirUsersNextSignIn) {
   QTemporaryDir dir;
-  Run run(dir.filePath(QStringLiteral("waiting")), dir.filePath(QStringLiteral("prefs.json")),
+  ProgramRun run(dir.filePath(QStringLiteral("waiting")), dir.filePath(QStringLiteral("prefs.json")),
           QStringLiteral("10001"));
   run.service.userChanged();
   ASSERT_TRUE(run.service.offer(QStringLiteral("给妈妈打电话聊到老家院子里的柿子树"), QString()));
