@@ -1,8 +1,9 @@
 // What waits to be sent survives the end of the session on the real program against the
 // stand-in: copied texts waiting in the silent-settle batch when the display server goes away
 // under the program (a log-out or shutdown: the X11 backend ends the program at once) or when the
-// program is killed outright. The next start sends the batch, once, for the user who copied it;
-// a second account, signed in through the real gate, never gets it, and gets its own.
+// program is killed outright. The next start of the user who copied them sends the batch, once;
+// a start of another account never does. (A sign-out and another account's sign-in inside one
+// run are driven by the account run, TwoUsersInOneRunKeepTheirOwnData.)
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -132,64 +133,14 @@ protected:
   bool signedIn(qsizetype from) const {
     return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), from);
   }
-  bool signedOut(qsizetype from) const {
-    return lastTraceStarts(QStringLiteral("agreed=true loggedIn=false"), from);
-  }
-
-  // Sign-out through the side navigation and its question; back on the gate.
-  void signOut(const Shown& w) {
-    const qsizetype mark = read(crashLog()).size();
-    click(w.rect.topLeft() + kSignOut);
-    ASSERT_TRUE(waitUntil([&] { return qGray(shot(w.rect).pixel(kNavMiddle)) < 215; }, 10000))
-        << "no question";
-    pause(400);
-    click(w.rect.topLeft() + kConfirmOk);
-    ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000)) << traces(mark).join('\n').toStdString();
-  }
-
-  // On the gate: the account and password, Return; signed in.
-  void signInAs(const Shown& w, const QString& account, const QString& secret) {
-    const qsizetype mark = read(crashLog()).size();
-    std::optional<QPoint> button;
-    std::vector<QPoint> fields;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          const QImage image = shot(w.rect);
-          button = mainButton(image);
-          if (button) fields = fieldsAbove(image, *button);
-          return button && fields.size() == 2;
-        },
-        10000))
-        << "no gate";
-    for (auto [at, text] : {std::pair{fields[1], account}, std::pair{fields[0], secret}}) {
-      click(w.rect.topLeft() + at);
-      keyWith(XK_a, {XK_Control_L});
-      keyWith(XK_BackSpace, {});
-      typeText(text);
-    }
-    keyWith(XK_Return, {});
-    const bool in = waitUntil([&] { return signedIn(mark); }, 15000);
-    if (!in) keep(shot(w.rect), "e2e_waiting_sign_in_failed");
-    ASSERT_TRUE(in) << traces(mark).join('\n').toStdString() << "\nlogins: " << [&] {
-      std::string all;
-      for (const QJsonObject& r : repliesTo(QStringLiteral("/login")))
-        all += QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString() + " ";
-      return all;
-    }();
-  }
-
-  // The side navigation's sign-out, "退出" in its question, a spot the question's barrier darkens.
-  static inline const QPoint kSignOut{183, 776};
-  static inline const QPoint kConfirmOk{727, 462};
-  static inline const QPoint kNavMiddle{100, 600};
 
   std::unique_ptr<QProcess> xserver, owner;
   QByteArray ownerSaid;
 };
 
 // The display server goes away under the program with three copied texts waiting (the program
-// ends at once, before it can save anything); the next start sends them once for their user, a
-// start after that sends nothing more, and a second account signed in through the gate gets none.
+// ends at once, before it can save anything); a start signed in as another account sends none
+// of them, the next start of their own user sends them once, a start after that nothing more.
 TEST_F(WaitingEndToEnd, TextsWaitingWhenTheDisplayWentAwayArriveOnceForTheirUser) {
   const QString otherAccount = QStringLiteral("bea@halvo.local");
   const QString otherPassword = QStringLiteral("beaKey42");
@@ -218,94 +169,61 @@ TEST_F(WaitingEndToEnd, TextsWaitingWhenTheDisplayWentAwayArriveOnceForTheirUser
   ASSERT_TRUE(desk->waitForFinished(15000)) << "the program outlived its display";
   EXPECT_EQ(requestsTo(kSubmit), 0) << "nothing could be sent on the way out";
 
-  // The next start, on the test's display: the batch arrives, once, for its user.
-  std::optional<Shown> w =
-      startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true},
-                                {QStringLiteral("desktop_clipboard_watch@") + other, true}});
+  // The next start, on the test's display, is another account's (registered at the stand-in and
+  // signed in): nothing of the first account's goes out under it.
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("moru_id"), other}});
+  ASSERT_TRUE(w) << programLogs();
+  pause(1500);  // anything a start-up or a late timer still sends
+  EXPECT_TRUE(batchesWith(texts).empty()) << "the first account's texts went out under another";
+  keep(shot(w->rect), "e2e_waiting_display_gone_other_user");
+  endProgram();
+
+  // The first account's next start: the batch arrives, once, for it.
+  w = startSignedIn();
   ASSERT_TRUE(w) << programLogs();
   ASSERT_TRUE(waitUntil([&] { return !batchesWith(texts).empty(); }, 20000))
       << "the batch never came: " << programLogs();
   ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(texts, moruId));
 
-  // Another start finds nothing more to send; nor does another account signed in on the gate.
+  // A start after that finds nothing more to send.
   endProgram();
-  w = startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true},
-                                {QStringLiteral("desktop_clipboard_watch@") + other, true}});
+  w = startSignedIn();
   ASSERT_TRUE(w) << programLogs();
-  const qsizetype secondStart = read(requestLog()).size();
-  ASSERT_NO_FATAL_FAILURE(signOut(*w));
-  ASSERT_NO_FATAL_FAILURE(signInAs(*w, otherAccount, otherPassword));
-  pause(1500);  // anything a late timer still sends
-  keep(shot(w->rect), "e2e_waiting_display_gone_other_user");
+  pause(1500);
   ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(texts, moruId));
-  const QString since = read(requestLog()).mid(secondStart);
-  for (const QString& t : texts) EXPECT_FALSE(since.contains(t)) << t.toStdString();
 }
 
-// The program is killed outright (no handler runs) with texts waiting for two accounts: the
-// first account's, copied before it signed out through the side navigation, and the second's,
-// copied after it signed in on the gate. The next start (the second account still signed in)
-// sends the second account's batch once under its number and nothing of the first's; the first
-// account's batch arrives once when it signs in again.
-TEST_F(WaitingEndToEnd, TextsWaitingWhenTheProgramWasKilledArriveOnceEachForTheirOwnUser) {
-  const QString otherAccount = QStringLiteral("bea@halvo.local");
-  const QString otherPassword = QStringLiteral("beaKey42");
-  const QString other = registerAccount(otherAccount, otherPassword);
-  ASSERT_FALSE(other.isEmpty());
-
-  std::optional<Shown> w =
-      startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true},
-                                {QStringLiteral("desktop_clipboard_watch@") + other, true}});
+// The program is killed outright (no handler runs) with three copied texts waiting: the next
+// start sends them once for their user, and a start after that sends nothing more.
+TEST_F(WaitingEndToEnd, TextsWaitingWhenTheProgramWasKilledArriveOnceForTheirUser) {
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true}});
   ASSERT_TRUE(w) << programLogs();
-  auto copy = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-
   const QStringList mine{
       QStringLiteral("给妈妈打电话聊到老家院子里的柿子树今年结得特别多"),
       QStringLiteral("整理书架时翻出大学时写的诗，字迹青涩却很真诚"),
       QStringLiteral("周末计划去郊外爬山，记得带上相机和足够的饮用水"),
   };
-  const QStringList theirs{
-      QStringLiteral("第一次尝试用水彩画窗外的梧桐，颜色晕得刚刚好"),
-      QStringLiteral("图书馆三楼靠窗的位置阳光很好，适合读整个下午"),
-      QStringLiteral("和室友一起组装了新书柜，螺丝少了两颗也没关系"),
-  };
-  copyAll(mine, moruId, copy);
-  ASSERT_NO_FATAL_FAILURE(signOut(*w));
-  ASSERT_NO_FATAL_FAILURE(signInAs(*w, otherAccount, otherPassword));
-  copyAll(theirs, other, copy);
-  ASSERT_EQ(requestsTo(kSubmit), 0) << "three texts each make no batch yet";
+  copyAll(mine, moruId, [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+  ASSERT_EQ(requestsTo(kSubmit), 0) << "three texts make no batch yet";
 
   ASSERT_EQ(::kill(static_cast<pid_t>(desk->processId()), SIGKILL), 0);
   ASSERT_TRUE(desk->waitForFinished(10000));
 
-  // Started again, the second account still signed in: its batch, and nothing of the first's.
-  const qsizetype restartAt = read(requestLog()).size();
   desk = launch();
   w = waitShown(desk.get(), kFull);
   ASSERT_TRUE(w) << programLogs();
-  ASSERT_TRUE(waitUntil([&] { return !batchesWith(theirs).empty(); }, 20000))
-      << "no batch: " << programLogs();
-  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(theirs, other));
-  EXPECT_TRUE(batchesWith(mine).empty());
-
-  // The first account signs in again: its own batch arrives, once, under its number.
-  ASSERT_NO_FATAL_FAILURE(signOut(*w));
-  ASSERT_NO_FATAL_FAILURE(signInAs(*w, email, password));
   ASSERT_TRUE(waitUntil([&] { return !batchesWith(mine).empty(); }, 20000)) << "no batch: " << programLogs();
-  pause(1500);  // anything a late timer still sends
-  keep(shot(w->rect), "e2e_waiting_killed_first_user_back");
   ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(mine, moruId));
-  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(theirs, other));
-  // Every request since the restart that names a user carries only that user's texts.
-  for (const QString& line : read(requestLog()).mid(restartAt).split(QLatin1Char('\n'))) {
-    const QJsonObject entry = QJsonDocument::fromJson(line.toUtf8()).object();
-    const QJsonObject fields = entry.value(QStringLiteral("fields")).toObject();
-    const QString user = fields.value(QStringLiteral("moru_id")).toVariant().toString();
-    const QString sent = QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
-    const QStringList& notTheirs = user == moruId ? theirs : mine;
-    for (const QString& t : notTheirs)
-      EXPECT_FALSE(sent.contains(t)) << entry.value("path").toString().toStdString();
-  }
+
+  // Ended the ordinary way and started again: nothing more goes out.
+  endProgram();
+  const qsizetype mark = read(crashLog()).size();
+  desk = launch();
+  ASSERT_TRUE(waitShown(desk.get(), kFull)) << programLogs();
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000));
+  pause(1500);  // anything a late timer still sends
+  keep(shot(w->rect), "e2e_waiting_killed_started_again");
+  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(mine, moruId));
 }
 
 }  // namespace
