@@ -236,7 +236,7 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
 TEST(WaitingStoreTest, WaitingTextsWaitForTheirUsersNextSignIn) {
   QTemporaryDir dir;
   ProgramRun run(dir.filePath(QStringLiteral("waiting")), dir.filePath(QStringLiteral("prefs.json")),
-          QStringLiteral("10001"));
+                 QStringLiteral("10001"));
   run.service.userChanged();
   ASSERT_TRUE(run.service.offer(QStringLiteral("给妈妈打电话聊到老家院子里的柿子树"), QString()));
   ASSERT_TRUE(run.service.offer(QStringLiteral("整理书架时翻出大学时写的诗很真诚"), QString()));
