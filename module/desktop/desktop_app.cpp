@@ -44,6 +44,7 @@
 #include "desktop/services/screen_recognition_service.h"
 #include "desktop/services/silent_settle_service.h"
 #include "desktop/services/topic_service.h"
+#include "desktop/services/waiting_store.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/startup/crash_log.h"
 #include "desktop/startup/system_color_scheme.h"
@@ -544,6 +545,9 @@ Task<DesktopApp*> runDesktopAppPrivate(DesktopStartOptions options) {
   awareIn.bus = o.bus;
   awareIn.clock = clock;
   awareIn.parent = holder;
+  // What waits to be sent is kept on disk per user as it changes: no way the session ends loses it.
+  awareIn.waiting = new WaitingStore(WaitingStore::defaultFolder(), holder);
+  o.controller->setWaitingStore(awareIn.waiting);
   Task<AwarenessServices> startAwareness = startAwarenessServices(awareIn);
   const AwarenessServices aware = co_await startAwareness;
   if (!rootAlive) co_return nullptr;

@@ -3,7 +3,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <algorithm>
 #include <coroutine>
@@ -20,6 +24,7 @@
 #include "desktop/services/desktop_topic_service.h"
 #include "desktop/services/desktop_watch_service.h"
 #include "desktop/services/screen_recognition_service.h"
+#include "desktop/services/waiting_store.h"
 #include "services/desktop_screen_service.h"
 #include "widgets/screen_shots.h"
 
@@ -64,6 +69,58 @@ struct Latch {
 };
 
 const QString kTagAuto = QStringLiteral("自动记录");
+
+QJsonObject pendingJson(const PendingCapture& item) {
+  QJsonObject o{{QStringLiteral("key"), item.key},
+                {QStringLiteral("kind"),
+                 item.kind == PendingKind::Image ? QStringLiteral("image") : QStringLiteral("text")},
+                {QStringLiteral("createdAt"), item.createdAt.toMSecsSinceEpoch()},
+                {QStringLiteral("ready"), item.state == PendingState::Ready},
+                {QStringLiteral("title"), item.title},
+                {QStringLiteral("content"), item.content},
+                {QStringLiteral("mood"), item.mood},
+                {QStringLiteral("tags"), item.tags},
+                {QStringLiteral("draftId"), item.draftId},
+                {QStringLiteral("imageUrl"), item.imageUrl}};
+  if (item.kind == PendingKind::Image) {
+    o.insert(QStringLiteral("imagePath"), item.imagePath);
+  } else {
+    o.insert(QStringLiteral("text"), item.text);
+  }
+  if (item.maybeSaved) o.insert(QStringLiteral("maybeSaved"), true);
+  return o;
+}
+
+// A stored item, or none when it cannot be one (no key, no text, a picture that is gone).
+std::optional<PendingCapture> pendingOf(const QJsonValue& value) {
+  const QJsonObject o = value.toObject();
+  PendingCapture item;
+  item.key = o.value(QStringLiteral("key")).toString();
+  if (item.key.isEmpty()) return std::nullopt;
+  const double created = o.value(QStringLiteral("createdAt")).toDouble(-1);
+  if (!(created >= 0 && created < 1e15)) return std::nullopt;
+  item.createdAt = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(created));
+  item.title = o.value(QStringLiteral("title")).toString();
+  item.content = o.value(QStringLiteral("content")).toString();
+  item.mood = o.value(QStringLiteral("mood")).toString();
+  item.tags = o.value(QStringLiteral("tags")).toString();
+  item.draftId = o.value(QStringLiteral("draftId")).toString();
+  item.imageUrl = o.value(QStringLiteral("imageUrl")).toString();
+  item.maybeSaved = o.value(QStringLiteral("maybeSaved")).toBool();
+  if (o.value(QStringLiteral("kind")).toString() == QLatin1String("image")) {
+    item.kind = PendingKind::Image;
+    item.imagePath = o.value(QStringLiteral("imagePath")).toString();
+    if (item.imagePath.isEmpty() || !QFileInfo(item.imagePath).isFile()) return std::nullopt;
+    item.state = o.value(QStringLiteral("ready")).toBool() ? PendingState::Ready : PendingState::Recognizing;
+  } else {
+    item.kind = PendingKind::Text;
+    item.text = o.value(QStringLiteral("text")).toString();
+    if (item.text.trimmed().isEmpty()) return std::nullopt;
+    if (item.content.isEmpty()) item.content = item.text;
+    item.state = PendingState::Ready;
+  }
+  return item;
+}
 
 }  // namespace
 
@@ -442,7 +499,7 @@ Task<> DesktopController::flushBeforeQuit() {
   // now rather than losing them with the process.
   const QList<Item> items = pending_;
   for (const Item& item : items) {
-    if (item->kind != PendingKind::Image || item->state != PendingState::Ready) continue;
+    if (item->kind != PendingKind::Image || item->state != PendingState::Ready || item->maybeSaved) continue;
     if (item->content.trimmed().size() < kMinDiaryText || !find(item->id) || item->user != user()) continue;
     co_await recordAsRecognised(item);
   }
@@ -777,6 +834,7 @@ void DesktopController::onClipboardImage(const QString& path) {
 }
 
 void DesktopController::pushPending(const Item& item) {
+  if (item->key.isEmpty()) item->key = QUuid::createUuid().toString(QUuid::WithoutBraces);
   pending_.prepend(item);
   while (pending_.size() > kMaxPending) {
     const Item oldest = pending_.takeLast();
@@ -785,6 +843,68 @@ void DesktopController::pushPending(const Item& item) {
   }
   pendingFlag_ = true;
   ++revision_;
+  persistPending();
+}
+
+void DesktopController::persistPending() {
+  if (!store_ || pendingOwner_.isEmpty() || restoringPending_) return;
+  QJsonArray items;
+  for (const Item& item : std::as_const(pending_))
+    if (item->user == pendingOwner_) items.append(pendingJson(*item));
+  QJsonObject content;
+  if (!items.isEmpty()) content.insert(QStringLiteral("items"), items);
+  if (!store_->save(pendingOwner_, QString::fromUtf8(kStorePart), content))
+    qWarning("desktop: the pending captures could not be written to disk");
+}
+
+void DesktopController::restorePending() {
+  if (!store_ || pendingOwner_.isEmpty()) return;
+  const QJsonArray stored =
+      store_->load(pendingOwner_, QString::fromUtf8(kStorePart)).value(QStringLiteral("items")).toArray();
+  QList<Item> restored;
+  restoringPending_ = true;  // the file is written once, whole, at the end
+  // Stored newest first; pushed oldest first so that the queue keeps that order.
+  for (qsizetype i = stored.size() - 1; i >= 0; --i) {
+    std::optional<PendingCapture> kept = pendingOf(stored.at(i));
+    if (!kept) continue;
+    if (std::any_of(pending_.begin(), pending_.end(), [&](const Item& q) { return q->key == kept->key; }))
+      continue;
+    auto item = std::make_shared<PendingCapture>(*kept);
+    item->id = ++lastPendingId_;
+    item->user = pendingOwner_;
+    pushPending(item);
+    restored.append(item);
+  }
+  restoringPending_ = false;
+  persistPending();  // what could not be taken up leaves the file
+  if (restored.isEmpty()) return;
+  qInfo("desktop: took up %lld pending captures kept on disk", static_cast<long long>(restored.size()));
+  emit changed();
+  for (const Item& item : std::as_const(restored)) {
+    if (item->kind != PendingKind::Image || item->maybeSaved) continue;
+    if (item->state == PendingState::Recognizing) recognize(item, QString(), false);
+    if (find(item->id)) armPendingTimer(item);
+  }
+}
+
+void DesktopController::markSending(const Item& item, bool sending) {
+  if (item->maybeSaved == sending) return;
+  item->maybeSaved = sending;
+  if (item->user == pendingOwner_ && find(item->id)) persistPending();
+}
+
+void DesktopController::forgetStored(const Item& item) {
+  if (!store_ || item->user.isEmpty() || item->user == pendingOwner_) return;
+  store_->update(item->user, QString::fromUtf8(kStorePart), [&](QJsonObject& content) {
+    QJsonArray items;
+    for (const QJsonValue& v : content.value(QStringLiteral("items")).toArray())
+      if (v.toObject().value(QStringLiteral("key")).toString() != item->key) items.append(v);
+    if (items.isEmpty()) {
+      content.remove(QStringLiteral("items"));
+    } else {
+      content.insert(QStringLiteral("items"), items);
+    }
+  });
 }
 
 void DesktopController::enqueueText(const QString& text) {
@@ -883,6 +1003,7 @@ Task<> DesktopController::recognize(Item item, QString app, bool silent) {
         co_return;
       }
       item->state = PendingState::Ready;
+      persistPending();
       emit changed();
       co_return;
     }
@@ -905,18 +1026,26 @@ void DesktopController::armPendingTimer(const Item& item) {
 Task<std::optional<QString>> DesktopController::recordAsRecognised(Item item) {
   if (!screen_ || confirming_.contains(item->id)) co_return std::nullopt;
   confirming_.append(item->id);
+  markSending(item, true);
   QPointer<DesktopController> self(this);
   QString diaryId;
   try {
     diaryId = co_await screen_->confirm(item->content, item->draftId, item->imageUrl, item->mood,
                                         withDesktopTag(item->tags), item->title);
   } catch (...) {
-    if (self) confirming_.removeAll(item->id);
+    if (self) {
+      confirming_.removeAll(item->id);
+      markSending(item, false);
+    }
     throw;
   }
   if (!self) co_return std::nullopt;
   confirming_.removeAll(item->id);
-  if (diaryId.isEmpty()) co_return diaryId;
+  if (diaryId.isEmpty()) {
+    markSending(item, false);
+    co_return diaryId;
+  }
+  forgetStored(item);
   if (!item->draftId.isEmpty() && screen_) screen_->feedback(QString::fromUtf8("accept"), item->draftId);
   removePending(item->id);
   if (bus_) bus_->bumpDiary();
@@ -963,6 +1092,7 @@ void DesktopController::removePending(int id) {
   if (pending_.size() == before) return;
   pendingFlag_ = !pending_.isEmpty();
   ++revision_;
+  persistPending();
   emit changed();
 }
 
@@ -989,6 +1119,7 @@ Task<bool> DesktopController::confirmPending(PendingCapture given, PendingEdit e
 
   QPointer<DesktopController> self(this);
   confirming_.append(item->id);
+  markSending(item, true);
   QString answer;
   bool submitPlainly = item->draftId.isEmpty();
   if (!item->draftId.isEmpty()) {
@@ -1014,7 +1145,11 @@ Task<bool> DesktopController::confirmPending(PendingCapture given, PendingEdit e
     if (!self) co_return false;
   }
   confirming_.removeAll(item->id);
-  if (answer.isEmpty()) co_return false;
+  if (answer.isEmpty()) {
+    markSending(item, false);
+    co_return false;
+  }
+  forgetStored(item);
   if (!item->draftId.isEmpty() && screen_) {
     const bool edited = content != item->content.trimmed() || title != item->title || mood != item->mood ||
                         tags != item->tags;
@@ -1047,15 +1182,24 @@ void DesktopController::clearPending() {
   pending_.clear();
   pendingFlag_ = false;
   ++revision_;
+  persistPending();
   emit changed();
 }
 
 void DesktopController::userChanged() {
   const QString now = user();
+  const bool ownerChanged = now != pendingOwner_;
+  // The previous user's items leave memory only: their own file keeps them for their next sign-in.
+  if (ownerChanged) pendingOwner_.clear();
   const QList<Item> items = pending_;
   for (const Item& item : items) {
     if (item->user != now) removePending(item->id);
   }
+  if (ownerChanged) {
+    pendingOwner_ = now;
+    restorePending();
+  }
+  // After the queue: a settle batch that was on its way comes back into it.
   if (settle_) settle_->userChanged();
   // Each account gave (or did not give) its own consent to being watched: the host's watches
   // follow the user signed in now, and stop at sign-out unless turned on while signed out.

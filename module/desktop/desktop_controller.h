@@ -49,6 +49,7 @@ class DesktopSettleService;
 class DesktopTopicService;
 class DesktopWatchService;
 class PeriodicTimer;
+class WaitingStore;
 struct SettleDraft;
 
 // Where a mode puts the window; only the given sides are sent to the host.
@@ -95,6 +96,11 @@ public:
   void setWatch(DesktopWatchService* service);
   void setSettle(DesktopSettleService* service);
   void setBus(DesktopBus* bus);
+  // Where the signed-in user's pending captures are kept as they change (none: in memory only),
+  // taken up again at that user's next sign-in or start. Set before the first user is signed in;
+  // the store outlives the controller.
+  void setWaitingStore(WaitingStore* store) { store_ = store; }
+  static constexpr const char* kStorePart = "pending";
   // The signed-in user's number ("" when signed out). Items are recorded only for the user who
   // queued them; call userChanged() when the session changes.
   std::function<QString()> currentUser;
@@ -234,6 +240,14 @@ private:
   Task<> flushBeforeQuit();
   void removePending(int id);
   Item find(int id) const;
+  // Writes the queue of the user whose file it mirrors.
+  void persistPending();
+  // Takes up what the store kept for the user signed in now.
+  void restorePending();
+  // A save of the item is about to go out (true) or got its answer (false).
+  void markSending(const Item& item, bool sending);
+  // The item was saved after its user left: it leaves their file.
+  void forgetStored(const Item& item);
 
   DesktopBridge* bridge_;
   DesktopSettings* settings_;
@@ -244,6 +258,9 @@ private:
   QPointer<DesktopWatchService> watch_;
   QPointer<DesktopSettleService> settle_;
   QPointer<DesktopBus> bus_;
+  WaitingStore* store_ = nullptr;
+  QString pendingOwner_;  // whose file the queue mirrors ("" for nobody)
+  bool restoringPending_ = false;
 
   ShellMode mode_ = ShellMode::Full;
   QString lastClipboard_;

@@ -27,6 +27,10 @@ struct PendingCapture {
   QString draftId;
   QString imageUrl;
   QString user;  // the signed-in user when it was queued; never recorded for anyone else
+  QString key;   // names the item in the user's waiting file, across runs
+  // A save of it went out and the program ended before the answer: it may be in the diary, so
+  // nothing records it by itself any more; the user decides.
+  bool maybeSaved = false;
 
   // "正在认图…" / "认出来了" / "没认出来" for images, "待确认" for texts.
   QString statusText() const;

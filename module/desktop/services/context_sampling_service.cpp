@@ -78,8 +78,8 @@ QString ContextSamplingService::mask(const QString& title, const QString& lowerA
   if (title.trimmed().isEmpty()) return {};
   // Read at every report (one per change of window, and cheap): a program blocked a moment ago
   // must not have one more title kept.
-  return ContextTrace::maskTitleLower(title, lowerApp, settings_->contextTitle(), settings_->contextTitleAllow(),
-                                      settings_->effectiveBlocklist());
+  return ContextTrace::maskTitleLower(title, lowerApp, settings_->contextTitle(),
+                                      settings_->contextTitleAllow(), settings_->effectiveBlocklist());
 }
 
 void ContextSamplingService::onForeground(const QString& reportedApp, const QString& title) {
@@ -149,7 +149,8 @@ QString ContextSamplingService::currentLine() const {
 }
 
 QString ContextSamplingService::draftText() {
-  return trace_.draftText(clock_->now(), settings_->contextTitleAllow());
+  return trace_.draftText(clock_->now(), settings_->contextTitle(), settings_->contextTitleAllow(),
+                          settings_->effectiveBlocklist());
 }
 
 void ContextSamplingService::clearToday() {

@@ -161,7 +161,8 @@ QString ContextTrace::maskTitleLower(const QString& title, const QString& lower,
   return trimmed;
 }
 
-QString ContextTrace::draftText(const QDateTime& now, const QStringList& titleAllow) {
+QString ContextTrace::draftText(const QDateTime& now, bool allTitles, const QStringList& titleAllow,
+                                const QStringList& blocklist) {
   const QList<ContextBucket> top = buckets(now);
   if (top.isEmpty()) return {};
   int active = 0;
@@ -178,10 +179,14 @@ QString ContextTrace::draftText(const QDateTime& now, const QStringList& titleAl
   QStringList allowLower;
   for (const QString& a : titleAllow) allowLower << a.toLower();
   for (const ContextSample& s : std::as_const(samples_)) {
-    const QString t = s.title.trimmed();
+    if (s.title.trimmed().isEmpty()) continue;
+    // Each title was masked when it was recorded; the lists may have changed since (a program
+    // blocked later): what goes into the draft follows the mask as it is now.
+    const QString lowerApp = s.app.toLower();
+    const QString t = maskTitleLower(s.title, lowerApp, allTitles, allowLower, blocklist);
     if (t.isEmpty()) continue;
     const QString entry = t + QStringLiteral("（") + ContextApp::prettyName(s.app) + QStringLiteral("）");
-    QStringList& into = containsAny(s.app.toLower(), allowLower) ? allowed : others;
+    QStringList& into = containsAny(lowerApp, allowLower) ? allowed : others;
     if (!into.contains(entry)) into << entry;
   }
   const QStringList windows = (allowed + others).mid(0, kDraftTitles);

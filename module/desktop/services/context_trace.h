@@ -18,8 +18,8 @@
 namespace halvo {
 
 struct ContextSample {
-  QString app;    // the process file name as reported, trimmed
-  QString title;  // the masked window title; empty when none may be kept
+  QString app;      // the process file name as reported, trimmed
+  QString title;    // the masked window title; empty when none may be kept
   qint64 atMs = 0;  // when it was reported, in epoch milliseconds
 };
 
@@ -85,8 +85,10 @@ public:
   // version: the open span of the newest sample does not grow until the next sample arrives.
   QList<ContextBucket> buckets(const QDateTime& now, int top = 8);
   PaceSummary pace(const QDateTime& now);
-  // The day's account for a diary draft; empty without buckets.
-  QString draftText(const QDateTime& now, const QStringList& titleAllow);
+  // The day's account for a diary draft; empty without buckets. The titles in it pass the title
+  // mask with the switches and lists as they are now, not only as they were when recorded.
+  QString draftText(const QDateTime& now, bool allTitles, const QStringList& titleAllow,
+                    const QStringList& blocklist);
 
   // "0 分钟", "45 分钟", "2 小时", "2 小时 15 分".
   static QString humanMinutes(int minutes);

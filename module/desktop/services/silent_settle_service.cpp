@@ -2,8 +2,11 @@
 
 #include "core/platform/clock.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/services/waiting_store.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -47,6 +50,35 @@ QString periodOf(int hour) {
   if (hour <= 17) return QStringLiteral("下午");
   return QStringLiteral("晚上");
 }
+
+QJsonArray itemsJson(const QList<SettleItem>& items, const QString& user) {
+  QJsonArray array;
+  for (const SettleItem& item : items) {
+    if (item.user != user) continue;
+    array.append(QJsonObject{{QStringLiteral("text"), item.text},
+                             {QStringLiteral("time"), item.time.toMSecsSinceEpoch()},
+                             {QStringLiteral("app"), item.app}});
+  }
+  return array;
+}
+
+// The readable items of a stored list; an element without a text or a time is skipped.
+QList<SettleItem> itemsOf(const QJsonValue& value, const QString& user) {
+  QList<SettleItem> items;
+  for (const QJsonValue& element : value.toArray()) {
+    const QJsonObject o = element.toObject();
+    const QString text = o.value(QStringLiteral("text")).toString();
+    const QJsonValue time = o.value(QStringLiteral("time"));
+    if (text.isEmpty() || !time.isDouble()) continue;
+    const double ms = time.toDouble();
+    if (!(ms >= 0 && ms < 1e15)) continue;
+    items.append(SettleItem{text, QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)),
+                            o.value(QStringLiteral("app")).toString(), user});
+  }
+  return items;
+}
+
+bool sameItem(const SettleItem& a, const SettleItem& b) { return a.text == b.text && a.time == b.time; }
 
 }  // namespace
 
@@ -137,10 +169,13 @@ bool SilentSettleService::offer(QString text, QString app) {
   // signs in next.
   const QString user = owner();
   if (currentUser && user.isEmpty()) return false;
+  if (store_ && user != loadedFor_) userChanged();
   const std::optional<QString> cleaned = qualityClean(text);
   if (!cleaned || isDup(*cleaned)) return false;
   queue_.append(SettleItem{*cleaned, clock_->now(), app.trimmed(), user});
   trimToCap();
+  // On disk before anything else happens: the program may be ended at any moment from here.
+  persist();
   // After a failed save the batch waits for the due check instead of retrying on every offer.
   if (queue_.size() >= kFlushAtItems && !retryPending_) flush();
   emit changed();
@@ -156,12 +191,95 @@ Task<> SilentSettleService::flushIfDue() {
 void SilentSettleService::userChanged() {
   const QString user = owner();
   const qsizetype before = queue_.size();
+  // The previous user's items leave memory only: their own file keeps them for their next sign-in.
   queue_.removeIf([&](const SettleItem& item) { return item.user != user; });
-  if (queue_.size() == before) return;
-  qInfo("settle: the user changed; dropped the %lld items of the previous one",
-        static_cast<long long>(before - queue_.size()));
-  retryPending_ = false;
+  if (queue_.size() != before) {
+    qInfo("settle: the user changed; put away the %lld items of the previous one",
+          static_cast<long long>(before - queue_.size()));
+    retryPending_ = false;
+    emit changed();
+  }
+  if (!store_ || user == loadedFor_) return;
+  sending_.clear();
+  loadedFor_ = user;
+  if (!user.isEmpty()) restore(user);
+}
+
+void SilentSettleService::persist() {
+  if (!store_ || loadedFor_.isEmpty()) return;
+  QJsonObject content;
+  const QJsonArray items = itemsJson(queue_, loadedFor_);
+  if (!items.isEmpty()) content.insert(QStringLiteral("items"), items);
+  QJsonArray sending;
+  for (const Sending& batch : std::as_const(sending_))
+    sending.append(QJsonObject{{QStringLiteral("id"), batch.id},
+                               {QStringLiteral("items"), itemsJson(batch.items, loadedFor_)}});
+  if (!sending.isEmpty()) content.insert(QStringLiteral("sending"), sending);
+  if (!store_->save(loadedFor_, QString::fromUtf8(kStorePart), content))
+    qWarning("settle: the waiting texts could not be written to disk");
+}
+
+void SilentSettleService::restore(const QString& user) {
+  const QJsonObject kept = store_->load(user, QString::fromUtf8(kStorePart));
+  if (kept.isEmpty()) return;
+  QList<SettleItem> restored = itemsOf(kept.value(QStringLiteral("items")), user);
+  // A batch that was on its way when the program ended may be in the diary already: it is never
+  // sent again by itself. Without anyone to hand it to, it waits like a batch the service refused.
+  for (const QJsonValue& entry : kept.value(QStringLiteral("sending")).toArray()) {
+    const QList<SettleItem> items = itemsOf(entry.toObject().value(QStringLiteral("items")), user);
+    const std::optional<SettleDraft> draft = buildDraft(items);
+    if (!draft) continue;
+    if (onUnanswered) {
+      qInfo("settle: a batch was on its way when the program ended; handed on for the user to decide");
+      onUnanswered(*draft);
+    } else {
+      restored = items + restored;
+    }
+  }
+  qsizetype added = 0;
+  for (qsizetype i = restored.size() - 1; i >= 0; --i) {
+    const SettleItem& item = restored.at(i);
+    if (std::any_of(queue_.begin(), queue_.end(), [&](const SettleItem& q) { return sameItem(q, item); }))
+      continue;
+    queue_.prepend(item);
+    ++added;
+  }
+  std::stable_sort(queue_.begin(), queue_.end(),
+                   [](const SettleItem& a, const SettleItem& b) { return a.time < b.time; });
+  trimToCap();
+  persist();
+  if (added == 0) return;
+  qInfo("settle: took up %lld waiting texts kept on disk", static_cast<long long>(added));
   emit changed();
+  // Kept from a run that ended before it could send them: they go now.
+  flush();
+}
+
+void SilentSettleService::endSending(const QString& user, const QString& id,
+                                     const QList<SettleItem>& putBack) {
+  if (user == loadedFor_ || !store_) {
+    sending_.removeIf([&](const Sending& batch) { return batch.id == id; });
+    if (!putBack.isEmpty()) {
+      queue_ = putBack + queue_;
+      trimToCap();
+    }
+    persist();
+    return;
+  }
+  store_->update(user, QString::fromUtf8(kStorePart), [&](QJsonObject& content) {
+    QJsonArray sending;
+    for (const QJsonValue& entry : content.value(QStringLiteral("sending")).toArray())
+      if (entry.toObject().value(QStringLiteral("id")).toString() != id) sending.append(entry);
+    if (sending.isEmpty()) {
+      content.remove(QStringLiteral("sending"));
+    } else {
+      content.insert(QStringLiteral("sending"), sending);
+    }
+    if (putBack.isEmpty()) return;
+    QJsonArray items = itemsJson(putBack, user);
+    for (const QJsonValue& item : content.value(QStringLiteral("items")).toArray()) items.append(item);
+    content.insert(QStringLiteral("items"), items);
+  });
 }
 
 Task<> SilentSettleService::flush() {
@@ -172,6 +290,10 @@ Task<> SilentSettleService::flush() {
   if (queue_.isEmpty()) co_return;
   const QList<SettleItem> batch = queue_;
   queue_.clear();
+  const QString sendingId = QString::number(clock_->nowMs()) + QLatin1Char('-') + QString::number(++sendSeq_);
+  if (store_ && user == loadedFor_) sending_.append(Sending{sendingId, batch});
+  // Marked as on its way before it goes: after a crash from here on it may have been saved.
+  persist();
   emit changed();
 
   const std::optional<SettleDraft> draft = buildDraft(batch);
@@ -191,22 +313,35 @@ Task<> SilentSettleService::flush() {
   if (!self) co_return;
   if (!id.isEmpty()) {
     retryPending_ = false;
+    endSending(user, sendingId, {});
     if (onSaved) onSaved(draft->count);
     co_return;
   }
   // The entry may exist already: sending the batch again could save it twice, so it goes to
   // whoever lets the user decide (without one it goes back like any failed batch).
   if (unanswered && onUnanswered) {
+    if (owner() != user) {
+      // Its owner signed out meanwhile: it stays in their file as a batch on its way and is
+      // handed on at their next sign-in.
+      qInfo("settle: a batch got no answer after its user signed out; kept for them");
+      co_return;
+    }
     retryPending_ = false;
     onUnanswered(*draft);
+    endSending(user, sendingId, {});
     co_return;
   }
   if (owner() != user) {
-    qInfo("settle: a batch failed after its user signed out; dropped");
+    if (!store_) {
+      qInfo("settle: a batch failed after its user signed out; dropped");
+      co_return;
+    }
+    // Back into its owner's file, for their next sign-in.
+    qInfo("settle: a batch failed after its user signed out; kept for them");
+    endSending(user, sendingId, batch);
     co_return;
   }
-  queue_ = batch + queue_;
-  trimToCap();
+  endSending(user, sendingId, batch);
   retryPending_ = true;
   emit changed();
 }

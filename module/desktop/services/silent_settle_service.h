@@ -9,8 +9,13 @@
 // is signed in, a batch is only ever submitted for its owner, and a change of user drops what the
 // previous one left (their copied texts never reach the next account). A batch whose answer was
 // lost may have been saved: it is handed to `onUnanswered` instead of being sent again. The queue
-// is bounded: past
-// kMaxQueue items the oldest are dropped, with a log line.
+// is bounded: past kMaxQueue items the oldest are dropped, with a log line.
+//
+// With a WaitingStore set, the signed-in user's queue and the batches on their way are kept on
+// disk as they change, and taken up again when that user is signed in next (at the next start):
+// waiting texts are sent at once, a batch that was on its way when the program ended may have
+// been saved and goes to `onUnanswered` like a batch whose answer was lost. A change of user
+// drops the previous user's items from memory only; they stay in that user's file.
 #pragma once
 
 #include <QDateTime>
@@ -30,6 +35,7 @@ namespace halvo {
 class Clock;
 class DesktopSettings;
 class PeriodicTimer;
+class WaitingStore;
 
 struct SettleItem {
   QString text;  // cleaned
@@ -56,6 +62,10 @@ public:
   // The signed-in user, "" while nobody is. Unset: one anonymous owner (tools and tests).
   std::function<QString()> currentUser;
 
+  // Where the signed-in user's waiting texts are kept (none: in memory only). Set before the
+  // first user is signed in; the store outlives the service.
+  void setStore(WaitingStore* store) { store_ = store; }
+
   void start() override;
   bool offer(QString text, QString app) override;
   // Drops every item that is not the current user's (called whenever the session changes).
@@ -72,11 +82,31 @@ public:
   static QString titleOf(const QDateTime& first, const QDateTime& last);
   static QString norm(const QString& text);
 
+  // The part of the user's waiting file this service keeps.
+  static constexpr const char* kStorePart = "settle";
+
 private:
+  // A batch handed to `submit` and not answered yet.
+  struct Sending {
+    QString id;
+    QList<SettleItem> items;
+  };
+
   QString owner() const { return currentUser ? currentUser() : QString(); }
   bool isDup(const QString& cleaned) const;
   void trimToCap();
+  // Writes the loaded user's queue and batches on their way to the store.
+  void persist();
+  // Takes up what the store kept for `user` (the loaded user now).
+  void restore(const QString& user);
+  // The batch `id` of `user` got its answer: it leaves the batches on their way; `putBack` goes
+  // to the front of the queue. For a user no longer loaded, their file is changed instead.
+  void endSending(const QString& user, const QString& id, const QList<SettleItem>& putBack);
 
+  WaitingStore* store_ = nullptr;
+  QString loadedFor_;  // whose file the queue mirrors ("" for nobody)
+  QList<Sending> sending_;
+  qint64 sendSeq_ = 0;
   DesktopSettings* settings_;
   Clock* clock_;
   QList<SettleItem> queue_;

@@ -1,11 +1,13 @@
 #include "desktop/desktop_controller.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "controller_fixture.h"
 #include "desktop/channel_read.h"
+#include "desktop/services/waiting_store.h"
 
 using namespace halvo;
 using namespace halvo::test;
@@ -368,6 +370,85 @@ TEST_F(DesktopPendingTest, WatchShotsSkipTheSameWindowTwice) {
   drainEvents();
   EXPECT_EQ(controller.pendingItems().size(), 3);
   EXPECT_EQ(balloons().size(), 0u);  // watch shots are quiet
+}
+
+// The program ends (no quit, no flush) at points of a pending capture's life; the next run's
+// controller, over the store's folder as it was then, gives the queue back to its user only: the
+// copied text, the recognised picture (recorded by its timer), the picture whose confirmation was
+// out (back, but recorded by nothing: it may be in the diary).
+TEST_F(DesktopPendingTest, PendingCapturesComeBackForTheirUserAfterTheProgramEnded) {
+  const QString live = dir.filePath("waiting");
+  WaitingStore store(live);
+  controller.setWaitingStore(&store);
+  controller.userChanged();
+  const QString picture = dir.filePath("captures/a.png");
+  QDir().mkpath(dir.filePath("captures"));
+  {
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("png");
+  }
+  auto snapshot = [&](const QString& name) {
+    const QString to = dir.filePath(name);
+    QDirIterator it(live, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString target = QDir(to).filePath(QDir(live).relativeFilePath(file));
+      QDir().mkpath(QFileInfo(target).path());
+      QFile::copy(file, target);
+    }
+    return to;
+  };
+  copy("u1 复制的一段文字，十个字以上");
+  copyImage(picture.toUtf8().constData());
+  ASSERT_EQ(controller.pendingItems().size(), 2);
+  const QString recognised = snapshot("at-recognised");
+  Gate gate;
+  screen.holdConfirm = &gate;
+  Task<bool> confirming = controller.confirmPending(controller.pendingItems()[0]);
+  drainEvents();
+  const QString confirmingAt = snapshot("at-confirming");
+  gate.open();
+  ASSERT_TRUE(waitFor(confirming));
+  screen.holdConfirm = nullptr;
+
+  struct Case {
+    const char* what;
+    QString folder;
+    const char* user;
+    int items;
+    size_t recordedByTimer;  // confirmations sent 300 s after the start
+  } cases[] = {
+      {"recognised", recognised, "u1", 2, 1},
+      {"its confirmation out", confirmingAt, "u1", 2, 0},
+      {"another user", recognised, "u2", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WaitingStore kept(c.folder);
+    DesktopController next(&rig.bridge, &settings, &clock);
+    next.setScreen(&screen);
+    next.setWaitingStore(&kept);
+    next.currentUser = [&] { return QString::fromLatin1(c.user); };
+    screen.confirms.clear();
+    next.userChanged();
+    drainEvents();
+    const QList<PendingCapture> items = next.pendingItems();
+    ASSERT_EQ(items.size(), c.items);
+    if (c.items == 0) continue;
+    // Newest first, as they were queued, each the user's.
+    EXPECT_EQ(items[0].kind, PendingKind::Image);
+    EXPECT_EQ(items[0].imagePath, picture);
+    EXPECT_EQ(items[0].state, PendingState::Ready);
+    EXPECT_EQ(items[0].headline(), "午后");
+    EXPECT_EQ(items[1].text, "u1 复制的一段文字，十个字以上");
+    for (const PendingCapture& item : items) EXPECT_EQ(item.user, "u1");
+    clock.advance(300s);
+    drainEvents();
+    ASSERT_TRUE(spinUntil([&] { return screen.confirms.size() >= c.recordedByTimer; }));
+    drainEvents();
+    EXPECT_EQ(screen.confirms.size(), c.recordedByTimer);
+  }
 }
 
 TEST(DesktopPendingTextTest, DesktopTagIsAddedOnce) {

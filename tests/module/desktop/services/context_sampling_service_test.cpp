@@ -139,6 +139,8 @@ TEST_F(ContextSamplingServiceTest, TitlesAreMaskedBeforeTheyAreKept) {
   EXPECT_EQ(service.currentTitle(), QString());
   EXPECT_EQ(service.samples().last().title, QString());
   EXPECT_FALSE(service.draftText().contains(QStringLiteral("after blocking")));
+  // Nor do the titles it showed before it was blocked.
+  EXPECT_FALSE(service.draftText().contains(QStringLiteral("before blocking")));
   // And a program let go shows its titles again.
   waitFor(settings.setContextBlocklist(QStringLiteral("wechat.exe")));
   foreground("notepad.exe", "after letting go");
@@ -211,8 +213,8 @@ TEST_F(ContextSamplingServiceTest, ForegroundReportsReadNoLocalTime) {
     for (int i = 0; i < reports; ++i) {
       clock.advance(1200ms);  // moving the hand-moved clock reads it itself
       const int before = clock.localReads;
-      rig.host.event("onForeground", Map{{"app", Value(i % 7 ? "Code.exe" : "chrome.exe")},
-                                         {"title", Value("a.cpp")}});
+      rig.host.event("onForeground",
+                     Map{{"app", Value(i % 7 ? "Code.exe" : "chrome.exe")}, {"title", Value("a.cpp")}});
       drainEvents();
       reads += clock.localReads - before;
     }

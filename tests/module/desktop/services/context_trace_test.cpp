@@ -170,14 +170,14 @@ TEST(ContextTraceTest, AppChangesIgnoreTitleChangesAndTheSampleCap) {
 
 TEST(ContextTraceTest, DraftTextListsBucketsAndAllowedTitlesFirst) {
   ContextTrace empty;
-  EXPECT_EQ(empty.draftText(at(9, 0), {}), QString());
+  EXPECT_EQ(empty.draftText(at(9, 0), true, {}, {}), QString());
 
   ContextTrace trace;
   trace.addSample("winword.exe", "memo", at(9, 0));
   for (int i = 0; i < 6; ++i) trace.addSample("Code.exe", QStringLiteral("file%1.cpp").arg(i), at(9, 10 + i));
   trace.addSample("Code.exe", "file0.cpp", at(9, 16));
   trace.addSample("Code.exe", "", at(9, 20));
-  const QString text = trace.draftText(at(9, 45), {"code.exe"});
+  const QString text = trace.draftText(at(9, 45), true, {"code.exe"}, {});
   const QString expected = QStringLiteral(
       "今天在电脑前大约 30 分钟，主要在：\n"
       "· 写代码（Code）20 分钟\n"
@@ -192,6 +192,39 @@ TEST(ContextTraceTest, DraftTextListsBucketsAndAllowedTitlesFirst) {
       "\n"
       "（由禾沃笺匣在电脑端自动记录）");
   EXPECT_EQ(text, expected);
+}
+
+// Titles are masked when recorded, and again when the draft is written: a program blocked (or
+// titles turned off) after its windows were seen keeps them out of the day's draft.
+TEST(ContextTraceTest, TheDraftShowsOnlyTitlesTheMaskAllowsNow) {
+  ContextTrace trace;
+  trace.addSample("notepad.exe", "shopping list", at(9, 0));
+  trace.addSample("WeChat.exe", "chat with Ann", at(9, 10));
+  trace.addSample("Code.exe", "main.cpp", at(9, 20));
+  const QStringList all{"shopping list", "chat with Ann", "main.cpp"};
+  struct Case {
+    const char* what;
+    bool allTitles;
+    QStringList allow;
+    QStringList block;
+    QStringList shown;
+  } cases[] = {
+      {"the lists as when recorded", true, {}, {}, all},
+      {"a program blocked since", true, {}, {"wechat.exe"}, {"shopping list", "main.cpp"}},
+      {"blocked by a part of its name", true, {}, {"notepad"}, {"chat with Ann", "main.cpp"}},
+      {"titles turned off since: the allow-listed only", false, {"Code.exe"}, {}, {"main.cpp"}},
+      {"allow-listed and blocked", false, {"code.exe"}, {"code.exe"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = trace.draftText(at(9, 45), c.allTitles, c.allow, c.block);
+    // The time per application stays: only the titles follow the mask.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("今天在电脑前大约 "))) << text.toStdString();
+    for (const QString& title : all)
+      EXPECT_EQ(text.contains(title), c.shown.contains(title)) << title.toStdString() << "\n"
+                                                               << text.toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("当时开的窗口")), !c.shown.isEmpty());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,229 @@
+// What waits to be sent survives the end of the session on the real program against the
+// stand-in: copied texts waiting in the silent-settle batch when the display server goes away
+// under the program (a log-out or shutdown: the X11 backend ends the program at once) or when the
+// program is killed outright. The next start of the user who copied them sends the batch, once;
+// a start of another account never does. (A sign-out and another account's sign-in inside one
+// run are driven by the account run, TwoUsersInOneRunKeepTheirOwnData.)
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+#include <signal.h>
+
+#include "e2e/e2e_support.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace halvo::e2e;
+
+const QString kSubmit = QStringLiteral("/diary_v2/submit");
+
+class WaitingEndToEnd : public DeskEndToEnd {
+protected:
+  void TearDown() override {
+    for (QProcess* p : {owner.get(), xserver.get()}) {
+      if (!p || p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
+    DeskEndToEnd::TearDown();
+  }
+
+  // An X server of the test's own, which it can end under the program; its display name.
+  QString startOwnDisplay() {
+    xserver = std::make_unique<QProcess>();
+    xserver->start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!xserver->waitForStarted(5000)) return {};
+    QByteArray number;
+    waitUntil(
+        [&] {
+          number += xserver->readAllStandardOutput();
+          return number.contains('\n');
+        },
+        20000);
+    const QString display = QString::fromLatin1(number).trimmed();
+    return display.isEmpty() ? QString() : QLatin1Char(':') + display;
+  }
+
+  std::unique_ptr<QProcess> launchOn(const QString& display) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(home.path());
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(QStringLiteral(HALVO_DESK_PATH), {});
+    EXPECT_TRUE(p->waitForStarted(5000));
+    return p;
+  }
+
+  // The clipboard of `display`, served by the helper program.
+  bool startClipboardOwner(const QString& display) {
+    owner = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    owner->setProcessEnvironment(env);
+    owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    owner->start(QStringLiteral(HALVO_E2E_CLIPBOARD_OWNER), {});
+    return owner->waitForStarted(5000);
+  }
+
+  // The helper makes `text` the clipboard's and says so.
+  void ownerCopies(const QString& text) {
+    owner->write(text.toUtf8() + '\n');
+    waitUntil(
+        [&] {
+          ownerSaid += owner->readAllStandardOutput();
+          const qsizetype at = ownerSaid.indexOf("set\n");
+          if (at < 0) return false;
+          ownerSaid.remove(0, at + 4);
+          return true;
+        },
+        5000);
+  }
+
+  // What the program keeps on disk for the user, as text (empty when nothing).
+  QString keptFor(const QString& user) const {
+    return read(home.filePath(QStringLiteral(".local/share/HalvoSpace/waiting/") + user +
+                              QStringLiteral("/settle.json")));
+  }
+
+  // Copies each text (through `copy`) and waits until the program has taken it; a copy the
+  // program missed (its watch was not on yet) is made again.
+  void copyAll(const QStringList& texts, const QString& user,
+               const std::function<void(const QString&)>& copy) {
+    for (const QString& text : texts) {
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        copy(text);
+        if (waitUntil([&] { return keptFor(user).contains(text); }, 5000)) break;
+      }
+    }
+  }
+
+  // Each batch saved at the stand-in that carries any of `texts`: its user and content.
+  std::vector<QJsonObject> batchesWith(const QStringList& texts) const {
+    std::vector<QJsonObject> found;
+    for (const QJsonObject& fields : fieldsSentTo(kSubmit)) {
+      const QString content = fields.value(QStringLiteral("content")).toString();
+      if (std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return content.contains(t); }))
+        found.push_back(fields);
+    }
+    return found;
+  }
+
+  // The batch carrying `texts` arrived once, whole, for `user`.
+  void expectOneBatchFor(const QStringList& texts, const QString& user) const {
+    const std::vector<QJsonObject> batches = batchesWith(texts);
+    ASSERT_EQ(batches.size(), 1u) << programLogs();
+    EXPECT_EQ(batches[0].value(QStringLiteral("moru_id")).toVariant().toString(), user);
+    const QString content = batches[0].value(QStringLiteral("content")).toString();
+    for (const QString& t : texts) EXPECT_TRUE(content.contains(t)) << t.toStdString();
+  }
+
+  bool signedIn(qsizetype from) const {
+    return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true"), from);
+  }
+
+  std::unique_ptr<QProcess> xserver, owner;
+  QByteArray ownerSaid;
+};
+
+// The display server goes away under the program with three copied texts waiting (the program
+// ends at once, before it can save anything); a start signed in as another account sends none
+// of them, the next start of their own user sends them once, a start after that nothing more.
+TEST_F(WaitingEndToEnd, TextsWaitingWhenTheDisplayWentAwayArriveOnceForTheirUser) {
+  const QString otherAccount = QStringLiteral("bea@halvo.local");
+  const QString otherPassword = QStringLiteral("beaKey42");
+  const QString other = registerAccount(otherAccount, otherPassword);
+  ASSERT_FALSE(other.isEmpty());
+
+  const QString display = startOwnDisplay();
+  ASSERT_FALSE(display.isEmpty()) << "no X server of our own";
+  seedSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true}});
+  const qsizetype mark = read(crashLog()).size();
+  desk = launchOn(display);
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 20000)) << programLogs();
+  ASSERT_TRUE(startClipboardOwner(display));
+
+  const QStringList texts{
+      QStringLiteral("清晨的地铁上读完了一篇关于耐心的长文，很受触动"),
+      QStringLiteral("下午和设计组讨论了新版首页的配色方案，定了暖色"),
+      QStringLiteral("晚饭后沿着河边散步四十分钟，看到很多人在放风筝"),
+  };
+  copyAll(texts, moruId, [&](const QString& text) { ownerCopies(text); });
+  ASSERT_EQ(requestsTo(kSubmit), 0) << "three texts make no batch yet";
+
+  // The display server ends, as at a log-out: the program goes with it.
+  xserver->terminate();
+  ASSERT_TRUE(xserver->waitForFinished(10000));
+  ASSERT_TRUE(desk->waitForFinished(15000)) << "the program outlived its display";
+  EXPECT_EQ(requestsTo(kSubmit), 0) << "nothing could be sent on the way out";
+
+  // The next start, on the test's display, is another account's (registered at the stand-in and
+  // signed in): nothing of the first account's goes out under it.
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("moru_id"), other}});
+  ASSERT_TRUE(w) << programLogs();
+  pause(1500);  // anything a start-up or a late timer still sends
+  EXPECT_TRUE(batchesWith(texts).empty()) << "the first account's texts went out under another";
+  keep(shot(w->rect), "e2e_waiting_display_gone_other_user");
+  endProgram();
+
+  // The first account's next start: the batch arrives, once, for it.
+  w = startSignedIn();
+  ASSERT_TRUE(w) << programLogs();
+  ASSERT_TRUE(waitUntil([&] { return !batchesWith(texts).empty(); }, 20000))
+      << "the batch never came: " << programLogs();
+  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(texts, moruId));
+
+  // A start after that finds nothing more to send.
+  endProgram();
+  w = startSignedIn();
+  ASSERT_TRUE(w) << programLogs();
+  pause(1500);
+  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(texts, moruId));
+}
+
+// The program is killed outright (no handler runs) with three copied texts waiting: the next
+// start sends them once for their user, and a start after that sends nothing more.
+TEST_F(WaitingEndToEnd, TextsWaitingWhenTheProgramWasKilledArriveOnceForTheirUser) {
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true}});
+  ASSERT_TRUE(w) << programLogs();
+  const QStringList mine{
+      QStringLiteral("给妈妈打电话聊到老家院子里的柿子树今年结得特别多"),
+      QStringLiteral("整理书架时翻出大学时写的诗，字迹青涩却很真诚"),
+      QStringLiteral("周末计划去郊外爬山，记得带上相机和足够的饮用水"),
+  };
+  copyAll(mine, moruId, [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+  ASSERT_EQ(requestsTo(kSubmit), 0) << "three texts make no batch yet";
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(desk->processId()), SIGKILL), 0);
+  ASSERT_TRUE(desk->waitForFinished(10000));
+
+  desk = launch();
+  w = waitShown(desk.get(), kFull);
+  ASSERT_TRUE(w) << programLogs();
+  ASSERT_TRUE(waitUntil([&] { return !batchesWith(mine).empty(); }, 20000)) << "no batch: " << programLogs();
+  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(mine, moruId));
+
+  // Ended the ordinary way and started again: nothing more goes out.
+  endProgram();
+  const qsizetype mark = read(crashLog()).size();
+  desk = launch();
+  ASSERT_TRUE(waitShown(desk.get(), kFull)) << programLogs();
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000));
+  pause(1500);  // anything a late timer still sends
+  keep(shot(w->rect), "e2e_waiting_killed_started_again");
+  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(mine, moruId));
+}
+
+}  // namespace
