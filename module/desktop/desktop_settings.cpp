@@ -187,26 +187,26 @@ void DesktopSettings::readUserValues() {
     if (k.perUser) this->*k.field = readUserBool(*storage_, key(k.key), k.fallback);
   for (const TextKey& k : textKeys()) {
     if (!k.perUser) continue;
-    const QString fallback = QString::fromUtf8(k.fallback);
-    this->*k.field = storage_->containsKey(userKey(*storage_, key(k.key))) || storage_->containsKey(key(k.key))
-                         ? readUserString(*storage_, key(k.key))
-                         : fallback;
+    const QString value = readUserString(*storage_, key(k.key));
+    const QString user = signedInUser(*storage_);
+    this->*k.field = !user.isEmpty() && storage_->containsKey(keyOf(key(k.key), user))
+                         ? value
+                         : QString::fromUtf8(k.fallback);
   }
 
   watchApps_ = DesktopWatchApps::decode(readUserString(*storage_, key(kWatchApps)));
-  // The older list of applications whose titles are kept fills the first empty list that reads
-  // it, and only that one: it goes with the first user, as the other values from before do.
-  const QString legacy = storage_->getString(key(kLegacyTitleAllow));
-  if (watchApps_.isEmpty() && !legacy.isEmpty()) {
+  // The older list of applications whose titles are kept is its owner's from before values were
+  // per user (user_keys.h): it fills that account's list when empty, and nobody else's.
+  const QString legacy =
+      watchApps_.isEmpty() ? takeFromBefore(*storage_, key(kLegacyTitleAllow)).value_or(QString()) : QString();
+  if (!legacy.isEmpty()) {
     for (const QString& part : legacy.split(QLatin1Char(','))) {
       const QString process = part.trimmed().toLower();
       if (process.isEmpty()) continue;
       watchApps_.insert(process, DesktopWatchApp{process, ContextApp::prettyName(process), true, false, 10});
     }
-    if (!watchApps_.isEmpty()) {
+    if (!watchApps_.isEmpty())
       storage_->setString(userKey(*storage_, key(kWatchApps)), watchApps_.encode());  // not awaited
-      storage_->remove(key(kLegacyTitleAllow));
-    }
   }
 }
 
@@ -285,10 +285,20 @@ QString storeKey(const StorageService& storage, const QList<Field>& keys, auto D
   }
   return QString();
 }
+// Whether a table's field is kept per user. While nobody is signed in such a field is nobody's
+// to set: its setter changes nothing (an account's consent is only ever that account's).
+template <typename Field>
+bool perUser(const QList<Field>& keys, auto DesktopSettings::*field) {
+  for (const auto& k : keys) {
+    if (k.field == field) return k.perUser;
+  }
+  return false;
+}
 }  // namespace
 
 Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
+  if (perUser(boolKeys(), field) && signedInUser(*storage_).isEmpty()) co_return;  // nobody's choice
   this->*field = value;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setBool(storeKey(*storage_, boolKeys(), field), value);
@@ -297,6 +307,7 @@ Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool
 
 Task<> DesktopSettings::writeText(QString DesktopSettings::*field, QString value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
+  if (perUser(textKeys(), field) && signedInUser(*storage_).isEmpty()) co_return;
   this->*field = value;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setString(storeKey(*storage_, textKeys(), field), value);
@@ -385,6 +396,7 @@ Task<> DesktopSettings::setFontScale(double value) {
 }
 
 Task<> DesktopSettings::setHomeWidgets(QStringList ids) {
+  if (signedInUser(*storage_).isEmpty()) co_return;
   const QString user = userKey(*storage_, key(kHomeWidgets));
   homeWidgets_ = ids;
   homeWidgetsUser_ = user;
@@ -417,7 +429,7 @@ Task<> DesktopSettings::setWatchApps(DesktopWatchApps apps) {
     same = old && old->title == e.app.title && old->shots == e.app.shots &&
            old->intervalMin == e.app.intervalMin && old->name == e.app.name;
   }
-  if (same) co_return;
+  if (same || signedInUser(*storage_).isEmpty()) co_return;
   watchApps_ = normalised;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setString(userKey(*storage_, key(kWatchApps)), watchApps_.encode());
