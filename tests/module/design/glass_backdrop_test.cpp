@@ -93,12 +93,24 @@ TEST_F(GlassBackdropTest, TheDialogsBackdropLinesUpWithThePageBeneathIt) {
     finish(dialog->transition());
     QApplication::processEvents();
     ASSERT_EQ(dialog->geometry(), window_->rect());
-    const QImage full = BackdropBlur::grabBelow(dialog, dialog->rect(), 1.0);
-    EXPECT_LT(differingShare(full, before), 0.01) << "the backdrop is the page where it lies";
-    // The barrier's blur works on a half-size picture.
-    const QImage half = BackdropBlur::grabBelow(dialog, dialog->rect(), 0.5);
-    EXPECT_LT(differingShare(half, before.scaled(half.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
-              0.03);
+    // The whole window, and a part of it (the barrier grabs its area with a margin, so its
+    // picture starts away from the window's corner), at full size and at the half size the
+    // barrier's blur works on.
+    for (const QRect area : {dialog->rect(), QRect(100, 60, 400, 300)}) {
+      for (const double scale : {1.0, 0.5}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4 at %5")
+                         .arg(area.x())
+                         .arg(area.y())
+                         .arg(area.width())
+                         .arg(area.height())
+                         .arg(scale)
+                         .toStdString());
+        const QImage below = BackdropBlur::grabBelow(dialog, area, scale);
+        const QImage page =
+            before.copy(area).scaled(below.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(differingShare(below, page), 0.02) << "the backdrop is the page where it lies";
+      }
+    }
     saveScreenshot(window_.get(), QStringLiteral("glass_backdrop_%1").arg(row.card ? "card" : "bare"));
     dialog->close();
     finish(dialog->transition());

@@ -144,6 +144,8 @@ TEST(OverlayLifetime, EachOverlayGoesWithItsPageAndClosesWithItsSession) {
       session.next();
     }
     ASSERT_TRUE(spinUntil([&] { return !overlay || !overlay->isVisible(); }));
+    // What goes later goes now (the loop here is no event loop of its own).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     drainEvents();
     EXPECT_EQ(opened->resumedWithNothing, row.resumed);
     if (row.pageGoes) EXPECT_FALSE(overlay) << "deleted with its page";
@@ -161,6 +163,7 @@ protected:
     rig.host.reply("captureHotkey", channel::Map{{"id", 1}, {"key", "S"}});
     rig.host.reply("screenWorkArea", channel::Map{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1040}});
     rig.host.reply("getBounds", channel::Map{{"x", 320}, {"y", 100}, {"width", 1280}, {"height", 840}});
+    rig.host.reply("listApps", channel::List{channel::Map{{"p", "code.exe"}, {"n", "VS Code"}, {"k", "run"}}});
     rig.host.hideAndShowAWindow();
     rig.init();
     // Every account name signs in as the user of that number; a refused token when asked to.
