@@ -64,7 +64,8 @@ QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) 
   // end: a surface holding surfaces is drawn through its picture (SurfaceEffect), and handed a
   // painter that is moved or scaled, the toolkit puts that picture at its offset twice: a second,
   // shifted copy of the page's cards showed in the frosted backdrop.
-  QImage img(QSize(std::max(1, area.width()), std::max(1, area.height())), QImage::Format_ARGB32_Premultiplied);
+  QImage img(QSize(std::max(1, area.width()), std::max(1, area.height())),
+             QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   const QPoint ownerInWindow = owner->mapTo(window, QPoint(0, 0));
   auto offsetOf = [&](QWidget* w) { return w->mapTo(window, QPoint(0, 0)) - ownerInWindow; };

@@ -197,8 +197,9 @@ void DesktopSettings::readUserValues() {
   watchApps_ = DesktopWatchApps::decode(readUserString(*storage_, key(kWatchApps)));
   // The older list of applications whose titles are kept is its owner's from before values were
   // per user (user_keys.h): it fills that account's list when empty, and nobody else's.
-  const QString legacy =
-      watchApps_.isEmpty() ? takeFromBefore(*storage_, key(kLegacyTitleAllow)).value_or(QString()) : QString();
+  const QString legacy = watchApps_.isEmpty()
+                             ? takeFromBefore(*storage_, key(kLegacyTitleAllow)).value_or(QString())
+                             : QString();
   if (!legacy.isEmpty()) {
     for (const QString& part : legacy.split(QLatin1Char(','))) {
       const QString process = part.trimmed().toLower();

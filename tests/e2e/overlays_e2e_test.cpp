@@ -16,7 +16,7 @@ using namespace halvo::e2e;
 class OverlaysEndToEnd : public DeskEndToEnd {};
 
 // The reading page's feedback icon in the full window.
-const QPoint kFeedbackIcon(0, 0);
+const QPoint kFeedbackIcon(1196, 41);
 
 // The share of near-white pixels: the dialog's card is white, the ball is not.
 double whiteShare(const QImage& image) {
@@ -33,10 +33,12 @@ TEST_F(OverlaysEndToEnd, ALettersFeedbackDialogGoesWithTheFullWindow) {
   std::optional<Shown> w = waitShown(desk.get(), kFull);
   ASSERT_TRUE(w) << "no window";
   ASSERT_TRUE(waitUntil([&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true")); }, 15000));
-  standinPost(QStringLiteral("/_standin/tipcase/script"),
-              QJsonObject{{QStringLiteral("polls_until_ready"), 0}, {QStringLiteral("questions"), QJsonArray()}});
+  standinPost(
+      QStringLiteral("/_standin/tipcase/script"),
+      QJsonObject{{QStringLiteral("polls_until_ready"), 0}, {QStringLiteral("questions"), QJsonArray()}});
   standinPost(QStringLiteral("/life_system/tipcase/ask"),
-              QJsonObject{{QStringLiteral("moru_id"), moruId}, {QStringLiteral("question"), QStringLiteral("工作总拖延怎么办")}});
+              QJsonObject{{QStringLiteral("moru_id"), moruId},
+                          {QStringLiteral("question"), QStringLiteral("工作总拖延怎么办")}});
   standinPost(QStringLiteral("/_standin/tipcase/advance"), {});
 
   // The letter page (Ctrl+Alt+J) lists it; its card opens the reading page.
@@ -48,7 +50,8 @@ TEST_F(OverlaysEndToEnd, ALettersFeedbackDialogGoesWithTheFullWindow) {
   keep(shot(w->rect), "e2e_overlay_1_letters");
   const int details = requestsTo(QStringLiteral("/life_system/tipcase/detail"));
   click(content.topLeft() + cards.back());
-  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/detail")) > details; }, 15000))
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/detail")) > details; }, 15000))
       << "the letter did not open";
   pause(1200);
   const QImage reading = keep(shot(w->rect), "e2e_overlay_2_reading");

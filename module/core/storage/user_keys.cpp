@@ -48,7 +48,9 @@ QString keyOf(const QString& key, const QString& user) {
   return user.isEmpty() ? key : key + QLatin1Char('@') + user;
 }
 
-QString userKey(const StorageService& storage, const QString& key) { return keyOf(key, signedInUser(storage)); }
+QString userKey(const StorageService& storage, const QString& key) {
+  return keyOf(key, signedInUser(storage));
+}
 
 void recordUpgradeOwner(StorageService& storage) {
   if (storage.containsKey(kUpgradeKey)) return;
@@ -59,7 +61,8 @@ void recordUpgradeOwner(StorageService& storage) {
   (void)storage.setJson(kUpgradeKey, QJsonObject{{kOwner, signedInUser(storage)}, {kKeys, bare}});
 }
 
-std::optional<QJsonObject> readShownTo(const StorageService& storage, const QString& key, const QString& user) {
+std::optional<QJsonObject> readShownTo(const StorageService& storage, const QString& key,
+                                       const QString& user) {
   if (user.isEmpty()) return std::nullopt;
   std::optional<QJsonObject> kept = storage.getJson(keyOf(key, user));
   if (!kept || kept->value(QStringLiteral("moru_id")).toString() != user) return std::nullopt;

@@ -29,7 +29,8 @@ QString signedInUser(const StorageService& storage);
 
 // What a page last showed to user `user`, kept under keyOf(key, user) with the user's number
 // inside ("moru_id"): read back only when that number is `user`'s too.
-std::optional<QJsonObject> readShownTo(const StorageService& storage, const QString& key, const QString& user);
+std::optional<QJsonObject> readShownTo(const StorageService& storage, const QString& key,
+                                       const QString& user);
 // Keeps `shown` for `user` (adding the number); the file is written only when it changed. Not
 // awaited: the store keeps it in memory at once and writes in order.
 void keepShownTo(StorageService& storage, const QString& key, const QString& user, QJsonObject shown);

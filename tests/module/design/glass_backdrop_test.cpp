@@ -23,7 +23,8 @@ class BandedPage : public QWidget {
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QColor bands[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200), QColor(230, 200, 40)};
+    const QColor bands[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200),
+                            QColor(230, 200, 40)};
     for (int y = 0, i = 0; y < height(); y += 18, ++i) p.fillRect(0, y, width(), 18, bands[i % 4]);
     p.fillRect(30, 30, 24, 24, Qt::black);
   }

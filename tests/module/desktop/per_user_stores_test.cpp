@@ -64,10 +64,14 @@ protected:
   QString consent() const {
     QStringList apps;
     for (const auto& e : settings.watchApps()) apps << e.key + (e.app.shots ? "+shots" : "");
-    return QStringList{QString::number(settings.contextWatch()), QString::number(settings.contextTitle()),
-                       QString::number(settings.contextPace()), QString::number(settings.clipboardWatch()),
-                       QString::number(settings.screenAutoParse()), QString::number(settings.silentSettle()),
-                       settings.contextBlocklist(), apps.join('|')}
+    return QStringList{QString::number(settings.contextWatch()),
+                       QString::number(settings.contextTitle()),
+                       QString::number(settings.contextPace()),
+                       QString::number(settings.clipboardWatch()),
+                       QString::number(settings.screenAutoParse()),
+                       QString::number(settings.silentSettle()),
+                       settings.contextBlocklist(),
+                       apps.join('|')}
         .join(' ');
   }
   // The switch the host was last told for `method` ("setClipboardWatch", "setContextWatch").
@@ -86,8 +90,8 @@ protected:
            trayChecked("clipboard");
   }
   bool watchingNothing() {
-    return !hostWatching("setClipboardWatch") && !hostWatching("setContextWatch") && !trayChecked("context") &&
-           !trayChecked("clipboard");
+    return !hostWatching("setClipboardWatch") && !hostWatching("setContextWatch") &&
+           !trayChecked("context") && !trayChecked("clipboard");
   }
 };
 

@@ -98,7 +98,7 @@ TEST(UnnumberedValues, GoOnlyToTheAccountSignedInWhenTheyWereWritten) {
   earlierOfA.insert("moru_id", "uA");
 
   struct Step {
-    const char* account;  // who signs in next ("" = the state the program started in)
+    const char* account;   // who signs in next ("" = the state the program started in)
     bool toggleSignedOut;  // before signing in: the awareness switches turned on while signed out
     const char* expected;  // "old", "nobody"
   };
@@ -108,15 +108,20 @@ TEST(UnnumberedValues, GoOnlyToTheAccountSignedInWhenTheyWereWritten) {
     std::vector<Step> steps;
   };
   const Row rows[] = {
-      {"A's old values go to A, not to B after A", earlierOfA,
+      {"A's old values go to A, not to B after A",
+       earlierOfA,
        {{"", false, "old"}, {"uB", false, "nobody"}, {"uA", false, "old"}}},
-      {"B signing in first finds none of A's, A still gets them", earlierOfA,
+      {"B signing in first finds none of A's, A still gets them",
+       earlierOfA,
        {{"uB", false, "nobody"}, {"uC", false, "nobody"}, {"uA", false, "old"}}},
-      {"values nobody was signed in for go to nobody", earlier,
+      {"values nobody was signed in for go to nobody",
+       earlier,
        {{"", false, "nobody"}, {"uB", false, "nobody"}, {"uA", false, "nobody"}}},
-      {"a switch turned on while signed out is nobody's", QJsonObject{{"privacy_policy_agreed", true}},
+      {"a switch turned on while signed out is nobody's",
+       QJsonObject{{"privacy_policy_agreed", true}},
        {{"", true, "nobody"}, {"uB", false, "nobody"}}},
-      {"a signed-out switch between two accounts reaches neither", earlierOfA,
+      {"a signed-out switch between two accounts reaches neither",
+       earlierOfA,
        {{"", false, "old"}, {"uB", true, "nobody"}, {"uA", true, "old"}}},
   };
   for (const Row& row : rows) {
@@ -139,7 +144,8 @@ TEST(UnnumberedValues, GoOnlyToTheAccountSignedInWhenTheyWereWritten) {
     // unless it still waits for its owner.
     const bool waitsForA = row.file.contains("moru_id") && program.auth.moruId() != QLatin1String("uA");
     if (!waitsForA) {
-      for (const char* key : {"desktop_context_watch", "desktop_clipboard_watch", "desktop_context_blocklist"})
+      for (const char* key :
+           {"desktop_context_watch", "desktop_clipboard_watch", "desktop_context_blocklist"})
         EXPECT_FALSE(program.storage.containsKey(QString::fromLatin1(key))) << key;
     }
   }

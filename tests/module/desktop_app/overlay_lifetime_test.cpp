@@ -163,7 +163,8 @@ protected:
     rig.host.reply("captureHotkey", channel::Map{{"id", 1}, {"key", "S"}});
     rig.host.reply("screenWorkArea", channel::Map{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1040}});
     rig.host.reply("getBounds", channel::Map{{"x", 320}, {"y", 100}, {"width", 1280}, {"height", 840}});
-    rig.host.reply("listApps", channel::List{channel::Map{{"p", "code.exe"}, {"n", "VS Code"}, {"k", "run"}}});
+    rig.host.reply("listApps",
+                   channel::List{channel::Map{{"p", "code.exe"}, {"n", "VS Code"}, {"k", "run"}}});
     rig.host.hideAndShowAWindow();
     rig.init();
     // Every account name signs in as the user of that number; a refused token when asked to.
@@ -212,7 +213,7 @@ protected:
   void signIn(const char* account) {
     AuthService* auth = objects().auth;
     waitFor([](AuthService* a, QString name) -> Task<> { co_await a->login(name, QStringLiteral("pw")); }(
-        auth, QString::fromLatin1(account)));
+                                                 auth, QString::fromLatin1(account)));
     drainEvents();
   }
   desktop::DesktopFullShell* fullShell() const { return app->findChild<desktop::DesktopFullShell*>(); }
