@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "controller_fixture.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
@@ -148,6 +149,55 @@ TEST(UnnumberedValues, GoOnlyToTheAccountSignedInWhenTheyWereWritten) {
            {"desktop_context_watch", "desktop_clipboard_watch", "desktop_context_blocklist"})
         EXPECT_FALSE(program.storage.containsKey(QString::fromLatin1(key))) << key;
     }
+  }
+}
+
+// The tray's awareness switches while nobody is signed in: the click changes nothing, the tick
+// goes back, the window comes up full (the sign-in gate), and the host is never told to watch;
+// the next account starts from its own switches.
+class SignedOutTrayTest : public ControllerFixture {
+protected:
+  void SetUp() override { boot(); }
+  bool trayChecked(const QString& id) const {
+    for (const TrayItem& item : controller.trayItems())
+      if (item.id == id) return item.checked;
+    return false;
+  }
+};
+
+TEST_F(SignedOutTrayTest, AwarenessSwitchesAskForASignInInstead) {
+  struct Row {
+    const char* action;
+    std::function<bool()> value;
+  };
+  const Row rows[] = {
+      {"clipboard", [this] { return settings.clipboardWatch(); }},
+      {"context", [this] { return settings.contextWatch(); }},
+      {"screenAuto", [this] { return settings.screenAutoParse(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.action);
+    signIn("u1");
+    signOut();
+    drainEvents();
+    run(controller.toBall());
+    const bool before = row.value();
+    rig.host.calls.clear();
+    rig.host.event("onTray", channel::Map{{"action", row.action}});
+    ASSERT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Full; }))
+        << "the sign-in gate is shown";
+    drainEvents();
+    EXPECT_EQ(row.value(), before);
+    EXPECT_EQ(trayChecked(QString::fromLatin1(row.action)), before);
+    const channel::MethodCall* clip = rig.host.last("setClipboardWatch");
+    EXPECT_TRUE(!clip || !clip->argumentsMap()->find("value")->asBool()) << "the host never watches";
+    const channel::MethodCall* menu = rig.host.last("updateTrayMenu");
+    EXPECT_TRUE(menu) << "the tick goes back";
+
+    signIn("u2");
+    drainEvents();
+    EXPECT_EQ(row.value(), before) << "u2 starts from its own switch";
+    signOut();
   }
 }
 
