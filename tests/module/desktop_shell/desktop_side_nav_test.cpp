@@ -55,6 +55,11 @@ TEST(ShortcutReorder, MovesAShortcutToThePositionItTakes) {
 
 class SideNavTest : public ShellFixture {
 protected:
+  // The pinned shortcuts are a signed-in user's ("desktop_home_widgets@u1").
+  Task<> pinAsUser(QStringList ids) {
+    storage.setString("moru_id", "u1");
+    return settings.setHomeWidgets(std::move(ids));
+  }
   SideNav* nav() const { return shell->sideNav(); }
   QWidget* row(const QString& name) const { return nav()->rowFor(name); }
   QStringList pinnedIds() const {
@@ -65,7 +70,7 @@ protected:
 };
 
 TEST_F(SideNavTest, RowsOfTheExpandedColumn) {
-  run(settings.setHomeWidgets({"ledger", "all", "nope", "diary"}));
+  run(pinAsUser({"ledger", "all", "nope", "diary"}));
   makeShell();
   EXPECT_EQ(pinnedIds(), (QStringList{"ledger", "diary"}));
   EXPECT_NE(row("fixed_feedback"), nullptr);
@@ -92,7 +97,7 @@ TEST_F(SideNavTest, RowsOfTheExpandedColumn) {
 }
 
 TEST_F(SideNavTest, EditModeRemovesAddsAndLocks) {
-  run(settings.setHomeWidgets({"ledger", "diary"}));
+  run(pinAsUser({"ledger", "diary"}));
   makeShell();
   click(nav()->editToggle());
   EXPECT_TRUE(shell->state().editingShortcuts());
@@ -124,7 +129,7 @@ TEST_F(SideNavTest, EditModeRemovesAddsAndLocks) {
   // With everything pinned the add row goes away.
   QStringList all;
   for (const auto& e : nav()->model().addable) all << e.spec.id;
-  run(settings.setHomeWidgets(settings.homeWidgets() + all));
+  run(pinAsUser(settings.homeWidgets() + all));
   ASSERT_TRUE(spinUntil([&] { return nav()->model().addable.isEmpty(); }));
   EXPECT_EQ(nav()->addRowWidget(), nullptr);
   click(nav()->editToggle());
@@ -132,7 +137,7 @@ TEST_F(SideNavTest, EditModeRemovesAddsAndLocks) {
 }
 
 TEST_F(SideNavTest, ALongPressDragReordersTheShortcuts) {
-  run(settings.setHomeWidgets({"diary", "todo", "ledger"}));
+  run(pinAsUser({"diary", "todo", "ledger"}));
   makeShell();
   QWidget* first = row("quick_diary");
   QWidget* last = row("quick_ledger");
@@ -163,6 +168,7 @@ TEST_F(SideNavTest, ALongPressDragReordersTheShortcuts) {
 }
 
 TEST_F(SideNavTest, AwarenessSwitch) {
+  storage.setString("moru_id", "u1");  // consent is a signed-in user's
   makeShell();
   EXPECT_FALSE(settings.contextWatch());
   EXPECT_EQ(nav()->awarenessSwitch()->accessibleDescription(), u("已关闭，笺匣不观察你"));

@@ -85,12 +85,14 @@ TEST_F(AwarenessServicesTest, StartUpWiresEveryServiceIntoTheController) {
   EXPECT_FALSE(s.watch->running()) << "no watched application takes screenshots";
 
   // Copied while nobody is signed in: it belongs to no account, so nobody gets it later.
-  const Topic topic = waitFor(s.topic->createTopic("周报", "", {}, {}));
   copy("签出时复制的一段私人文字，不属于任何人");
   EXPECT_EQ(controller.settleCount(), 0);
-  EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
+  EXPECT_TRUE(s.topic->materials().isEmpty());
 
+  // A topic is an account's own (one made while signed out would be nobody's).
   signIn("u1");
+  const Topic topic = waitFor(s.topic->createTopic("周报", "", {}, {}));
+  EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
   copy("明天上午十点和产品组开会讨论新版本");
   EXPECT_EQ(s.topic->materialsFor(topic.id).size(), 1);
   EXPECT_EQ(controller.settleCount(), 1);
