@@ -188,10 +188,8 @@ void DesktopSettings::readUserValues() {
   for (const TextKey& k : textKeys()) {
     if (!k.perUser) continue;
     const QString value = readUserString(*storage_, key(k.key));
-    const QString user = signedInUser(*storage_);
-    this->*k.field = !user.isEmpty() && storage_->containsKey(keyOf(key(k.key), user))
-                         ? value
-                         : QString::fromUtf8(k.fallback);
+    this->*k.field =
+        storage_->containsKey(userKey(*storage_, key(k.key))) ? value : QString::fromUtf8(k.fallback);
   }
 
   watchApps_ = DesktopWatchApps::decode(readUserString(*storage_, key(kWatchApps)));
@@ -286,20 +284,10 @@ QString storeKey(const StorageService& storage, const QList<Field>& keys, auto D
   }
   return QString();
 }
-// Whether a table's field is kept per user. While nobody is signed in such a field is nobody's
-// to set: its setter changes nothing (an account's consent is only ever that account's).
-template <typename Field>
-bool perUser(const QList<Field>& keys, auto DesktopSettings::*field) {
-  for (const auto& k : keys) {
-    if (k.field == field) return k.perUser;
-  }
-  return false;
-}
 }  // namespace
 
 Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
-  if (perUser(boolKeys(), field) && signedInUser(*storage_).isEmpty()) co_return;  // nobody's choice
   this->*field = value;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setBool(storeKey(*storage_, boolKeys(), field), value);
@@ -308,7 +296,6 @@ Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool
 
 Task<> DesktopSettings::writeText(QString DesktopSettings::*field, QString value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
-  if (perUser(textKeys(), field) && signedInUser(*storage_).isEmpty()) co_return;
   this->*field = value;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setString(storeKey(*storage_, textKeys(), field), value);
@@ -397,7 +384,6 @@ Task<> DesktopSettings::setFontScale(double value) {
 }
 
 Task<> DesktopSettings::setHomeWidgets(QStringList ids) {
-  if (signedInUser(*storage_).isEmpty()) co_return;
   const QString user = userKey(*storage_, key(kHomeWidgets));
   homeWidgets_ = ids;
   homeWidgetsUser_ = user;
@@ -430,7 +416,7 @@ Task<> DesktopSettings::setWatchApps(DesktopWatchApps apps) {
     same = old && old->title == e.app.title && old->shots == e.app.shots &&
            old->intervalMin == e.app.intervalMin && old->name == e.app.name;
   }
-  if (same || signedInUser(*storage_).isEmpty()) co_return;
+  if (same) co_return;
   watchApps_ = normalised;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setString(userKey(*storage_, key(kWatchApps)), watchApps_.encode());

@@ -89,7 +89,7 @@ std::optional<QString> takeFromBefore(StorageService& storage, const QString& ke
 QString readUserString(StorageService& storage, const QString& key) {
   recordUpgradeOwner(storage);
   const QString user = signedInUser(storage);
-  if (user.isEmpty()) return QString();
+  if (user.isEmpty()) return storage.getString(key);
   const QString own = keyOf(key, user);
   if (settle(storage, key, user) == Bare::Theirs) {
     const QString earlier = storage.getString(key);
@@ -102,7 +102,7 @@ QString readUserString(StorageService& storage, const QString& key) {
 bool readUserBool(StorageService& storage, const QString& key, bool fallback) {
   recordUpgradeOwner(storage);
   const QString user = signedInUser(storage);
-  if (user.isEmpty()) return fallback;
+  if (user.isEmpty()) return storage.getBool(key, fallback);
   const QString own = keyOf(key, user);
   if (settle(storage, key, user) == Bare::Theirs) {
     const bool earlier = storage.getBool(key, fallback);

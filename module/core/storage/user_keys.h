@@ -8,7 +8,7 @@
 // recorded as their owner, with the bare keys present at that moment. From then on such a value
 // moves to its owner when the owner reads it (and has none of its own), and is dropped when it
 // had no owner or was written after the upgrade; another account never gets it. While nobody is
-// signed in nothing is read from or written under the bare keys as anyone's choice.
+// signed in the bare key holds the values (nobody's): they are never handed to an account.
 #pragma once
 
 #include <QJsonObject>
@@ -36,10 +36,9 @@ std::optional<QJsonObject> readShownTo(const StorageService& storage, const QStr
 void keepShownTo(StorageService& storage, const QString& key, const QString& user, QJsonObject shown);
 
 // The signed-in user's value of `key`, after settling a value kept under the bare key (see
-// above); "" while nobody is signed in.
+// above); while nobody is signed in, the bare key's (nobody's) value.
 QString readUserString(StorageService& storage, const QString& key);
-// The same for a switch: `fallback` when the user has no value (and always while nobody is
-// signed in).
+// The same for a switch: `fallback` when there is no value.
 bool readUserBool(StorageService& storage, const QString& key, bool fallback);
 // The value kept under the bare `key` from before values were per user, when it belongs to the
 // signed-in user: handed over (removed from the bare key) to be stored as theirs. None when

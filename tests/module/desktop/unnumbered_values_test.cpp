@@ -117,7 +117,7 @@ TEST(UnnumberedValues, GoOnlyToTheAccountSignedInWhenTheyWereWritten) {
        {{"uB", false, "nobody"}, {"uC", false, "nobody"}, {"uA", false, "old"}}},
       {"values nobody was signed in for go to nobody",
        earlier,
-       {{"", false, "nobody"}, {"uB", false, "nobody"}, {"uA", false, "nobody"}}},
+       {{"uB", false, "nobody"}, {"uA", false, "nobody"}}},
       {"a switch turned on while signed out is nobody's",
        QJsonObject{{"privacy_policy_agreed", true}},
        {{"", true, "nobody"}, {"uB", false, "nobody"}}},
@@ -135,7 +135,6 @@ TEST(UnnumberedValues, GoOnlyToTheAccountSignedInWhenTheyWereWritten) {
         if (step.toggleSignedOut) {
           waitFor(program.settings.setClipboardWatch(true));
           waitFor(program.settings.setContextWatch(true));
-          EXPECT_EQ(program.values(), nobody) << "nothing is set while nobody is signed in";
         }
         program.signIn(QString::fromLatin1(step.account));
       }

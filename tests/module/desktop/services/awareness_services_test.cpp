@@ -259,7 +259,8 @@ TEST_F(AwarenessServicesTest, TheScreenStandInSavesOnlyWhereTheRealServiceSaves)
          {static_cast<DesktopScreenService*>(&recognition), static_cast<DesktopScreenService*>(&screen)}) {
       const char* who = service == &screen ? "the stand-in" : "the real service";
       const QString text = QString::fromUtf8(c.text);
-      EXPECT_EQ(!waitFor(service->submitDirect(text, QString(), QString(), QString(), QString())).isEmpty(), c.saved)
+      EXPECT_EQ(!waitFor(service->submitDirect(text, QString(), QString(), QString(), QString())).isEmpty(),
+                c.saved)
           << who;
       EXPECT_EQ(!waitFor(service->submitInBackground(text, QString(), QString())).isEmpty(), c.saved) << who;
     }

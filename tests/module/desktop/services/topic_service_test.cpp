@@ -165,8 +165,7 @@ TEST_F(TopicServiceTest, EverythingSurvivesARestartAndMaterialsStayLocal) {
 
   EXPECT_TRUE(QFile::exists(materialsPath()));
   EXPECT_FALSE(storage.containsKey(TopicService::kLegacyMaterialsKey));
-  const QJsonArray stored =
-      QJsonDocument::fromJson(storage.getString(topicsKey()).toUtf8()).array();
+  const QJsonArray stored = QJsonDocument::fromJson(storage.getString(topicsKey()).toUtf8()).array();
   EXPECT_EQ(stored.first().toObject().value("createdAt").toInteger(), t.createdAt.toMSecsSinceEpoch());
 }
 
