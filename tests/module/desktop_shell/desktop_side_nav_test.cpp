@@ -55,11 +55,6 @@ TEST(ShortcutReorder, MovesAShortcutToThePositionItTakes) {
 
 class SideNavTest : public ShellFixture {
 protected:
-  // The pinned shortcuts are a signed-in user's ("desktop_home_widgets@u1").
-  Task<> pinAsUser(QStringList ids) {
-    storage.setString("moru_id", "u1");
-    return settings.setHomeWidgets(std::move(ids));
-  }
   SideNav* nav() const { return shell->sideNav(); }
   QWidget* row(const QString& name) const { return nav()->rowFor(name); }
   QStringList pinnedIds() const {
@@ -70,7 +65,7 @@ protected:
 };
 
 TEST_F(SideNavTest, RowsOfTheExpandedColumn) {
-  run(pinAsUser({"ledger", "all", "nope", "diary"}));
+  run(settings.setHomeWidgets({"ledger", "all", "nope", "diary"}));
   makeShell();
   EXPECT_EQ(pinnedIds(), (QStringList{"ledger", "diary"}));
   EXPECT_NE(row("fixed_feedback"), nullptr);
@@ -97,7 +92,7 @@ TEST_F(SideNavTest, RowsOfTheExpandedColumn) {
 }
 
 TEST_F(SideNavTest, EditModeRemovesAddsAndLocks) {
-  run(pinAsUser({"ledger", "diary"}));
+  run(settings.setHomeWidgets({"ledger", "diary"}));
   makeShell();
   click(nav()->editToggle());
   EXPECT_TRUE(shell->state().editingShortcuts());
@@ -129,7 +124,7 @@ TEST_F(SideNavTest, EditModeRemovesAddsAndLocks) {
   // With everything pinned the add row goes away.
   QStringList all;
   for (const auto& e : nav()->model().addable) all << e.spec.id;
-  run(pinAsUser(settings.homeWidgets() + all));
+  run(settings.setHomeWidgets(settings.homeWidgets() + all));
   ASSERT_TRUE(spinUntil([&] { return nav()->model().addable.isEmpty(); }));
   EXPECT_EQ(nav()->addRowWidget(), nullptr);
   click(nav()->editToggle());
@@ -137,7 +132,7 @@ TEST_F(SideNavTest, EditModeRemovesAddsAndLocks) {
 }
 
 TEST_F(SideNavTest, ALongPressDragReordersTheShortcuts) {
-  run(pinAsUser({"diary", "todo", "ledger"}));
+  run(settings.setHomeWidgets({"diary", "todo", "ledger"}));
   makeShell();
   QWidget* first = row("quick_diary");
   QWidget* last = row("quick_ledger");
@@ -168,7 +163,6 @@ TEST_F(SideNavTest, ALongPressDragReordersTheShortcuts) {
 }
 
 TEST_F(SideNavTest, AwarenessSwitch) {
-  storage.setString("moru_id", "u1");  // consent is a signed-in user's
   makeShell();
   EXPECT_FALSE(settings.contextWatch());
   EXPECT_EQ(nav()->awarenessSwitch()->accessibleDescription(), u("已关闭，笺匣不观察你"));

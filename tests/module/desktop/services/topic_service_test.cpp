@@ -2,7 +2,6 @@
 
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
-#include "core/storage/user_keys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,13 +32,10 @@ bool spinUntil(const std::function<bool()>& done) {
 
 class TopicServiceTest : public ::testing::Test {
 protected:
-  // The topics are the signed-in user's ("desktop_topics_v1@u1").
   TopicServiceTest() : storage(dir.filePath("roaming/prefs.json")) {
     storage.initSync();
-    storage.setString("moru_id", "u1");
     reopen();
   }
-  QString topicsKey() const { return userKey(storage, QString::fromUtf8(TopicService::kTopicsKey)); }
 
   // A fresh service over the same store and folder, as after a restart.
   void reopen() {
@@ -165,7 +161,8 @@ TEST_F(TopicServiceTest, EverythingSurvivesARestartAndMaterialsStayLocal) {
 
   EXPECT_TRUE(QFile::exists(materialsPath()));
   EXPECT_FALSE(storage.containsKey(TopicService::kLegacyMaterialsKey));
-  const QJsonArray stored = QJsonDocument::fromJson(storage.getString(topicsKey()).toUtf8()).array();
+  const QJsonArray stored =
+      QJsonDocument::fromJson(storage.getString(TopicService::kTopicsKey).toUtf8()).array();
   EXPECT_EQ(stored.first().toObject().value("createdAt").toInteger(), t.createdAt.toMSecsSinceEpoch());
 }
 
@@ -189,7 +186,7 @@ TEST_F(TopicServiceTest, ADamagedElementIsSkippedAndTheStoredTextKeptAside) {
   const QString topics = QStringLiteral(
       R"([{"id":"tp_1","name":"好","createdAt":1000,"done":true},"junk",{"id":"tp_2","createdAt":"x"},)"
       R"({"id":3,"name":"旧","keywords":["a",2],"done":"true"},{"id":"tp_4","createdAt":1e300}])");
-  waitFor(storage.setString(topicsKey(), topics));
+  waitFor(storage.setString(TopicService::kTopicsKey, topics));
   QDir().mkpath(dir.filePath("local"));
   QFile file(materialsPath());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -207,7 +204,7 @@ TEST_F(TopicServiceTest, ADamagedElementIsSkippedAndTheStoredTextKeptAside) {
   EXPECT_EQ(service->materials()[1].at.toMSecsSinceEpoch(), 0);
 
   // The damaged texts are kept aside before anything is written over them.
-  const QString asideKey = topicsKey() + QStringLiteral(".bad-") + clock.now().toString("yyyyMMdd-HHmmss");
+  const QString asideKey = QStringLiteral("desktop_topics_v1.bad-") + clock.now().toString("yyyyMMdd-HHmmss");
   EXPECT_EQ(storage.getString(asideKey), topics);
   const QStringList aside =
       QDir(dir.filePath("local")).entryList({"topic_materials.json.bad-*"}, QDir::Files);
@@ -218,7 +215,7 @@ TEST_F(TopicServiceTest, ADamagedElementIsSkippedAndTheStoredTextKeptAside) {
   EXPECT_TRUE(kept.readAll().contains("42"));
 
   // Not JSON at all: nothing read, the text kept aside, no crash.
-  waitFor(storage.setString(topicsKey(), "{not json"));
+  waitFor(storage.setString(TopicService::kTopicsKey, "{not json"));
   reopen();
   EXPECT_TRUE(service->topics().isEmpty());
 }
