@@ -1,5 +1,8 @@
 #include "app/app_ui.h"
 
+#include "app/navigator.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +18,7 @@
 #include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/focus_return.h"
+#include "design/overlay_owner.h"
 
 namespace halvo {
 
@@ -419,7 +423,17 @@ Task<bool> AppUi::confirm(QString title, QString content, QString okText, QStrin
   QTimer answered;
   answered.setSingleShot(true);
   bool result = false;
+  // The page asking is the one holding the keyboard (the page under the root's navigators whose
+  // control was just used); the answer is no when that page or the session goes first.
+  QWidget* asking = QApplication::focusWidget();
+  while (asking && asking != root && !qobject_cast<Navigator*>(asking->parentWidget()))
+    asking = asking->parentWidget();
+  if (!asking || asking == root || !root->isAncestorOf(asking)) asking = root;
   auto* dialog = new ConfirmOverlay(root, title, content, okText, cancelText);
+  QPointer<ConfirmOverlay> kept(dialog);
+  new design::OverlayOwner(dialog, asking, [kept] {
+    if (kept) kept->finish(false);
+  });
   g_confirm = dialog;
   dialog->onFinished = [&result, &answered](bool value) {
     result = value;

@@ -60,13 +60,13 @@ bool BackdropBlur::isCached() const { return !cached_.isNull() && cachedGenerati
 
 QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) {
   QWidget* window = owner->window();
-  QImage img(QSize(std::max(1, int(std::ceil(area.width() * scale))),
-                   std::max(1, int(std::ceil(area.height() * scale)))),
+  // Rendered at full size onto the image itself, each piece at its own place, and reduced at the
+  // end: a surface holding surfaces is drawn through its picture (SurfaceEffect), and handed a
+  // painter that is moved or scaled, the toolkit puts that picture at its offset twice: a second,
+  // shifted copy of the page's cards showed in the frosted backdrop.
+  QImage img(QSize(std::max(1, area.width()), std::max(1, area.height())),
              QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.scale(scale, scale);
-  p.translate(-area.topLeft());
   const QPoint ownerInWindow = owner->mapTo(window, QPoint(0, 0));
   auto offsetOf = [&](QWidget* w) { return w->mapTo(window, QPoint(0, 0)) - ownerInWindow; };
 
@@ -85,7 +85,7 @@ QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) 
     // the padded area reaches past the window's edge, and the window would land shifted.
     const QRect inLevel = area.translated(-off) & level->rect();
     if (!inLevel.isEmpty())
-      level->render(&p, off + inLevel.topLeft(), QRegion(inLevel),
+      level->render(&img, off + inLevel.topLeft() - area.topLeft(), QRegion(inLevel),
                     level == window ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
     for (QObject* o : level->children()) {
       if (o == chain[i + 1]) break;
@@ -94,10 +94,13 @@ QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) 
       const QPoint so = offsetOf(sib);
       const QRect inSib = area.translated(-so) & sib->rect();
       if (inSib.isEmpty()) continue;
-      sib->render(&p, so + inSib.topLeft(), QRegion(inSib), QWidget::DrawChildren);
+      sib->render(&img, so + inSib.topLeft() - area.topLeft(), QRegion(inSib), QWidget::DrawChildren);
     }
   }
-  return img;
+  if (scale == 1.0) return img;
+  return img.scaled(QSize(std::max(1, int(std::ceil(area.width() * scale))),
+                          std::max(1, int(std::ceil(area.height() * scale)))),
+                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void BackdropBlur::paint(QPainter& p, const QRectF& areaF, const QPainterPath& clip, double sigma) {

@@ -13,6 +13,7 @@
 #include "design/dq.h"
 #include "design/glass_panel.h"
 #include "design/motion.h"
+#include "design/overlay_owner.h"
 #include "design/surface_effect.h"
 
 namespace halvo::design {
@@ -84,6 +85,11 @@ void GlassDialog::showCard() {
   frame_->update();
 }
 
+bool GlassDialog::sameSession() const {
+  const OverlayOwner* owner = findChild<OverlayOwner*>(QString(), Qt::FindDirectChildrenOnly);
+  return !owner || owner->sameSession();
+}
+
 bool GlassDialog::hasCard() const { return static_cast<const DialogFrame*>(frame_)->card; }
 
 void GlassDialog::applyProgress() {
@@ -152,7 +158,12 @@ void GlassDialog::close(const std::optional<QVariant>& result) {
 
 GlassDialog* openGlassDialog(QWidget* context, const GlassDialog::Builder& builder, double maxWidth,
                              bool barrierDismissible) {
-  return new GlassDialog(ThemeScope::overlayHostOf(context), builder, maxWidth, barrierDismissible);
+  auto* dialog = new GlassDialog(ThemeScope::overlayHostOf(context), builder, maxWidth, barrierDismissible);
+  QPointer<GlassDialog> kept(dialog);
+  new OverlayOwner(dialog, context, [kept] {
+    if (kept) kept->close();
+  });
+  return dialog;
 }
 
 Task<std::optional<QVariant>> showGlassDialog(QWidget* context, GlassDialog::Builder builder, double maxWidth,

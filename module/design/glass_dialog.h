@@ -39,6 +39,9 @@ public:
   void showCard();
   bool hasCard() const;
   QWidget* content() const { return content_; }
+  // Whether the session the dialog was opened under is still on (see OverlayOwner): a save
+  // from the dialog checks it first and, when it is not, closes the dialog instead.
+  bool sameSession() const;
   double progress() const { return progress_; }  // the route animation through the glass curve
   QVariantAnimation* transition() { return &anim_; }
 
@@ -69,7 +72,9 @@ private:
 };
 
 // Opens the dialog over the window of `context` and returns it at once. It lies in the view that
-// holds the theme above `context` (ThemeScope::overlayHostOf), so its content reads that theme.
+// holds the theme above `context` (ThemeScope::overlayHostOf), so its content reads that theme,
+// and belongs to `context`'s page and session (OverlayOwner): it goes when `context` does (its
+// awaiter then never resumes) and closes as dismissed when the session ends.
 GlassDialog* openGlassDialog(QWidget* context, const GlassDialog::Builder& builder, double maxWidth,
                              bool barrierDismissible = true);
 // The same, completing with the value the dialog was closed with (none when dismissed).

@@ -147,6 +147,7 @@ DesktopApp::DesktopApp(const DesktopObjects& objects, Clock* clock, StartupOnce*
   p->provide<SpeechService>(objects_.speech);
   p->provide<AppearanceService>(objects_.appearance);
   p->provide<AuthService>(objects_.auth);
+  p->provide<SessionScope>(objects_.auth);
   p->provide<NotificationService>(objects_.notifications);
   p->provide<DesktopSettings>(objects_.settings);
   p->provide<DesktopController>(objects_.controller);

@@ -152,6 +152,8 @@ void DesktopController::setBus(DesktopBus* bus) { bus_ = bus; }
 
 QString DesktopController::user() const { return currentUser ? currentUser() : QString(); }
 
+bool DesktopController::nobodySignedIn() const { return currentUser && currentUser().isEmpty(); }
+
 void DesktopController::setLockToFull(bool locked) {
   if (lockToFull_ == locked) return;
   lockToFull_ = locked;
@@ -634,6 +636,13 @@ Task<> DesktopController::onTray(QString action) {
     co_await toBall();
   } else if (action == QLatin1String("autoStart")) {
     co_await toggleAutoStart();
+  } else if ((action == QLatin1String("screenAuto") || action == QLatin1String("clipboard") ||
+              action == QLatin1String("context")) &&
+             nobodySignedIn()) {
+    // These switches are an account's consent: with nobody signed in there is nobody to give
+    // it. The menu's tick goes back and the window asks for a sign-in instead.
+    co_await syncTray();
+    co_await toFull();
   } else if (action == QLatin1String("screenAuto")) {
     co_await toggleScreenAutoParse();
   } else if (action == QLatin1String("clipboard")) {
@@ -707,6 +716,7 @@ Task<> DesktopController::setShowBall(bool value) {
 }
 
 Task<> DesktopController::setContextWatch(bool value) {
+  if (value && nobodySignedIn()) co_return;  // nobody to consent (DesktopSettings refuses it too)
   co_await settings_->setContextWatch(value);
   if (!value && context_) context_->clearToday();
   co_await syncContext();
@@ -716,6 +726,8 @@ Task<> DesktopController::setContextWatch(bool value) {
 Task<> DesktopController::toggleContextWatch() { co_await setContextWatch(!settings_->contextWatch()); }
 
 Task<> DesktopController::setClipboardWatch(bool value) {
+  // With nobody signed in the host is never told to watch: nobody has agreed to it.
+  if (value && nobodySignedIn()) co_return;
   co_await bridge_->setClipboardWatch(value);
   co_await settings_->setClipboardWatch(value);
   if (!value) clearPending();

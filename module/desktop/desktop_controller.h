@@ -224,6 +224,8 @@ private:
   Task<> followUserSwitches();
   bool balloonsAllowed() const;
   QString user() const;
+  // A session is known (currentUser is wired) and nobody is signed in.
+  bool nobodySignedIn() const;
 
   void onClipboard(const QString& text);
   void onClipboardImage(const QString& path);

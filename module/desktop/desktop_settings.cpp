@@ -187,26 +187,25 @@ void DesktopSettings::readUserValues() {
     if (k.perUser) this->*k.field = readUserBool(*storage_, key(k.key), k.fallback);
   for (const TextKey& k : textKeys()) {
     if (!k.perUser) continue;
-    const QString fallback = QString::fromUtf8(k.fallback);
-    this->*k.field = storage_->containsKey(userKey(*storage_, key(k.key))) || storage_->containsKey(key(k.key))
-                         ? readUserString(*storage_, key(k.key))
-                         : fallback;
+    const QString value = readUserString(*storage_, key(k.key));
+    this->*k.field =
+        storage_->containsKey(userKey(*storage_, key(k.key))) ? value : QString::fromUtf8(k.fallback);
   }
 
   watchApps_ = DesktopWatchApps::decode(readUserString(*storage_, key(kWatchApps)));
-  // The older list of applications whose titles are kept fills the first empty list that reads
-  // it, and only that one: it goes with the first user, as the other values from before do.
-  const QString legacy = storage_->getString(key(kLegacyTitleAllow));
-  if (watchApps_.isEmpty() && !legacy.isEmpty()) {
+  // The older list of applications whose titles are kept is its owner's from before values were
+  // per user (user_keys.h): it fills that account's list when empty, and nobody else's.
+  const QString legacy = watchApps_.isEmpty()
+                             ? takeFromBefore(*storage_, key(kLegacyTitleAllow)).value_or(QString())
+                             : QString();
+  if (!legacy.isEmpty()) {
     for (const QString& part : legacy.split(QLatin1Char(','))) {
       const QString process = part.trimmed().toLower();
       if (process.isEmpty()) continue;
       watchApps_.insert(process, DesktopWatchApp{process, ContextApp::prettyName(process), true, false, 10});
     }
-    if (!watchApps_.isEmpty()) {
+    if (!watchApps_.isEmpty())
       storage_->setString(userKey(*storage_, key(kWatchApps)), watchApps_.encode());  // not awaited
-      storage_->remove(key(kLegacyTitleAllow));
-    }
   }
 }
 

@@ -106,6 +106,7 @@ HalvoApp::HalvoApp(const MobileObjects& objects, bool privacyAgreed, QWidget* pa
   p->provide<Api>(objects_.api);
   p->provide<AppearanceService>(objects_.appearance);
   p->provide<AuthService>(objects_.auth);
+  p->provide<SessionScope>(objects_.auth);
   p->provide<NotificationService>(objects_.notifications);
   p->provide<SpeechService>(objects_.speech);
   p->provide<NotificationBus>(&NotificationBus::instance());

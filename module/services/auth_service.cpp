@@ -37,7 +37,7 @@ std::optional<QJsonValue> profileOf(const QJsonObject& reply) {
 
 AuthService::AuthService(StorageService* storage, Api* api, CredentialStore* credentials, Clock* clock,
                          QObject* parent)
-    : QObject(parent),
+    : SessionScope(parent),
       storage_(storage),
       api_(api),
       credentials_(credentials),
@@ -132,6 +132,7 @@ Task<> AuthService::completeSignIn(QJsonObject reply, QString noNumberMessage, b
   QPointer<AuthService> self(this);
   co_await storage_->setString(kMoruId, id);
   if (!self || signOuts_ != signOuts) co_return;  // signed out while the number was being stored
+  switchSession();
   const auto profile = profileOf(reply);
   if (profile && profile->isObject() && !(profileMustHoldKeys && profile->toObject().isEmpty())) {
     setUserInfo(UserInfo::fromJson(profile->toObject()));
@@ -162,6 +163,7 @@ Task<QString> AuthService::registerSimple(QString email, QString password, QStri
   QPointer<AuthService> self(this);
   co_await storage_->setString(kMoruId, id);
   if (!self) co_return id;
+  switchSession();
   UserInfo info;
   info.moruId = id;
   info.nickname = nickname;
@@ -187,6 +189,7 @@ Task<> AuthService::clear() {
   storage_->remove(kMoruId);
   storage_->remove(kUserInfo);
   storage_->remove(QString::fromUtf8("hasMoruId"));
+  switchSession();
   QPointer<AuthService> self(this);
   co_await storage_->flush();
   if (!self) co_return;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/async/task.h"
+#include "core/session_scope.h"
 
 namespace halvo {
 
@@ -19,7 +20,8 @@ class Clock;
 class CredentialStore;
 class StorageService;
 
-class AuthService : public QObject {
+// The session number (SessionScope) changes at every sign-out and every sign-in.
+class AuthService : public SessionScope {
   Q_OBJECT
 
 public:

@@ -7,6 +7,7 @@
 #include "core/async/signal.h"
 #include "design/app_theme.h"
 #include "design/motion.h"
+#include "design/overlay_owner.h"
 
 namespace halvo {
 
@@ -16,6 +17,8 @@ BottomSheet::BottomSheet(QWidget* context, const Builder& builder)
   setFocusPolicy(Qt::StrongFocus);
   setGeometry(parentWidget()->rect());
   parentWidget()->installEventFilter(this);
+  // The sheet belongs to the page and the session of `context` (design::OverlayOwner).
+  new design::OverlayOwner(this, context, [this] { close(); });
   content_ = builder ? builder(this) : nullptr;
   if (content_) content_->setParent(this);
   rise_.setStartValue(0.0);

@@ -24,7 +24,9 @@ public:
 
   // Covers the window of `context` from within the view that holds the theme above it
   // (ThemeScope::overlayHostOf), so its content reads that theme; the content is laid out at its
-  // preferred height, at most 80 % of the window, across the window's width.
+  // preferred height, at most 80 % of the window, across the window's width. It belongs to
+  // `context`'s page and session (design::OverlayOwner): it goes when `context` does, without a
+  // result, and closes as dismissed when the session ends.
   BottomSheet(QWidget* context, const Builder& builder);
 
   // Only the first close counts.

@@ -153,6 +153,8 @@ std::optional<QJsonObject> StorageService::getJson(const QString& key) const {
 
 bool StorageService::containsKey(const QString& key) const { return values_.contains(key); }
 
+QStringList StorageService::keys() const { return values_.keys(); }
+
 Task<bool> StorageService::setString(const QString& key, const QString& value) {
   values_.insert(key, value);
   return commit();

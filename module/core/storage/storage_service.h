@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <memory>
@@ -48,6 +49,7 @@ public:
   // The stored text decoded as a JSON object; none when absent, empty, not JSON or not an object.
   std::optional<QJsonObject> getJson(const QString& key) const;
   bool containsKey(const QString& key) const;
+  QStringList keys() const;
 
   // Every write is visible to the next read at once. The returned task completes when the
   // change has reached the disk and yields whether it did; callers need not await it.

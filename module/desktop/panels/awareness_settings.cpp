@@ -14,6 +14,7 @@
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
+#include "design/overlay_owner.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/watch_apps_dialog.h"
@@ -329,6 +330,8 @@ AwarenessPanel::SwitchRow AwarenessPanel::addRow(QLayout* col, const char* name,
   r.sw = new PanelSwitch(look_.accent);
   r.sw->setObjectName(QString::fromLatin1(name));
   connect(r.sw, &QAbstractButton::clicked, this, [this, change](bool v) {
+    // A switch speaks for the session the panel was opened under, never for the next one.
+    if (!design::OverlayOwner::mayWrite(this)) return;
     change(v);
     refresh();
   });
@@ -392,7 +395,7 @@ Task<> AwarenessPanel::editBlocklist() {
       askBlocklist(this, editorText(settings->contextBlocklist(), settings->effectiveBlocklist()));
   const std::optional<QString> result = co_await asking;
   const std::optional<QString> stored = storedFrom(result);
-  if (!stored || !settings) co_return;
+  if (!stored || !settings || !self || !design::OverlayOwner::mayWrite(self)) co_return;
   co_await settings->setContextBlocklist(*stored);
   if (self) self->refresh();
 }

@@ -17,11 +17,11 @@
 #include "desktop/desktop_controller.h"
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/services/topic_service.h"
+#include "desktop/shell/desktop_shell.h"
 
 namespace halvo::desktop {
 
 namespace {
-
 
 // The dialog's card: rounded, in the panel colours.
 class TopicCard : public QWidget {
@@ -88,7 +88,11 @@ Task<> TopicPanel::open(PanelServices services) {
     if (Navigator* n = Navigator::app()) window = n->window();
   }
   if (!window) co_return;
-  co_await showOver(window, services);
+  // The panel belongs to the full window it opens over, and goes with it (a mode switch).
+  QWidget* over = window;
+  if (auto* shell = window->findChild<DesktopShell*>())
+    if (shell->panel()) over = shell->panel();
+  co_await showOver(over, services);
 }
 
 Task<> TopicPanel::showOver(QWidget* window, PanelServices services) {

@@ -13,6 +13,7 @@
 #include "core/utf8.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
+#include "design/overlay_owner.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -362,7 +363,8 @@ void WatchAppsDialog::render() {
 Task<> WatchAppsDialog::save() {
   QPointer<WatchAppsDialog> self(this);
   QPointer<DesktopController> controller = s_.controller;
-  if (!controller) co_return;
+  // The list is the account's that opened the dialog: for any other session it is not saved.
+  if (!controller || !design::OverlayOwner::mayWrite(this)) co_return;
   co_await controller->setWatchApps(draft_);
   if (self && self->host_) self->host_->close();
 }

@@ -357,10 +357,12 @@ QWidget* TipcaseDetailPage::buildBanner() {
 }
 
 Task<std::optional<QString>> TipcaseDetailPage::askFeedback() {
-  auto* field = new design::TextController(QString(), this);
+  // What is typed belongs to the dialog: the page may go while the dialog is open (the dialog
+  // then goes with it), and nothing here touches the page after the await.
   const auto result = co_await design::showGlassDialog(
       this,
-      [field](design::GlassDialog* dialog) {
+      [](design::GlassDialog* dialog) {
+        auto* field = new design::TextController(QString(), dialog);
         dialog->showCard();
         auto* w = new QWidget;
         auto* l = new QVBoxLayout(w);
@@ -379,7 +381,6 @@ Task<std::optional<QString>> TipcaseDetailPage::askFeedback() {
         return w;
       },
       420);
-  field->deleteLater();
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }
@@ -491,11 +492,11 @@ Task<std::optional<QList<int>>> TipcaseDetailPage::pickSteps(QList<SolveStep> st
 }
 
 Task<std::optional<FollowupAnswer>> TipcaseDetailPage::askFollowup(QString prompt, QStringList options) {
-  auto* note = new design::TextController(QString(), this);
   auto chosen = std::make_shared<QString>();
   const auto result = co_await design::showGlassDialog(
       this,
-      [prompt, options, note, chosen](design::GlassDialog* dialog) {
+      [prompt, options, chosen](design::GlassDialog* dialog) {
+        auto* note = new design::TextController(QString(), dialog);
         dialog->showCard();
         auto* w = new QWidget;
         auto* l = new QVBoxLayout(w);
@@ -553,7 +554,6 @@ Task<std::optional<FollowupAnswer>> TipcaseDetailPage::askFollowup(QString promp
         return w;
       },
       460);
-  note->deleteLater();
   if (!result) co_return std::nullopt;
   const QStringList parts = result->toStringList();
   if (parts.size() != 2) co_return std::nullopt;

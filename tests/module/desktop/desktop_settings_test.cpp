@@ -16,7 +16,12 @@ namespace {
 
 class DesktopSettingsTest : public ::testing::Test {
 protected:
-  DesktopSettingsTest() { storage.initSync(); }
+  // A signed-in user: the awareness switches, the block-list, the watched applications and the
+  // pinned shortcuts are kept for that user ("key@u1"); nobody signed in sets none of them.
+  DesktopSettingsTest() {
+    storage.initSync();
+    storage.setString("moru_id", "u1");
+  }
   QString stored(const char* key) const { return storage.getString(QString::fromLatin1(key)); }
   void put(const char* key, const QString& value) { storage.setString(QString::fromLatin1(key), value); }
   DesktopSettings& loaded() {
@@ -94,8 +99,8 @@ TEST_F(DesktopSettingsTest, StoredValuesLoadWithTheirClampsAndFallbacks) {
   put("desktop_default_capture_kind", "ledger");
   put("desktop_capture_scope", "screen");
   put("desktop_font_family", "");
-  put("desktop_home_widgets", " diary, ,todo,diary");
-  storage.setBool("desktop_clipboard_watch", true);
+  put("desktop_home_widgets@u1", " diary, ,todo,diary");
+  storage.setBool("desktop_clipboard_watch@u1", true);
   storage.setInt("desktop_ball_style", 7);
   const DesktopSettings& s = loaded();
   EXPECT_EQ(s.lastMode(), ShellMode::Full);  // names are exact
@@ -114,7 +119,7 @@ TEST_F(DesktopSettingsTest, WatchAppsDecodeAndTheLegacyListMigrates) {
   EXPECT_EQ(*apps.find("code.exe"), (DesktopWatchApp{"code.exe", "code", true, false, 10}));
   EXPECT_EQ(*apps.find("notepad_plus.exe"),
             (DesktopWatchApp{"notepad_plus.exe", "notepad plus", true, false, 10}));
-  EXPECT_EQ(DesktopWatchApps::decode(stored("desktop_watch_apps")), apps);
+  EXPECT_EQ(DesktopWatchApps::decode(stored("desktop_watch_apps@u1")), apps);
   // Taken once: a later account with an empty list must not be given it again.
   EXPECT_FALSE(storage.containsKey("desktop_context_title_allow"));
   EXPECT_EQ(settings.contextTitleAllow(), (QStringList{"code.exe", "notepad_plus.exe"}));
@@ -151,7 +156,7 @@ TEST_F(DesktopSettingsTest, SettersWriteThroughAndNotifyByTheirRule) {
   waitFor(settings.setClipboardWatch(false));  // always: written and told even when unchanged
   waitFor(settings.setClipboardWatch(false));
   EXPECT_EQ(spy.count(), 2);
-  EXPECT_TRUE(storage.containsKey("desktop_clipboard_watch"));
+  EXPECT_TRUE(storage.containsKey("desktop_clipboard_watch@u1"));
 
   spy.clear();
   waitFor(settings.setFontScale(0.5));
@@ -176,9 +181,9 @@ TEST_F(DesktopSettingsTest, SettersWriteThroughAndNotifyByTheirRule) {
   spy.clear();
   waitFor(settings.setHomeWidgets({"todo"}));
   waitFor(settings.toggleHomeWidget("diary"));
-  EXPECT_EQ(stored("desktop_home_widgets"), "todo,diary");
+  EXPECT_EQ(stored("desktop_home_widgets@u1"), "todo,diary");
   waitFor(settings.toggleHomeWidget("diary"));
-  EXPECT_EQ(stored("desktop_home_widgets"), "todo");
+  EXPECT_EQ(stored("desktop_home_widgets@u1"), "todo");
   EXPECT_EQ(spy.count(), 3);
   EXPECT_TRUE(settings.homeHas("todo"));
   EXPECT_FALSE(settings.homeHas("diary"));
@@ -203,14 +208,14 @@ TEST_F(DesktopSettingsTest, WatchAppsWriteOnlyWhenTheyDiffer) {
   first.insert("code.exe", {"code.exe", "Code", true, true, 5});
   waitFor(settings.setWatchApps(first));
   QSignalSpy spy(&settings, &DesktopSettings::changed);
-  const QString written = stored("desktop_watch_apps");
+  const QString written = stored("desktop_watch_apps@u1");
 
   DesktopWatchApps sameUnderOtherKeys;
   sameUnderOtherKeys.insert(" Code.EXE ", {"Code.EXE", "Code", true, true, 5});
   sameUnderOtherKeys.insert("  ", {"x", "X", true, true, 5});
   waitFor(settings.setWatchApps(sameUnderOtherKeys));
   EXPECT_EQ(spy.count(), 0);
-  EXPECT_EQ(stored("desktop_watch_apps"), written);
+  EXPECT_EQ(stored("desktop_watch_apps@u1"), written);
 
   DesktopWatchApps changed;
   changed.insert(" Code.EXE ", {"Code.EXE", "Code", true, true, 15});
@@ -247,6 +252,7 @@ TEST(DesktopSettingsLifetimeTest, AWriteOutlivingTheSettingsStillLands) {
   QTemporaryDir dir;
   StorageService storage{dir.filePath("preferences.json")};
   storage.initSync();
+  storage.setString("moru_id", "u1");
   ManualClock clock;
   auto settings = std::make_unique<DesktopSettings>(&storage, &clock);
   settings->load();
@@ -254,6 +260,6 @@ TEST(DesktopSettingsLifetimeTest, AWriteOutlivingTheSettingsStillLands) {
   { auto write = settings->setCaptureScope(CaptureScope::Region); }
   settings.reset();
   EXPECT_TRUE(waitFor(storage.flush()));
-  EXPECT_TRUE(storage.containsKey("desktop_clipboard_watch"));
+  EXPECT_TRUE(storage.containsKey("desktop_clipboard_watch@u1"));
   EXPECT_FALSE(storage.getString("desktop_capture_scope").isEmpty());
 }

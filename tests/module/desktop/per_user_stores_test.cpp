@@ -64,10 +64,14 @@ protected:
   QString consent() const {
     QStringList apps;
     for (const auto& e : settings.watchApps()) apps << e.key + (e.app.shots ? "+shots" : "");
-    return QStringList{QString::number(settings.contextWatch()), QString::number(settings.contextTitle()),
-                       QString::number(settings.contextPace()), QString::number(settings.clipboardWatch()),
-                       QString::number(settings.screenAutoParse()), QString::number(settings.silentSettle()),
-                       settings.contextBlocklist(), apps.join('|')}
+    return QStringList{QString::number(settings.contextWatch()),
+                       QString::number(settings.contextTitle()),
+                       QString::number(settings.contextPace()),
+                       QString::number(settings.clipboardWatch()),
+                       QString::number(settings.screenAutoParse()),
+                       QString::number(settings.silentSettle()),
+                       settings.contextBlocklist(),
+                       apps.join('|')}
         .join(' ');
   }
   // The switch the host was last told for `method` ("setClipboardWatch", "setContextWatch").
@@ -86,8 +90,8 @@ protected:
            trayChecked("clipboard");
   }
   bool watchingNothing() {
-    return !hostWatching("setClipboardWatch") && !hostWatching("setContextWatch") && !trayChecked("context") &&
-           !trayChecked("clipboard");
+    return !hostWatching("setClipboardWatch") && !hostWatching("setContextWatch") &&
+           !trayChecked("context") && !trayChecked("clipboard");
   }
 };
 
@@ -131,22 +135,21 @@ TEST_F(PerUserStoresTest, QuickModulesAndPinnedShortcutsBelongToTheirUser) {
   EXPECT_FALSE(storage.containsKey(kPinnedKey));
 }
 
-TEST_F(PerUserStoresTest, ChoicesFromBeforeGoToTheFirstUserOnly) {
-  // Kept under the shared keys by an earlier version.
+// Values under the shared keys that appear after the upgrade (the program records whose the
+// earlier version's were once, unnumbered_values_test.cpp) belong to nobody: the next account
+// starts from its own.
+TEST_F(PerUserStoresTest, ChoicesUnderTheSharedKeysAfterTheUpgradeGoToNobody) {
   signOut();
   waitFor(storage.setString(kQuickKey, home::HomeQuickModules::encode({extra().id})));
   waitFor(storage.setString(kPinnedKey, QStringLiteral("todo,drift")));
   signIn(QStringLiteral("u1"));
-  EXPECT_EQ(quickIds(), QStringList{extra().id});
-  EXPECT_EQ(settings.homeWidgets(), (QStringList{QStringLiteral("todo"), QStringLiteral("drift")}));
+  EXPECT_EQ(quickIds(), home::HomeQuickModules::defaultIds());
+  EXPECT_TRUE(settings.homeWidgets().isEmpty());
   EXPECT_FALSE(storage.containsKey(kQuickKey));
-  EXPECT_EQ(storage.getString(userKey(storage, kPinnedKey)), QStringLiteral("todo,drift"));
-
+  EXPECT_FALSE(storage.containsKey(kPinnedKey));
   switchTo("u2");
   EXPECT_EQ(quickIds(), home::HomeQuickModules::defaultIds());
   EXPECT_TRUE(settings.homeWidgets().isEmpty());
-  switchTo("u1");
-  EXPECT_EQ(quickIds(), QStringList{extra().id});
 }
 
 TEST_F(PerUserStoresTest, DailyRewardIsAskedForEachAccount) {
@@ -164,17 +167,18 @@ TEST_F(PerUserStoresTest, DailyRewardIsAskedForEachAccount) {
       << "once per account and day";
   EXPECT_FALSE(storage.containsKey(kRewardKey));
 
-  // A day kept for everyone by an earlier version is the first account's; the next asks for its own.
+  // A day under the shared key that is nobody's (it appeared after the upgrade) counts for no
+  // account: each asks for its own.
   signOut();
   waitFor(storage.setString(kRewardKey, today()));
   server.clearRequests();
   signIn(QStringLiteral("u5"));
-  EXPECT_EQ(storage.getString(userKey(storage, kRewardKey)), today());
+  ASSERT_TRUE(spinUntil([&] { return storage.getString(userKey(storage, kRewardKey)) == today(); }));
   EXPECT_FALSE(storage.containsKey(kRewardKey));
   switchTo("u6");
-  ASSERT_TRUE(spinUntil([&] { return !rewarded().isEmpty(); }));
+  ASSERT_TRUE(spinUntil([&] { return rewarded().size() >= 2; }));
   drainEvents();
-  EXPECT_EQ(rewarded(), QStringList{QStringLiteral("u6")});
+  EXPECT_EQ(rewarded(), (QStringList{QStringLiteral("u5"), QStringLiteral("u6")}));
   ASSERT_TRUE(spinUntil([&] { return storage.getString(userKey(storage, kRewardKey)) == today(); }));
 }
 
@@ -236,20 +240,19 @@ TEST_F(PerUserStoresTest, ConsentToBeingWatchedIsTheAccountsOwn) {
     EXPECT_FALSE(storage.containsKey(QString::fromLatin1(key))) << key;
 }
 
-TEST_F(PerUserStoresTest, ConsentFromBeforeGoesToTheFirstUserOnly) {
-  // An earlier version kept the switches for the whole computer.
+TEST_F(PerUserStoresTest, ConsentUnderTheSharedKeysAfterTheUpgradeIsNobodys) {
+  // Switches under the shared keys that were not there at the upgrade (as a signed-out toggle of
+  // an earlier build left them) are nobody's consent.
   signOut();
   waitFor(storage.setBool("desktop_context_watch", true));
   waitFor(storage.setBool("desktop_clipboard_watch", true));
   waitFor(storage.setString("desktop_context_title_allow", "code.exe"));
   signIn("u1");
-  EXPECT_EQ(consent(), QStringLiteral("1 0 0 1 1 1  code.exe"));
-  EXPECT_TRUE(watching());
+  EXPECT_EQ(consent(), kNobodysChoice);
+  EXPECT_TRUE(watchingNothing());
   switchTo("u2");
   EXPECT_EQ(consent(), kNobodysChoice);
   EXPECT_TRUE(watchingNothing());
-  switchTo("u1");
-  EXPECT_EQ(consent(), QStringLiteral("1 0 0 1 1 1  code.exe"));
   for (const char* key : {"desktop_context_watch", "desktop_clipboard_watch", "desktop_context_title_allow"})
     EXPECT_FALSE(storage.containsKey(QString::fromLatin1(key))) << key;
 }

@@ -85,12 +85,14 @@ TEST_F(AwarenessServicesTest, StartUpWiresEveryServiceIntoTheController) {
   EXPECT_FALSE(s.watch->running()) << "no watched application takes screenshots";
 
   // Copied while nobody is signed in: it belongs to no account, so nobody gets it later.
-  const Topic topic = waitFor(s.topic->createTopic("周报", "", {}, {}));
   copy("签出时复制的一段私人文字，不属于任何人");
   EXPECT_EQ(controller.settleCount(), 0);
-  EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
+  EXPECT_TRUE(s.topic->materials().isEmpty());
 
+  // A topic is an account's own (one made while signed out would be nobody's).
   signIn("u1");
+  const Topic topic = waitFor(s.topic->createTopic("周报", "", {}, {}));
+  EXPECT_TRUE(s.topic->materialsFor(topic.id).isEmpty());
   copy("明天上午十点和产品组开会讨论新版本");
   EXPECT_EQ(s.topic->materialsFor(topic.id).size(), 1);
   EXPECT_EQ(controller.settleCount(), 1);
@@ -257,7 +259,8 @@ TEST_F(AwarenessServicesTest, TheScreenStandInSavesOnlyWhereTheRealServiceSaves)
          {static_cast<DesktopScreenService*>(&recognition), static_cast<DesktopScreenService*>(&screen)}) {
       const char* who = service == &screen ? "the stand-in" : "the real service";
       const QString text = QString::fromUtf8(c.text);
-      EXPECT_EQ(!waitFor(service->submitDirect(text, QString(), QString(), QString(), QString())).isEmpty(), c.saved)
+      EXPECT_EQ(!waitFor(service->submitDirect(text, QString(), QString(), QString(), QString())).isEmpty(),
+                c.saved)
           << who;
       EXPECT_EQ(!waitFor(service->submitInBackground(text, QString(), QString())).isEmpty(), c.saved) << who;
     }

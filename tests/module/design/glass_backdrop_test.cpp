@@ -1,0 +1,123 @@
+// A glass dialog's frosted barrier is the page beneath it, blurred: its backdrop must line up
+// with the page pixel for pixel. The page here is laid out as in the full window (a side column,
+// then the page with cards that cast shadows, one inside another), the dialog opens over it as
+// an alert card does, and what the dialog's backdrop holds is compared with the page as it was
+// drawn before the dialog, at full size and at the reduced size the barrier's blur uses.
+#include "design/backdrop_blur.h"
+#include "design/glass_dialog.h"
+#include "design/glass_panel.h"
+#include "design/surface_effect.h"
+#include "support/screenshot.h"
+#include "view_fixture.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace halvo::test {
+namespace {
+
+using namespace design;
+
+// Bands of strong colours with a mark, so a copy shifted by a few pixels shows.
+class BandedPage : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor bands[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200),
+                            QColor(230, 200, 40)};
+    for (int y = 0, i = 0; y < height(); y += 18, ++i) p.fillRect(0, y, width(), 18, bands[i % 4]);
+    p.fillRect(30, 30, 24, 24, Qt::black);
+  }
+};
+
+// A card that casts the glass shadow, on the page or inside another card.
+QWidget* shadowedCard(QWidget* parent, const QRect& at, QColor fill) {
+  auto* card = new QWidget(parent);
+  card->setGeometry(at);
+  card->setAutoFillBackground(true);
+  QPalette pal = card->palette();
+  pal.setColor(QPalette::Window, fill);
+  card->setPalette(pal);
+  surfaceOf(card)->setShadows(GlassPalette::shadow(false), 12);
+  return card;
+}
+
+// The share of pixels whose channels differ by more than `tolerance` between two images.
+double differingShare(const QImage& a, const QImage& b, int tolerance = 40) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32).scaled(x.size());
+  int differ = 0;
+  for (int r = 0; r < x.height(); ++r)
+    for (int c = 0; c < x.width(); ++c) {
+      const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+      if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+          std::abs(qBlue(p) - qBlue(q)) > tolerance)
+        ++differ;
+    }
+  return double(differ) / (x.width() * x.height());
+}
+
+class GlassBackdropTest : public ViewTest {};
+
+TEST_F(GlassBackdropTest, TheDialogsBackdropLinesUpWithThePageBeneathIt) {
+  layout_->setContentsMargins(0, 0, 0, 0);
+  window_->resize(640, 420);
+  auto* frame = new QWidget;
+  auto* row = new QHBoxLayout(frame);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* side = new QWidget;
+  side->setFixedWidth(150);
+  row->addWidget(side);
+  auto* page = new BandedPage;
+  row->addWidget(page, 1);
+  QWidget* outer = shadowedCard(page, QRect(60, 90, 300, 200), QColor(250, 250, 250));
+  shadowedCard(outer, QRect(40, 40, 160, 90), QColor(30, 30, 30));
+  show(frame);
+  const QImage before = grab();
+
+  struct Row {
+    const char* name;
+    bool card;
+  };
+  for (const Row row : {Row{"alert card", true}, Row{"bare content", false}}) {
+    SCOPED_TRACE(row.name);
+    GlassDialog* dialog = openGlassDialog(
+        page,
+        [row](GlassDialog* d) {
+          if (row.card) d->showCard();
+          auto* w = new QWidget;
+          w->setFixedHeight(120);
+          return w;
+        },
+        260);
+    finish(dialog->transition());
+    QApplication::processEvents();
+    ASSERT_EQ(dialog->geometry(), window_->rect());
+    // The whole window, and a part of it (the barrier grabs its area with a margin, so its
+    // picture starts away from the window's corner), at full size and at the half size the
+    // barrier's blur works on.
+    for (const QRect area : {dialog->rect(), QRect(100, 60, 400, 300)}) {
+      for (const double scale : {1.0, 0.5}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4 at %5")
+                         .arg(area.x())
+                         .arg(area.y())
+                         .arg(area.width())
+                         .arg(area.height())
+                         .arg(scale)
+                         .toStdString());
+        const QImage below = BackdropBlur::grabBelow(dialog, area, scale);
+        const QImage page =
+            before.copy(area).scaled(below.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(differingShare(below, page), 0.02) << "the backdrop is the page where it lies";
+      }
+    }
+    saveScreenshot(window_.get(), QStringLiteral("glass_backdrop_%1").arg(row.card ? "card" : "bare"));
+    dialog->close();
+    finish(dialog->transition());
+    QApplication::processEvents();
+  }
+}
+
+}  // namespace
+}  // namespace halvo::test
