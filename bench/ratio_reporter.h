@@ -57,7 +57,8 @@ public:
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       const std::string name = r.run_name.str();
       // Milliseconds whatever the benchmark's display unit.
-      times_[name].push_back(r.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+      times_[name].push_back(r.GetAdjustedCPUTime() *
+                             benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                              benchmark::GetTimeUnitMultiplier(r.time_unit));
       for (const auto& [counter, value] : r.counters) counters_[name][counter].push_back(value.value);
     }
@@ -104,7 +105,8 @@ private:
 };
 
 // main() for a benchmark program that reports the given ratios (and figures).
-inline int runWithRatios(int argc, char** argv, std::vector<RatioPair> pairs, std::vector<Figure> figures = {}) {
+inline int runWithRatios(int argc, char** argv, std::vector<RatioPair> pairs,
+                         std::vector<Figure> figures = {}) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(std::move(pairs), std::move(figures));
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -39,7 +39,7 @@ constexpr int kDigestEveryMs = 300000;
 const QDateTime kMorning(QDate(2026, 3, 9), QTime(7, 0));
 
 struct TimedEvent {
-  qint64 atMs;   // since the start of the day
+  qint64 atMs;     // since the start of the day
   qint64 epochMs;  // the report's instant, as the system clock gives it
   halvo::DesktopEvent event;
 };
@@ -87,10 +87,11 @@ void BM_PlainLoop(benchmark::State& state) {
     kept.reserve(events.size());
     qint64 at = 0;
     QObject receiver;
-    QObject::connect(&bridge, &halvo::DesktopBridge::events, &receiver, [&kept, &at](const halvo::DesktopEvent& e) {
-      if (e.type == QLatin1String("foreground"))
-        kept.push_back({e.app.value_or(QString()), e.title.value_or(QString()), at});
-    });
+    QObject::connect(&bridge, &halvo::DesktopBridge::events, &receiver,
+                     [&kept, &at](const halvo::DesktopEvent& e) {
+                       if (e.type == QLatin1String("foreground"))
+                         kept.push_back({e.app.value_or(QString()), e.title.value_or(QString()), at});
+                     });
     for (const TimedEvent& e : events) {
       at = e.epochMs;
       emit bridge.events(e.event);

@@ -238,13 +238,17 @@ void BM_DesktopStartup(benchmark::State& state) {
   state.counters["ball_rss_kb"] = median(rss["ball"]);
   state.counters["bare_rss_kb"] = median(rss["bare"]);
   state.counters["rss_ratio"] = median(rss["ball"]) / median(rss["bare"]);
-  std::printf("ratio gate first frame / bare window with the gate's texts: %.2f [median of %zu] (aim: at most 1.3)\n",
-              g / bg, ms["gate"].size());
-  std::printf("ratio home content frame / bare window with the home's texts: %.2f [median of %zu] (aim: at most 1.3)\n",
-              h / bh, ms["home"].size());
+  std::printf(
+      "ratio gate first frame / bare window with the gate's texts: %.2f [median of %zu] (aim: at most 1.3)\n",
+      g / bg, ms["gate"].size());
+  std::printf(
+      "ratio home content frame / bare window with the home's texts: %.2f [median of %zu] (aim: at most "
+      "1.3)\n",
+      h / bh, ms["home"].size());
   std::printf("ratio gate first frame / bare empty window: %.2f (reported)\n", g / b);
   std::printf("ratio home content frame / bare empty window: %.2f (reported)\n", h / b);
-  std::printf("ratio memory in ball mode / bare empty window: %.2f (aim: under 2)\n", median(rss["ball"]) / median(rss["bare"]));
+  std::printf("ratio memory in ball mode / bare empty window: %.2f (aim: under 2)\n",
+              median(rss["ball"]) / median(rss["bare"]));
 }
 BENCHMARK(BM_DesktopStartup)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -15,15 +15,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
-#include <algorithm>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "host/core/desktop_host.h"
 #include "host/linux/linux_host_program.h"

@@ -28,9 +28,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QVariantAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/provider.h"
 #include "design/ambient_background.h"
@@ -315,14 +315,21 @@ void BM_RealPagesStackFirstOpen(benchmark::State& state) {
   stackFirstOpen<realPagesStack>(state, "the ledger page built in a bare stack beside the diary");
 }
 void BM_StackReturn(benchmark::State& state) { stackReturn<labelsStack>(state, "a bare stack of labels"); }
-void BM_StackFirstOpen(benchmark::State& state) { stackFirstOpen<labelsStack>(state, "a bare stack of labels"); }
+void BM_StackFirstOpen(benchmark::State& state) {
+  stackFirstOpen<labelsStack>(state, "a bare stack of labels");
+}
 
 // A switch lasts about a quarter second of real time; a handful of switches a repetition.
 constexpr int kSwitches = 4;
 constexpr int kRepetitions = 3;
-#define SWITCH_CASE(name)                                                                                     \
-  BENCHMARK(name)->Arg(0)->Arg(1)->Iterations(kSwitches)->Repetitions(kRepetitions)->MeasureProcessCPUTime()->Unit( \
-      benchmark::kMillisecond)
+#define SWITCH_CASE(name)         \
+  BENCHMARK(name)                 \
+      ->Arg(0)                    \
+      ->Arg(1)                    \
+      ->Iterations(kSwitches)     \
+      ->Repetitions(kRepetitions) \
+      ->MeasureProcessCPUTime()   \
+      ->Unit(benchmark::kMillisecond)
 SWITCH_CASE(BM_ModuleReturn);
 SWITCH_CASE(BM_RealPagesStackReturn);
 SWITCH_CASE(BM_ModuleFirstOpen);
@@ -430,8 +437,9 @@ int main(int argc, char** argv) {
     const std::string w = wide ? ", wide" : ", narrow";
     pairs.push_back({"module switch until settled, return / the same pages in a bare stack with the fade" + w,
                      sw("BM_ModuleReturn", wide), sw("BM_RealPagesStackReturn", wide), "aim: at most 1.5"});
-    pairs.push_back({"module switch until settled, first open / the same pages in a bare stack with the fade" + w,
-                     sw("BM_ModuleFirstOpen", wide), sw("BM_RealPagesStackFirstOpen", wide), "aim: at most 1.5"});
+    pairs.push_back(
+        {"module switch until settled, first open / the same pages in a bare stack with the fade" + w,
+         sw("BM_ModuleFirstOpen", wide), sw("BM_RealPagesStackFirstOpen", wide), "aim: at most 1.5"});
     pairs.push_back({"module switch until settled, return / a bare stack of labels with the fade" + w,
                      sw("BM_ModuleReturn", wide), sw("BM_StackReturn", wide), "reported"});
     pairs.push_back({"module switch until settled, first open / a bare stack of labels with the fade" + w,
@@ -440,7 +448,7 @@ int main(int argc, char** argv) {
   const char* names[] = {"home", "diary", "ledger"};
   const int modules[] = {0, kDiary, kLedger};
   for (int i = 0; i < 3; ++i)
-    pairs.push_back({std::string(names[i]) + " at rest / bare window repainting at the drift's rate", atRest(modules[i]),
-                     plain, "aim: at most 10 ms a second", "cpu_ms_median"});
+    pairs.push_back({std::string(names[i]) + " at rest / bare window repainting at the drift's rate",
+                     atRest(modules[i]), plain, "aim: at most 10 ms a second", "cpu_ms_median"});
   return halvo::bench::runQtWithRatios(argc, argv, std::move(pairs));
 }
