@@ -93,12 +93,26 @@ void SurfaceEffect::draw(QPainter* painter) {
   // long as Qt keeps its own copy (while both hold it, it is shared; once Qt dropped its copy,
   // the card has changed), at the same bounds and pixel ratio, and the card was not shown anew.
   const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-  const bool current = !kept_.isNull() && !kept_.isDetached() && keptBounds_ == bounds && keptDpr_ == dpr;
+  // Only while the widget is shown: updates of a widget not shown (a window rendered before it is
+  // ever shown, a page hidden) are dropped without a word to the source, so a picture kept then
+  // could show what it no longer is.
+  const auto* widget = qobject_cast<const QWidget*>(parent());
+  const bool keep = widget && widget->isVisible();
+  const bool current =
+      keep && !kept_.isNull() && !kept_.isDetached() && keptBounds_ == bounds && keptDpr_ == dpr;
   if (!current) {
     kept_ = sourcePixmap(Qt::LogicalCoordinates, &keptOffset_, QGraphicsEffect::NoPad);
     keptBounds_ = bounds;
     keptDpr_ = dpr;
     ++picturesTaken_;
+    if (!keep) {
+      const QPixmap once = kept_;
+      kept_ = QPixmap();
+      painter->setRenderHint(QPainter::SmoothPixmapTransform, std::abs(scale_ - 1) >= kSharpScale);
+      painter->drawPixmap(keptOffset_, once);
+      painter->restore();
+      return;
+    }
     if (!watching_ && parent()) {
       // Updates while the card is hidden are dropped without a word to the source: its picture
       // may be old once it shows again.
