@@ -311,7 +311,7 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
   connect(&morph_, &QVariantAnimation::finished, this, [this] { applyMorph(); });
   // Both controllers rest at their end.
   fade_.setCurrentTime(kFadeMs);
-  restWatch_ = design::motion::watchRest([this] { trimAtRest(); });
+  restWatch_ = design::motion::watchRest([this] { restChanged(); });
   morph_.setCurrentTime(kMorphMs);
 
   if (services_.appearance)
@@ -668,6 +668,14 @@ void DesktopFullShell::applyFade() {
   // cache for their card effects, freed heap) is kept for the next switch, which would fault
   // it all in again, and let go once the user rests (trimAtRest), or when the window goes.
   trimDue_ = true;
+}
+
+void DesktopFullShell::restChanged() {
+  // A long rest, not the first moment of one: the user who stops for a few seconds between two
+  // switches finds the next one as quick as the last.
+  trimTimer_.reset();
+  if (!trimDue_ || !design::motion::atRest()) return;
+  trimTimer_ = startOneShot(*clock_, kTrimAfterRest, [this] { trimAtRest(); });
 }
 
 void DesktopFullShell::trimAtRest() {

@@ -127,6 +127,8 @@ public:
   static constexpr int kContentRight = 10;
   static constexpr int kContentBottom = 70;  // the dock's band
   static constexpr int kSideInset = 10;
+  // What the switches leave behind goes once the user has rested this long after them.
+  static constexpr std::chrono::milliseconds kTrimAfterRest{60000};
 
   // `clock` drives the opaque-ready delay and the side navigation's long press (the system
   // clock when none is given).
@@ -211,6 +213,7 @@ private:
   void applyFade();
   // After switches, once the user rests: the pixmap cache emptied, the heap's freed pages and the
   // fade's buffer given back.
+  void restChanged();
   void trimAtRest();
   bool settledNow() const;
   void applyMorph();
@@ -251,6 +254,7 @@ private:
   bool trimDue_ = false;
   int trims_ = 0;
   std::unique_ptr<PeriodicTimer> restWatch_;
+  std::unique_ptr<PeriodicTimer> trimTimer_;
   std::unique_ptr<PeriodicTimer> opaqueTimer_;
 };
 

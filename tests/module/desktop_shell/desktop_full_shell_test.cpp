@@ -613,7 +613,7 @@ TEST_F(FullShellTest, EachModuleKeepsItsOwnStack) {
 // hidden pages' washes hold no picture. What the switches leave behind (the pictures Qt filed in
 // its pixmap cache for the modules' card effects, never read back for a widget; the freed heap;
 // the fade's one buffer) is kept from switch to switch, which would otherwise fault it all in
-// again, and given back once the user rests after them, once.
+// again, and given back once the user has rested a long while after them, once.
 TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
   FrameClockOf frameClock(&clock);
   makeShell();
@@ -654,11 +654,14 @@ TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
   };
   idle(design::motion::kRestAfterMs / 1000 + 1);
   ASSERT_TRUE(design::motion::atRest());
+  EXPECT_TRUE(QPixmapCache::find(key, &found)) << "a short rest between switches keeps it";
+  idle(static_cast<int>(DesktopFullShell::kTrimAfterRest.count() / 1000));
   EXPECT_FALSE(QPixmapCache::find(key, &found));
   EXPECT_EQ(freedMemoryReturns(), returns + 1);
   EXPECT_EQ(shell->trims(), 1);
   design::motion::noteInput();
-  idle(design::motion::kRestAfterMs / 1000 + 1);
+  idle(design::motion::kRestAfterMs / 1000 + 1 +
+       static_cast<int>(DesktopFullShell::kTrimAfterRest.count() / 1000));
   EXPECT_EQ(shell->trims(), 1) << "no switch since: nothing to give back";
   // Each module kept its page.
   for (int index = 0; index < modules; ++index) EXPECT_TRUE(shell->hostAt(index)->rootPage()) << index;
