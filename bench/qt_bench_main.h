@@ -8,10 +8,11 @@
 
 namespace halvo::bench {
 
-inline int runQtWithRatios(int argc, char** argv, std::vector<RatioPair> pairs) {
+inline int runQtWithRatios(int argc, char** argv, std::vector<RatioPair> pairs,
+                           std::vector<Figure> figures = {}) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return runWithRatios(argc, argv, std::move(pairs));
+  return runWithRatios(argc, argv, std::move(pairs), std::move(figures));
 }
 
 }  // namespace halvo::bench

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Short runs of the benchmarks that compare the product with a baseline measured in the same run,
-# printing their ratio lines only: a figure for every log, reported and never asserted (short
-# runs on a loaded machine are noisy; docs/ holds the figures of full runs). Builds the
+# printing their ratio and figure lines only (each the median of its repetitions): a figure for
+# every log, reported and never asserted (short runs on a loaded machine are noisy; docs/ holds
+# the figures of full runs). Builds the
 # benchmarks it runs in build/linux when they are missing (the test command's tree leaves them
 # out of "all").
 #
@@ -12,12 +13,12 @@ cd "$root"
 
 tree=build/linux
 [[ -d $tree ]] || { echo "bench-ratios: $tree is not built" >&2; exit 0; }
-# binary and the arguments of its short run (the switch cases need a few dozen iterations: in
-# a handful the first return, which takes the module's fade picture, weighs as much as the rest)
+# binary and the arguments of its short run (the switch cases set their own switches and
+# repetitions: each switch runs until its fade has ended, about a quarter second)
 runs=(
-  "full_shell_bench --benchmark_min_time=0.3"
-  "design2_bench --benchmark_filter=BM_AmbientIdleSecond"
-  "ball_bench --benchmark_filter=BM_LivePlainCircle/50|BM_LiveBallAura|BM_PlainCircleSecond|BM_BallAnimatingSecond"
+  "full_shell_bench --benchmark_filter=BM_(Module|RealPagesStack)(Return|FirstOpen)|BM_ShellAtRest|BM_PlainWindow"
+  "design2_bench --benchmark_filter=BM_AmbientIdleSecond|BM_PlainWindowAtDriftRate"
+  "ball_bench --benchmark_filter=BM_LivePlainCircle/125|BM_LiveBallAura|BM_PlainCircleSecond|BM_BallAnimatingSecond"
   "context_day_bench --benchmark_min_time=0.05"
   "host_capture_bench --benchmark_min_time=0.05"
   "bounds_bench --benchmark_min_time=0.05"
@@ -31,8 +32,8 @@ for run in "${runs[@]}"; do
   read -r -a words <<<"$run"
   binary=$tree/out/${words[0]}
   [[ -x $binary ]] || continue
-  # The live cases run one second each here; Qt paints offscreen unless a display is chosen.
-  HALVO_BENCH_LIVE_SECONDS=1 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} timeout 120 \
-    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null | grep '^ratio' | sed "s|^|${words[0]}: |"
+  # The live cases run three one-second repetitions each here; Qt paints offscreen unless a display is chosen.
+  HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} timeout 120 \
+    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null | grep -E '^(ratio|figure)' | sed "s|^|${words[0]}: |"
 done
 exit 0

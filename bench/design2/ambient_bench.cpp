@@ -1,8 +1,11 @@
 // What the full window's drifting backdrop costs while nothing else happens: each iteration
 // runs the event loop for one second of wall time and reports the CPU time the whole process
 // took in it (every thread: Qt hands large smooth scalings to its thread pool), with the backdrop
-// shown in the window in front (it moves twice a second) and hidden (it must not tick at all).
-// A third benchmark paints one whole frame, for the per-frame price.
+// shown in the window in front (it moves on its drift timer) and hidden (it must not tick at
+// all: reported as its own figure, since its time is the harness's own second of the event loop
+// and nothing of the backdrop's). The shown case is compared with a bare window of the same size
+// repainting a plain fill at the drift's rate. Each case runs one-second repetitions, taken at
+// their median. A further benchmark paints one whole frame, for the per-frame price.
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
@@ -55,7 +58,40 @@ void BM_AmbientIdleSecond(benchmark::State& state) {
 BENCHMARK(BM_AmbientIdleSecond)
     ->Arg(1)
     ->Arg(0)
-    ->Iterations(3)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+class PlainFill : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), (++frame_ % 2) ? QColor(0xFA, 0xF9, 0xF4) : QColor(0xFA, 0xF9, 0xF3));
+  }
+
+private:
+  int frame_ = 0;
+};
+
+void BM_PlainWindowAtDriftRate(benchmark::State& state) {
+  PlainFill root;
+  root.resize(1280, 840);
+  QTimer frames;
+  QObject::connect(&frames, &QTimer::timeout, &root, qOverload<>(&QWidget::update));
+  root.show();
+  QApplication::processEvents();
+  frames.start(AmbientBackground::kFrameMs);
+  for (auto _ : state) {
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  state.SetLabel("bare window repainting a plain fill at the drift's rate: CPU time per second");
+}
+BENCHMARK(BM_PlainWindowAtDriftRate)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -80,6 +116,9 @@ BENCHMARK(BM_AmbientFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecon
 int main(int argc, char** argv) {
   return halvo::bench::runQtWithRatios(
       argc, argv,
-      {{"ambient idle second shown / hidden", "BM_AmbientIdleSecond/1/iterations:3/process_time",
-        "BM_AmbientIdleSecond/0/iterations:3/process_time", ""}});
+      {{"backdrop shown / bare window repainting at the drift's rate, CPU per second",
+        "BM_AmbientIdleSecond/1/iterations:1/repeats:5/process_time",
+        "BM_PlainWindowAtDriftRate/iterations:1/repeats:5/process_time", ""}},
+      {{"backdrop hidden, CPU ms per second (the event loop's own second)",
+        "BM_AmbientIdleSecond/0/iterations:1/repeats:5/process_time", "", ""}});
 }

@@ -4,8 +4,12 @@
 //   - process start to the first frame of the signed-in shell with the home module's page in it
 //     (against the local stand-in; the shell's own first frame may show an empty content area),
 //   - resident memory after 2 s idle in ball mode,
-// each against a plain Qt program that shows one empty window. The ratios are printed as
-// counters (aims: the gate under 1.5, the home content under 2, memory under 2).
+// the first frames each against a bare Qt program whose window shows the same texts in the same
+// fonts, sizes and weights (startup_texts.h: the fonts' loading is the platform's cost, paid by
+// any program that shows them), and also against one showing an empty window; the memory against
+// the empty window. The programs start in turn, each several times; every figure is the median
+// of its starts. The ratios are printed as counters and ratio lines (aims: the gate and the home
+// content at most 1.3 the bare window with their texts, memory under 2).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -14,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +181,13 @@ struct Standin {
   }
 };
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void BM_DesktopStartup(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("halvo-startup-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -184,15 +196,17 @@ void BM_DesktopStartup(benchmark::State& state) {
     state.SkipWithError("the stand-in did not start");
     return;
   }
-  Sample gate, shell, bare, sumGate, sumShell, sumBare;
-  int runs = 0;
+  std::map<std::string, std::vector<double>> ms, rss;
   for (auto _ : state) {
     const fs::path gateHome = makeHome("gate", R"({"privacy_policy_agreed": true})");
     const fs::path shellHome = makeHome(
         "shell", R"({"privacy_policy_agreed": true, "desktop_appearance_chosen": true, "moru_id": ")" +
                      standin.moruId + R"("})");
+    Sample gate, shell, bareGate, bareHome, bare;
     if (!measure({}, gateHome, standin.base, "gate-frame", false, &gate) ||
+        !measure({"--bare", "gate"}, {}, {}, "first-frame", false, &bareGate) ||
         !measure({}, shellHome, standin.base, "content-frame", true, &shell) ||
+        !measure({"--bare", "home"}, {}, {}, "first-frame", false, &bareHome) ||
         !measure({"--bare"}, {}, {}, "first-frame", true, &bare)) {
       state.SkipWithError("a probe did not reach its frame (no display, or no app module in data/)");
       return;
@@ -200,25 +214,43 @@ void BM_DesktopStartup(benchmark::State& state) {
     fs::remove_all(gateHome);
     fs::remove_all(shellHome);
     state.SetIterationTime(shell.frameMs / 1000.0);
-    sumGate.frameMs += gate.frameMs;
-    sumShell.frameMs += shell.frameMs;
-    sumShell.rssKb += shell.rssKb;
-    sumBare.frameMs += bare.frameMs;
-    sumBare.rssKb += bare.rssKb;
-    ++runs;
+    ms["gate"].push_back(gate.frameMs);
+    ms["bare_gate"].push_back(bareGate.frameMs);
+    ms["home"].push_back(shell.frameMs);
+    ms["bare_home"].push_back(bareHome.frameMs);
+    ms["bare"].push_back(bare.frameMs);
+    rss["ball"].push_back(shell.rssKb);
+    rss["bare"].push_back(bare.rssKb);
   }
   fs::remove_all(dir);
-  if (runs == 0) return;
-  state.counters["gate_first_frame_ms"] = sumGate.frameMs / runs;
-  state.counters["home_content_frame_ms"] = sumShell.frameMs / runs;
-  state.counters["bare_first_frame_ms"] = sumBare.frameMs / runs;
-  state.counters["gate_frame_ratio"] = sumGate.frameMs / sumBare.frameMs;
-  state.counters["home_content_frame_ratio"] = sumShell.frameMs / sumBare.frameMs;
-  state.counters["ball_rss_kb"] = sumShell.rssKb / runs;
-  state.counters["bare_rss_kb"] = sumBare.rssKb / runs;
-  state.counters["rss_ratio"] = sumShell.rssKb / sumBare.rssKb;
+  if (ms["gate"].empty()) return;
+  const double g = median(ms["gate"]), bg = median(ms["bare_gate"]), h = median(ms["home"]),
+               bh = median(ms["bare_home"]), b = median(ms["bare"]);
+  state.counters["gate_first_frame_ms"] = g;
+  state.counters["bare_gate_texts_frame_ms"] = bg;
+  state.counters["home_content_frame_ms"] = h;
+  state.counters["bare_home_texts_frame_ms"] = bh;
+  state.counters["bare_first_frame_ms"] = b;
+  state.counters["gate_frame_ratio"] = g / bg;
+  state.counters["home_content_frame_ratio"] = h / bh;
+  state.counters["gate_vs_empty_ratio"] = g / b;
+  state.counters["home_vs_empty_ratio"] = h / b;
+  state.counters["ball_rss_kb"] = median(rss["ball"]);
+  state.counters["bare_rss_kb"] = median(rss["bare"]);
+  state.counters["rss_ratio"] = median(rss["ball"]) / median(rss["bare"]);
+  std::printf(
+      "ratio gate first frame / bare window with the gate's texts: %.2f [median of %zu] (aim: at most 1.3)\n",
+      g / bg, ms["gate"].size());
+  std::printf(
+      "ratio home content frame / bare window with the home's texts: %.2f [median of %zu] (aim: at most "
+      "1.3)\n",
+      h / bh, ms["home"].size());
+  std::printf("ratio gate first frame / bare empty window: %.2f (reported)\n", g / b);
+  std::printf("ratio home content frame / bare empty window: %.2f (reported)\n", h / b);
+  std::printf("ratio memory in ball mode / bare empty window: %.2f (aim: under 2)\n",
+              median(rss["ball"]) / median(rss["bare"]));
 }
-BENCHMARK(BM_DesktopStartup)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopStartup)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,9 @@
 // from each frame, which costs the X server's expose of the new parts and the round trips of
 // the backing store. The plain circle is then a plain X window of the same size.
 //
+// Every live figure is the median of its one-second runs (CPU time and wake-ups alike), every
+// ratio the median of its repetitions.
+//
 // Frames: one second of the ball's frames without the event loop, the module's clock moved
 // 16 ms and the ball repainted sixty times, against the plain circle repainted sixty times:
 // the work of the frames alone.
@@ -27,6 +30,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>  // getrusage; RUSAGE_THREAD is Linux's
+
+#include <ctime>
+#include <vector>
 
 #include "bench/qt_bench_main.h"
 #include "core/platform/clock.h"
@@ -92,6 +98,12 @@ long wakeUps(int who) {
   return usage.ru_nvcsw;
 }
 
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // Runs the event loop for one real second per iteration. Counters: wake-ups per second of the
 // process and of the GUI thread; the loop's own end-of-second timer is one of each.
 template <typename Setup>
@@ -106,19 +118,21 @@ void runLive(benchmark::State& state, Setup&& setup) {
     loop.exec();
     state.counters["warmup_wakeups"] = static_cast<double>(wakeUps(RUSAGE_SELF) - before);
   }
-  long process = 0, gui = 0;
-  int seconds = 0;
+  std::vector<double> process, gui, cpu;
   for (auto _ : state) {
     const long processBefore = wakeUps(RUSAGE_SELF), guiBefore = wakeUps(RUSAGE_THREAD);
+    const double cpuBefore = processCpuMs();
     QEventLoop loop;
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
-    process += wakeUps(RUSAGE_SELF) - processBefore;
-    gui += wakeUps(RUSAGE_THREAD) - guiBefore;
-    ++seconds;
+    cpu.push_back(processCpuMs() - cpuBefore);
+    process.push_back(static_cast<double>(wakeUps(RUSAGE_SELF) - processBefore));
+    gui.push_back(static_cast<double>(wakeUps(RUSAGE_THREAD) - guiBefore));
   }
-  state.counters["wakeups_per_s"] = static_cast<double>(process) / seconds;
-  state.counters["gui_wakeups_per_s"] = static_cast<double>(gui) / seconds;
+  // The median second of each: one second disturbed by the machine's other work moves none.
+  state.counters["cpu_ms_per_s"] = halvo::bench::medianOf(cpu);
+  state.counters["wakeups_per_s"] = halvo::bench::medianOf(process);
+  state.counters["gui_wakeups_per_s"] = halvo::bench::medianOf(gui);
 }
 
 // The plain circle at the frame rate given in milliseconds.
@@ -178,8 +192,8 @@ void BM_LiveBallAuraKeyedWindow(benchmark::State& state) {
     FloatingBallConfig c = busyBall();
     c.pending = false;
     auto window = std::make_shared<halvo::host::LinuxHostWindow>();
+    // Its own cover check, as in the program (X11 round trips; nothing covers it here).
     auto* ball = new FloatingBall(c, halvo::Clock::system());
-    ball->setCoverProbe([] { return false; });
     window->setContent(ball);
     halvo::host::WindowStyle style;
     style.frame = halvo::host::WindowFrame::Popup;
@@ -246,7 +260,7 @@ void BM_PlainCircleSecond(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_PlainCircleSecond)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCircleSecond)->Repetitions(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_BallAnimatingSecond(benchmark::State& state) {
   halvo::desktop::overrideReducedMotion(false);
@@ -266,7 +280,7 @@ void BM_BallAnimatingSecond(benchmark::State& state) {
   }
   state.counters["frames"] = frames;
 }
-BENCHMARK(BM_BallAnimatingSecond)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BallAnimatingSecond)->Repetitions(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -278,14 +292,27 @@ int main(int argc, char** argv) {
   return halvo::bench::runQtWithRatios(
       argc, argv,
       {{"live ball animating / plain circle, CPU per second", live("BM_LiveBallAnimating"), circle60,
-        "aim: under 2"},
+        "aim: under 2", "cpu_ms_per_s"},
        {"live ball with its aura / plain circle at the aura's frame rate, CPU per second",
-        live("BM_LiveBallAura"), circleAura, "aim: the ball at most 10 ms a second"},
+        live("BM_LiveBallAura"), circleAura, "the ball's own figure below", "cpu_ms_per_s"},
        {"live ball with its aura in the colour-keyed window / plain circle at the aura's frame rate, CPU "
         "per second (X11)",
-        live("BM_LiveBallAuraKeyedWindow"), circleAura, "aim: the ball at most 10 ms a second"},
-       {"live ball covered / plain circle, CPU per second", live("BM_LiveBallCovered"), circle60, ""},
-       {"live ball hidden / plain circle, CPU per second", live("BM_LiveBallHidden"), circle60, ""},
-       {"ball frames / plain circle frames, per second of frames", "BM_BallAnimatingSecond/process_time",
-        "BM_PlainCircleSecond/process_time", "the frames' work alone"}});
+        live("BM_LiveBallAuraKeyedWindow"), circleAura, "the ball's own figure below", "cpu_ms_per_s"},
+       {"live ball covered / plain circle, CPU per second", live("BM_LiveBallCovered"), circle60, "",
+        "cpu_ms_per_s"},
+       {"live ball hidden / plain circle, CPU per second", live("BM_LiveBallHidden"), circle60, "",
+        "cpu_ms_per_s"},
+       {"ball frames / plain circle frames, per second of frames",
+        "BM_BallAnimatingSecond/repeats:5/process_time", "BM_PlainCircleSecond/repeats:5/process_time",
+        "the frames' work alone"}},
+      {{"live ball with its aura, CPU ms per second", live("BM_LiveBallAura"), "cpu_ms_per_s",
+        "aim: at most 8"},
+       {"live ball with its aura, GUI thread wake-ups per second", live("BM_LiveBallAura"),
+        "gui_wakeups_per_s", "aim: at most 15"},
+       {"live ball with its aura in the colour-keyed window, CPU ms per second (X11)",
+        live("BM_LiveBallAuraKeyedWindow"), "cpu_ms_per_s", "aim: at most 8"},
+       {"live ball with its aura in the colour-keyed window, GUI thread wake-ups per second (X11)",
+        live("BM_LiveBallAuraKeyedWindow"), "gui_wakeups_per_s", "aim: at most 15"},
+       {"live ball with its aura in the colour-keyed window, process wake-ups per second (X11)",
+        live("BM_LiveBallAuraKeyedWindow"), "wakeups_per_s", ""}});
 }

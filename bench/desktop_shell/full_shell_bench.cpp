@@ -1,21 +1,26 @@
-// What a module switch in the full window costs, painted: the first open of a module (its host
-// and root page are built) and the return to a module already open, each measured as the switch
-// plus the frame Qt then paints (the dirty regions, as in the running program, through the
-// window's backing store). BM_ShellFrame renders the whole window once, for the price of any
-// full frame (backdrop, glass and page) beside the switch's. The baselines are a bare QStackedWidget
+// What a module switch in the full window costs, as the user waits for it: the first open of a
+// module (its host and root page are built) and the return to a module already open, each
+// measured from the select until the switch has settled: the fade's every frame (driven by the
+// event loop, as in the program), and whatever the shell does once it ended. Both in a narrow
+// window (the side navigation collapsed) and a wide one. The baseline is a bare QStackedWidget
 // switching between the same two real module pages (built by the catalogue's builders at the
-// column's size), and one in a window of the same size switching between two pages of as many
-// labels as the two module pages hold widgets (the first-open baselines build their second page
-// on the switch).
+// column's size the shell gives them), whose switch runs the same fade: one snapshot of the
+// page shown, drawn over a plain fill at the same eased opacity from the same point, each frame,
+// until it ends. A second baseline does the same with two pages of as many labels as the module
+// pages hold widgets (the first-open baselines build their second page on the switch).
+// BM_ShellFrame renders the whole window once, for the price of any full frame.
 //
-// At rest: the shell on a module with nothing happening, one real second of the event loop per
-// iteration, against a bare window of the same size repainting a plain fill at the backdrop's
-// drift rate. Every case reads the CPU time of the whole process (all threads).
+// At rest: the shell on a module with nothing happening, one-second repetitions of the event loop
+// (their median), against a bare window of the same size repainting a plain fill at the
+// backdrop's drift rate. Every case reads the CPU time of the whole process (all threads), and
+// every ratio takes the median of the case's repetitions.
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
 
+#include <ctime>
 #include <functional>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -25,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/provider.h"
 #include "design/ambient_background.h"
@@ -40,7 +46,9 @@ namespace {
 
 constexpr int kDiary = 3;
 constexpr int kLedger = 5;
-const QSize kWindow(1280, 840);
+// Narrow (the side navigation collapsed, the content column the narrow one) and wide.
+QSize windowSize(int wide) { return wide ? QSize(1280, 840) : QSize(960, 720); }
+const QSize kWindow = windowSize(1);
 
 test::ShellWorld& world() {
   // Outlives every benchmark; never destroyed. A user is signed in (a page waits for one
@@ -60,11 +68,11 @@ struct ShellWindow {
   DesktopFullShell* shell;
 };
 
-ShellWindow shellWindow() {
+ShellWindow shellWindow(QSize size = kWindow) {
   test::ShellWorld& w = world();
   ShellWindow out;
   out.root = std::make_unique<QWidget>();
-  out.root->resize(kWindow);
+  out.root->resize(size);
   new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), out.root.get());
   w.appearance.provideTo(out.root.get());
   Provider::on(out.root.get())->provide<AuthService>(&w.auth);  // the pages' service and user
@@ -77,8 +85,34 @@ ShellWindow shellWindow() {
   return out;
 }
 
-// The next frame of a shown window: layouts and the repaint of what changed.
-void frame(QWidget*, QImage&) { QApplication::processEvents(); }
+// Runs the event loop, as the program does, until `done` holds, then one more pass (the work a
+// settled switch queues from the loop runs in it).
+template <typename Done>
+void runUntil(Done&& done) {
+  QEventLoop loop;
+  QTimer poll;
+  poll.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(2);
+  if (!done()) loop.exec();
+  poll.stop();
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
+// A window just opened finishes its own start (its first frames, the home page's first load)
+// before the user picks a module: that is the window's opening, not the switch.
+void restAfterOpening() {
+  QEventLoop loop;
+  QTimer::singleShot(400, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void settle(DesktopFullShell* shell) {
+  runUntil([shell] { return shell->fadeAnimation()->state() == QAbstractAnimation::Stopped; });
+}
 
 void wholeFrame(QWidget* root, QImage& target) {
   QPainter p(&target);
@@ -103,20 +137,205 @@ QWidget* plainPage(int widgets) {
   return page;
 }
 
-void BM_ModuleReturn(benchmark::State& state) {
-  ShellWindow w = shellWindow();
-  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
-  w.shell->select(kDiary);
+// The baselines' fade: what the shell's does, over one snapshot and a plain fill. On a switch it
+// takes one picture of the page shown and draws it over the fill at the eased opacity, from the
+// same point of the same 380 ms, every frame the animation asks for, and hides at the end.
+class BareFade : public QWidget {
+public:
+  explicit BareFade(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+    fade_.setStartValue(0.0);
+    fade_.setEndValue(1.0);
+    fade_.setDuration(DesktopFullShell::kFadeMs);
+    QObject::connect(&fade_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    QObject::connect(&fade_, &QVariantAnimation::finished, this, [this] {
+      hide();
+      shot_ = QPixmap();
+    });
+  }
+  void start(QWidget* page) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    shot_ = page->grab();
+    setGeometry(page->geometry());
+    raise();
+    show();
+    fade_.stop();
+    fade_.start();
+    fade_.setCurrentTime(static_cast<int>(DesktopFullShell::kFadeMs * DesktopFullShell::kFadeFrom));
+  }
+  bool running() const { return fade_.state() != QAbstractAnimation::Stopped; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xFA, 0xF9, 0xF4));
+    p.setOpacity(design::motion::standardEasing().valueForProgress(fade_.currentValue().toDouble()));
+    p.drawPixmap(0, 0, shot_);
+  }
+
+private:
+  QVariantAnimation fade_;
+  QPixmap shot_;
+};
+
+// A bare stack in a window, with the fade over it.
+struct BareStack {
+  std::unique_ptr<QWidget> root;
+  QStackedWidget* stack = nullptr;
+  BareFade* fade = nullptr;
+  std::function<QWidget*()> second;
+
+  void switchTo(int index) {
+    stack->setCurrentIndex(index);
+    fade->start(stack->currentWidget());
+    runUntil([this] { return !fade->running(); });
+  }
+};
+
+BareStack bareStack(QSize window, QSize column) {
+  BareStack out;
+  out.root = std::make_unique<QWidget>();
+  out.root->resize(window);
+  new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), out.root.get());
+  world().appearance.provideTo(out.root.get());
+  Provider::on(out.root.get())->provide<AuthService>(&world().auth);
+  out.stack = new QStackedWidget(out.root.get());
+  out.stack->setGeometry(QRect(QPoint(0, 0), column));
+  out.fade = new BareFade(out.root.get());
+  return out;
+}
+
+// The column size the shell gives a module in a window of this size, and the catalogue.
+struct ShellColumn {
+  QSize column;
+  QList<desktop::PageSpec> specs;
+};
+ShellColumn shellColumn(QSize window) {
+  ShellWindow w = shellWindow(window);
   w.shell->select(kLedger);
+  return {w.shell->hostAt(kLedger)->size(), w.shell->specs()};
+}
+
+// The same two module pages, built by the catalogue's own builders at the size the shell gives
+// them, in a bare QStackedWidget: what the switch costs without the shell around it.
+BareStack realPagesStack(int wide, bool withSecond) {
+  const ShellColumn c = shellColumn(windowSize(wide));
+  BareStack out = bareStack(windowSize(wide), c.column);
+  out.stack->addWidget(c.specs[kDiary].builder());
+  out.second = c.specs[kLedger].builder;
+  if (withSecond) out.stack->addWidget(out.second());
+  out.root->show();
+  QApplication::processEvents();
+  return out;
+}
+
+BareStack labelsStack(int wide, bool withSecond) {
+  const int widgets = modulePageWidgets();
+  BareStack out = bareStack(windowSize(wide), windowSize(wide));
+  out.stack->addWidget(plainPage(widgets));
+  out.second = [widgets] { return plainPage(widgets); };
+  if (withSecond) out.stack->addWidget(out.second());
+  out.root->show();
+  QApplication::processEvents();
+  return out;
+}
+
+const char* widthName(int wide) { return wide ? "wide" : "narrow"; }
+
+void BM_ModuleReturn(benchmark::State& state) {
+  const int wide = static_cast<int>(state.range(0));
+  ShellWindow w = shellWindow(windowSize(wide));
+  w.shell->select(kDiary);
+  settle(w.shell);
+  w.shell->select(kLedger);
+  settle(w.shell);
   int next = kDiary;
   for (auto _ : state) {
     w.shell->select(next);
-    frame(w.root.get(), target);
+    settle(w.shell);
     next = next == kDiary ? kLedger : kDiary;
   }
-  state.SetLabel("full shell: back to an open module + one frame");
+  state.SetLabel(std::string("full shell, ") + widthName(wide) + ": back to an open module until settled");
 }
-BENCHMARK(BM_ModuleReturn)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ModuleFirstOpen(benchmark::State& state) {
+  const int wide = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ShellWindow w = shellWindow(windowSize(wide));
+    restAfterOpening();
+    state.ResumeTiming();
+    w.shell->select(kLedger);
+    settle(w.shell);
+    state.PauseTiming();
+    w.root.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string("full shell, ") + widthName(wide) + ": first open of a module until settled");
+}
+
+template <BareStack (*Make)(int, bool)>
+void stackReturn(benchmark::State& state, const char* what) {
+  const int wide = static_cast<int>(state.range(0));
+  BareStack s = Make(wide, true);
+  s.switchTo(1);
+  int next = 0;
+  for (auto _ : state) {
+    s.switchTo(next);
+    next = 1 - next;
+  }
+  state.SetLabel(std::string(what) + ", " + widthName(wide) + ": switch with the fade until it ends");
+}
+
+template <BareStack (*Make)(int, bool)>
+void stackFirstOpen(benchmark::State& state, const char* what) {
+  const int wide = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    BareStack s = Make(wide, false);
+    restAfterOpening();
+    state.ResumeTiming();
+    s.stack->addWidget(s.second());
+    s.switchTo(1);
+    state.PauseTiming();
+    s.root.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string(what) + ", " + widthName(wide) + ": second page built, switch with the fade");
+}
+
+void BM_RealPagesStackReturn(benchmark::State& state) {
+  stackReturn<realPagesStack>(state, "the diary and ledger pages in a bare stack");
+}
+void BM_RealPagesStackFirstOpen(benchmark::State& state) {
+  stackFirstOpen<realPagesStack>(state, "the ledger page built in a bare stack beside the diary");
+}
+void BM_StackReturn(benchmark::State& state) { stackReturn<labelsStack>(state, "a bare stack of labels"); }
+void BM_StackFirstOpen(benchmark::State& state) {
+  stackFirstOpen<labelsStack>(state, "a bare stack of labels");
+}
+
+// A switch lasts about a quarter second of real time; a handful of switches a repetition.
+constexpr int kSwitches = 4;
+constexpr int kRepetitions = 3;
+#define SWITCH_CASE(name)         \
+  BENCHMARK(name)                 \
+      ->Arg(0)                    \
+      ->Arg(1)                    \
+      ->Iterations(kSwitches)     \
+      ->Repetitions(kRepetitions) \
+      ->MeasureProcessCPUTime()   \
+      ->Unit(benchmark::kMillisecond)
+SWITCH_CASE(BM_ModuleReturn);
+SWITCH_CASE(BM_RealPagesStackReturn);
+SWITCH_CASE(BM_ModuleFirstOpen);
+SWITCH_CASE(BM_RealPagesStackFirstOpen);
+SWITCH_CASE(BM_StackReturn);
+SWITCH_CASE(BM_StackFirstOpen);
 
 void BM_ShellFrame(benchmark::State& state) {
   ShellWindow w = shellWindow();
@@ -128,136 +347,24 @@ void BM_ShellFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-void BM_StackReturn(benchmark::State& state) {
-  const int widgets = modulePageWidgets();
-  QWidget root;
-  root.resize(kWindow);
-  auto* stack = new QStackedWidget(&root);
-  stack->setGeometry(root.rect());
-  stack->addWidget(plainPage(widgets));
-  stack->addWidget(plainPage(widgets));
-  root.show();
-  QApplication::processEvents();
-  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
-  int next = 1;
-  for (auto _ : state) {
-    stack->setCurrentIndex(next);
-    frame(&root, target);
-    next = 1 - next;
-  }
-  state.SetLabel("QStackedWidget: switch + one frame");
-}
-BENCHMARK(BM_StackReturn)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-void BM_ModuleFirstOpen(benchmark::State& state) {
-  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    state.PauseTiming();
-    ShellWindow w = shellWindow();
-    state.ResumeTiming();
-    w.shell->select(kLedger);
-    frame(w.root.get(), target);
-    state.PauseTiming();
-    w.root.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
-  }
-  state.SetLabel("full shell: first open of a module + one frame");
-}
-BENCHMARK(BM_ModuleFirstOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-void BM_StackFirstOpen(benchmark::State& state) {
-  const int widgets = modulePageWidgets();
-  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto root = std::make_unique<QWidget>();
-    root->resize(kWindow);
-    auto* stack = new QStackedWidget(root.get());
-    stack->setGeometry(root->rect());
-    stack->addWidget(plainPage(widgets));
-    root->show();
-    QApplication::processEvents();
-    state.ResumeTiming();
-    stack->addWidget(plainPage(widgets));
-    stack->setCurrentIndex(1);
-    frame(root.get(), target);
-    state.PauseTiming();
-    root.reset();
-    state.ResumeTiming();
-  }
-  state.SetLabel("QStackedWidget: build the second page, switch + one frame");
-}
-BENCHMARK(BM_StackFirstOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-// The same two module pages, built by the catalogue's own builders at the size the shell gives
-// them, in a bare QStackedWidget: what the switch costs without the shell around it.
-struct RealPagesStack {
-  std::unique_ptr<QWidget> root;
-  QStackedWidget* stack = nullptr;
-  std::function<QWidget*()> second;
-};
-
-RealPagesStack realPagesStack(bool withSecond) {
-  ShellWindow w = shellWindow();
-  w.shell->select(kLedger);
-  const QSize column = w.shell->hostAt(kLedger)->size();
-  const QList<desktop::PageSpec> specs = w.shell->specs();
-  RealPagesStack out;
-  out.root = std::make_unique<QWidget>();
-  out.root->resize(kWindow);
-  new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), out.root.get());
-  world().appearance.provideTo(out.root.get());
-  out.stack = new QStackedWidget(out.root.get());
-  out.stack->setGeometry(QRect(QPoint(0, 0), column));
-  out.stack->addWidget(specs[kDiary].builder());
-  out.second = specs[kLedger].builder;
-  if (withSecond) out.stack->addWidget(out.second());
-  out.root->show();
-  QApplication::processEvents();
-  return out;
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-void BM_RealPagesStackReturn(benchmark::State& state) {
-  RealPagesStack s = realPagesStack(true);
-  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
-  s.stack->setCurrentIndex(1);
-  QApplication::processEvents();
-  int next = 0;
-  for (auto _ : state) {
-    s.stack->setCurrentIndex(next);
-    frame(s.root.get(), target);
-    next = 1 - next;
-  }
-  state.SetLabel("the diary and ledger pages in a QStackedWidget: switch + one frame");
-}
-BENCHMARK(BM_RealPagesStackReturn)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-void BM_RealPagesStackFirstOpen(benchmark::State& state) {
-  QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    state.PauseTiming();
-    RealPagesStack s = realPagesStack(false);
-    state.ResumeTiming();
-    s.stack->addWidget(s.second());
-    s.stack->setCurrentIndex(1);
-    frame(s.root.get(), target);
-    state.PauseTiming();
-    s.root.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
-  }
-  state.SetLabel("the ledger page built in a QStackedWidget beside the diary: switch + one frame");
-}
-BENCHMARK(BM_RealPagesStackFirstOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-// One real second of the event loop; iterations as many as --benchmark_min_time asks (real time).
+// One real second of the event loop per iteration; the median of the seconds' CPU time is the
+// counter the ratios read (the set-up before them, several seconds, runs once).
 void restSeconds(benchmark::State& state) {
+  std::vector<double> seconds;
   for (auto _ : state) {
+    const double before = processCpuMs();
     QEventLoop loop;
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
+    seconds.push_back(processCpuMs() - before);
   }
+  state.counters["cpu_ms_median"] = bench::medianOf(seconds);
 }
 
 void BM_ShellAtRest(benchmark::State& state) {
@@ -277,10 +384,12 @@ void BM_ShellAtRest(benchmark::State& state) {
   state.SetLabel(design::motion::atRest() ? "full shell at rest: CPU per second"
                                           : "full shell, not at rest after 9.5 s: CPU per second");
 }
+constexpr int kRestSeconds = 5;
 BENCHMARK(BM_ShellAtRest)
     ->Arg(0)
     ->Arg(kDiary)
     ->Arg(kLedger)
+    ->Iterations(kRestSeconds)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -308,6 +417,7 @@ void BM_PlainWindowRepaintingAtRest(benchmark::State& state) {
   state.SetLabel("bare window repainting at the drift's rate: CPU per second");
 }
 BENCHMARK(BM_PlainWindowRepaintingAtRest)
+    ->Iterations(kRestSeconds)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -315,26 +425,30 @@ BENCHMARK(BM_PlainWindowRepaintingAtRest)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string plain = "BM_PlainWindowRepaintingAtRest/process_time/real_time";
-  auto rest = [](int module) {
-    return "BM_ShellAtRest/" + std::to_string(module) + "/process_time/real_time";
+  auto sw = [](const char* name, int wide) {
+    return std::string(name) + "/" + std::to_string(wide) + "/iterations:" + std::to_string(kSwitches) +
+           "/repeats:" + std::to_string(kRepetitions) + "/process_time";
   };
-  return halvo::bench::runQtWithRatios(argc, argv,
-                                       {{"module switch, return / the same pages in a bare stack",
-                                         "BM_ModuleReturn/process_time", "BM_RealPagesStackReturn/process_time",
-                                         "aim: under 1.5"},
-                                        {"module switch, first open / the same pages in a bare stack",
-                                         "BM_ModuleFirstOpen/process_time",
-                                         "BM_RealPagesStackFirstOpen/process_time", "aim: under 1.5"},
-                                        {"module switch, return / a stack of labels", "BM_ModuleReturn/process_time",
-                                         "BM_StackReturn/process_time", "reported"},
-                                        {"module switch, first open / a stack of labels",
-                                         "BM_ModuleFirstOpen/process_time", "BM_StackFirstOpen/process_time",
-                                         "reported"},
-                                        {"home at rest / bare window repainting at the drift's rate", rest(0),
-                                         plain, "aim: at most 10 ms a second"},
-                                        {"diary at rest / bare window repainting at the drift's rate",
-                                         rest(kDiary), plain, "aim: at most 10 ms a second"},
-                                        {"ledger at rest / bare window repainting at the drift's rate",
-                                         rest(kLedger), plain, "aim: at most 10 ms a second"}});
+  const std::string rest = "/iterations:" + std::to_string(kRestSeconds) + "/process_time/real_time";
+  const std::string plain = "BM_PlainWindowRepaintingAtRest" + rest;
+  auto atRest = [&](int module) { return "BM_ShellAtRest/" + std::to_string(module) + rest; };
+  std::vector<halvo::bench::RatioPair> pairs;
+  for (int wide : {0, 1}) {
+    const std::string w = wide ? ", wide" : ", narrow";
+    pairs.push_back({"module switch until settled, return / the same pages in a bare stack with the fade" + w,
+                     sw("BM_ModuleReturn", wide), sw("BM_RealPagesStackReturn", wide), "aim: at most 1.5"});
+    pairs.push_back(
+        {"module switch until settled, first open / the same pages in a bare stack with the fade" + w,
+         sw("BM_ModuleFirstOpen", wide), sw("BM_RealPagesStackFirstOpen", wide), "aim: at most 1.5"});
+    pairs.push_back({"module switch until settled, return / a bare stack of labels with the fade" + w,
+                     sw("BM_ModuleReturn", wide), sw("BM_StackReturn", wide), "reported"});
+    pairs.push_back({"module switch until settled, first open / a bare stack of labels with the fade" + w,
+                     sw("BM_ModuleFirstOpen", wide), sw("BM_StackFirstOpen", wide), "reported"});
+  }
+  const char* names[] = {"home", "diary", "ledger"};
+  const int modules[] = {0, kDiary, kLedger};
+  for (int i = 0; i < 3; ++i)
+    pairs.push_back({std::string(names[i]) + " at rest / bare window repainting at the drift's rate",
+                     atRest(modules[i]), plain, "aim: at most 10 ms a second", "cpu_ms_median"});
+  return halvo::bench::runQtWithRatios(argc, argv, std::move(pairs));
 }

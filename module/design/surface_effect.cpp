@@ -1,5 +1,6 @@
 #include "design/surface_effect.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -85,15 +86,59 @@ void SurfaceEffect::draw(QPainter* painter) {
     return;
   }
   // Scaled or faded, through the source's pixmap: it is one layer (children fade together,
-  // not one by one), and Qt keeps it until the source changes.
-  QPoint offset;
-  const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+  // not one by one). Qt files that picture in its pixmap cache and drops it there whenever the
+  // widget or anything inside it is marked for a repaint, is shown or hidden, but never reads it
+  // back for a widget (only for a graphics item): each paint would render the whole card again,
+  // on every frame of a hover's scale or of a repaint beside it. The picture is kept here for as
+  // long as Qt keeps its own copy (while both hold it, it is shared; once Qt dropped its copy,
+  // the card has changed), at the same bounds and pixel ratio, and the card was not shown anew.
+  const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  // Only while the widget is shown: updates of a widget not shown (a window rendered before it is
+  // ever shown, a page hidden) are dropped without a word to the source, so a picture kept then
+  // could show what it no longer is.
+  const auto* widget = qobject_cast<const QWidget*>(parent());
+  const bool keep = widget && widget->isVisible();
+  const bool current =
+      keep && !kept_.isNull() && !kept_.isDetached() && keptBounds_ == bounds && keptDpr_ == dpr;
+  if (!current) {
+    kept_ = sourcePixmap(Qt::LogicalCoordinates, &keptOffset_, QGraphicsEffect::NoPad);
+    keptBounds_ = bounds;
+    keptDpr_ = dpr;
+    ++picturesTaken_;
+    if (!keep) {
+      const QPixmap once = kept_;
+      kept_ = QPixmap();
+      painter->setRenderHint(QPainter::SmoothPixmapTransform, std::abs(scale_ - 1) >= kSharpScale);
+      painter->drawPixmap(keptOffset_, once);
+      painter->restore();
+      return;
+    }
+    if (!watching_ && parent()) {
+      // Updates while the card is hidden are dropped without a word to the source: its picture
+      // may be old once it shows again.
+      parent()->installEventFilter(this);
+      watching_ = true;
+    }
+  }
+  const QPoint offset = keptOffset_;
+  const QPixmap pm = kept_;
   // A surface held a little grown (a hovered card: 1.006) keeps its picture's pixels: filtering
   // a scale that close to 1 only blurs the text, for as long as the pointer rests. Larger
   // scales (presses, dialogs coming in) are filtered.
   painter->setRenderHint(QPainter::SmoothPixmapTransform, std::abs(scale_ - 1) >= kSharpScale);
   painter->drawPixmap(offset, pm);
   painter->restore();
+}
+
+void SurfaceEffect::sourceChanged(ChangeFlags flags) {
+  kept_ = QPixmap();
+  QGraphicsEffect::sourceChanged(flags);
+}
+
+bool SurfaceEffect::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    kept_ = QPixmap();
+  return QGraphicsEffect::eventFilter(watched, event);
 }
 
 void SurfaceEffect::updateEnabled() {
@@ -113,8 +158,8 @@ SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) con
     if (lifted(up)) return Straight::No;
   }
   const QList<QWidget*> inside = widget->findChildren<QWidget*>();
-  const bool holdsSurfaces =
-      std::any_of(inside.begin(), inside.end(), [&](const QWidget* w) { return lifted(w) && w->isVisible(); });
+  const bool holdsSurfaces = std::any_of(inside.begin(), inside.end(),
+                                         [&](const QWidget* w) { return lifted(w) && w->isVisible(); });
   // Surfaces inside open painters of their own on the device this effect's painter holds, so
   // this one comes as a picture. (Ending Qt's painter first and painting straight through left
   // such a surface unpainted on a real window after its first frames: glass dialogs with a

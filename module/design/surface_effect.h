@@ -1,7 +1,9 @@
 // The one effect every lifted surface uses: its box's soft shadows (from the cached
 // nine-slices of box_shadow.h, drawn outside the widget's own rect), and a transform and
 // opacity for hover, press and disabled looks. The content itself is drawn straight through
-// when it is neither scaled nor faded, so an idle card costs one shadow blit.
+// when it is neither scaled nor faded, so an idle card costs one shadow blit. When it does go
+// through a picture (scaled, faded, or holding surfaces of its own), the picture is kept until
+// the card or something in it changes.
 #pragma once
 
 #include <QGraphicsEffect>
@@ -33,9 +35,13 @@ public:
   const BoxShadows& shadows() const { return shadows_; }
 
   QRectF boundingRectFor(const QRectF& rect) const override;
+  // Pictures of the content taken so far (for tests: a kept picture takes none).
+  int picturesTaken() const { return picturesTaken_; }
 
 protected:
   void draw(QPainter* painter) override;
+  void sourceChanged(ChangeFlags flags) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // Whether the content can be painted straight through instead of as one picture, and how.
@@ -50,6 +56,13 @@ private:
   double scale_ = 1;
   double lift_ = 0;
   double opacity_ = 1;
+  // The content's picture while it is still what the source shows (see draw).
+  QPixmap kept_;
+  QPoint keptOffset_;
+  QRectF keptBounds_;
+  qreal keptDpr_ = 0;
+  bool watching_ = false;
+  int picturesTaken_ = 0;
 };
 
 // The effect of w, created on first use (a widget has at most one effect).

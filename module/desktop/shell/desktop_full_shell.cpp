@@ -81,7 +81,9 @@ private:
 
 // The new module fading in: one picture of it, taken when it is shown, drawn over the backdrop at
 // the fade's opacity, so the fade's frames blend two pictures instead of painting the module's
-// widgets again on every frame. It lets every click through to the module under it.
+// widgets again on every frame. It lets every click through to the module under it. The picture
+// is taken into one buffer kept from switch to switch (a window-sized allocation and its page
+// faults on every switch cost more than the picture itself), let go when the window rests.
 class FadeCover : public QWidget {
 public:
   FadeCover(design::AmbientBackground* backdrop, QWidget* parent) : QWidget(parent), backdrop_(backdrop) {
@@ -91,9 +93,27 @@ public:
     hide();
   }
 
-  // `shot` is the module's picture, drawn at `at` inside the content area `area`.
-  void cover(const QRect& area, QPixmap shot, const QPoint& at, double opacity) {
-    shot_ = std::move(shot);
+  // Takes the picture of `module` (its host alone, on a transparent ground without the window
+  // colour) into the kept buffer, drawn at `at` inside the content area `area`.
+  void cover(const QRect& area, QWidget* module, const QPoint& at, double opacity) {
+    const qreal dpr = module->devicePixelRatioF();
+    // The buffer has the content area's size, which holds a module of any width: narrow and wide
+    // modules take their pictures into its corner.
+    const QSize need = area.size().expandedTo(module->size()) * dpr;
+    if (shot_.isNull() || shot_.devicePixelRatio() != dpr || shot_.width() < need.width() ||
+        shot_.height() < need.height()) {
+      shot_ = QPixmap(need);
+      shot_.setDevicePixelRatio(dpr);
+      shot_.fill(Qt::transparent);  // a pixmap with an alpha channel (a new one is opaque)
+      ++buffers_;
+    }
+    used_ = QRect(QPoint(0, 0), module->size() * dpr);
+    {
+      QPainter clear(&shot_);
+      clear.setCompositionMode(QPainter::CompositionMode_Source);
+      clear.fillRect(QRect(QPoint(0, 0), module->size()), Qt::transparent);
+    }
+    module->render(&shot_, QPoint(), QRegion(), QWidget::DrawChildren);
     at_ = at;
     opacity_ = opacity;
     setGeometry(area);
@@ -102,14 +122,18 @@ public:
   void setOpacity(double opacity) {
     if (opacity >= 1) {
       hide();
-      shot_ = QPixmap();
       return;
     }
     if (opacity == opacity_ || isHidden()) return;
     opacity_ = opacity;
     update();
   }
+  // Lets go of the buffer (the window at rest, or no switch running).
+  void release() {
+    if (isHidden()) shot_ = QPixmap();
+  }
   int paints() const { return paints_; }
+  int buffers() const { return buffers_; }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -117,15 +141,17 @@ protected:
     QPainter p(this);
     backdrop_->paintBackdrop(p, QRect(mapTo(backdrop_, QPoint(0, 0)), size()));
     p.setOpacity(opacity_);
-    p.drawPixmap(at_, shot_);
+    p.drawPixmap(QPointF(at_), shot_, QRectF(used_));
   }
 
 private:
   design::AmbientBackground* backdrop_;
   QPixmap shot_;
+  QRect used_;  // the module's picture in the buffer, in its pixels
   QPoint at_;
   double opacity_ = 1;
   int paints_ = 0;
+  int buffers_ = 0;
 };
 
 namespace {
@@ -144,15 +170,6 @@ private:
 
 // The widget and what it holds on a transparent picture. (QWidget::grab fills the window colour
 // in first: the fade's picture then laid a pale slab over the backdrop until the fade ended.)
-QPixmap pictureOf(QWidget* widget) {
-  const qreal dpr = widget->devicePixelRatioF();
-  QPixmap picture(widget->size() * dpr);
-  picture.setDevicePixelRatio(dpr);
-  picture.fill(Qt::transparent);
-  widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-  return picture;
-}
-
 // A page's colours with a see-through page colour, so the backdrop shows through every page.
 design::DPalette transparentPage(bool dark, const QColor& accent) {
   design::DPalette palette(dark, accent);
@@ -296,6 +313,7 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
   connect(&morph_, &QVariantAnimation::finished, this, [this] { applyMorph(); });
   // Both controllers rest at their end.
   fade_.setCurrentTime(kFadeMs);
+  restWatch_ = design::motion::watchRest([this] { restChanged(); });
   morph_.setCurrentTime(kMorphMs);
 
   if (services_.appearance)
@@ -442,7 +460,8 @@ void DesktopFullShell::syncHosts() {
       host->setObjectName(QStringLiteral("host_") + spec.id);
       // Its fields take back what the last full window's page of this module held (on their
       // first show, which comes after this).
-      if (services_.bus) Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
+      if (services_.bus)
+        Provider::on(host)->provide<design::FieldDrafts>(services_.bus->fieldDrafts(user_, spec.id));
       hosts_.insert(index, host);
     } else {
       host->setIdentity(identity, services_.bus ? services_.bus->writer() : nullptr);
@@ -516,7 +535,7 @@ void DesktopFullShell::select(int index) {
     // area and its column paint nothing of their own: the module's host is the whole picture
     // (and the hidden modules beside it are not walked to take it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_->geometry(), pictureOf(host), column_->pos() + host->pos(), contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), host, column_->pos() + host->pos(), contentOpacity());
   }
   applyFade();
 }
@@ -664,20 +683,40 @@ void DesktopFullShell::applyFade() {
   fadeCover_->setOpacity(opacity);
   if (opacity < 1 || !settlePending_) return;
   settlePending_ = false;
-  // The switch has settled; what the module left behind goes. Qt files the picture a widget's
-  // effect was drawn from in its pixmap cache but never reads it back for a widget, so every
-  // card faded, scaled or holding cards in the modules visited kept one there (up to the
-  // cache's 10 MB); the shown module's are filed again as they paint. The fade's picture and
-  // the pictures of the pages now hidden are freed: the heap gives that back. (A window already
-  // left for a small mode gives its heap back once it is gone.)
-  QTimer::singleShot(0, this, [this] {
-    if (!isVisible()) return;
-    QPixmapCache::clear();
-    returnFreedMemory();
-  });
+  // The switch has settled. What the modules left behind (the pictures Qt filed in its pixmap
+  // cache for their card effects, freed heap) is kept for the next switch, which would fault
+  // it all in again, and let go once the user rests (trimAtRest), or when the window goes.
+  trimDue_ = true;
+}
+
+void DesktopFullShell::restChanged() {
+  // A long rest, not the first moment of one: the user who stops for a few seconds between two
+  // switches finds the next one as quick as the last.
+  trimTimer_.reset();
+  if (!trimDue_ || !design::motion::atRest()) return;
+  trimTimer_ = startOneShot(*clock_, kTrimAfterRest, [this] { trimAtRest(); });
+}
+
+void DesktopFullShell::trimAtRest() {
+  if (!trimDue_ || !design::motion::atRest() || !settledNow()) return;
+  trimDue_ = false;
+  // Qt files the picture a widget's effect was drawn from in its pixmap cache but never reads it
+  // back for a widget, so every card faded, scaled or holding cards in the modules visited kept
+  // one there (up to the cache's 10 MB); the shown module's are filed again as they paint. The
+  // fade's buffer and the pictures of the pages now hidden are freed: the heap gives that back.
+  fadeCover_->release();
+  QPixmapCache::clear();
+  returnFreedMemory();
+  ++trims_;
+}
+
+bool DesktopFullShell::settledNow() const {
+  return fade_.state() == QAbstractAnimation::Stopped && isVisible();
 }
 
 int DesktopFullShell::fadePaints() const { return fadeCover_->paints(); }
+
+int DesktopFullShell::fadeBuffers() const { return fadeCover_->buffers(); }
 
 void DesktopFullShell::applyMorph() { morphEffect_->set(morphT(), palette_.bg); }
 

@@ -129,6 +129,8 @@ public:
   static constexpr int kContentRight = 10;
   static constexpr int kContentBottom = 70;  // the dock's band
   static constexpr int kSideInset = 10;
+  // What the switches leave behind goes once the user has rested this long after them.
+  static constexpr std::chrono::milliseconds kTrimAfterRest{60000};
 
   // `clock` drives the opaque-ready delay and the side navigation's long press (the system
   // clock when none is given).
@@ -178,6 +180,10 @@ public:
   double contentOpacity() const;
   // Frames the fade has painted over its picture of the module (for tests).
   int fadePaints() const;
+  // Buffers the fade has taken its pictures into (one while the window's size holds).
+  int fadeBuffers() const;
+  // Times the shell let go of what the switches left behind (once the user rested after them).
+  int trims() const { return trims_; }
   double morphT() const;
   bool firstFrameDone() const { return firstFrameDone_; }
   int morphsPlayed() const { return morphsPlayed_; }
@@ -207,6 +213,11 @@ private:
   // goes with a sign-out (or another user) leaves nothing behind.
   void keepDrafts();
   void applyFade();
+  // After switches, once the user rests: the pixmap cache emptied, the heap's freed pages and the
+  // fade's buffer given back.
+  void restChanged();
+  void trimAtRest();
+  bool settledNow() const;
   void applyMorph();
   DesktopBridge* bridge() const;
   // Runs `work` after the next frame of the shell, unless the shell is gone by then.
@@ -242,6 +253,10 @@ private:
   int morphsPlayed_ = 0;
   // A module switch whose leftovers go once its fade has ended.
   bool settlePending_ = false;
+  bool trimDue_ = false;
+  int trims_ = 0;
+  std::unique_ptr<PeriodicTimer> restWatch_;
+  std::unique_ptr<PeriodicTimer> trimTimer_;
   std::unique_ptr<PeriodicTimer> opaqueTimer_;
 };
 

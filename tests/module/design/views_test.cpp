@@ -424,9 +424,14 @@ TEST_F(PaperControlsTest, ACardWithAShadowRepaintsOnlyWhatChanged) {
   card->update();
   QApplication::processEvents();
   EXPECT_TRUE(near(pixelAt(inner, QPoint(10, 30)), inner->fill));
+  // The outer card, holding a surface, comes as a picture kept while nothing in it changes: a
+  // change of the inner card paints it again and shows.
   const int innerPaints = inner->paints;
-  card->repaint();
+  inner->fill = QColor(0x30, 0xA0, 0x20);
+  inner->update();
+  QApplication::processEvents();
   EXPECT_GT(inner->paints, innerPaints);
+  EXPECT_TRUE(near(pixelAt(inner, QPoint(10, 30)), inner->fill));
   EXPECT_TRUE(near(pixelAt(b, QPoint(50, 50)), b->fill));
   // On the window's own buffer a card holding a card comes as one picture (the inner card opens
   // a painter of its own on that buffer), and shows both.
@@ -437,6 +442,50 @@ TEST_F(PaperControlsTest, ACardWithAShadowRepaintsOnlyWhatChanged) {
   EXPECT_TRUE(near(onScreen(inner, QPoint(10, 30)), inner->fill));
   EXPECT_TRUE(near(onScreen(b, QPoint(50, 50)), b->fill));
   EXPECT_TRUE(near(onScreen(a, QPoint(50, 50)), a->fill));
+}
+
+// A card drawn through its picture (held a little grown, as under the pointer) renders its
+// content once and keeps that picture while the card is unchanged: a repaint around or under it
+// lays the kept picture. A change inside it, one made while it was hidden included, takes a new
+// picture that shows the change.
+TEST_F(PaperControlsTest, ACardDrawnThroughItsPictureKeepsItUntilItChanges) {
+  const BoxShadows shadow{BoxShadow{QColor(10, 20, 30, 77), {0, 6}, 18, 0}};
+  auto* card = new QWidget;
+  card->setFixedSize(300, 120);
+  auto* a = new PaintCount;
+  auto* b = new PaintCount;
+  a->setParent(card);
+  b->setParent(card);
+  a->setGeometry(10, 10, 100, 100);
+  b->setGeometry(150, 10, 100, 100);
+  SurfaceEffect* effect = surfaceOf(card);
+  effect->setShadows(shadow, 12);
+  effect->setTransform(1.006, 0);
+  show(card);
+  QApplication::processEvents();
+  const int taken = effect->picturesTaken();
+  const int aPaints = a->paints, bPaints = b->paints;
+  ASSERT_GE(taken, 1);
+  for (int i = 0; i < 3; ++i) window_->repaint();  // the window around it, the card unchanged
+  EXPECT_EQ(effect->picturesTaken(), taken);
+  EXPECT_EQ(a->paints, aPaints);
+  EXPECT_EQ(b->paints, bPaints);
+
+  b->fill = QColor(0x20, 0x60, 0xA0);
+  b->update();
+  QApplication::processEvents();
+  EXPECT_EQ(effect->picturesTaken(), taken + 1);
+  EXPECT_TRUE(near(pixelAt(b, QPoint(50, 50)), b->fill));
+
+  // Changed while hidden: the update is dropped without a word to the card's picture.
+  card->hide();
+  QApplication::processEvents();
+  b->fill = QColor(0xA0, 0x30, 0x20);
+  b->update();
+  card->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(near(pixelAt(b, QPoint(50, 50)), b->fill));
+  EXPECT_TRUE(near(pixelAt(a, QPoint(50, 50)), a->fill));
 }
 
 // A surface laid out to no area, faded (so drawn through its picture), paints nothing and asks

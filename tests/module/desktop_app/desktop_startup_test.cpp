@@ -20,6 +20,7 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
 #include "design/appearance_service.h"
+#include "design/ui_scale.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -35,6 +36,9 @@
 #include "routes/placeholder_page.h"
 #include "services/auth_service.h"
 #include "support/loopback_http_server.h"
+#include "support/painted_texts.h"
+
+#include "bench/desktop/startup_texts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -282,6 +286,109 @@ protected:
   bool unauthorized = false;
 };
 
+// Records the texts the window shows in the frame that first paints a `className` (or inside
+// one), once that frame is done, as the start-up benchmark's probe times it.
+class FirstFrameTexts : public QObject {
+public:
+  FirstFrameTexts(const char* className, QWidget* window) : className_(className), window_(window) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!posted_ && event->type() == QEvent::Paint) {
+      for (const QObject* o = watched; o; o = o->parent()) {
+        if (!o->inherits(className_)) continue;
+        posted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority + 100);
+        break;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    texts = test::paintedTexts(window_);
+    recorded = true;
+    return true;
+  }
+  std::vector<test::PaintedText> texts;
+  bool recorded = false;
+
+private:
+  const char* className_;
+  QWidget* window_;
+  bool posted_ = false;
+};
+
+// The start-up benchmark's baseline is a bare window drawing the texts of the gate's and the
+// signed-in home's first frames in the fonts the program asks for them (startup_texts.h). These
+// are what those frames draw: a page that changes a text or its font changes the list with it
+// (the probe writes the list anew with HALVO_PROBE_TEXTS). The signed-in start is the stand-in's
+// demo account: its user number and its nickname.
+// Compared by the text, the first family asked (the engine appends the application font's
+// fallbacks, which this test runs without), the weight and the slant, and by the size at this
+// display's text scale (the list is the benchmark's display's, at a scale of 1), a text elided
+// to its width by what it keeps.
+void expectListedTexts(std::vector<test::PaintedText> drawn, const std::vector<bench::StartupText>& listed) {
+  auto first = [](const QString& families) { return families.section(QLatin1Char(','), 0, 0); };
+  auto describe = [](const std::vector<test::PaintedText>& list) {
+    QStringList lines;
+    for (const test::PaintedText& t : list)
+      lines << QStringLiteral("%1 [%2 %3px %4%5]")
+                   .arg(t.text, t.families)
+                   .arg(t.pixelSize)
+                   .arg(t.weight)
+                   .arg(t.italic ? " italic" : "");
+    return lines.join(QLatin1Char('\n')).toStdString();
+  };
+  // A text elided to its width ends where the width ends, which the text scale moves.
+  auto sameText = [](const QString& a, const QString& b) {
+    const QChar ellipsis(0x2026);
+    if (a == b) return true;
+    if (a.endsWith(ellipsis)) return b.startsWith(a.chopped(2));
+    if (b.endsWith(ellipsis)) return a.startsWith(b.chopped(2));
+    return false;
+  };
+  // Sizes at this display's text scale, or fixed ones (the toolkit's own font for the tabs).
+  const double scale = design::ui::fontScale();
+  std::vector<test::PaintedText> missing;
+  for (const bench::StartupText& t : listed) {
+    const test::PaintedText want{QString::fromUtf8(t.text), QString::fromUtf8(t.families), t.pixelSize,
+                                 t.weight, t.italic};
+    const auto hit = std::find_if(drawn.begin(), drawn.end(), [&](const test::PaintedText& d) {
+      return sameText(d.text, want.text) && first(d.families) == first(want.families) &&
+             d.weight == want.weight && d.italic == want.italic &&
+             (std::abs(d.pixelSize - want.pixelSize * scale) <= 1.0 || d.pixelSize == want.pixelSize);
+    });
+    if (hit == drawn.end()) {
+      missing.push_back(want);
+    } else {
+      drawn.erase(hit);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "listed but not drawn (text scale " << scale << "):\n" << describe(missing);
+  EXPECT_TRUE(drawn.empty()) << "drawn but not listed:\n" << describe(drawn);
+}
+
+TEST_F(StartupTest, TheStartupBaselineListsTheGatesTexts) {
+  seed({{"privacy_policy_agreed", true}});
+  FirstFrameTexts first("halvo::desktop::DesktopAuthGate", &root);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(spinUntil([&] { return first.recorded; }));
+  expectListedTexts(first.texts, bench::gateTexts());
+}
+
+TEST_F(StartupTest, TheStartupBaselineListsTheSignedInHomesTexts) {
+  server.setHandler([](const RecordedRequest& r) {
+    if (r.path == "/get_user_info") return CannedResponse{200, R"({"code":0,"data":{"nickname":"沃青春"}})"};
+    return CannedResponse{200, R"({"code":0,"data":{}})"};
+  });
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
+  FirstFrameTexts first("halvo::desktop::JianxiaHomePage", &root);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(spinUntil([&] { return first.recorded; }));
+  expectListedTexts(first.texts, bench::homeTexts());
+}
+
 TEST_F(StartupTest, FirstRunGoesFromConsentToGateToShellAndSchedulesTheFirstRunStepsOnce) {
   DesktopApp* app = start();
   ASSERT_TRUE(app);
@@ -446,7 +553,7 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
     return CannedResponse{200, R"({"code":0,"data":{}})"};
   });
   QList<QStringList> firstFrame;  // the letters on the home's bag cards at its first paint
-  QStringList firstRings;          // and the labels of the rings on its growth card
+  QStringList firstRings;         // and the labels of the rings on its growth card
   EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || !firstFrame.isEmpty()) return;
     // The first paint of the page or of anything in it (a page covered by its cards gets none).
@@ -468,14 +575,16 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
   auto* home = app->findChild<desktop::JianxiaHomePage*>();
   ASSERT_TRUE(home);
   ASSERT_TRUE(spinUntil([&] { return !firstFrame.isEmpty(); }));
-  EXPECT_EQ(firstFrame, QList<QStringList>{(QStringList{QStringLiteral("第一封"), QStringLiteral("第二封")})});
+  EXPECT_EQ(firstFrame,
+            QList<QStringList>{(QStringList{QStringLiteral("第一封"), QStringLiteral("第二封")})});
   EXPECT_EQ(firstRings, QStringList{QStringLiteral("情绪")});
   ASSERT_TRUE(spinUntil([&] { return !home->state()->loading; }, 5000));
   ASSERT_EQ(home->state()->bags.size(), 1);
   EXPECT_EQ(home->state()->bags[0].id, QStringLiteral("n1"));
   EXPECT_EQ(requestsTo("/life_system/tipcase/list"), 1);
   // What was shown now is what the next start shows; another user's value is left alone.
-  const std::optional<QJsonObject> now = app->objects().storage->getJson(QStringLiteral("desktop_home_last@42"));
+  const std::optional<QJsonObject> now =
+      app->objects().storage->getJson(QStringLiteral("desktop_home_last@42"));
   ASSERT_TRUE(now);
   EXPECT_EQ(now->value(QStringLiteral("bags")).toArray().size(), 1);
   EXPECT_EQ(app->objects().storage->getString(QStringLiteral("desktop_home_last@7")), kept);

@@ -45,9 +45,10 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override {
     const bool shaped = keyed->mask() == drawn();
-    const int draws = frameDraws();
+    const int draws = frameDraws() + framesReplayed();
     FloatingBall::paintEvent(event);
-    ++(shaped && frameDraws() == draws && keyed->mask() == drawn() ? shapedBeforePaint : shapedLater);
+    ++(shaped && frameDraws() + framesReplayed() == draws && keyed->mask() == drawn() ? shapedBeforePaint
+                                                                                      : shapedLater);
   }
 };
 
@@ -91,14 +92,18 @@ TEST(BallInKeyedWindowX11, EachAuraFrameShapesTheWindowOnceBeforeItIsSent) {
   // One aura turn first: it draws the face pictures every later turn reuses.
   runFor(FloatingBall::kAura + 200ms);
 
-  const int draws = ball->frameDraws(), paints = ball->paints();
+  // Frames laid from here on: drawn, or kept from the first turn and laid again.
+  auto framesLaid = [ball] { return ball->frameDraws() + ball->framesReplayed(); };
+  const int laid = framesLaid(), draws = ball->frameDraws(), paints = ball->paints();
   const int shapes = window.shapeUpdates(), grabs = window.shapeGrabs();
   ball->shapedBeforePaint = ball->shapedLater = 0;
   const long wakes = guiWakeUps();
   runFor(2000ms);
   const long woken = guiWakeUps() - wakes;
-  const int frames = ball->frameDraws() - draws;
+  const int frames = framesLaid() - laid;
   ASSERT_GE(frames, 10);
+  // The turn repeats: after the first one its frames and their regions are laid as they were.
+  EXPECT_LE(ball->frameDraws() - draws, 1) << "frames drawn again on a later turn";
   EXPECT_NEAR(ball->paints() - paints, frames, 1) << "a paint lays the frame its tick drew";
   // The region is told once a frame and sets the shape at once: no pass of its own, no grab.
   EXPECT_LE(window.shapeUpdates() - shapes, frames);
@@ -108,7 +113,8 @@ TEST(BallInKeyedWindowX11, EachAuraFrameShapesTheWindowOnceBeforeItIsSent) {
   // What a frame costs the GUI thread, for the record (its tick and the X server's answer to
   // the paint, now and then the X connection's lock; a shape set after the frame was sent added
   // a wake-up for the expose: about 3.6 a frame before, 2.6 to 3 now).
-  ::testing::Test::RecordProperty("gui_wakeups_per_frame", std::to_string(static_cast<double>(woken) / frames));
+  ::testing::Test::RecordProperty("gui_wakeups_per_frame",
+                                  std::to_string(static_cast<double>(woken) / frames));
 
   // The window's shape is the frame's drawn region: red shows around the arcs, the ball within.
   // Looked at just after a frame went out (a tick that has drawn its frame and shaped the

@@ -59,6 +59,9 @@ TEST(WindowCoverX11, AWindowAboveCoversTheBallOnlyWhenItHidesAllOfIt) {
   EXPECT_FALSE(coveredByOtherWindows(ball.get()));
 }
 
+// The real ball asks the X server whether it is covered only when other windows change (mapped,
+// unmapped, moved, restacked), not on a timer: while its frames run with nothing else changing it
+// asks nothing, and covered it has no timer at all until the window over it goes.
 TEST(WindowCoverX11, AFloatingBallUnderAnotherWindowStopsItsFrames) {
   FloatingBallConfig c;
   c.themeColor = QColor(0xD9, 0xA4, 0x41);
@@ -69,16 +72,31 @@ TEST(WindowCoverX11, AFloatingBallUnderAnotherWindowStopsItsFrames) {
   ball.move(400, 400);
   ball.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+  ASSERT_TRUE(ball.coverWatched());
   EXPECT_EQ(ball.tickInterval(), FloatingBall::kAuraFrame);
+  QTest::qWait(300);
+  const int checks = ball.coverChecks();
+  const int frames = ball.paints();
+  QTest::qWait(2500);
+  EXPECT_GT(ball.paints(), frames + 5) << "the aura turns";
+  EXPECT_EQ(ball.coverChecks(), checks) << "nothing changed on the screen: nothing asked";
+  // A window beside the ball: asked once for the change, not covered.
+  std::unique_ptr<QWidget> beside(topLevel(QRect(10, 10, 100, 100)));
+  beside->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(beside.get()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ball.coverChecks() > checks; }, 5000));
+  EXPECT_FALSE(ball.covered());
   std::unique_ptr<QWidget> other(topLevel(QRect(350, 350, 200, 200)));
   other->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
-  // The ball looks at most once a second while its frames run.
   EXPECT_TRUE(QTest::qWaitFor([&] { return ball.covered(); }, 5000));
-  EXPECT_EQ(ball.tickInterval(), FloatingBall::kUnseenCheck);
+  EXPECT_FALSE(ball.ticking()) << "covered: no timer until the windows change";
+  const int coveredPaints = ball.paints();
+  QTest::qWait(1000);
+  EXPECT_EQ(ball.paints(), coveredPaints);
   other->hide();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !ball.covered(); }, 5000));
-  EXPECT_EQ(ball.tickInterval(), FloatingBall::kAuraFrame);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ball.tickInterval() == FloatingBall::kAuraFrame; }, 5000));
 }
 
 }  // namespace

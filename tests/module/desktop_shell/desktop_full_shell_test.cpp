@@ -2,8 +2,8 @@
 
 #include "core/platform/freed_memory.h"
 #include "design/ambient_background.h"
-#include "design/aura_background.h"
 #include "design/appearance_page.h"
+#include "design/aura_background.h"
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
@@ -86,8 +86,8 @@ TEST(FullShellCatalogue, NineteenModulesInOrderWithTheirTokensAndWidths) {
     }
     EXPECT_EQ(specs[i].subtitle.value_or(QString()), u(row.subtitle));
     EXPECT_EQ(specs[i].wide, row.wide);
-    const int expected = QLatin1String(row.token) == QLatin1String("diary")    ? 2
-                         : QLatin1String(row.token) == QLatin1String("todo")   ? 1
+    const int expected = QLatin1String(row.token) == QLatin1String("diary")     ? 2
+                         : QLatin1String(row.token) == QLatin1String("todo")    ? 1
                          : QLatin1String(row.token) == QLatin1String("ledger")  ? 3
                          : QLatin1String(row.token) == QLatin1String("letters") ? 4
                          : QLatin1String(row.token) == QLatin1String("diary+letters") ? 2 + 4
@@ -268,7 +268,7 @@ TEST_F(FullShellTest, AtRestTheWindowDoesNotRepaintAndNotAtAllInTheBack) {
     SCOPED_TRACE(module);
     shell->openModuleById(QString::fromLatin1(module));
     shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
-    design::motion::noteInput();  // the click that opened it
+    design::motion::noteInput();                    // the click that opened it
     idle(design::motion::kRestAfterMs / 1000 + 1);  // past the page's loading and the last input
     counter.frames = 0;
     const int blobs = backdrop->blobPaints();
@@ -405,11 +405,11 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   drainEvents();
   EXPECT_GE(pagePaints.frames, 1) << "after the fade the module itself is on screen";
   const QColor after = root->grab().toImage().pixelColor(corner);
-  const int apart = std::max({std::abs(midFade.red() - after.red()), std::abs(midFade.green() - after.green()),
-                               std::abs(midFade.blue() - after.blue())});
-  EXPECT_LE(apart, 1)
-      << "a slab over the backdrop during the fade: " << midFade.name().toStdString() << " then "
-      << after.name().toStdString();
+  const int apart =
+      std::max({std::abs(midFade.red() - after.red()), std::abs(midFade.green() - after.green()),
+                std::abs(midFade.blue() - after.blue())});
+  EXPECT_LE(apart, 1) << "a slab over the backdrop during the fade: " << midFade.name().toStdString()
+                      << " then " << after.name().toStdString();
 }
 
 TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {
@@ -638,16 +638,20 @@ TEST_F(FullShellTest, EachModuleKeepsItsOwnStack) {
 }
 
 // After a visit to every module the window holds about what the module on screen needs: the
-// hidden pages' washes hold no picture, and once a switch has settled the pictures Qt filed in
-// its pixmap cache for the modules' card effects (never read back for a widget) are dropped
-// and the freed heap is given back.
+// hidden pages' washes hold no picture. What the switches leave behind (the pictures Qt filed in
+// its pixmap cache for the modules' card effects, never read back for a widget; the freed heap;
+// the fade's one buffer) is kept from switch to switch, which would otherwise fault it all in
+// again, and given back once the user has rested a long while after them, once.
 TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
+  FrameClockOf frameClock(&clock);
   makeShell();
   QVariantAnimation* fade = shell->fadeAnimation();
   const int modules = static_cast<int>(std::size(kCatalogue));
   const qint64 column = qint64(shell->contentColumn()->width()) * shell->contentColumn()->height() * 4;
   int washes = 0;
+  const int returns = freedMemoryReturns();
   for (int index = 1; index < modules; ++index) {
+    design::motion::noteInput();  // the click that opens it
     shell->select(index);
     fade->setCurrentTime(fade->duration());
     drainEvents();
@@ -656,18 +660,37 @@ TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
   ASSERT_GE(washes, 8) << "the modules' pages draw washes";
   // What the module on screen shows, and the last picture of one left, for the way back.
   EXPECT_LE(design::AuraBackground::stillBytesHeld(), 2 * column);
+  EXPECT_EQ(shell->fadeBuffers(), 1) << "one buffer for every switch's picture";
+  EXPECT_EQ(freedMemoryReturns(), returns) << "nothing given back between switches";
 
   QPixmap filed(64, 64);
   filed.fill(Qt::red);
   const QPixmapCache::Key key = QPixmapCache::insert(filed);
-  const int returns = freedMemoryReturns();
+  design::motion::noteInput();
   shell->select(3);
   QPixmap found;
-  EXPECT_TRUE(QPixmapCache::find(key, &found)) << "nothing is dropped while the switch runs";
   fade->setCurrentTime(fade->duration());
   drainEvents();
+  EXPECT_TRUE(QPixmapCache::find(key, &found)) << "kept for the next switch";
+  EXPECT_EQ(shell->trims(), 0);
+  // The user rests: what the switches left goes, once.
+  auto idle = [&](int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      clock.advance(std::chrono::milliseconds(100));
+      QApplication::processEvents();
+    }
+  };
+  idle(design::motion::kRestAfterMs / 1000 + 1);
+  ASSERT_TRUE(design::motion::atRest());
+  EXPECT_TRUE(QPixmapCache::find(key, &found)) << "a short rest between switches keeps it";
+  idle(static_cast<int>(DesktopFullShell::kTrimAfterRest.count() / 1000));
   EXPECT_FALSE(QPixmapCache::find(key, &found));
   EXPECT_EQ(freedMemoryReturns(), returns + 1);
+  EXPECT_EQ(shell->trims(), 1);
+  design::motion::noteInput();
+  idle(design::motion::kRestAfterMs / 1000 + 1 +
+       static_cast<int>(DesktopFullShell::kTrimAfterRest.count() / 1000));
+  EXPECT_EQ(shell->trims(), 1) << "no switch since: nothing to give back";
   // Each module kept its page.
   for (int index = 0; index < modules; ++index) EXPECT_TRUE(shell->hostAt(index)->rootPage()) << index;
 }
@@ -779,7 +802,8 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
   const Case cases[] = {
       {"diary", "此刻在想什么？", "/diary_v2/list", &DesktopBus::bumpDiary},
       {"folders", "新秘库名字，比如：读书笔记", "/diary_v2/folders/list", &DesktopBus::bumpDiary},
-      {"tipcase", "比如：我要怎么给这本书写一个作者简介？", "/life_system/tipcase/list", &DesktopBus::bumpLetters,
+      {"tipcase", "比如：我要怎么给这本书写一个作者简介？", "/life_system/tipcase/list",
+       &DesktopBus::bumpLetters,
        [](QWidget* page) {
          // The header's "问一封" opens the question field.
          auto* title = page->findChild<design::PageTitle*>();
@@ -1010,4 +1034,3 @@ TEST(ModuleHostTest, AReloadableRootPageReloadsInPlace) {
 }
 
 }  // namespace
-

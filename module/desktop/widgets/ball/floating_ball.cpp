@@ -54,6 +54,9 @@ FloatingBall::FloatingBall(FloatingBallConfig config, Clock* clock, QWidget* par
   if (config_.pending) dots_.start(t);
   avatar_ = std::make_unique<BallAvatar>(clock_, [this] { invalidate(); });
   coverProbe_ = [this] { return coveredByOtherWindows(this); };
+  // Where the window system tells when other windows change, the cover is asked then, and not
+  // once a second while frames run (a handful of round trips to the X server each time).
+  coverWatched_ = watchStacking(this, [this] { stackingChanged(); });
   avatar_->setAsset(ballAssetOf(config_.style));
   resize(kBox, kBox);
 }
@@ -98,7 +101,10 @@ bool FloatingBall::pulsing() const {
 }
 
 bool FloatingBall::auraShown() const { return config_.auraOn && !reducedMotion_; }
-double FloatingBall::auraValue() const { return auraShown() ? aura_.value(now()) : 0; }
+double FloatingBall::auraValue() const {
+  if (!auraShown()) return 0;
+  return auraHeld_ ? *auraHeld_ : aura_.value(now());
+}
 double FloatingBall::morphEase() const { return easeInOutCubicCurve(morphValue()); }
 double FloatingBall::squareProgress() const { return squareOf(morphEase()); }
 double FloatingBall::beat() const { return pulsing() && !reducedMotion_ ? beatOf(pulseValue()) : 1.0; }
@@ -181,6 +187,8 @@ bool FloatingBall::exposed() const {
 
 void FloatingBall::setCoverProbe(std::function<bool()> probe) {
   coverProbe_ = std::move(probe);
+  // A probe of the caller's own is asked on the timer: window changes say nothing about it.
+  coverWatched_ = false;
   coverCheckedAt_.reset();
   covered_ = false;
   schedule();
@@ -189,10 +197,27 @@ void FloatingBall::setCoverProbe(std::function<bool()> probe) {
 void FloatingBall::checkCover() {
   covered_ = coverProbe_ && coverProbe_();
   coverCheckedAt_ = now();
+  coverStale_ = false;
+  ++coverChecks_;
+}
+
+void FloatingBall::stackingChanged() {
+  coverStale_ = true;
+  if (!covered_ || !isVisible()) return;
+  // Covered, the ball had no timer: look now, and let the frames resume when it shows.
+  checkCover();
+  schedule();
+  if (seen()) invalidate();
 }
 
 void FloatingBall::schedule() {
   if (!isVisible() || !needsFrames()) {
+    ticker_.reset();
+    tickerInterval_ = std::chrono::milliseconds(0);
+    return;
+  }
+  if (covered_ && coverWatched_ && exposed()) {
+    // Covered: nothing to draw and nothing to look at until other windows change.
     ticker_.reset();
     tickerInterval_ = std::chrono::milliseconds(0);
     return;
@@ -206,9 +231,20 @@ void FloatingBall::schedule() {
 void FloatingBall::frame() {
   // One time for the whole tick: each reading of the system clock costs a time-zone lookup.
   frameTime_ = clock_->nowMs();
-  // Unseen, every tick looks again; seen, the cover is asked about once a kCoverCheck.
-  if (covered_ || !coverCheckedAt_ || now() - *coverCheckedAt_ >= kCoverCheck.count()) checkCover();
-  if (seen()) {
+  // Unseen, every tick looks again; seen, the cover is asked about once a kCoverCheck, or,
+  // where the window system tells, only after other windows changed.
+  const bool look = coverWatched_
+                        ? coverStale_ || covered_ || !coverCheckedAt_
+                        : covered_ || !coverCheckedAt_ || now() - *coverCheckedAt_ >= kCoverCheck.count();
+  if (look) checkCover();
+  if (seen() && auraAlone()) {
+    const int step = auraStep();
+    if (step != lastAuraStep_ || !frameCurrent_) {
+      auraFrame(step);
+      tickDrew_ = true;
+      update();
+    }
+  } else if (seen()) {
     // The frame is drawn here, before its paint: its drawn region (the window's shape in the
     // see-through modes) is then given before the paint sends the frame to the window system,
     // so the shape and the pixels go out together, and the paint only lays the picture.
@@ -222,13 +258,50 @@ void FloatingBall::frame() {
 
 void FloatingBall::invalidate() {
   frameCurrent_ = false;
+  auraFrames_.clear();
+  lastAuraStep_ = -1;
   update();
+}
+
+bool FloatingBall::auraAlone() const {
+  return picturesKept_ && auraShown() && frameInterval() == kAuraFrame && !pulsing() && morphEase() == 0.0;
+}
+
+int FloatingBall::auraStep() const {
+  return static_cast<int>(std::lround(aura_.value(now()) * kAuraSteps)) % kAuraSteps;
+}
+
+void FloatingBall::auraFrame(int step) {
+  const qreal dpr = devicePixelRatioF();
+  const QSize px = (QSizeF(size()) * dpr).toSize();
+  if (auraFrames_.size() != static_cast<size_t>(kAuraSteps)) auraFrames_.assign(kAuraSteps, {});
+  const QImage& was = auraFrames_[step].image;
+  if (!was.isNull() && (was.size() != px || was.devicePixelRatio() != dpr))
+    auraFrames_.assign(kAuraSteps, {});
+  KeptFrame& kept = auraFrames_[step];
+  lastAuraStep_ = step;
+  if (!kept.image.isNull()) {
+    // Laid as it was drawn: the same pixels, the same region, nothing drawn or scanned again.
+    frame_ = kept.image;
+    frameCurrent_ = true;
+    frameAt_ = now();
+    ++framesReplayed_;
+    if (kept.drawn != drawn_) {
+      drawn_ = kept.drawn;
+      setProperty("halvoDrawnRegion", QVariant::fromValue(drawn_));
+    }
+    return;
+  }
+  auraHeld_ = static_cast<double>(step) / kAuraSteps;
+  drawFrame();
+  auraHeld_.reset();
+  auraFrames_[step] = {frame_, drawn_};
 }
 
 void FloatingBall::drawFrame() {
   const qreal dpr = devicePixelRatioF();
   const QSize px = (QSizeF(size()) * dpr).toSize();
-  if (frame_.size() != px || frame_.devicePixelRatio() != dpr) {
+  if (frame_.size() != px || frame_.devicePixelRatio() != dpr || !frame_.isDetached()) {
     frame_ = QImage(px, QImage::Format_RGB32);
     frame_.setDevicePixelRatio(dpr);
   }
@@ -412,7 +485,7 @@ void FloatingBall::paintEvent(QPaintEvent*) {
   // A paint follows the window being exposed or shown again in part: while it was thought
   // unseen, look again and let the frames resume at once.
   if (covered_) checkCover();
-  if (tickerInterval_ == kUnseenCheck) schedule();
+  if (tickerInterval_ == kUnseenCheck || !ticker_) schedule();
   // A paint for anything else draws the frame anew when it no longer shows the ball as it is:
   // a change of state or size, or time having moved on by more than a frame while no frames
   // were drawn (the ball unseen).
@@ -444,7 +517,8 @@ QRegion FloatingBall::drawnRegion(const QImage& frame) {
       const qsizetype n = rects.size() - start;
       bool same = n > 0 && start - band == n && rects[band].bottom() == y - 1;
       for (qsizetype i = 0; same && i < n; ++i) {
-        same = rects[band + i].left() == rects[start + i].left() && rects[band + i].width() == rects[start + i].width();
+        same = rects[band + i].left() == rects[start + i].left() &&
+               rects[band + i].width() == rects[start + i].width();
       }
       if (same) {
         for (qsizetype i = 0; i < n; ++i) rects[band + i].setBottom(y);

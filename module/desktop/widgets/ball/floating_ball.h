@@ -86,6 +86,10 @@ public:
   // millisecond, most of it the event loop, the X server's round trip and flush and the window's
   // shape rather than the drawing: the frame rate is what the ball costs.
   static constexpr std::chrono::milliseconds kAuraFrame{125};
+  // The aura's turn drawn as this many frames, each kept with its drawn region once drawn: the
+  // turn repeats, so from its second turn on a tick lays a kept frame (a tick's time is taken to
+  // the nearest step: about kAuraFrame apart, one held for a tick every 17 s).
+  static constexpr int kAuraSteps = 27;
   // While unseen (covered or not exposed): one look every two seconds, no frames.
   static constexpr std::chrono::milliseconds kUnseenCheck{2000};
   // While frames run: whether other windows cover the window, asked at most once a second.
@@ -129,6 +133,11 @@ public:
   int paints() const { return paints_; }
   // Frames drawn: on each frame tick, and by a paint after a change of state or size.
   int frameDraws() const { return frameDraws_; }
+  // Ticks of the aura alone that laid a kept frame instead of drawing one.
+  int framesReplayed() const { return framesReplayed_; }
+  // Whether the cover is asked again only when other windows change (X11), not on a timer.
+  bool coverWatched() const { return coverWatched_; }
+  int coverChecks() const { return coverChecks_; }
   // The pixels of a frame that are not the see-through key colour (logical pixels).
   static QRegion drawnRegion(const QImage& frame);
   const QRegion& drawn() const { return drawn_; }
@@ -194,6 +203,14 @@ private:
   // The frame interval the running animations need.
   std::chrono::milliseconds frameInterval() const;
   void checkCover();
+  // Other windows were mapped, moved or restacked: the cover is asked again.
+  void stackingChanged();
+  // Whether only the aura moves, the case whose frames are kept and replayed.
+  bool auraAlone() const;
+  // The aura's step nearest to the frame's time.
+  int auraStep() const;
+  // Lays the kept frame of `step`, or draws and keeps it.
+  void auraFrame(int step);
   struct FaceKey {
     int style = 0;
     quint64 theme = 0, secondary = 0;
@@ -255,6 +272,19 @@ private:
   bool tickDrew_ = false;
   QRegion drawn_;
   std::optional<qint64> frameTime_;
+  // While a kept aura frame is drawn: the aura's value of its step.
+  std::optional<double> auraHeld_;
+  struct KeptFrame {
+    QImage image;
+    QRegion drawn;
+  };
+  // The aura's frames by step, for the state and size they were drawn in (emptied on a change).
+  std::vector<KeptFrame> auraFrames_;
+  int lastAuraStep_ = -1;
+  int framesReplayed_ = 0;
+  bool coverWatched_ = false;
+  bool coverStale_ = true;
+  int coverChecks_ = 0;
   bool picturesKept_ = true;
   // Keyed also by the device pixel ratio: the same ball may be drawn on screens of two.
   KeptPictures<std::pair<FaceKey, qreal>> faces_{40};

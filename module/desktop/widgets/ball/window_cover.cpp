@@ -1,7 +1,10 @@
 #include "desktop/widgets/ball/window_cover.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -88,9 +91,113 @@ bool x11Covered(const QWindow* handle) {
   }
   return rectCovered(target, above);
 }
+
+// The root window's substructure: every top-level window (or window manager's frame) mapped,
+// unmapped, configured (moved, resized, restacked), reparented or destroyed. Selected on the root
+// in addition to what the toolkit already selects there (an event mask is per client).
+class StackingWatch : public QAbstractNativeEventFilter {
+public:
+  static StackingWatch* instance() {
+    static StackingWatch* watch = []() -> StackingWatch* {
+      auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+      if (!x11 || !x11->connection() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+      xcb_connection_t* c = x11->connection();
+      const xcb_setup_t* setup = xcb_get_setup(c);
+      xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+      if (!screens.rem) return nullptr;
+      const xcb_window_t root = screens.data->root;
+      auto attributes = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
+      if (!attributes) return nullptr;
+      const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+      xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+      xcb_flush(c);
+      auto* w = new StackingWatch(root);  // for the process's life, as the connection
+      qGuiApp->installNativeEventFilter(w);
+      return w;
+    }();
+    return watch;
+  }
+
+  void add(QObject* context, std::function<void()> changed) {
+    watchers_.push_back({QPointer<QObject>(context), std::move(changed)});
+  }
+  int changes() const { return changes_; }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    xcb_window_t parent = XCB_NONE;
+    switch (event->response_type & 0x7F) {
+      case XCB_CONFIGURE_NOTIFY:
+        parent = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->event;
+        break;
+      case XCB_MAP_NOTIFY:
+        parent = reinterpret_cast<const xcb_map_notify_event_t*>(event)->event;
+        break;
+      case XCB_UNMAP_NOTIFY:
+        parent = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->event;
+        break;
+      case XCB_CIRCULATE_NOTIFY:
+        parent = reinterpret_cast<const xcb_circulate_notify_event_t*>(event)->event;
+        break;
+      case XCB_DESTROY_NOTIFY:
+        parent = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->event;
+        break;
+      case XCB_REPARENT_NOTIFY:
+        parent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->event;
+        break;
+      default:
+        return false;
+    }
+    if (parent != root_) return false;  // a window's own structure, which the toolkit handles
+    ++changes_;
+    if (!pending_) {
+      // A window dragged across the screen sends dozens a second: one call for the burst.
+      pending_ = true;
+      QTimer::singleShot(0, qGuiApp, [this] { notify(); });
+    }
+    return false;  // the toolkit sees it too
+  }
+
+private:
+  explicit StackingWatch(xcb_window_t root) : root_(root) {}
+  void notify() {
+    pending_ = false;
+    std::erase_if(watchers_, [](const auto& w) { return w.first.isNull(); });
+    const auto watchers = watchers_;
+    for (const auto& [context, changed] : watchers)
+      if (context) changed();
+  }
+
+  xcb_window_t root_;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers_;
+  bool pending_ = false;
+  int changes_ = 0;
+};
 #endif
 
 }  // namespace
+
+bool watchStacking(QObject* context, std::function<void()> changed) {
+#ifdef HALVO_HAS_XCB
+  if (StackingWatch* watch = StackingWatch::instance()) {
+    watch->add(context, std::move(changed));
+    return true;
+  }
+#else
+  (void)context;
+  (void)changed;
+#endif
+  return false;
+}
+
+int stackingChanges() {
+#ifdef HALVO_HAS_XCB
+  if (StackingWatch* watch = StackingWatch::instance()) return watch->changes();
+#endif
+  return 0;
+}
 
 bool coveredByOtherWindows(const QWidget* widget) {
   const QWidget* window = widget ? widget->window() : nullptr;
