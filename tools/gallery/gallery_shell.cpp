@@ -39,6 +39,9 @@ GalleryWorld& world() {
 
 desktop::DesktopFullShell* makeShell() {
   GalleryWorld& w = world();
+  // Every entry is a first full window, on the home: not the module an earlier entry's window
+  // was left on.
+  w.bus.keepShownModule(QString(), QString());
   return new desktop::DesktopFullShell(w.services(), nullptr, &w.clock);
 }
 
