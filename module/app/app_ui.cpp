@@ -426,7 +426,10 @@ Task<bool> AppUi::confirm(QString title, QString content, QString okText, QStrin
   // The page asking is the one holding the keyboard (the page under the root's navigators whose
   // control was just used); the answer is no when that page or the session goes first.
   QWidget* asking = QApplication::focusWidget();
-  while (asking && asking != root && !qobject_cast<Navigator*>(asking->parentWidget()))
+  // (The navigator is asked for by its class name: the snack bars also serve builds without the
+  // navigator, such as the fuzz targets' readers.)
+  while (asking && asking != root &&
+         !(asking->parentWidget() && asking->parentWidget()->inherits("halvo::Navigator")))
     asking = asking->parentWidget();
   if (!asking || asking == root || !root->isAncestorOf(asking)) asking = root;
   auto* dialog = new ConfirmOverlay(root, title, content, okText, cancelText);

@@ -283,9 +283,14 @@ import json, sys
 path = sys.argv[1]
 with open(path, encoding="utf-8") as f:
     prefs = json.load(f)
+# The clipboard watch and silent settling are the signed-in account's own choices, kept under
+# its number: a value under the bare key written after the first start belongs to nobody.
+user = str(prefs.get("moru_id", ""))
+if not user:
+    sys.exit("no signed-in account in the preferences")
 prefs.update({"desktop_appearance_chosen": True, "desktop_jianxia_onboarding_done": True,
               "desktop_guide_done": True, "desktop_auto_check_update": False,
-              "desktop_clipboard_watch": True, "desktop_silent_settle": True})
+              "desktop_clipboard_watch@" + user: True, "desktop_silent_settle@" + user: True})
 with open(path, "w", encoding="utf-8") as f:
     json.dump(prefs, f)
 PY

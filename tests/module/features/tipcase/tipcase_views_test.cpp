@@ -257,7 +257,9 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
     // A reload that brings one letter more keeps as many cards as were shown (read from the top,
     // where nothing more comes into view).
     area->verticalScrollBar()->setValue(0);
-    spinFor(20);
+    // Whatever the last scroll asked to build is built before the count is taken (slow under
+    // the sanitizers).
+    settle();
     const int shown = live();
     const int lists = started(kList);
     answerLetters(n + 1);
