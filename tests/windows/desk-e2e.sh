@@ -407,7 +407,9 @@ done
 say "three texts copied; the session ends"
 timeout 60 "$wine_run" wineboot --end-session >/dev/null 2>&1 &
 ender=$!
-for ((i = 0; i < 200; i++)); do
+# Up to a minute: beside the sanitizer and fuzz runs, Wine's round of the session's end
+# messages alone has taken over 20 s.
+for ((i = 0; i < 600; i++)); do
   kill -0 "$desk" 2>/dev/null || break
   sleep 0.1
 done
