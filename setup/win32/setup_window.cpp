@@ -48,6 +48,9 @@ struct WindowObjects {
   GradientFillFn gradientFill = nullptr;
   bool gradientLooked = false;
   SetupWindowMode mode = SetupWindowMode::Install;
+  // The control that had the keyboard focus when the window was last deactivated; the focus goes
+  // back there when the window is active again, as in a dialog.
+  HWND lastFocus = nullptr;
 };
 
 WindowObjects& objects() {
@@ -223,6 +226,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
       if (window == objects().window) {
         objects().window = nullptr;
+        objects().lastFocus = nullptr;
         for (HWND& c : objects().controls) c = nullptr;
       }
       PostQuitMessage(0);
@@ -235,6 +239,20 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && GetParent(focus) == window) objects().lastFocus = focus;
+      }
+      break;
+    case WM_SETFOCUS: {
+      // The window itself takes no keys: the focus goes on to the form's control that had it, at
+      // first the default button, so Enter and the space bar act on what the window shows.
+      HWND target = objects().lastFocus;
+      if (!target || !IsWindowVisible(target)) target = GetDlgItem(window, IDC_INSTALL);
+      if (target && IsWindowVisible(target) && IsWindowEnabled(target)) SetFocus(target);
+      return 0;
+    }
     case DM_GETDEFID:
       // Enter in the edit box presses "立即安装", as in a dialog.
       return MAKELRESULT(IDC_INSTALL, DC_HASDEFID);
@@ -253,6 +271,13 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         if (id == IDC_CANCEL) {
           DestroyWindow(window);
+          return 0;
+        }
+        // Esc, which the dialog keys turn into IDCANCEL, is the form's "取消"; while the install
+        // runs or after it, the window has no Cancel to press.
+        if (id == IDCANCEL) {
+          HWND cancel = GetDlgItem(window, IDC_CANCEL);
+          if (!state().busy && cancel && IsWindowVisible(cancel)) DestroyWindow(window);
           return 0;
         }
       }
@@ -364,10 +389,13 @@ bool createMainWindow(SetupWindowMode mode) {
     for (int i = 2; i <= 4; ++i) {
       if (o.controls[i]) SendMessageW(o.controls[i], BM_SETCHECK, BST_CHECKED, 0);
     }
+    o.lastFocus = o.controls[6];
   }
   ShowWindow(o.window, SW_SHOW);
   UpdateWindow(o.window);
   SetForegroundWindow(o.window);
+  // The window took the focus when it was shown, before its controls were there.
+  if (o.lastFocus) SetFocus(o.lastFocus);
   drainMessageQueue();
   return true;
 }
