@@ -44,6 +44,12 @@ fail() {
   exit 1
 }
 say() { echo "setup-window-e2e: $*"; }
+# The form's checks each report what they find before the run stops on the first that failed.
+problems=()
+problem() {
+  echo "setup-window-e2e: FAILED: $*"
+  problems+=("$*")
+}
 
 "$here/../setup/fresh-prefix.sh" "$shared" "$prefix" || fail "no fresh prefix"
 rm -rf "$HOME"
@@ -127,9 +133,9 @@ say "window $(field window), client $cw x $ch at $cx,$cy, dpi $dpi"
 # Control rectangles are in pixels of the client area; every control must lie whole inside it.
 while read -r _ id x y w h visible text; do
   ((x >= 0 && y >= 0 && x + w <= cw && y + h <= ch)) ||
-    fail "control $id ($text) at $x,$y $w x $h is not whole inside the ${cw} x ${ch} client area"
+    problem "control $id ($text) at $x,$y $w x $h is not whole inside the ${cw} x ${ch} client area"
 done < <(grep '^control ' <<<"$form")
-say "every control lies whole inside the client area"
+((${#problems[@]})) || say "every control lies whole inside the client area"
 
 # The face the window chose holds every text's glyphs.
 face=""
@@ -139,11 +145,18 @@ for ((i = 0; i < 100; i++)); do
   [[ -n "$face" ]] && break
   sleep 0.1
 done
-[[ -n "$face" ]] || fail "the setup log names no font for the window"
-glyphs=$("$wine" "$probe" glyphs "$window_class" "$face" 2>/dev/null | tr -d '\r')
-grep -q '^checked ' <<<"$glyphs" || fail "the glyph check did not run: $glyphs"
-grep -E '^(missing|substituted) ' <<<"$glyphs" && fail "the face \"$face\" does not draw every text of the window"
-say "face \"$face\" has every glyph of the window's texts"
+if [[ -z "$face" ]]; then
+  problem "the setup log names no font for the window"
+else
+  glyphs=$("$wine" "$probe" glyphs "$window_class" "$face" 2>/dev/null | tr -d '\r')
+  if ! grep -q '^checked ' <<<"$glyphs"; then
+    problem "the glyph check did not run: $glyphs"
+  elif grep -E '^(missing|substituted) ' <<<"$glyphs"; then
+    problem "the face \"$face\" does not draw every text of the window"
+  else
+    say "face \"$face\" has every glyph of the window's texts"
+  fi
+fi
 
 # The screenshot: text, not boxes, where the window draws its title and label (their places in
 # the window's layout) and inside the check boxes and buttons. The window paints once shown;
@@ -158,22 +171,29 @@ regions=("title:$(scale 86):$(scale 30):$(scale 402):$(scale 28)" "label:$(scale
   "$(inside desktop-box 103)" "$(inside menu-box 104)" "$(inside run-box 105)" "$(inside cancel 107)"
   "$(inside install 106)")
 form_shot="$shots/win_setup_window_form.png"
-for ((i = 0; i < 20; i++)); do
+for ((i = 0; i < 10; i++)); do
   sleep 0.5
   import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage "$form_shot" 2>/dev/null || continue
   convert "$form_shot" "$prefix.form.ppm" 2>/dev/null || continue
   cells=$(python3 "$here/text-cells.py" "$prefix.form.ppm" "${regions[@]}") && break
 done
 echo "$cells"
-python3 "$here/text-cells.py" "$prefix.form.ppm" "${regions[@]}" >/dev/null ||
-  fail "the form's texts are not drawn ($form_shot)"
 import -window root "$shots/win_setup_window_screen.png" 2>/dev/null
-say "the form's texts are drawn ($form_shot)"
+if python3 "$here/text-cells.py" "$prefix.form.ppm" "${regions[@]}" >/dev/null; then
+  say "the form's texts are drawn ($form_shot)"
+else
+  problem "the form's texts are not drawn ($form_shot)"
+fi
 
 # The keyboard: the default button holds the focus.
-[[ "$(field default)" == 106 ]] || fail "the window names $(field default) as its default button, not 106"
-[[ "$(field focus)" == 106 ]] || fail "the keyboard focus is on control $(field focus), not on 立即安装 (106)"
-say "立即安装 is the default button and holds the focus"
+if [[ "$(field default)" != 106 ]]; then
+  problem "the window names $(field default) as its default button, not 106"
+elif [[ "$(field focus)" != 106 ]]; then
+  problem "the keyboard focus is on control $(field focus), not on 立即安装 (106)"
+else
+  say "立即安装 is the default button and holds the focus"
+fi
+((${#problems[@]} == 0)) || exit 1
 
 # --- 2. Esc leaves the form --------------------------------------------------------------------
 activate_form
