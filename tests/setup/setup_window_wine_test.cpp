@@ -197,6 +197,40 @@ TEST_F(SetupWindow, TheFormIsWholeAndItsTextsHaveTheirGlyphs) {
   waitExit(running_, 20000);
 }
 
+// The form is no dialog but runs the dialog keys: the focus must start on the default button
+// (else Enter and the space bar have nothing to act on), and Esc must do what "取消" does. The keys
+// go to the control that holds the focus, as the keyboard would deliver them.
+TEST_F(SetupWindow, KeysActAsInADialogFocusOnInstallEscCancelsEnterInstalls) {
+  const fs::path dir = work_ / L"app";
+  auto focusOf = [](HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+  };
+  auto press = [&](HWND window, WPARAM key) {
+    HWND focus = focusOf(window);
+    PostMessageW(focus ? focus : window, WM_KEYDOWN, key, 1);
+    PostMessageW(focus ? focus : window, WM_KEYUP, key, 0xC0000001);
+  };
+
+  HWND window = openForm(L"--dir=" + dir.wstring());
+  ASSERT_NE(window, nullptr);
+  HWND install = GetDlgItem(window, 106);
+  EXPECT_TRUE(waitUntil([&] { return focusOf(window) == install; }, 5000)) << "the focus is not on 立即安装";
+  press(window, VK_ESCAPE);
+  EXPECT_EQ(waitExit(running_, 20000), 0) << "Esc did not leave the form";
+  EXPECT_FALSE(fs::exists(dir / kAppExeName));
+  EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, kUninstallKey));
+
+  window = openForm(L"--dir=" + dir.wstring());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return focusOf(window) == GetDlgItem(window, 106); }, 5000));
+  press(window, VK_RETURN);
+  EXPECT_EQ(waitExit(running_, 60000), 0) << "Enter did not install";
+  EXPECT_TRUE(fs::exists(dir / kAppExeName));
+}
+
 TEST_F(SetupWindow, NoShortcutQuestionNoKeepsTheFormYesInstallsWithoutShortcuts) {
   const fs::path dir = work_ / L"app";
   HWND window = openForm(L"--dir=" + dir.wstring());
