@@ -194,7 +194,8 @@ void SurfaceEffect::reachPastParent() {
   if (roomOf(this)) return;
   auto* room = new ShadowRoom(this);
   // Placed from the event loop: shadows are often set while a widget paints.
-  QMetaObject::invokeMethod(room, [room] { room->place(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      room, [room] { room->place(); }, Qt::QueuedConnection);
 }
 
 SurfaceEffect::SurfaceEffect(QObject* parent) : QGraphicsEffect(parent) { updateEnabled(); }
@@ -219,7 +220,13 @@ void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
   updateEnabled();
   if (ShadowRoom* room = roomOf(this)) {
     // Set while painting, often: the layer follows from the event loop.
-    QMetaObject::invokeMethod(room, [room] { room->place(); room->repaint(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        room,
+        [room] {
+          room->place();
+          room->repaint();
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -393,13 +393,21 @@ protected:
 TEST_F(PaperControlsTest, AButtonsGlowFollowsItsRoundShapeInARowOfItsOwnHeight) {
   struct Kind {
     const char* name;
-    std::function<QWidget*()> make;              // the widget laid in the row
-    std::function<QWidget*(QWidget*)> pillOf;    // the widget whose rect is the pill
+    std::function<QWidget*()> make;            // the widget laid in the row
+    std::function<QWidget*(QWidget*)> pillOf;  // the widget whose rect is the pill
   };
   const Kind kinds[] = {
-      {"GlowButton", [] { return new GlowButton("记下", hexColor("#3FA089"), 46, [] {}, true, false, 88); },
+      {"GlowButton",
+       [] {
+         return new GlowButton(
+             "记下", hexColor("#3FA089"), 46, [] {}, true, false, 88);
+       },
        [](QWidget* w) { return w; }},
-      {"PrimaryButton", [] { return new PrimaryButton("投放", [] {}, QIcon(), false, 46); },
+      {"PrimaryButton",
+       [] {
+         return new PrimaryButton(
+             "投放", [] {}, QIcon(), false, 46);
+       },
        [](QWidget* w) { return static_cast<PrimaryButton*>(w)->face(); }},
   };
   for (const bool dark : {false, true}) {

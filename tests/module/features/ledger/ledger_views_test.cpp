@@ -102,8 +102,10 @@ TEST_F(LedgerViewsTest, NothingOfTheListLiesUnderTheFloatingButton) {
   QString many;
   for (int i = 1; i <= 14; ++i) {
     if (i > 1) many += u(",");
-    many += QStringLiteral(R"({"record_id":"%1","direction":"expense","amount":"%1.5","category":"餐饮","note":"午饭 %1","trans_time":"2026-01-05 12:30:45"})")
-                .arg(i);
+    many +=
+        QStringLiteral(
+            R"({"record_id":"%1","direction":"expense","amount":"%1.5","category":"餐饮","note":"午饭 %1","trans_time":"2026-01-05 12:30:45"})")
+            .arg(i);
   }
   struct Case {
     const char* name;
