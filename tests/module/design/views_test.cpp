@@ -389,7 +389,7 @@ protected:
 // rectangle, shadow in the corners beside the pill and none past the row. The glow must follow
 // the pill there, light and dark: shadow below the middle of the bottom edge, much less at the
 // same distance beyond a corner of the button's rect, and less in the rect's own corner beside
-// the pill than next to the middle of an edge.
+// the pill than next to the middle of an edge. Hidden, it leaves no glow behind.
 TEST_F(PaperControlsTest, AButtonsGlowFollowsItsRoundShapeInARowOfItsOwnHeight) {
   struct Kind {
     const char* name;
@@ -449,6 +449,10 @@ TEST_F(PaperControlsTest, AButtonsGlowFollowsItsRoundShapeInARowOfItsOwnHeight) 
       EXPECT_LT(strength(img, rectCorner), strength(img, besideEdge))
           << "in the rect's corner " << strength(img, rectCorner) << ", beside the edge "
           << strength(img, besideEdge);
+      // Its glow goes with it: hidden, it leaves no shadow behind.
+      button->hide();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return strength(grab(), belowMiddle) <= 3; }, 3000))
+          << "a shadow left where the button was: " << strength(grab(), belowMiddle);
       delete stage;
     }
     setDark(!dark);
