@@ -41,6 +41,8 @@ GlowButton::GlowButton(const QString& label, const QColor& colour, double height
   });
   SurfaceEffect* e = surfaceOf(this);
   e->setShadows({{withAlpha(colour_, QStringLiteral("4D")), {0, 5}, 14, 0}}, height_ / 2);
+  // Pages set it in rows and bars of its own height: the glow keeps the pill's shape there.
+  e->reachPastParent();
   setButtonEnabled(enabled);
   setBusy(busy);
 }

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "design/aura_background.h"
 #include "design/dq.h"
 #include "design/page_title.h"
@@ -50,16 +52,21 @@ PaperScaffold::PaperScaffold(QWidget* body, PaperScaffoldOptions options, QWidge
 
 void PaperScaffold::resizeEvent(QResizeEvent* e) {
   if (aura_) aura_->setGeometry(rect());
-  content_->setGeometry(rect());
+  // A bar across the bottom keeps its band: the header and body end above it, so at no scroll
+  // position and no window size does the bar hide a line of the body or take its clicks (the
+  // body's end and its scroll bar once lay under the ledger's "记一笔" in a small window).
+  int bodyBottom = height();
   if (o_.floating) {
     if (o_.placeFloating) {
       o_.floating->setGeometry(o_.placeFloating(size(), o_.floating));
     } else {
-      const int h = o_.floating->sizeHint().height();
+      const int h = std::min(o_.floating->sizeHint().height(), height());
       o_.floating->setGeometry(0, height() - h, width(), h);
+      bodyBottom = height() - h;
     }
     o_.floating->raise();
   }
+  content_->setGeometry(0, 0, width(), bodyBottom);
   QWidget::resizeEvent(e);
 }
 

@@ -1,7 +1,9 @@
 #include "design/surface_effect.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
@@ -11,7 +13,190 @@ namespace halvo::design {
 
 namespace {
 constexpr double kSharpScale = 0.02;
+
+// Paints the shadows of one surface from an ancestor that has room for them, with the
+// surface's own rounded box cut out (it lies over the branch that holds the surface).
+class ShadowLayer : public QWidget {
+public:
+  explicit ShadowLayer(SurfaceEffect* effect) : effect_(effect) {
+    setObjectName(QStringLiteral("shadowLayer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+  // The surface's box in this layer's coordinates, before the effect's scale and lift.
+  void setBox(const QRectF& box) {
+    if (box == box_) return;
+    box_ = box;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!effect_ || effect_->shadows().isEmpty() || box_.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(effect_->opacity());
+    const QPointF c = box_.center();
+    p.translate(c.x(), c.y() - effect_->lift());
+    p.scale(effect_->scale(), effect_->scale());
+    p.translate(-c.x(), -c.y());
+    // What lies under the box is the surface's to show, not its shadow's.
+    const double r = std::clamp(effect_->radius(), 0.0, std::min(box_.width(), box_.height()) / 2);
+    QPainterPath outside;
+    outside.addRect(p.transform().inverted().mapRect(QRectF(rect())).united(box_));
+    QPainterPath inside;
+    inside.addRoundedRect(box_, r, r);
+    p.setClipPath(outside.subtracted(inside));
+    paintBoxShadows(p, box_, effect_->radius(), effect_->shadows());
+  }
+
+private:
+  QPointer<SurfaceEffect> effect_;
+  QRectF box_;
+};
+
 }  // namespace
+
+// Qt cuts every widget's painting, its effect's included, at its parent's rect: a round button
+// in a row of its own height showed its shadow as a rectangle (the blur kept only in the corners
+// beside the pill, cut off straight above, below and at the row's ends). For a surface that
+// asked for it, this keeps a ShadowLayer in the nearest ancestor with room for the shadows,
+// following the surface and every ancestor up to there as they move, resize, show, hide or
+// change parents; the effect then paints no shadow of its own.
+class ShadowRoom : public QObject {
+public:
+  explicit ShadowRoom(SurfaceEffect* effect) : QObject(effect), effect_(effect) {}
+  ~ShadowRoom() override {
+    unwatch();
+    delete layer_.data();
+  }
+
+  // Whether the layer paints the shadows.
+  bool escaped() const { return layer_ && !layer_->isHidden(); }
+
+  void place() {
+    if (placing_) return;
+    placing_ = true;
+    QWidget* w = source();
+    QWidget* host = w && !effect_->shadows().isEmpty() && w->isVisible() ? hostFor(w) : nullptr;
+    const bool was = escaped();
+    if (!host) {
+      if (layer_) layer_->hide();
+      watch(w, w ? w->parentWidget() : nullptr);
+    } else {
+      if (!layer_) layer_ = new ShadowLayer(effect_);
+      if (layer_->parentWidget() != host) layer_->setParent(host);
+      const QPoint at = w->mapTo(host, QPoint(0, 0));
+      const QRect area = effect_->boundingRectFor(w->rect()).translated(at).toAlignedRect() & host->rect();
+      layer_->setGeometry(area);
+      layer_->setBox(QRectF(w->rect()).marginsRemoved(effect_->boxMargins()).translated(at - area.topLeft()));
+      stackAboveBranch(host, w);
+      layer_->show();
+      watch(w, host);
+    }
+    if (was != escaped()) effect_->update();
+    placing_ = false;
+  }
+  void repaint() {
+    if (escaped()) layer_->update();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::ParentChange:
+      case QEvent::ZOrderChange:
+        place();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QWidget* source() const { return qobject_cast<QWidget*>(effect_->parent()); }
+
+  // The nearest ancestor that holds the whole shadow, or where a shadow stops anyway: a window,
+  // a surface of its own (it scales and fades what it holds) or a scrolling view's viewport.
+  // None when that is the parent itself: the effect paints the shadows as for any surface.
+  static QWidget* hostFor(QWidget* w, const QRectF& bounds) {
+    QWidget* parent = w->parentWidget();
+    if (!parent) return nullptr;
+    for (QWidget* a = parent;; a = a->parentWidget()) {
+      const auto* area = a->parentWidget() ? qobject_cast<QAbstractScrollArea*>(a->parentWidget()) : nullptr;
+      const bool stop = a->isWindow() || !a->parentWidget() ||
+                        a->rect().contains(bounds.translated(w->mapTo(a, QPoint(0, 0))).toAlignedRect()) ||
+                        (a->graphicsEffect() && a->graphicsEffect()->isEnabled()) ||
+                        (area && area->viewport() == a);
+      if (stop) return a == parent ? nullptr : a;
+    }
+  }
+  QWidget* hostFor(QWidget* w) const { return hostFor(w, effect_->boundingRectFor(w->rect())); }
+
+  // Just above the host's child that holds the surface: over the backgrounds it lies on, under
+  // whatever the host lays over that branch (a floating bar over a scrolling body).
+  void stackAboveBranch(QWidget* host, QWidget* w) {
+    QWidget* branch = w;
+    while (branch->parentWidget() != host) branch = branch->parentWidget();
+    const QObjectList& kids = host->children();
+    const qsizetype at = kids.indexOf(branch);
+    QWidget* next = nullptr;
+    for (qsizetype i = at + 1; i < kids.size() && !next; ++i) {
+      auto* k = qobject_cast<QWidget*>(kids.at(i));
+      if (k && k != layer_ && !k->isWindow()) next = k;
+    }
+    const qsizetype mine = kids.indexOf(layer_.data());
+    if (next) {
+      if (mine < at || kids.indexOf(next) < mine) layer_->stackUnder(next);
+    } else if (mine < at) {
+      layer_->raise();
+    }
+  }
+
+  void watch(QWidget* w, QWidget* upTo) {
+    QList<QPointer<QWidget>> chain;
+    if (w) chain << w;
+    for (QWidget* a = w ? w->parentWidget() : nullptr; a && upTo; a = a->parentWidget()) {
+      chain << a;
+      if (a == upTo) break;
+    }
+    if (chain == watched_) return;
+    unwatch();
+    watched_ = chain;
+    for (const QPointer<QWidget>& a : watched_) a->installEventFilter(this);
+  }
+  void unwatch() {
+    for (const QPointer<QWidget>& a : watched_)
+      if (a) a->removeEventFilter(this);
+    watched_.clear();
+  }
+
+  SurfaceEffect* effect_;
+  QPointer<ShadowLayer> layer_;
+  QList<QPointer<QWidget>> watched_;
+  bool placing_ = false;
+};
+
+namespace {
+ShadowRoom* roomOf(const SurfaceEffect* e) {
+  return e->findChild<ShadowRoom*>(QString(), Qt::FindDirectChildrenOnly);
+}
+}  // namespace
+
+void SurfaceEffect::reachPastParent() {
+  if (roomOf(this)) return;
+  auto* room = new ShadowRoom(this);
+  // Placed from the event loop: shadows are often set while a widget paints.
+  QMetaObject::invokeMethod(
+      room, [room] { room->place(); }, Qt::QueuedConnection);
+}
 
 SurfaceEffect::SurfaceEffect(QObject* parent) : QGraphicsEffect(parent) { updateEnabled(); }
 
@@ -33,12 +218,23 @@ void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
   updateBoundingRect();
   update();
   updateEnabled();
+  if (ShadowRoom* room = roomOf(this)) {
+    // Set while painting, often: the layer follows from the event loop.
+    QMetaObject::invokeMethod(
+        room,
+        [room] {
+          room->place();
+          room->repaint();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void SurfaceEffect::setBoxMargins(const QMarginsF& margins) {
   if (margins == boxMargins_) return;
   boxMargins_ = margins;
   update();
+  if (ShadowRoom* room = roomOf(this)) room->place();
 }
 
 void SurfaceEffect::setTransform(double scale, double lift) {
@@ -48,6 +244,10 @@ void SurfaceEffect::setTransform(double scale, double lift) {
   updateBoundingRect();
   update();
   updateEnabled();
+  if (ShadowRoom* room = roomOf(this)) {
+    room->place();
+    room->repaint();
+  }
 }
 
 void SurfaceEffect::setOpacity(double opacity) {
@@ -55,6 +255,7 @@ void SurfaceEffect::setOpacity(double opacity) {
   opacity_ = opacity;
   update();
   updateEnabled();
+  if (ShadowRoom* room = roomOf(this)) room->repaint();
 }
 
 QRectF SurfaceEffect::boundingRectFor(const QRectF& rect) const {
@@ -76,7 +277,9 @@ void SurfaceEffect::draw(QPainter* painter) {
     painter->scale(scale_, scale_);
     painter->translate(-c.x(), -c.y());
   }
-  if (!shadows_.isEmpty()) paintBoxShadows(*painter, bounds.marginsRemoved(boxMargins_), radius_, shadows_);
+  const ShadowRoom* room = roomOf(this);
+  if (!shadows_.isEmpty() && !(room && room->escaped()))
+    paintBoxShadows(*painter, bounds.marginsRemoved(boxMargins_), radius_, shadows_);
   if (const Straight straight = straightness(*painter); straight != Straight::No) {
     // Neither scaled nor faded: the content is painted where it stands, only the part that
     // needs it, as it would be without the effect (a picture of the whole card would be made

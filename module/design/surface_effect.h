@@ -14,12 +14,18 @@
 
 namespace halvo::design {
 
+class ShadowRoom;
+
 class SurfaceEffect : public QGraphicsEffect {
   Q_OBJECT
 public:
   explicit SurfaceEffect(QObject* parent = nullptr);
 
   void setShadows(const BoxShadows& shadows, double radius);
+  // Lets the shadows reach past a parent too tight for them (a button in a row of its own
+  // height): Qt cuts a widget's effect at its parent's rect, so they are painted from the
+  // nearest ancestor with room instead.
+  void reachPastParent();
   // Hands this surface's shadows to `caster` (a wrapper that scales or lifts this widget):
   // a widget's shadow is cut at its parent's edge, so a wrapper the same size must cast it.
   void castShadowsOn(QWidget* caster);
@@ -33,6 +39,8 @@ public:
   double lift() const { return lift_; }
   double opacity() const { return opacity_; }
   const BoxShadows& shadows() const { return shadows_; }
+  double radius() const { return radius_; }
+  const QMarginsF& boxMargins() const { return boxMargins_; }
 
   QRectF boundingRectFor(const QRectF& rect) const override;
   // Pictures of the content taken so far (for tests: a kept picture takes none).

@@ -251,6 +251,8 @@ PrimaryButton::PrimaryButton(const QString& text, std::function<void()> onPresse
   setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   // Disabled: no shadow and the whole button at half opacity.
   surfaceOf(press_)->setOpacity(enabled ? 1.0 : kDisabledOpacity);
+  // The wrapper is the face's own size: its glow is painted from an ancestor with room.
+  surfaceOf(press_)->reachPastParent();
 }
 
 namespace {

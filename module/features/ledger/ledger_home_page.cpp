@@ -118,7 +118,6 @@ void LedgerHomePage::build() {
   auto* listCard = new design::EnvelopeCard(listInner, lo);
   listCard->setObjectName(QStringLiteral("listCard"));
   col->addWidget(listCard);
-  col->addSpacing(84);  // room under the floating button
   col->addStretch(1);
 
   auto* bottom = new QWidget;

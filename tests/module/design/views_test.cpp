@@ -384,6 +384,81 @@ protected:
   }
 };
 
+// The kit's buttons sit in rows and bars of their own height (a field and "记下", a page's
+// footer): Qt cuts a widget's effect at its parent's rect, which left the round button's glow a
+// rectangle, shadow in the corners beside the pill and none past the row. The glow must follow
+// the pill there, light and dark: shadow below the middle of the bottom edge, much less at the
+// same distance beyond a corner of the button's rect, and less in the rect's own corner beside
+// the pill than next to the middle of an edge. Hidden, it leaves no glow behind.
+TEST_F(PaperControlsTest, AButtonsGlowFollowsItsRoundShapeInARowOfItsOwnHeight) {
+  struct Kind {
+    const char* name;
+    std::function<QWidget*()> make;            // the widget laid in the row
+    std::function<QWidget*(QWidget*)> pillOf;  // the widget whose rect is the pill
+  };
+  const Kind kinds[] = {
+      {"GlowButton",
+       [] {
+         return new GlowButton(
+             "记下", hexColor("#3FA089"), 46, [] {}, true, false, 88);
+       },
+       [](QWidget* w) { return w; }},
+      {"PrimaryButton",
+       [] {
+         return new PrimaryButton(
+             "投放", [] {}, QIcon(), false, 46);
+       },
+       [](QWidget* w) { return static_cast<PrimaryButton*>(w)->face(); }},
+  };
+  for (const bool dark : {false, true}) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(kind.name) + (dark ? " dark" : " light"));
+      const QColor ground = dark ? QColor(0x1E, 0x1E, 0x1C) : QColor(0xFA, 0xF7, 0xF0);
+      auto* stage = new QWidget;
+      stage->setAutoFillBackground(true);
+      QPalette pal = stage->palette();
+      pal.setColor(QPalette::Window, ground);
+      stage->setPalette(pal);
+      auto* stageLayout = new QVBoxLayout(stage);
+      auto* row = new QWidget;  // exactly the button's size
+      auto* rowLayout = new QHBoxLayout(row);
+      rowLayout->setContentsMargins(0, 0, 0, 0);
+      QWidget* button = kind.make();
+      rowLayout->addWidget(button);
+      stageLayout->addWidget(row, 0, Qt::AlignCenter);
+      show(stage);
+      QWidget* pill = kind.pillOf(button);
+      const QRect box(pill->mapTo(window_.get(), QPoint(0, 0)), pill->size());
+      ASSERT_EQ(row->height(), box.height());
+      auto strength = [&](const QImage& img, QPoint at) {
+        const QColor c = img.pixelColor(at);
+        return std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+               std::abs(c.blue() - ground.blue());
+      };
+      constexpr int d = 8;
+      const QPoint belowMiddle(box.center().x(), box.bottom() + d);
+      const QPoint beyondCorner(box.left() - d * 7 / 10, box.bottom() + d * 7 / 10);
+      const QPoint rectCorner(box.left() + 1, box.bottom() - 1);
+      const QPoint besideEdge(box.center().x(), box.bottom() + 2);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return strength(grab(), belowMiddle) >= 12; }, 3000))
+          << "a glow below the button, past its row: " << strength(grab(), belowMiddle);
+      const QImage img = grab();
+      EXPECT_LT(strength(img, beyondCorner) * 2, strength(img, belowMiddle))
+          << "beyond the corner " << strength(img, beyondCorner) << ", below the middle "
+          << strength(img, belowMiddle);
+      EXPECT_LT(strength(img, rectCorner), strength(img, besideEdge))
+          << "in the rect's corner " << strength(img, rectCorner) << ", beside the edge "
+          << strength(img, besideEdge);
+      // Its glow goes with it: hidden, it leaves no shadow behind.
+      button->hide();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return strength(grab(), belowMiddle) <= 3; }, 3000))
+          << "a shadow left where the button was: " << strength(grab(), belowMiddle);
+      delete stage;
+    }
+    setDark(!dark);
+  }
+}
+
 // A card's shadow costs no painting of its content: a part of the card that changes repaints
 // that part alone, the card's other parts are not painted again, and a card holding another
 // card with a shadow of its own draws both.

@@ -3,12 +3,17 @@
 // amount filter, chips and save; the record page; the list's selection and month sheet; the
 // statistics' chips and bars.
 #include "features/ledger/ledger_views.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "app/navigator.h"
 #include "design/glow_button.h"
 #include "design/liquid_hover.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
+#include "design/paper_text.h"
 #include "design/seg_switch.h"
 #include "features/ledger/ledger_add_page.h"
 #include "features/ledger/ledger_detail_page.h"
@@ -87,6 +92,85 @@ TEST_F(LedgerViewsTest, HomeCountsUpFiltersAndReloadsAfterAnEntry) {
   nav->pop(QVariant());
   settle();
   EXPECT_TRUE(spinUntil([&] { return listRequests() == before + 1; }));
+}
+
+// The floating "记一笔" never lies over "最近流水": as first shown and scrolled to the end, none
+// of its rows, texts and buttons is under the button's bar, nor is the body's scroll bar, with
+// many records, none, or a failed load, at the smallest full window's page (the content column
+// of a 960 x 640 window), a smaller and a larger one, so everything can be read and clicked.
+TEST_F(LedgerViewsTest, NothingOfTheListLiesUnderTheFloatingButton) {
+  QString many;
+  for (int i = 1; i <= 14; ++i) {
+    if (i > 1) many += u(",");
+    many +=
+        QStringLiteral(
+            R"({"record_id":"%1","direction":"expense","amount":"%1.5","category":"餐饮","note":"午饭 %1","trans_time":"2026-01-05 12:30:45"})")
+            .arg(i);
+  }
+  struct Case {
+    const char* name;
+    QString list;
+    const char* shown;  // the list card's content
+  };
+  const Case cases[] = {
+      {"many records", u(R"({"code":0,"data":{"records":[)") + many + u("]}}"), "records"},
+      {"no records", u(R"({"code":0,"data":{"records":[]}})"), "empty"},
+      {"failed", u(R"({"code":500,"msg":"x"})"), "failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer(kList, c.list.toStdString());
+    answer(kOverview, R"({"code":0,"data":{"month":{"income":0,"expense":100},"month_record_count":14}})");
+    auto* page = new LedgerHomePage;
+    page->setClock(&clock);
+    nav->push(page);
+    ASSERT_TRUE(spinUntil([&] { return page->listName() == QLatin1String(c.shown); }));
+    for (const QSize size : {QSize(866, 562), QSize(640, 420), QSize(1180, 760)}) {
+      root->resize(size);
+      settle();
+      design::PaperScaffold* scaffold = page->scaffold();
+      QScrollBar* bar = scaffold->scrollArea()->verticalScrollBar();
+      for (const bool end : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, %3")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(end ? QStringLiteral("scrolled to the end") : QStringLiteral("at the top"))
+                         .toStdString());
+        bar->setValue(end ? bar->maximum() : 0);
+        settle();
+        auto* add = named<design::GlowButton>(page, "addButton");
+        ASSERT_TRUE(add);
+        const QRect button(add->mapTo(scaffold, QPoint(0, 0)), add->size());
+        const QRect band(add->parentWidget()->mapTo(scaffold, QPoint(0, 0)), add->parentWidget()->size());
+        QWidget* viewport = scaffold->scrollArea()->viewport();
+        const QRect shown(viewport->mapTo(scaffold, QPoint(0, 0)), viewport->size());
+        auto* card = named<QWidget>(page, "listCard");
+        ASSERT_TRUE(card);
+        QList<QWidget*> parts;
+        for (QWidget* w : card->findChildren<QWidget*>())
+          if (w->isVisibleTo(page) && w->findChildren<QWidget*>().isEmpty()) parts << w;
+        ASSERT_FALSE(parts.isEmpty());
+        for (QWidget* w : parts) {
+          const QRect at = QRect(w->mapTo(scaffold, QPoint(0, 0)), w->size()) & shown;
+          EXPECT_FALSE(at.intersects(button))
+              << w->metaObject()->className() << " at " << at.y() << ".." << at.bottom()
+              << " under the button at " << button.y() << ".." << button.bottom();
+        }
+        if (bar->isVisible()) {
+          const QRect scrollBar(bar->mapTo(scaffold, QPoint(0, 0)), bar->size());
+          EXPECT_FALSE(scrollBar.intersects(band)) << "the scroll bar's end under the button's bar";
+        }
+      }
+    }
+    // Scrolled to the end, the last row takes a click where the user sees it.
+    if (c.shown == std::string("records")) {
+      QWidget* last = visibleNamed<QWidget>(page, "homeRecordRow").last();
+      QWidget* hit = page->scaffold()->childAt(last->mapTo(page->scaffold(), last->rect().center()));
+      EXPECT_TRUE(hit == last || last->isAncestorOf(hit)) << "the last row takes the click";
+    }
+    nav->pop(QVariant());
+    settle();
+  }
 }
 
 TEST_F(LedgerViewsTest, RowsShowOneSignTakenFromWhatTheRecordDoes) {
