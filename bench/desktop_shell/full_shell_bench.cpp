@@ -68,8 +68,12 @@ struct ShellWindow {
   DesktopFullShell* shell;
 };
 
+// A window as the user opens it on a day: on home, with none of the modules open yet. (A shell
+// comes back on the module the last one showed: without this a window built after another that
+// ended on the ledger opened on it, and "opening" it again changed nothing.)
 ShellWindow shellWindow(QSize size = kWindow) {
   test::ShellWorld& w = world();
+  w.bus.keepShownModule(w.auth.moruId(), QStringLiteral("home"));
   ShellWindow out;
   out.root = std::make_unique<QWidget>();
   out.root->resize(size);
@@ -266,6 +270,10 @@ void BM_ModuleFirstOpen(benchmark::State& state) {
     state.PauseTiming();
     ShellWindow w = shellWindow(windowSize(wide));
     restAfterOpening();
+    if (w.shell->hostAt(kLedger)) {
+      state.SkipWithError("the window opened with the ledger already open: no first open to time");
+      break;
+    }
     state.ResumeTiming();
     w.shell->select(kLedger);
     settle(w.shell);

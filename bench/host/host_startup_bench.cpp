@@ -1,7 +1,8 @@
 // Start-up budget of halvo_desk against a bare Qt program that shows one empty window, both
 // measured in the same run under the same X server (run it under scripts/with-xvfb.sh):
 // time to the first painted frame, resident memory after 2 s idle (halvo_desk in ball mode)
-// and how often the idle process wakes up. The ratios are printed as counters.
+// and how often the idle process wakes up. The ratios are printed as counters, each of the
+// medians of the runs.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -13,6 +14,9 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -91,31 +95,36 @@ bool measure(bool bare, Sample* sample) {
 }
 
 void BM_HostStartup(benchmark::State& state) {
-  Sample desk, bare, sumDesk, sumBare;
-  int runs = 0;
+  Sample desk, bare;
+  std::vector<Sample> desks, bares;
   for (auto _ : state) {
     if (!measure(false, &desk) || !measure(true, &bare)) {
       state.SkipWithError("a probe did not reach idle (no display, or no app module in data/)");
       return;
     }
     state.SetIterationTime(desk.firstFrameMs / 1000.0);
-    sumDesk.firstFrameMs += desk.firstFrameMs;
-    sumDesk.rssKb += desk.rssKb;
-    sumDesk.wakeupsPerSecond += desk.wakeupsPerSecond;
-    sumBare.firstFrameMs += bare.firstFrameMs;
-    sumBare.rssKb += bare.rssKb;
-    sumBare.wakeupsPerSecond += bare.wakeupsPerSecond;
-    ++runs;
+    desks.push_back(desk);
+    bares.push_back(bare);
   }
-  if (runs == 0) return;
-  state.counters["desk_first_frame_ms"] = sumDesk.firstFrameMs / runs;
-  state.counters["bare_first_frame_ms"] = sumBare.firstFrameMs / runs;
-  state.counters["first_frame_ratio"] = sumDesk.firstFrameMs / sumBare.firstFrameMs;
-  state.counters["desk_rss_kb"] = sumDesk.rssKb / runs;
-  state.counters["bare_rss_kb"] = sumBare.rssKb / runs;
-  state.counters["rss_ratio"] = sumDesk.rssKb / sumBare.rssKb;
-  state.counters["desk_idle_wakeups_per_s"] = sumDesk.wakeupsPerSecond / runs;
-  state.counters["bare_idle_wakeups_per_s"] = sumBare.wakeupsPerSecond / runs;
+  if (desks.empty()) return;
+  // Each figure is the median of the runs (one start slowed by the shared machine moves none).
+  auto median = [](const std::vector<Sample>& runs, double Sample::*field) {
+    std::vector<double> values;
+    for (const Sample& r : runs) values.push_back(r.*field);
+    return halvo::bench::medianOf(values);
+  };
+  const double deskFrame = median(desks, &Sample::firstFrameMs);
+  const double bareFrame = median(bares, &Sample::firstFrameMs);
+  const double deskRss = median(desks, &Sample::rssKb);
+  const double bareRss = median(bares, &Sample::rssKb);
+  state.counters["desk_first_frame_ms"] = deskFrame;
+  state.counters["bare_first_frame_ms"] = bareFrame;
+  state.counters["first_frame_ratio"] = deskFrame / bareFrame;
+  state.counters["desk_rss_kb"] = deskRss;
+  state.counters["bare_rss_kb"] = bareRss;
+  state.counters["rss_ratio"] = deskRss / bareRss;
+  state.counters["desk_idle_wakeups_per_s"] = median(desks, &Sample::wakeupsPerSecond);
+  state.counters["bare_idle_wakeups_per_s"] = median(bares, &Sample::wakeupsPerSecond);
 }
 BENCHMARK(BM_HostStartup)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

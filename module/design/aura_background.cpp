@@ -166,6 +166,7 @@ bool AuraBackground::event(QEvent* e) {
 }
 
 QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
+  if (size.isEmpty()) return {};
   const DPalette pal = DQ::of(this);
   const QColor c = colour_.value_or(pal.accent);
   QWidget* win = window();
@@ -191,11 +192,16 @@ QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
     cacheKey_ = key;
     return cache_;
   }
-  QImage img((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(dpr);
+  // Two soft blobs and a soft band: nothing in them is sharper than a few pixels, so they are
+  // painted at a quarter of the page's pixels each way and drawn scaled up. A full-size picture
+  // cost a page its first paint (a column-sized picture is 3 MB, most of its cost the fresh
+  // memory's page faults: about 40 ms of a module's first open on the shared machine).
+  const QSize pixels = ((QSizeF(size) * dpr) / kStillScale).toSize().expandedTo(QSize(1, 1));
+  QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(qreal(pixels.width()) / size.width(), qreal(pixels.height()) / size.height());
   p.translate(origin);  // positions are fractions of the window, not of this view
   p.setPen(Qt::NoPen);
   auto blob = [&](const QPointF& topLeft, double d, const QColor& colour, const QString& alpha) {
@@ -231,7 +237,8 @@ QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
 
 void AuraBackground::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawImage(QPointF(0, 0), stillLayers(size(), devicePixelRatioF()));
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(rect()), stillLayers(size(), devicePixelRatioF()));
   if (animated_) {
     const DPalette pal = DQ::read(this);
     lastDust_ = DustPainter{c_ ? c_->value() : 0.0, pal.dark, pal.accent, kit::gold};

@@ -41,6 +41,9 @@ class AuraBackground : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kPeriodMs = 2800;
+  // The still layers (soft gradients only) are kept at this fraction of the page's pixels each
+  // way and drawn smoothly scaled up: a page's first paint fills a sixteenth of the memory.
+  static constexpr int kStillScale = 4;
 
   AuraBackground(std::optional<QColor> colour = {}, bool animated = true, QWidget* parent = nullptr);
   ~AuraBackground() override;

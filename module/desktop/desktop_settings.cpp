@@ -114,11 +114,13 @@ const QList<DesktopSettings::TextKey>& DesktopSettings::textKeys() {
 }
 
 QStringList DesktopSettings::builtInBlocklist() {
-  return {QStringLiteral("wechat.exe"),    QStringLiteral("weixin.exe"),  QStringLiteral("qq.exe"),
-          QStringLiteral("tim.exe"),       QStringLiteral("wxwork.exe"),  QStringLiteral("dingtalk.exe"),
-          QStringLiteral("feishu.exe"),    QStringLiteral("lark.exe"),    QStringLiteral("telegram.exe"),
-          QStringLiteral("outlook.exe"),   QStringLiteral("mail.exe"),    QStringLiteral("thunderbird.exe"),
-          QStringLiteral("1password.exe"), QStringLiteral("keepass.exe"), QStringLiteral("bitwarden.exe")};
+  static const QStringList list{
+      QStringLiteral("wechat.exe"),    QStringLiteral("weixin.exe"),  QStringLiteral("qq.exe"),
+      QStringLiteral("tim.exe"),       QStringLiteral("wxwork.exe"),  QStringLiteral("dingtalk.exe"),
+      QStringLiteral("feishu.exe"),    QStringLiteral("lark.exe"),    QStringLiteral("telegram.exe"),
+      QStringLiteral("outlook.exe"),   QStringLiteral("mail.exe"),    QStringLiteral("thunderbird.exe"),
+      QStringLiteral("1password.exe"), QStringLiteral("keepass.exe"), QStringLiteral("bitwarden.exe")};
+  return list;
 }
 
 QString DesktopSettings::rectText(const QRectF& rect) {
@@ -159,6 +161,7 @@ DesktopSettings::DesktopSettings(StorageService* storage, Clock* clock, QObject*
 }
 
 void DesktopSettings::load() {
+  ++revision_;
   for (const BoolKey& k : boolKeys())
     if (!k.perUser) this->*k.field = storage_->getBool(key(k.key), k.fallback);
   for (const TextKey& k : textKeys())
@@ -182,6 +185,7 @@ void DesktopSettings::load() {
 }
 
 void DesktopSettings::readUserValues() {
+  ++revision_;
   valuesUser_ = userKey(*storage_, QString());
   for (const BoolKey& k : boolKeys())
     if (k.perUser) this->*k.field = readUserBool(*storage_, key(k.key), k.fallback);
@@ -289,6 +293,7 @@ QString storeKey(const StorageService& storage, const QList<Field>& keys, auto D
 Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
   this->*field = value;
+  ++revision_;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setBool(storeKey(*storage_, boolKeys(), field), value);
   if (self) emit changed();
@@ -297,6 +302,7 @@ Task<> DesktopSettings::writeBool(bool DesktopSettings::*field, bool value, bool
 Task<> DesktopSettings::writeText(QString DesktopSettings::*field, QString value, bool onlyWhenChanged) {
   if (onlyWhenChanged && this->*field == value) co_return;
   this->*field = value;
+  ++revision_;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setString(storeKey(*storage_, textKeys(), field), value);
   if (self) emit changed();
@@ -418,6 +424,7 @@ Task<> DesktopSettings::setWatchApps(DesktopWatchApps apps) {
   }
   if (same) co_return;
   watchApps_ = normalised;
+  ++revision_;
   QPointer<DesktopSettings> self(this);
   co_await storage_->setString(userKey(*storage_, key(kWatchApps)), watchApps_.encode());
   if (self) emit changed();

@@ -88,6 +88,10 @@ public:
   bool homeHas(const QString& id) const;
   // Whether this process (any case) is on the effective block-list.
   bool isBlocked(const QString& process) const;
+  // Moves on the moment any value here may have changed (before the write is stored and
+  // `changed` is told): a reader that keeps what it derived from the values (the sampler's
+  // title mask per program) checks it on every use.
+  quint64 revision() const { return revision_; }
 
   // Write and notify even when unchanged.
   Task<> setAutoStart(bool value);
@@ -169,6 +173,7 @@ private:
   bool contextPace_;
   QString contextBlocklist_;
   DesktopWatchApps watchApps_;
+  quint64 revision_ = 0;
   // Read for `homeWidgetsUser_`, again when another user is signed in.
   mutable QStringList homeWidgets_;
   mutable std::optional<QString> homeWidgetsUser_;

@@ -74,12 +74,18 @@ void ContextSamplingService::onEvent(const DesktopEvent& event) {
   }
 }
 
-QString ContextSamplingService::mask(const QString& title, const QString& lowerApp) {
-  if (title.trimmed().isEmpty()) return {};
-  // Read at every report (one per change of window, and cheap): a program blocked a moment ago
-  // must not have one more title kept.
-  return ContextTrace::maskTitleLower(title, lowerApp, settings_->contextTitle(),
-                                      settings_->contextTitleAllow(), settings_->effectiveBlocklist());
+QString ContextSamplingService::mask(const QString& title) {
+  // What the lists let this program keep is worked out once per program and per revision of the
+  // settings, which moves the moment a value is set: a program blocked a moment ago has not one
+  // more title kept. (Reading the lists at every report built them anew each time, most of a
+  // report's cost.)
+  if (!roomKnown_ || roomRevision_ != settings_->revision()) {
+    titleRoom_ = ContextTrace::titleRoom(lower_, settings_->contextTitle(), settings_->contextTitleAllow(),
+                                         settings_->effectiveBlocklist());
+    roomRevision_ = settings_->revision();
+    roomKnown_ = true;
+  }
+  return ContextTrace::cutTitle(title, titleRoom_);
 }
 
 void ContextSamplingService::onForeground(const QString& reportedApp, const QString& title) {
@@ -94,10 +100,12 @@ void ContextSamplingService::onForeground(const QString& reportedApp, const QStr
   if (app != lowerOf_) {
     lowerOf_ = app;
     lower_ = app.toLower();
+    ours_ = lower_.contains(QLatin1String("halvo")) || lower_.contains(QStringLiteral("禾沃"));
+    roomKnown_ = false;
   }
-  if (lower_.contains(QLatin1String("halvo")) || lower_.contains(QStringLiteral("禾沃"))) return;
+  if (ours_) return;
 
-  const QString masked = mask(title, lower_);
+  const QString masked = mask(title);
   const qint64 nowMs = clock_->nowMs();
   const bool changedApp = app != currentApp_;
   currentApp_ = app;
@@ -118,15 +126,15 @@ void ContextSamplingService::onIdle(int seconds) {
   const bool wasIdle = idleSeconds_ >= kIdleFromSeconds;
   const bool first = idleSeconds_ < 0;
   idleSeconds_ = seconds;
-  if (settings_->contextPace()) trace_.addTick(clock_->now(), clock_->nowMs(), seconds);
+  if (settings_->contextPace()) trace_.addTick(clock_->nowMs(), seconds);
   if (first || (seconds >= kIdleFromSeconds) != wasIdle) emit changed();
 }
 
 QList<ContextBucket> ContextSamplingService::todayBuckets(int top) {
-  return trace_.buckets(clock_->now(), top);
+  return trace_.buckets(clock_->nowMs(), top);
 }
 
-PaceSummary ContextSamplingService::todayPace() { return trace_.pace(clock_->now()); }
+PaceSummary ContextSamplingService::todayPace() { return trace_.pace(clock_->nowMs()); }
 
 int ContextSamplingService::activeMinutes() {
   int total = 0;
@@ -134,7 +142,7 @@ int ContextSamplingService::activeMinutes() {
   return total;
 }
 
-int ContextSamplingService::todayAppSwitches() { return trace_.appChanges(clock_->now()); }
+int ContextSamplingService::todayAppSwitches() { return trace_.appChanges(clock_->nowMs()); }
 
 QString ContextSamplingService::currentLine() const {
   if (!watching_) return QStringLiteral("未开启");

@@ -69,7 +69,7 @@ private:
   void onEvent(const DesktopEvent& event);
   void onForeground(const QString& app, const QString& title);
   void onIdle(int seconds);
-  QString mask(const QString& title, const QString& lowerApp);
+  QString mask(const QString& title);
   void clearCurrent();
 
   DesktopBridge* bridge_;
@@ -83,6 +83,12 @@ private:
   std::optional<qint64> currentSinceMs_;  // epoch milliseconds
   QString lowerOf_;  // the last reported name and its lower case
   QString lower_;
+  bool ours_ = false;  // the name is this program's own: nothing of it is kept
+  // How much of a title the lists let the last reported program keep, and the settings'
+  // revision it was worked out at.
+  int titleRoom_ = 0;
+  quint64 roomRevision_ = 0;
+  bool roomKnown_ = false;
   int idleSeconds_ = -1;
   int switchCount_ = 0;
   bool watching_ = false;

@@ -14,7 +14,7 @@ constexpr int kAllTitlesLimit = 160;
 constexpr int kAllowedTitleLimit = 240;
 constexpr int kDraftTitles = 5;
 
-int localHour(const QDateTime& at) { return at.time().hour(); }
+constexpr qint64 kHourMs = 3600 * 1000;
 
 }  // namespace
 
@@ -33,20 +33,31 @@ void ContextTrace::addSample(const QString& app, const QString& maskedTitle, qin
   if (samples_.size() > kMaxSamples) samples_.remove(0, samples_.size() - kMaxSamples);
 }
 
-void ContextTrace::addTick(const QDateTime& at, qint64 atMs, int idleSeconds) {
+void ContextTrace::addTick(qint64 atMs, int idleSeconds) {
   rolloverIfNeeded(atMs);
-  ticks_.append(PaceTick{at, std::max(0, idleSeconds), atMs});
+  ticks_.append(PaceTick{std::max(0, idleSeconds), atMs, localHourOf(atMs)});
   if (ticks_.size() > kMaxTicks) ticks_.remove(0, ticks_.size() - kMaxTicks);
 }
 
+void ContextTrace::seeDayOf(qint64 ms) {
+  if (ms >= dayStartMs_ && ms < dayEndMs_) return;
+  // Local calendar day boundaries (startOfDay copes with a midnight that a clock change skips).
+  const QDate day = QDateTime::fromMSecsSinceEpoch(ms).date();
+  dayStartMs_ = day.startOfDay().toMSecsSinceEpoch();
+  dayEndMs_ = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+}
+
 bool ContextTrace::isToday(qint64 ms, qint64 nowMs) {
-  if (nowMs < dayStartMs_ || nowMs >= dayEndMs_) {
-    // Local calendar day boundaries (startOfDay copes with a midnight that a clock change skips).
-    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs).date();
-    dayStartMs_ = today.startOfDay().toMSecsSinceEpoch();
-    dayEndMs_ = today.addDays(1).startOfDay().toMSecsSinceEpoch();
-  }
+  seeDayOf(nowMs);
   return ms >= dayStartMs_ && ms < dayEndMs_;
+}
+
+int ContextTrace::localHourOf(qint64 ms) {
+  seeDayOf(ms);
+  // A day of 24 hours starts at midnight and has no clock change in it: its hours are whole
+  // hours from its start. A day a clock change made longer or shorter asks the time zone.
+  if (dayEndMs_ - dayStartMs_ == 24 * kHourMs) return static_cast<int>((ms - dayStartMs_) / kHourMs);
+  return QDateTime::fromMSecsSinceEpoch(ms).time().hour();
 }
 
 void ContextTrace::rolloverIfNeeded(qint64 nowMs) {
@@ -77,8 +88,7 @@ bool ContextTrace::clearPace() {
   return true;
 }
 
-QList<ContextBucket> ContextTrace::buckets(const QDateTime& now, int top) {
-  const qint64 nowMs = now.toMSecsSinceEpoch();
+QList<ContextBucket> ContextTrace::buckets(qint64 nowMs, int top) {
   rolloverIfNeeded(nowMs);
   if (samples_.isEmpty()) return {};
   if (bucketCacheVersion_ != sampleVersion_) {
@@ -110,8 +120,8 @@ QList<ContextBucket> ContextTrace::buckets(const QDateTime& now, int top) {
   return top >= bucketCache_.size() ? bucketCache_ : bucketCache_.first(std::max(0, top));
 }
 
-PaceSummary ContextTrace::pace(const QDateTime& now) {
-  rolloverIfNeeded(now);
+PaceSummary ContextTrace::pace(qint64 nowMs) {
+  rolloverIfNeeded(nowMs);
   if (ticks_.isEmpty()) return PaceSummary::empty();
   PaceSummary summary;
   bool previousActive = false;
@@ -119,15 +129,17 @@ PaceSummary ContextTrace::pace(const QDateTime& now) {
     const bool active = tick.idleSeconds >= 0 && tick.idleSeconds < kActiveBelowSeconds;
     if (active) {
       ++summary.activeTicks;
-      const int hour = localHour(tick.at);
+      const int hour = tick.hour;
       if (hour == 23 || hour < 5) ++summary.lateTicks;
     } else if (previousActive && tick.idleSeconds >= kRestFromSeconds) {
       ++summary.rests;
     }
     previousActive = active;
   }
-  summary.firstAt = ticks_.first().at;
-  summary.lastAt = ticks_.last().at;
+  summary.firstAt = QDateTime::fromMSecsSinceEpoch(ticks_.first().atMs);
+  summary.lastAt = QDateTime::fromMSecsSinceEpoch(ticks_.last().atMs);
+  summary.firstHour = ticks_.first().hour;
+  summary.lastHour = ticks_.last().hour;
   return summary;
 }
 
@@ -152,12 +164,20 @@ QString ContextTrace::maskTitle(const QString& title, const QString& app, bool a
 
 QString ContextTrace::maskTitleLower(const QString& title, const QString& lower, bool allTitles,
                                      const QStringList& titleAllow, const QStringList& blocklist) {
+  return cutTitle(title, titleRoom(lower, allTitles, titleAllow, blocklist));
+}
+
+int ContextTrace::titleRoom(const QString& lower, bool allTitles, const QStringList& titleAllow,
+                            const QStringList& blocklist) {
+  if (!allTitles && !containsAny(lower, titleAllow)) return 0;
+  if (containsAny(lower, blocklist)) return 0;
+  return allTitles ? kAllTitlesLimit : kAllowedTitleLimit;
+}
+
+QString ContextTrace::cutTitle(const QString& title, int room) {
+  if (room <= 0) return {};
   const QString trimmed = title.trimmed();
-  if (trimmed.isEmpty()) return {};
-  if (!allTitles && !containsAny(lower, titleAllow)) return {};
-  if (containsAny(lower, blocklist)) return {};
-  const int limit = allTitles ? kAllTitlesLimit : kAllowedTitleLimit;
-  if (trimmed.size() > limit) return trimmed.left(limit) + QChar(0x2026);
+  if (trimmed.size() > room) return trimmed.left(room) + QChar(0x2026);
   return trimmed;
 }
 

@@ -24,9 +24,9 @@ struct ContextSample {
 };
 
 struct PaceTick {
-  QDateTime at;
   int idleSeconds = 0;  // never negative
-  qint64 atMs = 0;
+  qint64 atMs = 0;      // when it was read, in epoch milliseconds
+  int hour = 0;         // the local hour it was read in
 };
 
 struct ContextBucket {
@@ -43,6 +43,8 @@ struct PaceSummary {
   int lateTicks = 0;    // active ticks at local hour 23 or 0..4
   std::optional<QDateTime> firstAt;
   std::optional<QDateTime> lastAt;
+  int firstHour = -1;  // the local hours of the first and last reading; -1 without readings
+  int lastHour = -1;
   static const PaceSummary& empty();
 };
 
@@ -59,10 +61,11 @@ public:
   int sampleVersion() const { return sampleVersion_; }
   // Changes of application between today's samples (title changes are not switches); counted
   // as they arrive, so the sample cap does not limit it.
-  int appChanges(const QDateTime& now) {
-    rolloverIfNeeded(now);
+  int appChanges(qint64 nowMs) {
+    rolloverIfNeeded(nowMs);
     return appChanges_;
   }
+  int appChanges(const QDateTime& now) { return appChanges(now.toMSecsSinceEpoch()); }
 
   // Samples take their time as epoch milliseconds: turning a local time into an instant is a
   // time-zone look-up, and the sampler runs once a second all day. The local day is looked up
@@ -71,8 +74,10 @@ public:
   void addSample(const QString& app, const QString& maskedTitle, const QDateTime& at) {
     addSample(app, maskedTitle, at.toMSecsSinceEpoch());
   }
-  void addTick(const QDateTime& at, qint64 atMs, int idleSeconds);
-  void addTick(const QDateTime& at, int idleSeconds) { addTick(at, at.toMSecsSinceEpoch(), idleSeconds); }
+  // An idle reading; its local hour is taken from the local day already looked up whenever that
+  // day has 24 hours (no clock change in it), so a reading a minute reads no time zone.
+  void addTick(qint64 atMs, int idleSeconds);
+  void addTick(const QDateTime& at, int idleSeconds) { addTick(at.toMSecsSinceEpoch(), idleSeconds); }
   // Empties both lists when the newest entry is not of today's local date (`nowMs`'s).
   void rolloverIfNeeded(qint64 nowMs);
   void rolloverIfNeeded(const QDateTime& now) { rolloverIfNeeded(now.toMSecsSinceEpoch()); }
@@ -83,8 +88,12 @@ public:
 
   // Today's applications by time, most first, at most `top`. The list is cached per sample
   // version: the open span of the newest sample does not grow until the next sample arrives.
-  QList<ContextBucket> buckets(const QDateTime& now, int top = 8);
-  PaceSummary pace(const QDateTime& now);
+  QList<ContextBucket> buckets(qint64 nowMs, int top = 8);
+  QList<ContextBucket> buckets(const QDateTime& now, int top = 8) {
+    return buckets(now.toMSecsSinceEpoch(), top);
+  }
+  PaceSummary pace(qint64 nowMs);
+  PaceSummary pace(const QDateTime& now) { return pace(now.toMSecsSinceEpoch()); }
   // The day's account for a diary draft; empty without buckets. The titles in it pass the title
   // mask with the switches and lists as they are now, not only as they were when recorded.
   QString draftText(const QDateTime& now, bool allTitles, const QStringList& titleAllow,
@@ -100,10 +109,18 @@ public:
   // The same with the application's name already lower-cased.
   static QString maskTitleLower(const QString& title, const QString& lowerApp, bool allTitles,
                                 const QStringList& titleAllow, const QStringList& blocklist);
+  // The two halves of the mask: how many UTF-16 units of a title the lists let `lowerApp` keep
+  // (0: none), and a title cut to that room.
+  static int titleRoom(const QString& lowerApp, bool allTitles, const QStringList& titleAllow,
+                       const QStringList& blocklist);
+  static QString cutTitle(const QString& title, int room);
   static bool containsAny(const QString& lowerName, const QStringList& fragments);
 
 private:
   bool isToday(qint64 ms, qint64 nowMs);
+  // Looks up the local day holding `ms` unless it is the one last seen.
+  void seeDayOf(qint64 ms);
+  int localHourOf(qint64 ms);
 
   QList<ContextSample> samples_;
   QList<PaceTick> ticks_;

@@ -86,8 +86,12 @@ QList<ContextMetric> DesktopContextDigest::metricsOf(const QList<ContextBucket>&
       ContextMetric{kRatio, QStringLiteral("活跃占比"), ratio, QStringLiteral("%"),
                     QStringLiteral("percent")},
   };
-  if (pace.firstAt) metrics << number(kFirstHour, "开始时段", "点", pace.firstAt->time().hour());
-  if (pace.lastAt) metrics << number(kLastHour, "收工时段", "点", pace.lastAt->time().hour());
+  // The hours the trace noted as the readings came (a local time asks the time zone again).
+  auto hourOf = [](int hour, const std::optional<QDateTime>& at) {
+    return hour >= 0 ? hour : at->time().hour();
+  };
+  if (pace.firstAt) metrics << number(kFirstHour, "开始时段", "点", hourOf(pace.firstHour, pace.firstAt));
+  if (pace.lastAt) metrics << number(kLastHour, "收工时段", "点", hourOf(pace.lastHour, pace.lastAt));
   return metrics;
 }
 

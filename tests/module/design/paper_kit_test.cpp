@@ -237,16 +237,18 @@ TEST_F(PaperKitTest, HiddenAuraPagesShareOrDropTheirStillPicture) {
     return auras;
   };
   const QList<AuraBackground*> narrow = visit(12, QSize(300, 200), std::nullopt);
+  // A picture keeps a fraction of the page's pixels each way.
+  constexpr int s = AuraBackground::kStillScale;
   const qint64 one = AuraBackground::stillBytesHeld();
-  EXPECT_GE(one, qint64(300) * 200 * 4);
-  EXPECT_LT(one, 2 * qint64(300) * 200 * 4);
+  EXPECT_GE(one, qint64(300 / s) * (200 / s) * 4);
+  EXPECT_LT(one, 2 * qint64(300 / s) * (200 / s) * 4);
 
   // Pages of their own colour or size each paint their own picture; hidden, they let it go
   // but for the last one, kept for the way back.
   const QList<AuraBackground*> tinted = visit(6, QSize(300, 200), QColor(Qt::green));
   const QList<AuraBackground*> wide = visit(6, QSize(420, 200), std::nullopt);
   for (AuraBackground* aura : narrow + tinted + wide) aura->hide();
-  EXPECT_EQ(AuraBackground::stillBytesHeld(), qint64(420) * 200 * 4);
+  EXPECT_EQ(AuraBackground::stillBytesHeld(), qint64(420 / s) * (200 / s) * 4);
   // A page shown again takes its picture from the cache and paints the same.
   narrow.front()->show();
   narrow.front()->repaint();

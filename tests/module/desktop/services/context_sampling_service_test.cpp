@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace halvo;
 using namespace halvo::test;
 using namespace std::chrono_literals;
@@ -223,4 +225,56 @@ TEST_F(ContextSamplingServiceTest, ForegroundReportsReadNoLocalTime) {
   EXPECT_EQ(readsFor(50), 0);
   EXPECT_EQ(readsFor(100), 0);
   EXPECT_EQ(service.samples().size(), 150);
+}
+
+// An idle reading comes every minute and the digest reads the day's figures every five: neither
+// reads a local date and time (a time-zone look-up each on a real clock) per reading.
+TEST_F(ContextSamplingServiceTest, IdleReadingsAndTheDaysFiguresReadNoLocalTime) {
+  foreground("Code.exe", "a.cpp");
+  const auto readsFor = [&](int readings) {
+    int reads = 0;
+    for (int i = 0; i < readings; ++i) {
+      clock.advance(60s);
+      const int before = clock.localReads;
+      idle(i % 3 ? 5 : 400);
+      (void)service.todayBuckets(1000);
+      (void)service.todayPace();
+      (void)service.todayAppSwitches();
+      reads += clock.localReads - before;
+    }
+    return reads;
+  };
+  EXPECT_EQ(readsFor(50), 0);
+  EXPECT_EQ(readsFor(100), 0);
+  EXPECT_EQ(service.paceTicks().size(), 150);
+  const PaceSummary pace = service.todayPace();
+  EXPECT_EQ(pace.firstHour, 9);
+  EXPECT_EQ(pace.lastHour, 11);     // 150 minutes after 9:00
+  EXPECT_EQ(pace.activeTicks, 99);  // two of every three readings
+}
+
+// What the lists let a program keep is kept per program between its reports; every change of
+// the lists counts from the next report of the same program on.
+TEST_F(ContextSamplingServiceTest, EveryChangeOfTheListsCountsFromTheNextReportOfTheSameProgram) {
+  DesktopWatchApps code;
+  code.insert("code.exe", DesktopWatchApp{"code.exe", "Code", true, false, 10});
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    QString kept;
+  } steps[] = {
+      {"titles off", [] {}, QString()},
+      {"allow-listed", [&] { waitFor(settings.setWatchApps(code)); }, QStringLiteral("main.cpp")},
+      {"blocked", [&] { waitFor(settings.setContextBlocklist(QStringLiteral("code.exe"))); }, QString()},
+      {"let go", [&] { waitFor(settings.setContextBlocklist(QStringLiteral("wechat.exe"))); },
+       QStringLiteral("main.cpp")},
+      {"off the allow-list", [&] { waitFor(settings.setWatchApps(DesktopWatchApps())); }, QString()},
+      {"all titles", [&] { waitFor(settings.setContextTitle(true)); }, QStringLiteral("main.cpp")},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    foreground("Code.exe", "main.cpp");
+    EXPECT_EQ(service.currentTitle(), s.kept) << s.what;
+    EXPECT_EQ(service.samples().last().title, s.kept) << s.what;
+  }
 }

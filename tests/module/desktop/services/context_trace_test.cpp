@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using halvo::ContextBucket;
 using halvo::ContextTrace;
 
@@ -151,6 +153,42 @@ TEST(ContextTraceTest, PaceCountsActiveRestsAndLateTicks) {
   }
   ContextTrace empty;
   EXPECT_FALSE(empty.pace(at(9, 0)).firstAt.has_value());
+}
+
+// A reading's local hour comes from the local day already looked up; on a day a clock change
+// made 23 or 25 hours long the hours are no longer whole hours from midnight.
+TEST(ContextTraceTest, ReadingsTakeTheLocalHourAlsoOnTheDaysTheClockChanges) {
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  struct Case {
+    const char* what;
+    QDate day;
+    int late;  // readings at 23:00-23:59 and 00:00-04:59 local, three an hour
+  } cases[] = {
+      {"an ordinary day", QDate(2026, 3, 9), 18},
+      {"the spring change (23 hours: no 2 o'clock)", QDate(2026, 3, 29), 15},
+      {"the autumn change (25 hours: 2 o'clock twice)", QDate(2026, 10, 25), 21},
+  };
+  for (const Case& c : cases) {
+    ContextTrace trace;
+    const qint64 start = c.day.startOfDay().toMSecsSinceEpoch();
+    const qint64 end = c.day.addDays(1).startOfDay().toMSecsSinceEpoch();
+    for (qint64 ms = start; ms < end; ms += 20 * 60 * 1000) trace.addTick(ms, 0);
+    for (const halvo::PaceTick& tick : trace.paceTicks())
+      EXPECT_EQ(tick.hour, QDateTime::fromMSecsSinceEpoch(tick.atMs).time().hour())
+          << c.what << " at " << QDateTime::fromMSecsSinceEpoch(tick.atMs).toString().toStdString();
+    const halvo::PaceSummary pace = trace.pace(end - 1);
+    EXPECT_EQ(pace.firstHour, 0) << c.what;
+    EXPECT_EQ(pace.lastHour, 23) << c.what;
+    EXPECT_EQ(pace.lateTicks, c.late) << c.what;
+  }
+  if (zone.isNull()) {
+    qunsetenv("TZ");
+  } else {
+    qputenv("TZ", zone);
+  }
+  tzset();
 }
 
 TEST(ContextTraceTest, AppChangesIgnoreTitleChangesAndTheSampleCap) {
