@@ -53,12 +53,27 @@ Rect GdiCaptureSource::virtualScreen() {
 
 bool GdiCaptureSource::hideHostWindow() {
   if (!host_ || !IsWindowVisible(host_)) return false;
+  // Hiding the active window hands the activation to another window; the window shown again
+  // must take it back, or the panel that follows a capture opens without the keyboard. Under
+  // Wine with a window manager a later SetForegroundWindow changes only Wine's own idea of the
+  // foreground: the manager gives the keyboard to a window when it is shown activated.
+  hostWasForeground_ = GetForegroundWindow() == host_;
   ShowWindow(host_, SW_HIDE);
   return true;
 }
 
 void GdiCaptureSource::showHostWindow() {
-  if (host_) ShowWindow(host_, SW_SHOWNOACTIVATE);
+  if (!host_) return;
+  const bool activate = hostWasForeground_;
+  hostWasForeground_ = false;
+  if (!activate) {
+    // A window that was not active (a ball the user was not using) comes back without taking
+    // the keyboard from where it is.
+    ShowWindow(host_, SW_SHOWNOACTIVATE);
+    return;
+  }
+  ShowWindow(host_, SW_SHOW);
+  SetForegroundWindow(host_);
 }
 
 void GdiCaptureSource::settle() {

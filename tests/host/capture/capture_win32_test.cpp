@@ -212,6 +212,37 @@ TEST_F(CaptureWin32Test, PickerAnswersKeysAndADraggedRegion) {
   EXPECT_EQ(Decode(picked.path).width, 400u);
 }
 
+// The host's window is hidden for the length of a capture. Shown again, it is active exactly
+// when it was before: the panel that follows a capture from the ball needs the keyboard the
+// ball's click gave it, and a window the user was not in must not take it.
+TEST_F(CaptureWin32Test, TheHostWindowComesBackAsActiveAsItWas) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"HalvoCaptureHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(WS_EX_TOOLWINDOW, L"HalvoCaptureHost", L"host", WS_POPUP | WS_VISIBLE, 700, 150,
+                              120, 120, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(host, nullptr);
+  struct Case {
+    const char* name;
+    HWND activeBefore;
+  } cases[] = {{"the host was active", host}, {"another window was active", pattern}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetForegroundWindow(c.activeBefore);
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == c.activeBefore; }, 5000));
+    GdiCaptureSource source(host, 2);
+    ScreenCapture screen(source, EnsureCapturesFolder(FsUtf8(root_)));
+    ASSERT_EQ(screen.Capture("full").reason, "ok");
+    pump(100);
+    EXPECT_TRUE(IsWindowVisible(host));
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == c.activeBefore; }, 2000))
+        << "the active window is " << GetForegroundWindow();
+  }
+  DestroyWindow(host);
+}
+
 TEST_F(ScratchTest, ApplicationListFromWindowsAndUninstallKeys) {
   HWND shown = MakePattern();
   const wchar_t* base = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
