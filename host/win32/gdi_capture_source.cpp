@@ -53,27 +53,32 @@ Rect GdiCaptureSource::virtualScreen() {
 
 bool GdiCaptureSource::hideHostWindow() {
   if (!host_ || !IsWindowVisible(host_)) return false;
-  // Hiding the active window hands the activation to another window; the window shown again
-  // must take it back, or the panel that follows a capture opens without the keyboard. Under
-  // Wine with a window manager a later SetForegroundWindow changes only Wine's own idea of the
-  // foreground: the manager gives the keyboard to a window when it is shown activated.
-  hostWasForeground_ = GetForegroundWindow() == host_;
+  // The window the user is in (the ball just clicked) stays shown and active, cut to an empty
+  // region: hiding it would hand the activation, and the keyboard, to another program's window.
+  // Under Wine with a window manager the keyboard would then not come back to the panel that
+  // follows the capture: the manager alone gives it, and only to a window the user clicks or
+  // that it maps as new, which the window shown again is not.
+  if (GetForegroundWindow() == host_) {
+    HRGN empty = CreateRectRgn(0, 0, 0, 0);
+    if (empty && SetWindowRgn(host_, empty, TRUE)) {
+      hostCutAway_ = true;
+      return true;
+    }
+    if (empty) DeleteObject(empty);
+  }
   ShowWindow(host_, SW_HIDE);
   return true;
 }
 
 void GdiCaptureSource::showHostWindow() {
   if (!host_) return;
-  const bool activate = hostWasForeground_;
-  hostWasForeground_ = false;
-  if (!activate) {
-    // A window that was not active (a ball the user was not using) comes back without taking
-    // the keyboard from where it is.
-    ShowWindow(host_, SW_SHOWNOACTIVATE);
+  if (hostCutAway_) {
+    hostCutAway_ = false;
+    SetWindowRgn(host_, nullptr, TRUE);
     return;
   }
-  ShowWindow(host_, SW_SHOW);
-  SetForegroundWindow(host_);
+  // A window the user was not in comes back without taking the keyboard from where it is.
+  ShowWindow(host_, SW_SHOWNOACTIVATE);
 }
 
 void GdiCaptureSource::settle() {

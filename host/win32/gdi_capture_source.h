@@ -31,7 +31,7 @@ public:
 private:
   HWND host_;
   int settleRounds_;
-  bool hostWasForeground_ = false;
+  bool hostCutAway_ = false;
   HDC memory_ = nullptr;
   HBITMAP frozen_ = nullptr;
   HGDIOBJ previous_ = nullptr;
