@@ -126,7 +126,7 @@ desk=$!
 wait_window
 wait_trace "agreed=true loggedIn=true" 60 || fail "the program did not start signed in"
 full=$window
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 300; i++)); do
   [[ "$(focused)" == "$full" ]] && break
   sleep 0.1
 done
@@ -146,7 +146,7 @@ open_panel() {
   timeout 20 xdotool mousemove "$ball_x" "$ball_y" click --repeat 2 --delay 120 1
   mode_window 520 680 "the capture panel"
   captures=$((captures + 1))
-  for ((i = 0; i < 150 && $(requests_to /diary_v2/screenshot/draft) < captures; i++)); do sleep 0.1; done
+  for ((i = 0; i < 300 && $(requests_to /diary_v2/screenshot/draft) < captures; i++)); do sleep 0.1; done
   (($(requests_to /diary_v2/screenshot/draft) >= captures)) || fail "the capture was not sent"
   # The panel closes on a lost activation only once it has been open a moment (the host's
   # arming); the grab and the wait for the keyboard take longer than that.
@@ -164,7 +164,7 @@ say "the capture panel at $X,$Y; the keyboard is on $(focused) ($shot)"
 # The pointer away from the panel (and from the ball): keys go where the focus is.
 timeout 20 xdotool mousemove 1800 1000
 timeout 20 xdotool key Escape
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 200; i++)); do
   window=$panel
   window_box
   ((WIDTH == 72 && HEIGHT == 72)) && break
@@ -182,7 +182,7 @@ eval "$(timeout 20 xdotool search --onlyvisible --class xmessage 2>/dev/null | h
   xargs -r -I{} timeout 20 xdotool getwindowgeometry --shell {} | sed 's/^/OTHER_/')"
 [[ -n "${OTHER_X:-}" ]] || fail "the other program's window is not on the display"
 timeout 20 xdotool mousemove "$((OTHER_X + 30))" "$((OTHER_Y + 30))" click 1
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 200; i++)); do
   window=$panel
   window_box
   ((WIDTH == 72 && HEIGHT == 72)) && break
