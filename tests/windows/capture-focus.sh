@@ -135,7 +135,7 @@ sleep 1
 say "signed in, the full window has the keyboard; asking it to close"
 timeout 20 xdotool key --clearmodifiers alt+F4
 mode_window 72 72 "the ball after the close request"
-ball=$window ball_x=$((X + 36)) ball_y=$((Y + 36))
+ball_x=$((X + 36)) ball_y=$((Y + 36))
 say "the ball at $X,$Y"
 
 # ---- The capture panel from the ball: Esc ----
