@@ -55,9 +55,9 @@ bool GdiCaptureSource::hideHostWindow() {
   if (!host_ || !IsWindowVisible(host_)) return false;
   // The window the user is in (the ball just clicked) stays shown and active, cut to an empty
   // region: hiding it would hand the activation, and the keyboard, to another program's window.
-  // Under Wine with a window manager the keyboard would then not come back to the panel that
-  // follows the capture: the manager alone gives it, and only to a window the user clicks or
-  // that it maps as new, which the window shown again is not.
+  // Under Wine with a window manager the keyboard then did not come back to the panel that
+  // follows the capture, even with the window shown again activated: there the manager alone
+  // gives the keyboard, and it kept it on the window it had given it to.
   if (GetForegroundWindow() == host_) {
     HRGN empty = CreateRectRgn(0, 0, 0, 0);
     if (empty && SetWindowRgn(host_, empty, TRUE)) {
