@@ -21,8 +21,10 @@ packages=(
   libsqlite3-dev
   # running and testing (python3: the source checks in scripts/)
   python3 xvfb xauth wine64 wine imagemagick xdotool
-  # a small window manager for the runs that need one (the ball's drag is a system move)
-  openbox
+  # a small window manager for the runs that need one (the ball's drag is a system move), and
+  # another program's window and the root's properties for the Windows run under it (x11-utils:
+  # xmessage, xprop)
+  openbox x11-utils
   fonts-noto-cjk fonts-noto-color-emoji
   # Windows programs under Wine: Wine's own fonts and a CJK font for the prefix (its emoji fonts
   # are unpacked below)

@@ -51,6 +51,10 @@ fi
 #   Latin letters drop out ("support@halvo.space" came out as "suɔɔort@ɒa vo"). The prefix's
 #   message font is Segoe UI, 9 pt, as on Windows, and Segoe UI is Noto Sans CJK SC, an outline
 #   font with Latin letters of the same build.
+# - The notification area's balloons are drawn with the status font, the title in bold. Wine's
+#   status font is "MS Shell Dlg" (Tahoma), whose bold face the font link below does not reach:
+#   the title "检查更新" came out as boxes, and the text's closing "）" was cut. Windows' status
+#   font is Segoe UI 9 pt too; the prefix's is, so title and text are one outline font.
 # - Windows links its menu and message-box font to its CJK fonts; Wine's links name Windows'
 #   own CJK fonts, which the prefix lacks: Tahoma (the face behind "MS Shell Dlg", the menu's
 #   and message boxes' font) links to the prefix's CJK font first.
@@ -87,15 +91,18 @@ write_fonts_conf() {
   } >"$fonts_conf.new"
   mv "$fonts_conf.new" "$fonts_conf"
 }
-fonts_registry_version=3
-# Windows' message font (the one Qt takes for the application font): Segoe UI, 9 pt (a LOGFONTW:
-# height -12, weight 400, DEFAULT_CHARSET, the face name in UTF-16).
+fonts_registry_version=4
+# Windows' message font (the one Qt takes for the application font) and status font (the
+# balloons'): Segoe UI, 9 pt (a LOGFONTW: height -12, weight 400, DEFAULT_CHARSET, the face name
+# in UTF-16).
 message_font=f4ffffff000000000000000000000000900100000000000100000000
 message_font+=5300650067006f006500200055004900$(printf '0%.0s' {1..96})
 fonts_registry() {
   [[ "$(cat "$prefix/.halvo-fonts" 2>/dev/null)" == "$fonts_registry_version" ]] && return 0
   "$wine" reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v MessageFont /t REG_BINARY /d "$message_font" \
     /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v StatusFont /t REG_BINARY /d "$message_font" \
+      /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d 'Noto Sans CJK SC' /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Emoji' /d 'Unifont Upper' /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI Symbol' /d Symbola /f >/dev/null 2>&1 &&

@@ -53,12 +53,32 @@ Rect GdiCaptureSource::virtualScreen() {
 
 bool GdiCaptureSource::hideHostWindow() {
   if (!host_ || !IsWindowVisible(host_)) return false;
+  // The window the user is in (the ball just clicked) stays shown and active, cut to an empty
+  // region: hiding it would hand the activation, and the keyboard, to another program's window.
+  // Under Wine with a window manager the keyboard then did not come back to the panel that
+  // follows the capture, even with the window shown again activated: there the manager alone
+  // gives the keyboard, and it kept it on the window it had given it to.
+  if (GetForegroundWindow() == host_) {
+    HRGN empty = CreateRectRgn(0, 0, 0, 0);
+    if (empty && SetWindowRgn(host_, empty, TRUE)) {
+      hostCutAway_ = true;
+      return true;
+    }
+    if (empty) DeleteObject(empty);
+  }
   ShowWindow(host_, SW_HIDE);
   return true;
 }
 
 void GdiCaptureSource::showHostWindow() {
-  if (host_) ShowWindow(host_, SW_SHOWNOACTIVATE);
+  if (!host_) return;
+  if (hostCutAway_) {
+    hostCutAway_ = false;
+    SetWindowRgn(host_, nullptr, TRUE);
+    return;
+  }
+  // A window the user was not in comes back without taking the keyboard from where it is.
+  ShowWindow(host_, SW_SHOWNOACTIVATE);
 }
 
 void GdiCaptureSource::settle() {

@@ -1,5 +1,6 @@
 // Capture on Windows: GDI copies of the screen by three routes, the picker window, and WIC
-// files. The host window is hidden while the screen is copied.
+// files. The host window is kept out of the picture while the screen is copied: hidden, or, when
+// it is the active window, cut to an empty region so that it stays active.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +32,7 @@ public:
 private:
   HWND host_;
   int settleRounds_;
+  bool hostCutAway_ = false;
   HDC memory_ = nullptr;
   HBITMAP frozen_ = nullptr;
   HGDIOBJ previous_ = nullptr;

@@ -212,6 +212,52 @@ TEST_F(CaptureWin32Test, PickerAnswersKeysAndADraggedRegion) {
   EXPECT_EQ(Decode(picked.path).width, 400u);
 }
 
+// The host's window is out of the picture for the length of a capture, and the activation is
+// where it was before: the panel that follows a capture from the ball needs the keyboard the
+// ball's click gave it, and a window the user was not in must not take it.
+TEST_F(CaptureWin32Test, TheHostWindowStaysOutOfThePictureAndAsActiveAsItWas) {
+  constexpr COLORREF kHostColour = RGB(250, 0, 250);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = CreateSolidBrush(kHostColour);
+  wc.lpszClassName = L"HalvoCaptureHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(WS_EX_TOOLWINDOW, L"HalvoCaptureHost", L"host", WS_POPUP | WS_VISIBLE, 700, 150,
+                              120, 120, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(host, nullptr);
+  UpdateWindow(host);
+  pump(200);
+  // Seen by a capture that leaves it alone.
+  CaptureOutcome seen = capture("full");
+  ASSERT_EQ(seen.reason, "ok");
+  ASSERT_TRUE(Near(Decode(seen.path).at(760, 210), kHostColour));
+  struct Case {
+    const char* name;
+    HWND activeBefore;
+  } cases[] = {{"the host was active", host}, {"another window was active", pattern}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetForegroundWindow(c.activeBefore);
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == c.activeBefore; }, 5000));
+    UpdateWindow(host);
+    pump(100);
+    GdiCaptureSource source(host, 2);
+    ScreenCapture screen(source, EnsureCapturesFolder(FsUtf8(root_)));
+    CaptureOutcome out = screen.Capture("full");
+    ASSERT_EQ(out.reason, "ok");
+    Picture image = Decode(out.path);
+    ASSERT_GT(image.width, 760u);
+    EXPECT_FALSE(Near(image.at(760, 210), kHostColour)) << "the host window is in the picture";
+    pump(100);
+    EXPECT_TRUE(IsWindowVisible(host));
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == c.activeBefore; }, 2000))
+        << "the active window is " << GetForegroundWindow();
+  }
+  DestroyWindow(host);
+  DeleteObject(wc.hbrBackground);
+}
+
 TEST_F(ScratchTest, ApplicationListFromWindowsAndUninstallKeys) {
   HWND shown = MakePattern();
   const wchar_t* base = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";

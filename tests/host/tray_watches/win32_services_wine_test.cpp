@@ -421,25 +421,38 @@ std::vector<uint32_t> drawnAlone(HFONT font, wchar_t c) {
   return pixels;
 }
 
-// The system draws the tray menu (and message boxes) with its menu (message) font; a character
-// that font and its linked fonts lack comes out as the font's missing-glyph box, without any
-// error. Each character of the menu's Chinese items must differ from that box: the drawing of a
-// code point no font has (U+0378).
+// The system draws the tray menu (and message boxes) with its menu (message) font, and the
+// balloons of the notification area with its status font, the title in bold; a character that
+// font and its linked fonts lack comes out as the font's missing-glyph box, without any error.
+// Each character the program shows there must differ from that box: the drawing of a code point
+// no font has (U+0378).
 TEST(Win32TrayMenuText, ChineseItemsAreDrawnWithRealGlyphs) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
-  const std::pair<const char*, LOGFONTW> fonts[] = {{"menu", metrics.lfMenuFont},
-                                                    {"message box", metrics.lfMessageFont}};
-  for (const auto& [name, logFont] : fonts) {
-    HFONT font = CreateFontIndirectW(&logFont);
+  LOGFONTW boldStatus = metrics.lfStatusFont;
+  boldStatus.lfWeight = FW_BOLD;
+  struct Case {
+    const char* name;
+    LOGFONTW logFont;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {"menu", metrics.lfMenuFont, L"打开主界面速记截屏日记完全退出检查更新…"},
+      {"message box", metrics.lfMessageFont, L"打开主界面速记截屏日记完全退出"},
+      {"balloon title", boldStatus, L"检查更新截屏失败"},
+      {"balloon text", metrics.lfStatusFont, L"已经是最新版本（v1.0.0）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HFONT font = CreateFontIndirectW(&c.logFont);
     ASSERT_NE(font, nullptr);
     const std::vector<uint32_t> box = drawnAlone(font, 0x0378);
     const std::vector<uint32_t> blank(box.size(), 0x00FFFFFFu);
-    ASSERT_NE(box, blank) << "the " << name << " font draws nothing for a missing character";
+    ASSERT_NE(box, blank) << "the " << c.name << " font draws nothing for a missing character";
     int boxes = 0;
-    for (wchar_t c : std::wstring(L"打开主界面速记截屏日记完全退出")) boxes += drawnAlone(font, c) == box;
-    EXPECT_EQ(boxes, 0) << "the " << name << " font draws " << boxes << " of the menu's characters as boxes";
+    for (wchar_t ch : c.text) boxes += drawnAlone(font, ch) == box;
+    EXPECT_EQ(boxes, 0) << "the " << c.name << " font draws " << boxes << " characters as boxes";
     DeleteObject(font);
   }
 }

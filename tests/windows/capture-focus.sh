@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The capture panel opened from the floating ball takes the keyboard, under a window manager as
+# a user's desktop has one. The panel is the one window mode that must take the focus from
+# whatever the user was in (the ball itself never does): Esc closes it, and so does a click on
+# another window. In a prefix of its own on a private display (see with-xvfb.sh) managed by
+# openbox (click to focus, new windows focused), against the local stand-in of the service:
+#   1. the program starts signed in and shows the full window; a close request turns it into
+#      the ball (72 x 72), which leaves the keyboard where it was;
+#   2. a double click on the ball captures the screen and opens the capture panel (520 x 680):
+#      Esc, typed with the pointer away from the panel, closes it (the ball again);
+#   3. the panel opened again closes when the user clicks another program's window.
+# Without a window manager the X server sends keys to the window under the pointer, which hides
+# a panel that never got the keyboard; hence the manager, and the pointer away from the panel.
+# The panel's grab is kept as <screenshot folder>/win_capture_focus.png.
+#
+#   capture-focus.sh <program folder> <stand-in program> <shared prefix> <own prefix> <screenshot folder>
+set -u
+folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desk-run.sh"
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
+[[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+work=$(mktemp -d /tmp/halvo-capture-focus.XXXXXX)
+mkdir -p "$shots"
+shot="$shots/win_capture_focus.png"
+desk="" server="" manager="" other=""
+
+finish() {
+  [[ -n "$desk" ]] && kill "$desk" 2>/dev/null && wait "$desk" 2>/dev/null
+  [[ -n "$other" ]] && kill "$other" 2>/dev/null && wait "$other" 2>/dev/null
+  [[ -n "$manager" ]] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
+  [[ -n "$server" ]] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  "$wineserver" -k 2>/dev/null
+  timeout 10 "$wineserver" -w 2>/dev/null
+  # The next run copies the prefix afresh anyway; the copy is large.
+  rm -rf "$work" "$prefix"
+}
+trap finish EXIT
+fail() {
+  echo "capture-focus: FAILED [${SECONDS}s]: $*"
+  echo "--- start-up traces"
+  traces
+  echo "--- window manager"
+  tail -n 20 "$work/openbox.log" 2>/dev/null
+  exit 1
+}
+say() { echo "capture-focus: [${SECONDS}s] $*"; }
+
+# mode_window <width> <height> <what>: until a window of the program has that size; sets
+# $window and its box.
+mode_window() {
+  local i w
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$desk" 2>/dev/null || fail "the program ended ($3)"
+    for w in $(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null); do
+      window=$w
+      window_box
+      ((WIDTH == $1 && HEIGHT == $2)) && return 0
+    done
+    sleep 0.1
+  done
+  fail "$3: no ${1}x$2 window of the program"
+}
+# The X window that has the keyboard focus now.
+focused() { timeout 20 xdotool getwindowfocus 2>/dev/null; }
+
+[[ -x "$standin" ]] || fail "no stand-in program at $standin (build the Linux tree first)"
+[[ -f "$folder/halvo_desk.exe" && -f "$folder/data/app.dll" ]] || fail "no program folder at $folder"
+[[ -n "${DISPLAY:-}" ]] || fail "no display (run under with-xvfb.sh)"
+command -v openbox >/dev/null || fail "no openbox (scripts/deps.sh installs it)"
+"$here/../setup/fresh-prefix.sh" "$shared" "$prefix" || fail "no fresh prefix"
+profile=$(compgen -G "$prefix/drive_c/users/*/AppData/Roaming" | grep -v /Public/ | head -n1)
+[[ -n "$profile" ]] || fail "the prefix has no user profile"
+
+# ---- The window manager, the stand-in, the preferences of a signed-in user ----
+
+# As in the Linux tests' window manager: no key bindings (Esc and the program's hotkeys stay
+# the program's), focus on a click, new windows focused, one desktop.
+cat >"$work/openbox-rc.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <desktops><number>1</number></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <keyboard></keyboard>
+</openbox_config>
+EOF
+openbox --sm-disable --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
+manager=$!
+for ((i = 0; i < 100; i++)); do
+  timeout 20 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$manager" 2>/dev/null || fail "openbox did not start"
+  sleep 0.1
+done
+timeout 20 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  fail "openbox does not manage the display"
+
+start_standin "$standin"
+
+# Something on the screen to capture: the root painted with a picture of text.
+convert -size 1920x1080 gradient:'#F4E9D0-#3C78C8' -fill '#1E2A38' -pointsize 72 \
+  -annotate +240+420 'River notes at noon' -annotate +240+560 'Herons at the bend' "$work/root.png"
+timeout 20 display -window root "$work/root.png" 2>/dev/null
+
+mkdir -p "$profile/HalvoSpace/halvo_desk"
+cat >"$profile/HalvoSpace/halvo_desk/preferences.json" <<EOF
+{"privacy_policy_agreed": true, "moru_id": "$moru_id", "desktop_appearance_chosen": true,
+ "desktop_jianxia_onboarding_done": true, "desktop_guide_done": true,
+ "desktop_auto_check_update": false}
+EOF
+
+# Another program's window, where the user clicks to leave the panel: at the left, away from
+# the program's windows and Wine's tray window.
+xmessage -geometry 360x120+40+600 -name halvo-elsewhere "another program" >/dev/null 2>&1 &
+other=$!
+
+# ---- The full window, then the ball ----
+
+HALVO_API_BASE=$address "$wine" "$folder/halvo_desk.exe" >"$work/wine.log" 2>&1 &
+desk=$!
+wait_window
+wait_trace "agreed=true loggedIn=true" 60 || fail "the program did not start signed in"
+full=$window
+for ((i = 0; i < 300; i++)); do
+  [[ "$(focused)" == "$full" ]] && break
+  sleep 0.1
+done
+[[ "$(focused)" == "$full" ]] || fail "the full window did not get the keyboard (it is on $(focused))"
+sleep 1
+say "signed in, the full window has the keyboard; asking it to close"
+timeout 20 xdotool key --clearmodifiers alt+F4
+mode_window 72 72 "the ball after the close request"
+ball_x=$((X + 36)) ball_y=$((Y + 36))
+say "the ball at $X,$Y"
+
+# ---- The capture panel from the ball: Esc ----
+
+# open_panel: a double click on the ball, then the panel, drawn and armed.
+captures=0
+open_panel() {
+  timeout 20 xdotool mousemove "$ball_x" "$ball_y" click --repeat 2 --delay 120 1
+  mode_window 520 680 "the capture panel"
+  captures=$((captures + 1))
+  for ((i = 0; i < 300 && $(requests_to /diary_v2/screenshot/draft) < captures; i++)); do sleep 0.1; done
+  (($(requests_to /diary_v2/screenshot/draft) >= captures)) || fail "the capture was not sent"
+  # The panel closes on a lost activation only once it has been open a moment (the host's
+  # arming); the grab and the wait for the keyboard take longer than that.
+  timeout 30 import -window "$window" "$shot" 2>/dev/null
+  for ((i = 0; i < 100; i++)); do
+    [[ "$(focused)" == "$window" ]] && break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+
+open_panel
+panel=$window
+say "the capture panel at $X,$Y; the keyboard is on $(focused) ($shot)"
+# The pointer away from the panel (and from the ball): keys go where the focus is.
+timeout 20 xdotool mousemove 1800 1000
+timeout 20 xdotool key Escape
+for ((i = 0; i < 200; i++)); do
+  window=$panel
+  window_box
+  ((WIDTH == 72 && HEIGHT == 72)) && break
+  sleep 0.1
+done
+((WIDTH == 72 && HEIGHT == 72)) ||
+  fail "Esc did not close the capture panel opened from the ball (the keyboard is on $(focused), the panel is $panel)"
+say "Esc closed the capture panel"
+
+# ---- The capture panel again: a click on another window ----
+
+open_panel
+panel=$window
+eval "$(timeout 20 xdotool search --onlyvisible --class xmessage 2>/dev/null | head -n1 |
+  xargs -r -I{} timeout 20 xdotool getwindowgeometry --shell {} | sed 's/^/OTHER_/')"
+[[ -n "${OTHER_X:-}" ]] || fail "the other program's window is not on the display"
+timeout 20 xdotool mousemove "$((OTHER_X + 30))" "$((OTHER_Y + 30))" click 1
+for ((i = 0; i < 200; i++)); do
+  window=$panel
+  window_box
+  ((WIDTH == 72 && HEIGHT == 72)) && break
+  sleep 0.1
+done
+((WIDTH == 72 && HEIGHT == 72)) ||
+  fail "a click on another window did not close the capture panel (the keyboard is on $(focused))"
+say "a click on another window closed the capture panel"
+echo "capture-focus: OK"
