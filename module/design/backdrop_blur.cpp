@@ -2,10 +2,13 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
+#include "design/ambient_background.h"
 #include "design/dq.h"
 #include "design/image_blur.h"
 
@@ -103,6 +106,22 @@ QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) 
                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage BackdropBlur::quickBelow(const QRect& area, double scale) const {
+  AmbientBackground* ambient = nullptr;
+  for (QWidget* w = owner_->parentWidget(); w && !ambient; w = w->parentWidget())
+    ambient = qobject_cast<AmbientBackground*>(w);
+  if (!ambient) return {};
+  QImage img(QSize(std::max(1, int(std::ceil(area.width() * scale))),
+                   std::max(1, int(std::ceil(area.height() * scale)))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.scale(scale, scale);
+  ambient->paintBackdrop(p, QRect(owner_->mapTo(ambient, area.topLeft()), area.size()));
+  return img;
+}
+
 void BackdropBlur::paint(QPainter& p, const QRectF& areaF, const QPainterPath& clip, double sigma) {
   if (sigma <= 0 || grabbing_) return;
   const QRect area = areaF.toAlignedRect();
@@ -113,7 +132,27 @@ void BackdropBlur::paint(QPainter& p, const QRectF& areaF, const QPainterPath& c
     const double down = std::clamp(std::floor(sigma / 4), 1.0, 8.0);
     const int pad = static_cast<int>(std::ceil(3 * sigma));
     const QRect grabArea = area.adjusted(-pad, -pad, pad, pad);
-    const QImage below = grabBelow(owner_, grabArea, 1.0 / down);
+    // Only on a window that is on screen: a picture taken of a window never shown (render, grab)
+    // gets the whole backdrop at once.
+    const QWindow* handle = owner_->window()->windowHandle();
+    QImage below;
+    if (quickFirst_ && quickPictures_ == 0 && grabs_ == 0 && handle && handle->isExposed())
+      below = quickBelow(grabArea, 1.0 / down);
+    provisional_ = !below.isNull();
+    if (provisional_) {
+      ++quickPictures_;
+      // The whole backdrop once this frame is out (a zero timer runs after the paint that is
+      // going on now has been flushed).
+      QTimer::singleShot(0, this, [this] {
+        if (!provisional_) return;
+        provisional_ = false;
+        invalidate();
+        owner_->update();
+      });
+    } else {
+      below = grabBelow(owner_, grabArea, 1.0 / down);
+      ++grabs_;
+    }
     const QImage blurred = blurImage(below, sigma / down);
     const int cut = static_cast<int>(std::round(pad / down));
     cached_ = blurred.copy(QRect(cut, cut, std::max(1, int(std::ceil(area.width() / down))),
@@ -121,7 +160,6 @@ void BackdropBlur::paint(QPainter& p, const QRectF& areaF, const QPainterPath& c
     cachedArea_ = area;
     cachedSigma_ = sigma;
     cachedGeneration_ = g_generation;
-    ++grabs_;
     grabbing_ = false;
   }
   p.save();

@@ -25,6 +25,15 @@ public:
   static void invalidateAll();
   bool isCached() const;
   int grabCount() const { return grabs_; }
+  // Lets the owner's first picture on a window being shown come from the ambient background
+  // alone (its kept picture, drawn at the blur's reduced size), and the whole backdrop with
+  // everything stacked beneath the owner right after that frame. For a panel that lies
+  // straight over the ambient background, whose ancestors up to it paint nothing of their own:
+  // the full picture renders every widget beside it through its effects, which would hold up
+  // the window's first frame.
+  void setQuickFirstPicture(bool quick) { quickFirst_ = quick; }
+  // Pictures made from the ambient background alone (a full one follows each).
+  int quickPictures() const { return quickPictures_; }
 
   // What lies below `owner` within `area` (owner coordinates), unblurred, at `scale` of
   // logical pixels.
@@ -35,6 +44,9 @@ protected:
 
 private:
   void watchAncestors();
+  // The quick picture of `area` (owner coordinates) at `scale`, or a null image when the owner
+  // has no ambient background beneath it.
+  QImage quickBelow(const QRect& area, double scale) const;
 
   QWidget* owner_;
   QImage cached_;
@@ -43,6 +55,9 @@ private:
   int cachedGeneration_ = -1;
   bool grabbing_ = false;
   int grabs_ = 0;
+  bool quickFirst_ = false;
+  bool provisional_ = false;
+  int quickPictures_ = 0;
   QList<QPointer<QWidget>> watched_;
 };
 

@@ -55,6 +55,7 @@ GlassPanel::GlassPanel(QWidget* child, const GlassPanelOptions& options, QWidget
   layout->setContentsMargins(m + options_.padding.value_or(QMargins()));
   if (child_) layout->addWidget(child_);
   if (options_.width) setFixedWidth(static_cast<int>(*options_.width) + m.left() + m.right());
+  backdrop_->setQuickFirstPicture(options_.quickFirstBackdrop);
   SurfaceEffect* effect = surfaceOf(this);
   effect->setShadows(GlassPalette::shadow(dark()), options_.radius);
   effect->setBoxMargins(QMarginsF(m));

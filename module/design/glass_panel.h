@@ -34,6 +34,9 @@ struct GlassPanelOptions {
   std::optional<QColor> tint;
   double tintOpacity = 0;
   bool strong = false;
+  // The first frame's backdrop from the ambient background alone, the whole one right after
+  // (BackdropBlur::setQuickFirstPicture): for a panel straight over the ambient background.
+  bool quickFirstBackdrop = false;
 };
 
 class GlassPanel : public QWidget {

@@ -539,6 +539,9 @@ void SideNav::rebuild() {
   options.width = widthFor(ex);
   options.tint = pal.theme;
   options.tintOpacity = 0.05;
+  // The column lies straight over the window's ambient background; what the page beside it adds
+  // to its frosted edge comes right after the window's first frame.
+  options.quickFirstBackdrop = true;
   content_ = new design::GlassPanel(inner, options, this);
   layout()->addWidget(content_);
   content_->show();

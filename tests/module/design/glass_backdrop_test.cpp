@@ -3,6 +3,7 @@
 // then the page with cards that cast shadows, one inside another), the dialog opens over it as
 // an alert card does, and what the dialog's backdrop holds is compared with the page as it was
 // drawn before the dialog, at full size and at the reduced size the barrier's blur uses.
+#include "design/ambient_background.h"
 #include "design/backdrop_blur.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
@@ -12,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QWindow>
 
 namespace halvo::test {
 namespace {
@@ -116,6 +118,78 @@ TEST_F(GlassBackdropTest, TheDialogsBackdropLinesUpWithThePageBeneathIt) {
     dialog->close();
     finish(dialog->transition());
     QApplication::processEvents();
+  }
+}
+
+// A glass column straight over the ambient background, with a page beside it inside the blur's
+// reach, as in the full window. Its first frame takes its backdrop from the ambient background
+// alone: the page beside it is painted once for that frame, not rendered a second time into the
+// column's backdrop. Right after that frame the whole backdrop replaces it, and the window then
+// looks as a column that took the whole backdrop at once does.
+TEST_F(GlassBackdropTest, AQuickColumnsFirstFrameLeavesThePageBesideItForTheNextFrame) {
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick first picture" : "whole backdrop at once");
+    QWidget window;
+    window.resize(640, 420);
+    new design::DQ(design::DPalette(false, QColor(176, 57, 46)), &window);
+    auto* layers = new QWidget;
+    auto* ambient = new AmbientBackground(layers, false, QColor(170, 120, 60), QColor(60, 120, 170), &window);
+    ambient->setGeometry(window.rect());
+    auto* page = new BandedPage;
+    page->setParent(layers);
+    page->setGeometry(230, 20, 390, 380);
+    GlassPanelOptions options;
+    options.blur = 30;
+    options.width = 200;
+    options.quickFirstBackdrop = quick;
+    auto* column = new GlassPanel(new QWidget, options, layers);
+    column->setGeometry(12, 12, 200, 396);
+
+    // A frame begins with "|" (the window's expose or paint), then "p" for a paint of the page
+    // beside the column, "c" for one of the column.
+    QString order;
+    struct Paints : QObject {
+      QString* order;
+      QWidget* page;
+      QWidget* column;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+          order->append(watched == page     ? QLatin1Char('p')
+                        : watched == column ? QLatin1Char('c')
+                                            : QLatin1Char('|'));
+        if (event->type() == QEvent::Expose) order->append(QLatin1Char('|'));
+        return false;
+      }
+    } paints;
+    paints.order = &order;
+    paints.page = page;
+    paints.column = column;
+    page->installEventFilter(&paints);
+    column->installEventFilter(&paints);
+
+    window.winId();
+    window.windowHandle()->installEventFilter(&paints);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    BackdropBlur* blur = column->backdrop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blur->grabCount() == 1; })) << order.toStdString();
+    QApplication::processEvents();
+    // The first frame paints the page beside the column, then the column; taking the whole
+    // backdrop renders the page once more. With the quick picture that comes in a later frame.
+    const QStringList frames = order.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames[0], quick ? QStringLiteral("pc") : QStringLiteral("pcp")) << order.toStdString();
+    if (quick)
+      EXPECT_TRUE(frames.size() > 1 && frames[1].contains(QStringLiteral("cp"))) << order.toStdString();
+    EXPECT_EQ(blur->quickPictures(), quick ? 1 : 0);
+
+    // Settled, the column shows the whole backdrop: a picture of it taken afresh is the same.
+    const QImage settled = window.grab().toImage();
+    blur->invalidate();
+    const QImage fresh = window.grab().toImage();
+    EXPECT_EQ(blur->grabCount(), 2);
+    EXPECT_EQ(blur->quickPictures(), quick ? 1 : 0);
+    EXPECT_EQ(differingShare(settled, fresh, 0), 0.0);
   }
 }
 

@@ -554,6 +554,7 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
   });
   QList<QStringList> firstFrame;  // the letters on the home's bag cards at its first paint
   QStringList firstRings;         // and the labels of the rings on its growth card
+  int loadsAtFirstFrame = -1;     // and the loads of the list begun by then (they come after)
   EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || !firstFrame.isEmpty()) return;
     // The first paint of the page or of anything in it (a page covered by its cards gets none).
@@ -568,6 +569,7 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
     if (firstFrame.isEmpty()) firstFrame << QStringList();
     if (desktop::GrowthRingCard* card = home->growthCard())
       for (const auto& slice : card->slices) firstRings << slice.label;
+    loadsAtFirstFrame = home->state()->loadGeneration();
     painted.set_value();
   });
   DesktopApp* app = start();
@@ -578,7 +580,10 @@ TEST_F(StartupTest, TheHomeShowsTheLastKnownLettersInItsFirstFrameAndRefreshesTh
   EXPECT_EQ(firstFrame,
             QList<QStringList>{(QStringList{QStringLiteral("第一封"), QStringLiteral("第二封")})});
   EXPECT_EQ(firstRings, QStringList{QStringLiteral("情绪")});
-  ASSERT_TRUE(spinUntil([&] { return !home->state()->loading; }, 5000));
+  // The load is no part of the first frame: its change would be worked into it.
+  EXPECT_EQ(loadsAtFirstFrame, 0);
+  ASSERT_TRUE(spinUntil(
+      [&] { return requestsTo("/life_system/tipcase/list") == 1 && !home->state()->loading; }, 5000));
   ASSERT_EQ(home->state()->bags.size(), 1);
   EXPECT_EQ(home->state()->bags[0].id, QStringLiteral("n1"));
   EXPECT_EQ(requestsTo("/life_system/tipcase/list"), 1);

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
@@ -563,11 +564,23 @@ void JianxiaHomePage::showEvent(QShowEvent* event) {
   // The first frame shows what this user was last shown; the load after it brings it up to date.
   state_->restoreLastShown();
   applyLayout(true);
-  // The first load goes after the first frame.
+  // The first load goes after the first frame. On a window on screen that is after this page's
+  // first paint: a zero timer from here ran ahead of the frame, and the load's first change
+  // (the progress line shown, the page arranged again) was worked into it. A page shown in a
+  // window not on screen yet (nor ever painted, in a test) loads from the event loop, or at the
+  // latest half a second later.
+  firstLoadWaits_ = true;
+  const QWindow* handle = window()->windowHandle();
   QPointer<JianxiaHomePage> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) self->state_->load();
+  QTimer::singleShot(handle && handle->isExposed() ? kFirstLoadLatestMs : 0, this, [self] {
+    if (self) self->startFirstLoad();
   });
+}
+
+void JianxiaHomePage::startFirstLoad() {
+  if (!firstLoadWaits_) return;
+  firstLoadWaits_ = false;
+  state_->load();
   loadGrowthSoon();
 }
 
@@ -588,6 +601,13 @@ void JianxiaHomePage::resizeEvent(QResizeEvent* event) {
 }
 
 bool JianxiaHomePage::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && firstLoadWaits_) {
+    // Run from the event loop once this frame has been sent.
+    QPointer<JianxiaHomePage> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self) self->startFirstLoad();
+    });
+  }
   if (event->type() == design::DQ::changeEventType() || event->type() == QEvent::PaletteChange) {
     if (laidOut_) applyLayout(true);
   }

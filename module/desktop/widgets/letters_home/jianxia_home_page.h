@@ -86,6 +86,8 @@ public:
   void reloadModule() override;
   // Coming back to the home reads the growth ring's progress once.
   void moduleReturned() override;
+  // The first load waits for the page's first paint on a window on screen, at most this long.
+  static constexpr int kFirstLoadLatestMs = 500;
 
   // Parts for tests and the gallery.
   QWidget* hero() const { return hero_; }
@@ -129,6 +131,8 @@ private:
   // The growth ring's progress, read once after this turn of the loop however many rebuilds
   // it brings.
   void loadGrowthSoon();
+  // The first load of the list and the rings, once the first frame is out.
+  void startFirstLoad();
 
   std::function<void(const QString&)> onOpenModule_;
   JianxiaHomeState* state_;
@@ -148,6 +152,7 @@ private:
   int arrangements_ = 0;
   bool laidOut_ = false;
   bool started_ = false;
+  bool firstLoadWaits_ = false;
   bool growthLoadScheduled_ = false;
   // What the optional cards and the list were built from, so a tick rebuilds only what changed.
   QString optionalKey_;
