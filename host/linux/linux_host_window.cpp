@@ -460,7 +460,9 @@ bool LinuxHostWindow::showFrame(QWidget* view) {
   const qreal ratio = devicePixelRatioF();
   if (frame.size() != QSize(qRound(width() * ratio), qRound(height() * ratio))) return false;
   if (!frames_) frames_ = std::make_unique<X11FramePresenter>();
-  return frames_->show(static_cast<uint32_t>(winId()), frame);
+  // The native window's own id: the widget's copy of it can still name the X window that a
+  // change of flags replaced.
+  return frames_->show(static_cast<uint32_t>(handle->winId()), frame);
 }
 
 void LinuxHostWindow::withdrawFrames() {
