@@ -21,6 +21,7 @@
 #include "desktop/widgets/ball/floating_ball.h"
 #include "desktop/widgets/ball/reduced_motion.h"
 #include "host/linux/linux_host_window.h"
+#include "support/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,7 @@ TEST(BallInKeyedWindowX11, EachAuraFrameShapesTheWindowOnceBeforeItIsSent) {
     }
   }
   EXPECT_EQ(wrong, 0);
+  screen.save(halvo::test::screenshotDir() + "/ball_aura_in_keyed_window.png");
   EXPECT_NE(QColor(screen.pixel(36, 36)), QColor(Qt::red));
   EXPECT_EQ(QColor(screen.pixel(0, 0)), QColor(Qt::red));
 
