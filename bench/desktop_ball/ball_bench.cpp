@@ -309,7 +309,8 @@ BENCHMARK(BM_BallAnimatingSecond)->Repetitions(5)->MeasureProcessCPUTime()->Unit
 int main(int argc, char** argv) {
   // The figures say where they were measured: the aims are for the ball as the user has it, in
   // the Linux host's colour-keyed window on X11 (offscreen, those cases are skipped).
-  const std::string platform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toStdString();
+  const std::string platform =
+      qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toStdString();
   const std::string circle60 =
       live(("BM_LivePlainCircle/" + std::to_string(1000 / kFramesPerSecond)).c_str());
   const std::string circleAura =

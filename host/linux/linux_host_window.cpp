@@ -454,7 +454,8 @@ bool LinuxHostWindow::showFrame(QWidget* view) {
   // Only the view that fills the window alone and whose region is the window's shape already.
   const QWidget* filler = nullptr;
   const std::optional<QRegion> declared = declaredShape(&filler);
-  if (!declared || filler != view || QRect(view->mapTo(this, QPoint(0, 0)), view->size()) != rect()) return false;
+  if (!declared || filler != view || QRect(view->mapTo(this, QPoint(0, 0)), view->size()) != rect())
+    return false;
   if (mask() != *declared && !(declared->isEmpty() && mask() == QRegion(0, 0, 1, 1))) return false;
   const QImage frame = view->property(kFrameProperty).value<QImage>();
   const qreal ratio = devicePixelRatioF();

@@ -8,6 +8,7 @@
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include "host/linux/x11_connection.h"
+// (The shape extension's header needs Xlib's types first.)
 #include <X11/extensions/shape.h>
 
 namespace halvo::host {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>

@@ -402,7 +402,8 @@ TEST_F(FloatingBallTest, AuraFramesShownByTheWindowAskForNoPaint) {
       if (name == "halvoFrame") {
         ++frames;
         const QImage frame = o->property("halvoFrame").value<QImage>();
-        if (o->property("halvoDrawnRegion").value<QRegion>() == FloatingBall::drawnRegion(frame)) ++regionFirst;
+        if (o->property("halvoDrawnRegion").value<QRegion>() == FloatingBall::drawnRegion(frame))
+          ++regionFirst;
         keys.push_back(frame.cacheKey());
         if (shows) o->setProperty("halvoFrameShown", frame.cacheKey());
       }
