@@ -18,7 +18,7 @@ tree=build/linux
 runs=(
   "full_shell_bench --benchmark_filter=BM_(Module|RealPagesStack)(Return|FirstOpen)|BM_ShellAtRest|BM_PlainWindow"
   "design2_bench --benchmark_filter=BM_AmbientIdleSecond|BM_PlainWindowAtDriftRate"
-  "ball_bench --benchmark_filter=BM_LivePlainCircle/125|BM_LiveBallAura|BM_PlainCircleSecond|BM_BallAnimatingSecond"
+  "ball_bench --benchmark_filter=BM_LivePlainCircle/125|BM_LiveBallAura/|BM_LiveBallAuraKeyedWindow/1|BM_PlainCircleSecond|BM_BallAnimatingSecond"
   "context_day_bench --benchmark_min_time=0.05"
   "host_capture_bench --benchmark_min_time=0.05"
   "bounds_bench --benchmark_min_time=0.05"
@@ -33,7 +33,16 @@ for run in "${runs[@]}"; do
   binary=$tree/out/${words[0]}
   [[ -x $binary ]] || continue
   # The live cases run three one-second repetitions each here; Qt paints offscreen unless a display is chosen.
-  HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} timeout 120 \
-    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null | grep -E '^(ratio|figure)' | sed "s|^|${words[0]}: |"
+  platform=${QT_QPA_PLATFORM:-offscreen}
+  wrap=()
+  # The ball's aims are for the ball as the user has it: the Linux host's colour-keyed window on
+  # X11. Its run is on a private X display (its figures say which window they are for).
+  if [[ ${words[0]} == ball_bench ]] && command -v Xvfb >/dev/null; then
+    platform=xcb
+    wrap=(bash scripts/with-xvfb.sh)
+  fi
+  HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 120 "${wrap[@]}" \
+    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null | grep -E '^(ratio|figure)' |
+    sed "s|^|${words[0]} ($platform): |"
 done
 exit 0

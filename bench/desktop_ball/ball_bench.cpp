@@ -23,6 +23,7 @@
 // 16 ms and the ball repainted sixty times, against the plain circle repainted sixty times:
 // the work of the frames alone.
 #include <QApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
@@ -180,14 +181,30 @@ void BM_LiveBallAura(benchmark::State& state) {
   });
 }
 
-// The same in the host's colour-keyed ball window, shaped by each frame's drawn region.
+#ifdef HALVO_BENCH_HOST_LINUX
+// Keeps the frames the ball hands over from its window: the ball then paints each one through
+// the toolkit's backing store, as it did before the window showed kept frames itself.
+class NoHandOver : public QObject {
+public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::DynamicPropertyChange &&
+           static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() ==
+               halvo::host::LinuxHostWindow::kFrameProperty;
+  }
+};
+#endif
+
+// The same in the host's colour-keyed ball window, shaped by each frame's drawn region; its
+// frames shown by the window from pictures kept on the X server (range 1), or painted through
+// the toolkit's backing store (range 0).
 void BM_LiveBallAuraKeyedWindow(benchmark::State& state) {
 #ifdef HALVO_BENCH_HOST_LINUX
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
     state.SkipWithError("X11 only (QT_QPA_PLATFORM=xcb)");
     return;
   }
-  runLive(state, [] {
+  const bool handOver = state.range(0) != 0;
+  runLive(state, [handOver] {
     halvo::desktop::overrideReducedMotion(false);
     FloatingBallConfig c = busyBall();
     c.pending = false;
@@ -202,7 +219,10 @@ void BM_LiveBallAuraKeyedWindow(benchmark::State& state) {
     style.toolWindow = true;
     window->setWindowStyle(style);
     window->placeWindow({{200, 200}, {FloatingBall::kBox, FloatingBall::kBox}, true, true, false});
-    return window;
+    // Asked before the window's own filter (the last installed is asked first).
+    auto painted = std::make_shared<NoHandOver>();
+    if (!handOver) ball->installEventFilter(painted.get());
+    return std::make_pair(window, painted);
   });
 #else
   state.SkipWithError("built without the Linux host");
@@ -237,6 +257,8 @@ BENCHMARK(BM_LiveBallAnimating)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveBallAura)->Iterations(liveSeconds())->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveBallAuraKeyedWindow)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(liveSeconds())
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
@@ -285,6 +307,10 @@ BENCHMARK(BM_BallAnimatingSecond)->Repetitions(5)->MeasureProcessCPUTime()->Unit
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The figures say where they were measured: the aims are for the ball as the user has it, in
+  // the Linux host's colour-keyed window on X11 (offscreen, those cases are skipped).
+  const std::string platform =
+      qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toStdString();
   const std::string circle60 =
       live(("BM_LivePlainCircle/" + std::to_string(1000 / kFramesPerSecond)).c_str());
   const std::string circleAura =
@@ -297,7 +323,10 @@ int main(int argc, char** argv) {
         live("BM_LiveBallAura"), circleAura, "the ball's own figure below", "cpu_ms_per_s"},
        {"live ball with its aura in the colour-keyed window / plain circle at the aura's frame rate, CPU "
         "per second (X11)",
-        live("BM_LiveBallAuraKeyedWindow"), circleAura, "the ball's own figure below", "cpu_ms_per_s"},
+        live("BM_LiveBallAuraKeyedWindow/1"), circleAura, "the ball's own figure below", "cpu_ms_per_s"},
+       {"live ball with its aura in the colour-keyed window, frames shown from kept pictures / painted, "
+        "GUI thread wake-ups per second (X11)",
+        live("BM_LiveBallAuraKeyedWindow/1"), live("BM_LiveBallAuraKeyedWindow/0"), "", "gui_wakeups_per_s"},
        {"live ball covered / plain circle, CPU per second", live("BM_LiveBallCovered"), circle60, "",
         "cpu_ms_per_s"},
        {"live ball hidden / plain circle, CPU per second", live("BM_LiveBallHidden"), circle60, "",
@@ -305,14 +334,19 @@ int main(int argc, char** argv) {
        {"ball frames / plain circle frames, per second of frames",
         "BM_BallAnimatingSecond/repeats:5/process_time", "BM_PlainCircleSecond/repeats:5/process_time",
         "the frames' work alone"}},
-      {{"live ball with its aura, CPU ms per second", live("BM_LiveBallAura"), "cpu_ms_per_s",
-        "aim: at most 8"},
-       {"live ball with its aura, GUI thread wake-ups per second", live("BM_LiveBallAura"),
-        "gui_wakeups_per_s", "aim: at most 15"},
-       {"live ball with its aura in the colour-keyed window, CPU ms per second (X11)",
-        live("BM_LiveBallAuraKeyedWindow"), "cpu_ms_per_s", "aim: at most 8"},
-       {"live ball with its aura in the colour-keyed window, GUI thread wake-ups per second (X11)",
-        live("BM_LiveBallAuraKeyedWindow"), "gui_wakeups_per_s", "aim: at most 15"},
-       {"live ball with its aura in the colour-keyed window, process wake-ups per second (X11)",
-        live("BM_LiveBallAuraKeyedWindow"), "wakeups_per_s", ""}});
+      {{"live ball with its aura in a plain window (" + platform + "), CPU ms per second",
+        live("BM_LiveBallAura"), "cpu_ms_per_s", ""},
+       {"live ball with its aura in a plain window (" + platform + "), GUI thread wake-ups per second",
+        live("BM_LiveBallAura"), "gui_wakeups_per_s", ""},
+       {"live ball with its aura in the colour-keyed window (X11, as the user has it), CPU ms per second",
+        live("BM_LiveBallAuraKeyedWindow/1"), "cpu_ms_per_s", "aim: at most 8"},
+       {"live ball with its aura in the colour-keyed window (X11, as the user has it), GUI thread wake-ups "
+        "per second",
+        live("BM_LiveBallAuraKeyedWindow/1"), "gui_wakeups_per_s", "aim: at most 15"},
+       {"live ball with its aura in the colour-keyed window (X11, as the user has it), process wake-ups "
+        "per second",
+        live("BM_LiveBallAuraKeyedWindow/1"), "wakeups_per_s", ""},
+       {"live ball with its aura in the colour-keyed window (X11), frames painted as before, GUI thread "
+        "wake-ups per second",
+        live("BM_LiveBallAuraKeyedWindow/0"), "gui_wakeups_per_s", ""}});
 }

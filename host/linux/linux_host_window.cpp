@@ -16,6 +16,7 @@
 #include "host/linux/linux_clipboard.h"
 #include "host/linux/linux_tray.h"
 #include "host/linux/x11_context_watch.h"
+#include "host/linux/x11_frame_presenter.h"
 #include "host/linux/x11_hotkeys.h"
 #include "host/linux/xdg_autostart.h"
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
@@ -58,6 +59,10 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 }
 
 LinuxHostWindow::~LinuxHostWindow() = default;
+
+int LinuxHostWindow::framesShown() const { return frames_ ? frames_->shown() : 0; }
+int LinuxHostWindow::frameUploads() const { return frames_ ? frames_->uploads() : 0; }
+bool LinuxHostWindow::framesShowing() const { return frames_ && frames_->showing(); }
 
 void LinuxHostWindow::setContent(QWidget* content) {
   if (content_) layout()->removeWidget(content_);
@@ -161,6 +166,7 @@ void LinuxHostWindow::setWindowStyle(const WindowStyle& style) {
     if (style_.colourKey) {
       scheduleMaskUpdate();
     } else {
+      withdrawFrames();
       clearMask();
     }
   }
@@ -270,7 +276,11 @@ void LinuxHostWindow::focusWindow() {
 
 void LinuxHostWindow::minimize() { showMinimized(); }
 
-void LinuxHostWindow::hideWindow() { hide(); }
+void LinuxHostWindow::hideWindow() {
+  // Shown again, the window must be exposed to the toolkit, not hidden under the frames' window.
+  withdrawFrames();
+  hide();
+}
 
 void LinuxHostWindow::showWithoutActivation() {
   setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -339,6 +349,8 @@ void LinuxHostWindow::watchPaints(QObject* object) {
 bool LinuxHostWindow::event(QEvent* event) {
   // A re-created native window (new flags) starts without the background it had.
   if (event->type() == QEvent::WinIdChange && holding_) applyServerBackground();
+  if (event->type() == QEvent::WinIdChange && frames_) frames_->forgetWindow();
+  if (event->type() == QEvent::Hide) withdrawFrames();
   return QWidget::event(event);
 }
 
@@ -353,6 +365,8 @@ bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
       // Whatever the view repaints may change where the key colour is; the view whose drawn
       // region shapes the window tells its changes itself (below).
       if (!grabbing_ && style_.colourKey && watched != shapedBy_) scheduleMaskUpdate();
+      // What the toolkit paints is what shows from now on (a change of state, an overlay).
+      if (!grabbing_) withdrawFrames();
       break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -366,6 +380,12 @@ bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
       if (style_.colourKey) scheduleMaskUpdate();
       break;
     case QEvent::DynamicPropertyChange:
+      if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kFrameProperty) {
+        auto* view = static_cast<QWidget*>(watched);
+        if (!grabbing_ && showFrame(view))
+          view->setProperty(kFrameShownProperty, view->property(kFrameProperty).value<QImage>().cacheKey());
+        break;
+      }
       // (While the window is grabbed to find its shape, the grab sees the new region's pixels.)
       if (!grabbing_ && style_.colourKey && !destroyed_ &&
           static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kDrawnRegionProperty) {
@@ -425,6 +445,31 @@ void LinuxHostWindow::applyShape(QRegion region) {
   // keep one pixel so the window stays see-through rather than turning solid.
   if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
   if (region != mask()) setMask(region);
+}
+
+bool LinuxHostWindow::showFrame(QWidget* view) {
+  if (!style_.colourKey || destroyed_ || holding_ || !isVisible()) return false;
+  const QWindow* handle = windowHandle();
+  if (!handle || !handle->isExposed() || !testAttribute(Qt::WA_WState_Created)) return false;
+  // Only the view that fills the window alone and whose region is the window's shape already.
+  const QWidget* filler = nullptr;
+  const std::optional<QRegion> declared = declaredShape(&filler);
+  if (!declared || filler != view || QRect(view->mapTo(this, QPoint(0, 0)), view->size()) != rect())
+    return false;
+  if (mask() != *declared && !(declared->isEmpty() && mask() == QRegion(0, 0, 1, 1))) return false;
+  const QImage frame = view->property(kFrameProperty).value<QImage>();
+  const qreal ratio = devicePixelRatioF();
+  if (frame.size() != QSize(qRound(width() * ratio), qRound(height() * ratio))) return false;
+  if (!frames_) frames_ = std::make_unique<X11FramePresenter>();
+  // The native window's own id: the widget's copy of it can still name the X window that a
+  // change of flags replaced.
+  return frames_->show(static_cast<uint32_t>(handle->winId()), frame);
+}
+
+void LinuxHostWindow::withdrawFrames() {
+  if (!frames_ || !frames_->showing()) return;
+  frames_->withdraw();
+  frames_->dropFrames();
 }
 
 std::optional<QRegion> LinuxHostWindow::declaredShape(const QWidget** fillerOut) const {

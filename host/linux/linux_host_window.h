@@ -23,6 +23,7 @@ class HostNotice;
 class LinuxClipboard;
 class LinuxTray;
 class X11ContextWatch;
+class X11FramePresenter;
 class X11Hotkeys;
 
 class LinuxHostWindow : public QWidget, public HostPlatform {
@@ -131,6 +132,10 @@ private:
   void scheduleMaskUpdate();
   void updateMask();
   void applyShape(QRegion region);
+  // Shows the frame `view` handed over (kFrameProperty) when it fills the window alone.
+  bool showFrame(QWidget* view);
+  void withdrawFrames();
+  std::unique_ptr<X11FramePresenter> frames_;
   // The drawn part of the window as the view filling it says it is (kDrawnRegionProperty),
   // when nothing else is shown over that view (that view in `filler`); otherwise the window
   // must be looked at.
@@ -148,6 +153,18 @@ public:
   // each paint: the window's shape then comes from it instead of from a grab of the window,
   // which would paint the whole window a second time for every frame.
   static constexpr const char* kDrawnRegionProperty = "halvoDrawnRegion";
+  // Such a view may also hand each frame it would otherwise paint to the window in this property
+  // (a QImage of the window's size in device pixels, set after its region): where the window
+  // shows it itself, without a paint (X11, see X11FramePresenter), it sets kFrameShownProperty
+  // on the view to the picture's cacheKey() and the view asks for no paint. Any paint in the
+  // window gives the window back to the toolkit's pixels.
+  static constexpr const char* kFrameProperty = "halvoFrame";
+  static constexpr const char* kFrameShownProperty = "halvoFrameShown";
+  // Frames shown that way, and the pictures uploaded to the X server for them.
+  int framesShown() const;
+  int frameUploads() const;
+  // Whether the last frame shown that way is what the window shows now.
+  bool framesShowing() const;
   // How many times the window was grabbed to find its shape.
   int shapeGrabs() const { return grabs_; }
   // How many times the window's shape was worked out (from a view's region or a grab).

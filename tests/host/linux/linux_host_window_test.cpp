@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -299,6 +301,92 @@ TEST_F(LinuxHostWindowTest, AViewThatKeepsItsDrawnRegionShapesTheWindowWithoutGr
   settle(50);
   EXPECT_GT(window.shapeGrabs(), grabs);
   delete over;
+  view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant());
+}
+
+// A view that hands its frames over (the ball's aura) is shown by the window from pictures kept
+// on the X server, with no paint of the view; each picture is uploaded once. A paint of the view,
+// the window made anew (a change of the stays-on-top flag) or hidden and shown again give the
+// toolkit's pixels back or keep the frames shown, and the pointer reaches the view all along.
+TEST_F(LinuxHostWindowTest, FramesHandedOverAreShownWithoutPaintsAndGiveWayToThem) {
+  QWidget backdrop;
+  backdrop.setWindowFlags(Qt::FramelessWindowHint);
+  backdrop.setAutoFillBackground(true);
+  QPalette palette = backdrop.palette();
+  palette.setColor(QPalette::Window, Qt::red);
+  backdrop.setPalette(palette);
+  backdrop.setGeometry(0, 0, 800, 800);
+  backdrop.show();
+  settle();
+  window.show();
+  call("setMode", Map{{"mode", "ball"}, {"x", 200}, {"y", 100}});
+  settle(300);
+  ASSERT_EQ(window.size(), QSize(72, 72));
+  const QRegion disc(view->rect().adjusted(4, 4, -4, -4), QRegion::Ellipse);
+  view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant::fromValue(disc));
+  settle();
+  auto frameOf = [&](QColor colour) {
+    QImage frame(window.size(), QImage::Format_RGB32);
+    frame.fill(QColor::fromRgb(kColourKey));
+    QPainter p(&frame);
+    p.setClipRegion(disc);
+    p.fillRect(frame.rect(), colour);
+    return frame;
+  };
+  auto hand = [&](const QImage& frame) {
+    view->setProperty(LinuxHostWindow::kFrameProperty, QVariant::fromValue(frame));
+    return view->property(LinuxHostWindow::kFrameShownProperty).toLongLong() == frame.cacheKey();
+  };
+  auto onScreen = [] {
+    settle(100);
+    return QGuiApplication::primaryScreen()->grabWindow(0, 200, 100, 72, 72).toImage();
+  };
+  EventCounter paints(QEvent::Paint);
+  view->installEventFilter(&paints);
+  const QImage blue = frameOf(QColor(0x1565c0)), purple = frameOf(QColor(0x6a1b9a));
+  for (const QImage& frame : {blue, purple, blue, purple}) {
+    ASSERT_TRUE(hand(frame));
+    const QImage screen = onScreen();
+    EXPECT_EQ(screen.pixel(36, 36), frame.pixel(36, 36));
+    EXPECT_EQ(QColor(screen.pixel(1, 1)), QColor(Qt::red)) << "the shape still cuts the window";
+  }
+  EXPECT_EQ(paints.count, 0);
+  EXPECT_EQ(window.framesShown(), 4);
+  EXPECT_EQ(window.frameUploads(), 2) << "each picture goes to the X server once";
+
+  // The pointer goes through the frames to the view.
+  EventCounter enters(QEvent::Enter);
+  view->installEventFilter(&enters);
+  QCursor::setPos(236, 136);
+  settle(200);
+  EXPECT_GE(enters.count, 1);
+  QCursor::setPos(600, 600);
+
+  // The window made anew: the frames are shown over the new one.
+  window.setTopmost(false);
+  settle(300);
+  ASSERT_TRUE(hand(blue));
+  EXPECT_EQ(onScreen().pixel(36, 36), blue.pixel(36, 36));
+
+  // The view paints: its pixels show, not the frame.
+  view->update();
+  EXPECT_EQ(QColor(onScreen().pixel(36, 36)), view->body);
+  EXPECT_FALSE(window.framesShowing());
+
+  // Hidden with a frame shown and shown again: the toolkit is told the window is exposed and
+  // paints it.
+  ASSERT_TRUE(hand(purple));
+  window.hideWindow();
+  settle();
+  window.showWithoutActivation();
+  QElapsedTimer waited;
+  waited.start();
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(window.windowHandle()->isExposed());
+  EXPECT_EQ(QColor(onScreen().pixel(36, 36)), view->body);
+  view->removeEventFilter(&paints);
+  view->removeEventFilter(&enters);
   view->setProperty(LinuxHostWindow::kDrawnRegionProperty, QVariant());
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <set>
 
 #include "core/platform/clock.h"
 #include "desktop/widgets/ball/ball_art.h"
@@ -377,6 +378,64 @@ TEST_F(FloatingBallTest, TheFrameTickDrawsEachFrameOnceAndTellsItsRegionBeforeTh
   }
   EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), now) << "the paint shows the ball as it is now";
   ball->removeEventFilter(&told);
+}
+
+// The aura's frames are handed to the window (halvoFrame) after their region: a window that
+// shows them itself says so by the picture's key and the ball asks for no paint; one that does
+// not gets the paint as before. A window keeps a picture per key, so a kept frame keeps its key
+// from turn to turn and every step has its own.
+TEST_F(FloatingBallTest, AuraFramesShownByTheWindowAskForNoPaint) {
+  FloatingBallConfig c;
+  c.auraOn = true;
+  make(c);
+  ball->setCoverProbe([] { return false; });
+  clock.advance(1s);
+  QApplication::processEvents();
+  struct Window : QObject {
+    bool shows = true;
+    std::vector<qint64> keys;
+    int regionFirst = 0, frames = 0;
+    QRegion lastRegion;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() != QEvent::DynamicPropertyChange) return false;
+      const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName();
+      if (name == "halvoFrame") {
+        ++frames;
+        const QImage frame = o->property("halvoFrame").value<QImage>();
+        if (o->property("halvoDrawnRegion").value<QRegion>() == FloatingBall::drawnRegion(frame))
+          ++regionFirst;
+        keys.push_back(frame.cacheKey());
+        if (shows) o->setProperty("halvoFrameShown", frame.cacheKey());
+      }
+      return false;
+    }
+  } window;
+  ball->installEventFilter(&window);
+  const int paints = ball->paints();
+  constexpr int kTicks = 2 * FloatingBall::kAuraSteps + 4;
+  for (int i = 0; i < kTicks; ++i) {
+    clock.advance(FloatingBall::kAuraFrame);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(ball->paints(), paints) << "no paint for a frame the window showed";
+  EXPECT_EQ(ball->framesHandedOver(), window.frames);
+  EXPECT_GE(window.frames, kTicks - 3);  // a step is held one tick in about 27
+  EXPECT_EQ(window.regionFirst, window.frames) << "the region is told before the frame";
+  const std::set<qint64> firstTurn(window.keys.begin(), window.keys.begin() + FloatingBall::kAuraSteps);
+  const std::set<qint64> all(window.keys.begin(), window.keys.end());
+  EXPECT_GE(firstTurn.size(), size_t(FloatingBall::kAuraSteps - 2)) << "each step its own picture";
+  EXPECT_EQ(all.size(), size_t(FloatingBall::kAuraSteps)) << "later turns lay the kept pictures";
+
+  // A window that does not show them: each frame is painted.
+  window.shows = false;
+  const int framesBefore = window.frames, paintsBefore = ball->paints();
+  for (int i = 0; i < 4; ++i) {
+    clock.advance(FloatingBall::kAuraFrame);
+    QApplication::processEvents();
+  }
+  EXPECT_GE(window.frames - framesBefore, 3);
+  EXPECT_EQ(ball->paints() - paintsBefore, window.frames - framesBefore);
+  ball->removeEventFilter(&window);
 }
 
 TEST_F(FloatingBallTest, ACoveredBallDrawsNothingAndLooksAgainEveryTwoSeconds) {

@@ -241,8 +241,10 @@ void FloatingBall::frame() {
     const int step = auraStep();
     if (step != lastAuraStep_ || !frameCurrent_) {
       auraFrame(step);
-      tickDrew_ = true;
-      update();
+      if (!handedOver()) {
+        tickDrew_ = true;
+        update();
+      }
     }
   } else if (seen()) {
     // The frame is drawn here, before its paint: its drawn region (the window's shape in the
@@ -254,6 +256,17 @@ void FloatingBall::frame() {
   }
   schedule();
   frameTime_.reset();
+}
+
+bool FloatingBall::handedOver() {
+  // The window may show the frame itself, as a picture it keeps, with no paint (on X11 a paint
+  // waits for the X server's answer, which wakes the program once more a frame); it says so by
+  // the picture's key. The region went first, so the window is shaped to the frame already.
+  setProperty("halvoFrameShown", QVariant());
+  setProperty("halvoFrame", QVariant::fromValue(frame_));
+  if (property("halvoFrameShown").toLongLong() != frame_.cacheKey()) return false;
+  ++framesHandedOver_;
+  return true;
 }
 
 void FloatingBall::invalidate() {
@@ -293,6 +306,9 @@ void FloatingBall::auraFrame(int step) {
     return;
   }
   auraHeld_ = static_cast<double>(step) / kAuraSteps;
+  // A picture of its own: a kept frame is known by its key (QImage::cacheKey) where it is
+  // handed over, and a picture drawn into again could keep the key of what it showed before.
+  frame_ = QImage();
   drawFrame();
   auraHeld_.reset();
   auraFrames_[step] = {frame_, drawn_};

@@ -135,6 +135,8 @@ public:
   int frameDraws() const { return frameDraws_; }
   // Ticks of the aura alone that laid a kept frame instead of drawing one.
   int framesReplayed() const { return framesReplayed_; }
+  // Aura frames the window showed itself, without a paint (halvoFrame).
+  int framesHandedOver() const { return framesHandedOver_; }
   // Whether the cover is asked again only when other windows change (X11), not on a timer.
   bool coverWatched() const { return coverWatched_; }
   int coverChecks() const { return coverChecks_; }
@@ -211,6 +213,8 @@ private:
   int auraStep() const;
   // Lays the kept frame of `step`, or draws and keeps it.
   void auraFrame(int step);
+  // Hands frame_ to the window; true when the window showed it (no paint needed).
+  bool handedOver();
   struct FaceKey {
     int style = 0;
     quint64 theme = 0, secondary = 0;
@@ -282,6 +286,7 @@ private:
   std::vector<KeptFrame> auraFrames_;
   int lastAuraStep_ = -1;
   int framesReplayed_ = 0;
+  int framesHandedOver_ = 0;
   bool coverWatched_ = false;
   bool coverStale_ = true;
   int coverChecks_ = 0;
