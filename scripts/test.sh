@@ -101,9 +101,19 @@ build linux && test_stage native 0 build/linux
 build_nice=10
 build win && test_stage windows 0 build/win
 build winqt && test_stage windows-qt 0 build/winqt
-build asan && test_stage asan 5 build/asan -L 'unit|qt'
-# Each fuzz target runs for a short fixed time (HALVO_FUZZ_SECONDS when configured).
-build fuzz && test_stage fuzz 5 build/fuzz -L fuzz
+# Each fuzz target runs for a short fixed time (HALVO_FUZZ_SECONDS when configured). They are
+# built in build/asan (scripts/build.sh) unless the sanitizer tree is left out or clang is
+# missing: then in build/fuzz, whose build the sanitizer tests run beside. In build/asan one
+# ctest runs the tests and the fuzz targets together, each on a processor of its own, so a
+# fuzz target fuzzes as long and as fast as it did alone after the last build.
+if build asan; then
+  if grep -qx 'HALVO_BUILD_FUZZERS:BOOL=ON' build/asan/CMakeCache.txt; then
+    test_stage asan+fuzz 5 build/asan -L 'unit|qt|fuzz'
+  else
+    test_stage asan 5 build/asan -L 'unit|qt'
+    build fuzz && test_stage fuzz 5 build/fuzz -L fuzz
+  fi
+fi
 
 for entry in "${started[@]}"; do
   name=${entry%%:*}
