@@ -33,6 +33,9 @@ option(HALVO_TEST_OPTIMIZE "Optimise the tests' own code as the product's (off: 
 # std::type_info::operator== a second time beside the static runtime's (a link error), and the
 # Windows trees hold few tests.
 function(halvo_test_code target)
+  # Tests' own code needs no fuzzing coverage where the fuzz targets share the tree
+  # (cmake/HalvoSanitizers.cmake).
+  set_target_properties(${target} PROPERTIES HALVO_TEST_CODE ON)
   if(NOT HALVO_TEST_OPTIMIZE AND NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # After the build type's and the sanitizers' -O, so this one holds.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)

@@ -2,8 +2,13 @@
 #
 #   HALVO_SANITIZE=ON        every target with AddressSanitizer and UBSan, no recovery: the first
 #                            finding ends the process with a failure (build/asan).
-#   HALVO_BUILD_FUZZERS=ON   clang with libFuzzer: every target instrumented for coverage and
-#                            the same sanitizers; the fuzz targets in fuzz/ (build/fuzz).
+#   HALVO_BUILD_FUZZERS=ON   clang with libFuzzer: the product's code instrumented for coverage
+#                            and the same sanitizers; the fuzz targets in fuzz/ (build/fuzz).
+#
+# Both at once (build/asan in the test command): the tests and the fuzz targets share one
+# compile of the product's code. Only the fuzz targets link libFuzzer; a test program resolves
+# the coverage hooks to the sanitizer runtime's empty defaults, and the tests' own sources
+# (halvo_test_code) carry no coverage instrumentation, which nothing reads there.
 #
 # Both trees run with built-in runtime options (tests/support/sanitizer_options.cpp), so a test
 # or fuzz target behaves the same under ctest, gtest discovery and by hand.
@@ -30,7 +35,7 @@ if(HALVO_BUILD_FUZZERS)
     message(FATAL_ERROR "the fuzz targets need clang (libFuzzer): configure with CMAKE_CXX_COMPILER=clang++")
   endif()
   # Coverage feedback for every library; only the fuzz targets link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:HALVO_TEST_CODE>>>:-fsanitize=fuzzer-no-link>")
 endif()
 
 # The runtime options and leak suppressions of the sanitizer trees, compiled into a target.

@@ -8,7 +8,8 @@
 #   build/asan   the native build again under AddressSanitizer and UBSan (clang 14 when
 #                present), for the unit and qt tests (no benchmarks, no tools)
 #   build/fuzz   the fuzz targets (fuzz/), clang with libFuzzer; built when clang is present,
-#                always in CI
+#                always in CI; split: build/asan holds them (and compiles the product once
+#                for both), so this tree is left out
 #   build/win    the Windows cross build (mingw-w64, clang 14 when present) of the Qt-free
 #                parts, tested under Wine
 #   build/winqt  the whole product for Windows (the same compiler) against the Windows Qt SDK
@@ -97,6 +98,16 @@ same_compiler() {
   fi
 }
 
+# Split, with clang: the fuzz targets are built in build/asan, against the same compile of the
+# product's code as the sanitizer tests (cmake/HalvoSanitizers.cmake), instead of compiling
+# their readers a second time in build/fuzz. The product's code there carries libFuzzer's
+# coverage instrumentation; the tests' own code does not.
+fuzz_in_asan=OFF
+if [[ "${HALVO_TEST_SPLIT:-0}" == 1 && "${HALVO_SKIP_ASAN:-0}" != 1 && "${HALVO_SKIP_FUZZ:-0}" != 1 ]] &&
+  ((${#clang_flags[@]})); then
+  fuzz_in_asan=ON
+fi
+
 build_linux() {
   same_compiler build/linux "${clang_flags:+clang++-14}"
   build_target=${HALVO_LINUX_TARGETS:-} stage linux build_tree build/linux "${native_flags[@]}" \
@@ -110,11 +121,15 @@ build_asan() {
   # one entry per case paid over a thousand times (HALVO_TEST_PER_PROGRAM).
   stage asan build_tree build/asan "${native_flags[@]}" "${clang_flags[@]}" -DHALVO_SANITIZE=ON \
     -DHALVO_TEST_PER_PROGRAM=ON -DHALVO_TEST_LABELS="unit;qt" -DHALVO_BUILD_BENCHMARKS=OFF \
-    -DHALVO_BUILD_TOOLS=OFF
+    -DHALVO_BUILD_TOOLS=OFF -DHALVO_BUILD_FUZZERS:BOOL=$fuzz_in_asan
 }
 
 build_fuzz() {
   [[ "${HALVO_SKIP_FUZZ:-0}" != 1 ]] || return 0
+  if [[ $fuzz_in_asan == ON ]]; then
+    echo "build: the fuzz targets are built in build/asan" >&2
+    return 0
+  fi
   # deps.sh installs clang 14 with its libFuzzer runtime.
   if ((${#clang_flags[@]})); then
     build_target=halvo_fuzzers stage fuzz build_tree build/fuzz "${native_flags[@]}" \

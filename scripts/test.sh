@@ -74,6 +74,28 @@ if ! python3 scripts/check-floors.py; then
   status=1
 fi
 
+# Without a cached Windows Qt SDK (scripts/windows-qt-sdk.sh) its build starts now, beside the
+# trees' builds and below them in priority: its configure is one process for minutes, and
+# niced it takes what the builds and the waiting tests leave of the processors instead of
+# running alone before build/winqt. build/winqt takes it from the cache once it is done. With
+# the SDK cached this returns at once.
+sdk_pid=""
+if [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]]; then
+  nice -n 15 bash scripts/windows-qt-sdk.sh >/dev/null 2>"$logs/sdk.err" &
+  sdk_pid=$!
+fi
+# sdk_ready: waits for that build; a failed one is reported and leaves build/winqt out.
+sdk_ready() {
+  [[ -n "$sdk_pid" ]] || return 0
+  local TIMEFORMAT="stage winqt-sdk wait: %0R s wall" rc
+  time { wait "$sdk_pid"; rc=$?; }
+  sdk_pid=""
+  cat "$logs/sdk.err" >&2
+  ((rc == 0)) && return 0
+  build_failed="${build_failed:-Windows Qt SDK}"
+  return 1
+}
+
 # The trees are built one after another, and each tree's tests start as soon as it is built,
 # beside the builds that follow: most of the x11 and Wine tests' time is waiting (for Xvfb, Wine,
 # windows, animations), which the compilers fill. Builds run niced and the sanitizer and fuzz
@@ -100,11 +122,23 @@ build_nice=0
 build linux && test_stage native 0 build/linux
 build_nice=10
 build win && test_stage windows 0 build/win
-build winqt && test_stage windows-qt 0 build/winqt
-build asan && test_stage asan 5 build/asan -L 'unit|qt'
-# Each fuzz target runs for a short fixed time (HALVO_FUZZ_SECONDS when configured).
-build fuzz && test_stage fuzz 5 build/fuzz -L fuzz
+sdk_ready && build winqt && test_stage windows-qt 0 build/winqt
+# Each fuzz target runs for a short fixed time (HALVO_FUZZ_SECONDS when configured). They are
+# built in build/asan (scripts/build.sh) unless the sanitizer tree is left out or clang is
+# missing: then in build/fuzz, whose build the sanitizer tests run beside. In build/asan one
+# ctest runs the tests and the fuzz targets together, each on a processor of its own, so a
+# fuzz target fuzzes as long and as fast as it did alone after the last build.
+if build asan; then
+  if grep -qx 'HALVO_BUILD_FUZZERS:BOOL=ON' build/asan/CMakeCache.txt; then
+    test_stage asan+fuzz 5 build/asan -L 'unit|qt|fuzz'
+  else
+    test_stage asan 5 build/asan -L 'unit|qt'
+    build fuzz && test_stage fuzz 5 build/fuzz -L fuzz
+  fi
+fi
 
+# A build that stopped before build/winqt still waits for the SDK, which must not outlive the run.
+sdk_ready
 for entry in "${started[@]}"; do
   name=${entry%%:*}
   wait "${entry#*:}" || status=1
