@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the five trees (scripts/build.sh) and runs every test: native
+# Installs what is missing, builds the four trees (scripts/build.sh) and runs every test: native
 # unit tests and Qt tests offscreen under the sanitizers, X11 tests under private Xvfb displays,
 # the fuzz targets for a short time and the Windows tests under Wine.
 set -uo pipefail
