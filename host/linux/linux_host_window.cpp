@@ -157,9 +157,9 @@ void LinuxHostWindow::setWindowStyle(const WindowStyle& style) {
   // A mode change places the window right after its style, with its new stacking: the flags
   // are applied once there. Applied here as well, a change of both the frame and the stacking
   // (every trip between the full window and the ball or the note) hid and showed the native
-  // window twice; under a window manager on a busy machine that churn lost a close sent to the
-  // full window just come back, or the next window's map altogether. A style that no placement
-  // follows takes effect on the next pass of the event loop.
+  // window twice: twice the work for the window manager, and under one on a busy machine the
+  // churn once left no window at all (see applyFlags). A style that no placement follows takes
+  // effect on the next pass of the event loop.
   if (!flagsPending_) {
     flagsPending_ = true;
     QTimer::singleShot(0, this, [this] {

@@ -237,9 +237,11 @@ TEST_F(WindowTripsEndToEnd, TheFullWindowComesBackOnTheSameClientAreaAfterTenTri
   ASSERT_TRUE(w);
   const QRect first = w->rect;
   EXPECT_EQ(first.size(), kFull);
-  // Each trip starts as soon as the window is back where it was: a close sent into a mode
-  // change that hid and showed the window twice was seen lost under load.
   for (int trip = 1; trip <= 10; ++trip) {
+    // Each trip starts from a window that stands still: under load the manager's framing of the
+    // window just come back can still be on its way, and a close sent into it was seen lost.
+    w = settled(w);
+    ASSERT_TRUE(w) << "trip " << trip << ": the full window did not come back";
     if (trip % 2) {
       std::optional<Shown> ball = toBall(*w);
       ASSERT_TRUE(ball && ball->rect.size() == kBall)

@@ -132,9 +132,9 @@ TEST_F(LinuxHostWindowTest, OnlyAChangeOfFlagsHidesTheWindow) {
 }
 
 // A mode change that changes both the frame and the stacking (the full window is not on top,
-// the ball, the note and the quick panel are) shows the window once: hidden and shown for the
-// style and again for the stacking, under a window manager on a busy machine a close sent to the
-// window just come back was lost, or the new window's map.
+// the ball, the note and the quick panel are) shows the window once, not once for the style and
+// again for the stacking: under a window manager on a busy machine that churn once left no
+// window at all.
 TEST_F(LinuxHostWindowTest, AModeChangeShowsOneNativeWindow) {
   EventCounter shows(QEvent::Show);
   window.installEventFilter(&shows);
