@@ -159,7 +159,18 @@ std::optional<Rect> LinuxHostWindow::windowRect() const {
 void LinuxHostWindow::setWindowStyle(const WindowStyle& style) {
   bool maskChanged = style.colourKey != style_.colourKey;
   style_ = style;
-  applyFlags(isVisible());
+  // A mode change places the window right after its style, with its new stacking: the flags
+  // are applied once there. Applied here as well, a change of both the frame and the stacking
+  // (every trip between the full window and the ball or the note) hid and showed the native
+  // window twice: twice the work for the window manager, and under one on a busy machine the
+  // churn once left no window at all (see applyFlags). A style that no placement follows takes
+  // effect on the next pass of the event loop.
+  if (!flagsPending_) {
+    flagsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (flagsPending_ && !destroyed_) applyFlags(isVisible());
+    });
+  }
   // A colour-keyed window held before its first page shows nothing of its own, not the fill.
   if (holding_ && maskChanged) applyServerBackground();
   if (maskChanged) {
@@ -173,6 +184,7 @@ void LinuxHostWindow::setWindowStyle(const WindowStyle& style) {
 }
 
 void LinuxHostWindow::applyFlags(bool show) {
+  flagsPending_ = false;
   Qt::WindowFlags flags = style_.toolWindow ? Qt::Tool : Qt::Window;
   if (style_.frame == WindowFrame::Popup) flags |= Qt::FramelessWindowHint;
   if (topmost_) flags |= Qt::WindowStaysOnTopHint;

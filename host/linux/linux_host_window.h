@@ -178,6 +178,8 @@ private:
   QPointer<QWidget> content_;
   WindowStyle style_;
   bool topmost_ = false;
+  // A style is set whose flags are not applied yet (see setWindowStyle).
+  bool flagsPending_ = false;
   bool destroyed_ = false;
   bool holding_ = false;
   QTimer holdLimit_;

@@ -492,6 +492,9 @@ Task<> DesktopController::quit() {
   });
   co_await latch;
   limit.reset();
+  // What waits is written by the store's own thread; it is all on disk before the host is asked
+  // to end the program (a session's end may take the process with it right after).
+  if (store_) store_->flush();
   co_await bridge_->quit();
 }
 

@@ -405,6 +405,7 @@ for text in "${texts[@]}"; do
 done
 (($(requests_to /diary_v2/submit) == 0)) || fail "the copied texts were saved before the session ended"
 say "three texts copied; the session ends"
+ending_at=$(date +%s%3N)
 timeout 60 "$wine_run" wineboot --end-session >/dev/null 2>&1 &
 ender=$!
 # Up to a minute: beside the sanitizer and fuzz runs, Wine's round of the session's end
@@ -414,6 +415,13 @@ for ((i = 0; i < 600; i++)); do
   sleep 0.1
 done
 kill -0 "$desk" 2>/dev/null && fail "the program did not end with the session"
+# How long the session's end took, for the log: from wineboot's start to the save reaching the
+# stand-in and to the program's end.
+ended_at=$(date +%s%3N)
+saved_at=$(grep -a '"path":"/diary_v2/submit"' "$work/requests.jsonl" | head -n 1 |
+  sed -n 's/.*"time":"\([^"]*\)".*/\1/p')
+[[ -n "$saved_at" ]] && saved_at=$(date -d "$saved_at" +%s%3N)
+say "the session's end: the save after ${saved_at:+$((saved_at - ending_at)) ms}, the program's end after $((ended_at - ending_at)) ms (polled every 100 ms)"
 # Like Windows, Wine ends the process itself once its windows answered WM_ENDSESSION (exit code
 # 137 here, the kill): whatever was to be saved must have been saved by then.
 wait "$desk"

@@ -133,6 +133,30 @@ TEST_F(LinuxHostWindowTest, OnlyAChangeOfFlagsHidesTheWindow) {
   window.removeEventFilter(&counter);
 }
 
+// A mode change that changes both the frame and the stacking (the full window is not on top,
+// the ball, the note and the quick panel are) shows the window once, not once for the style and
+// again for the stacking: under a window manager on a busy machine that churn once left no
+// window at all.
+TEST_F(LinuxHostWindowTest, AModeChangeShowsOneNativeWindow) {
+  EventCounter shows(QEvent::Show);
+  window.installEventFilter(&shows);
+  window.show();
+  settle();
+  const char* trips[][2] = {{"full", "ball"}, {"full", "note"}, {"full", "quick"}, {"full", "capture"},
+                            {"ball", "capture"}, {"note", "ball"}};
+  for (const auto& trip : trips) {
+    call("setMode", Map{{"mode", trip[0]}, {"x", 100}, {"y", 120}});
+    for (const char* mode : {trip[1], trip[0]}) {
+      shows.count = 0;
+      call("setMode", Map{{"mode", mode}, {"x", 100}, {"y", 120}});
+      EXPECT_LE(shows.count, 1) << trip[0] << " <-> " << trip[1] << ": to " << mode;
+      EXPECT_TRUE(window.isVisible()) << mode;
+      EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), std::string(mode) != "full") << mode;
+    }
+  }
+  window.removeEventFilter(&shows);
+}
+
 TEST_F(LinuxHostWindowTest, HiddenWindowChangesShapeInvisibly) {
   call("setMode", Map{{"mode", "ball"}});
   EXPECT_EQ(call("setVisible", Map{{"visible", false}}), Value(true));

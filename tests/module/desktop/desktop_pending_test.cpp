@@ -388,7 +388,9 @@ TEST_F(DesktopPendingTest, PendingCapturesComeBackForTheirUserAfterTheProgramEnd
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("png");
   }
+  // The program ends once the change made last is on disk.
   auto snapshot = [&](const QString& name) {
+    store.flush();
     const QString to = dir.filePath(name);
     QDirIterator it(live, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

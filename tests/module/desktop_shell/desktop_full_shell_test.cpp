@@ -14,6 +14,8 @@
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPlainTextEdit>
@@ -163,7 +165,30 @@ TEST(FullShellCatalogue, ContentWidthAndSideWidth) {
 
 // ---- The shell in a window ----
 
-class FullShellTest : public ShellFixture {};
+class FullShellTest : public ShellFixture {
+protected:
+  // The service on 127.0.0.1 answering every request with `body`; every account name signs in
+  // as the user of that number.
+  void serve(LoopbackHttpServer& server, std::string body) {
+    server.setHandler([body](const RecordedRequest& r) {
+      if (r.path == "/login") {
+        const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        const QJsonObject reply{{"code", 0}, {"moru_id", sent.value("account")}, {"user", QJsonObject()}};
+        return CannedResponse{200, QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString()};
+      }
+      return CannedResponse{200, body};
+    });
+    client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+  }
+  // The real sign-out of whoever is signed in, then the sign-in of `account`.
+  void switchTo(const char* account) {
+    Task<> out = auth.clear();
+    ASSERT_TRUE(spinUntil([&] { return out.isReady(); }));
+    Task<> in = auth.login(QString::fromLatin1(account), QStringLiteral("pw"));
+    ASSERT_TRUE(spinUntil([&] { return in.isReady(); }));
+    ASSERT_EQ(auth.moruId(), QString::fromLatin1(account));
+  }
+};
 
 TEST_F(FullShellTest, Widths999And1000CollapseOrExpandTheNavigation) {
   for (const auto& [width, side, contentLeft] : {std::tuple{999, 60, 84}, std::tuple{1000, 196, 220}}) {
@@ -860,9 +885,8 @@ TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
 // back its fields' text.
 TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly) {
   LoopbackHttpServer server;
-  server.setResponse({200, R"({"code":0,"data":{}})"});
-  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
-  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  serve(server, R"({"code":0,"data":{}})");
+  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
   Provider::on(root.get())->provide<AuthService>(&auth);
   Provider::on(root.get())->provide<DesktopBus>(&bus);
   const auto questionEditor = [&]() -> QPlainTextEdit* {
@@ -914,7 +938,7 @@ TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly
   EXPECT_EQ(textOf(note), QStringLiteral("rain on the pier"));
 
   // Another user signed in: nothing of the first one's.
-  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10002"));
+  ASSERT_NO_FATAL_FAILURE(switchTo("10002"));
   nextFullWindow();
   EXPECT_EQ(questionEditor(), nullptr);
   note = noteEditor();
@@ -926,7 +950,9 @@ TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly
 // on the module the user was in, with no fade, for the same user only; a module request still
 // wins.
 TEST_F(FullShellTest, TheNextFullWindowOpensOnTheModuleTheLastOneShowed) {
-  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  LoopbackHttpServer server;
+  serve(server, R"({"code":0,"data":{}})");
+  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
   Provider::on(root.get())->provide<AuthService>(&auth);
   Provider::on(root.get())->provide<DesktopBus>(&bus);
   const auto nextFullWindow = [&] {
@@ -951,7 +977,7 @@ TEST_F(FullShellTest, TheNextFullWindowOpensOnTheModuleTheLastOneShowed) {
   nextFullWindow();
   EXPECT_EQ(shownId(), QStringLiteral("ledger"));
 
-  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10002"));
+  ASSERT_NO_FATAL_FAILURE(switchTo("10002"));
   nextFullWindow();
   EXPECT_EQ(shownId(), QStringLiteral("home"));
 }

@@ -9,6 +9,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/services/silent_settle_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -68,6 +69,7 @@ TEST(WaitingStoreTest, FilesAreWrittenWholeAndReadOnlyForTheirOwnUser) {
        [&] {
          ASSERT_TRUE(store.save("10001", part, kSome));
          ASSERT_TRUE(store.save("10001", part, {}));
+         store.flush();
          EXPECT_FALSE(QFile::exists(mine));
        },
        {},
@@ -75,6 +77,7 @@ TEST(WaitingStoreTest, FilesAreWrittenWholeAndReadOnlyForTheirOwnUser) {
       {"a write cut short before it took the file's place leaves the last whole one",
        [&] {
          ASSERT_TRUE(store.save("10001", part, kSome));
+         store.flush();
          // What an ended QSaveFile leaves: its half-written temporary beside the file.
          writeAll(mine + QStringLiteral(".Xa1b2c"), QByteArray("{\"items\":[\"b"));
        },
@@ -91,6 +94,7 @@ TEST(WaitingStoreTest, FilesAreWrittenWholeAndReadOnlyForTheirOwnUser) {
       {"another user's file copied over is not taken",
        [&] {
          ASSERT_TRUE(store.save("10002", part, kSome));
+         store.flush();
          writeAll(mine, readAll(theirs));
        },
        {},
@@ -113,9 +117,55 @@ TEST(WaitingStoreTest, FilesAreWrittenWholeAndReadOnlyForTheirOwnUser) {
     }();
     ASSERT_TRUE(store.save("10001", part, kSome));
     EXPECT_EQ(store.load("10001", part), kSome);
+    store.flush();
+    EXPECT_EQ(WaitingStore(folder).load("10001", part), kSome) << "not on disk";
     for (auto it = asideBefore.begin(); it != asideBefore.end(); ++it)
       EXPECT_EQ(readAll(QDir(folder).filePath(it.key())), it.value()) << it.key().toStdString();
   }
+}
+
+// The files are written by the store's own thread: a burst of changes in one pass of the event
+// loop costs one write per file, changes spread over passes at most one per pass, none on the
+// thread that makes them; what is read back meanwhile is the newest change, and once flushed it
+// is what the disk holds.
+TEST(WaitingStoreTest, ABurstOfChangesCostsOneWritePerFileAndNoneOnTheOwnersThread) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("waiting"));
+  WaitingStore store(folder);
+  const auto content = [](int n) { return QJsonObject{{QStringLiteral("items"), QJsonArray{n}}}; };
+  struct Case {
+    const char* what;
+    int changes;
+    bool passBetween;  // a pass of the event loop after each change
+    int maxWrites;
+  } cases[] = {
+      {"a burst in one pass", 200, false, 2},  // two files
+      {"a larger burst", 400, false, 2},
+      {"one change a pass", 20, true, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = store.writes();
+    for (int i = 1; i <= c.changes; ++i) {
+      ASSERT_TRUE(store.save(QStringLiteral("10001"), QStringLiteral("settle"), content(i)));
+      ASSERT_TRUE(store.save(QStringLiteral("10001"), QStringLiteral("pending"), content(-i)));
+      EXPECT_EQ(store.load(QStringLiteral("10001"), QStringLiteral("settle")), content(i));
+      if (c.passBetween) QCoreApplication::processEvents();
+    }
+    store.flush();
+    EXPECT_GE(store.writes() - before, 2);
+    EXPECT_LE(store.writes() - before, c.maxWrites);
+    EXPECT_EQ(store.writesOnOwnerThread(), 0);
+    WaitingStore fresh(folder);
+    EXPECT_EQ(fresh.load(QStringLiteral("10001"), QStringLiteral("settle")), content(c.changes));
+    EXPECT_EQ(fresh.load(QStringLiteral("10001"), QStringLiteral("pending")), content(-c.changes));
+  }
+  // Changes the store still holds at its end are written then.
+  {
+    WaitingStore ending(folder);
+    ASSERT_TRUE(ending.save(QStringLiteral("10001"), QStringLiteral("settle"), content(7)));
+  }
+  EXPECT_EQ(WaitingStore(folder).load(QStringLiteral("10001"), QStringLiteral("settle")), content(7));
 }
 
 TEST(WaitingStoreTest, AUserNumberThatCannotNameAFolderKeepsNothing) {
@@ -174,13 +224,17 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
                           QStringLiteral("下午和设计组讨论了新版首页的配色方案"),
                           QStringLiteral("晚饭后沿着河边散步四十分钟很舒服")};
   QMap<QString, QString> snapshots;  // point → folder
+  WaitingStore* liveStore = nullptr;
+  // The program ends once the change made last is on disk.
   auto snapshot = [&](const QString& point) {
+    if (liveStore) liveStore->flush();
     const QString to = dir.filePath(QStringLiteral("at-") + point);
     copyTree(live, to);
     snapshots[point] = to;
   };
   {
     ProgramRun first(live, prefs, QStringLiteral("10001"));
+    liveStore = &first.store;
     first.service.userChanged();
     for (const QString& t : texts) {
       ASSERT_TRUE(first.service.offer(t, QStringLiteral("Code.exe")));
@@ -191,6 +245,7 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
     waitFor(first.service.flush());
     ASSERT_EQ(first.sent.size(), 1);
     snapshot(QStringLiteral("answered"));
+    liveStore = nullptr;
   }
 
   struct Case {
@@ -218,6 +273,7 @@ TEST(WaitingStoreTest, TheSettleQueueIsTakenUpAfterTheProgramEndedAtAnyPoint) {
       for (const QString& t : texts) EXPECT_TRUE(d.content.contains(t)) << t.toStdString();
     }
     EXPECT_EQ(next.service.queueCount(), 0);
+    next.store.flush();  // that run ends: what it changed is on disk
     if (QLatin1String(c.user) != QLatin1String("10001")) {
       EXPECT_EQ(readAll(QDir(folder).filePath(QStringLiteral("10001/settle.json"))), othersFile)
           << "another user's file was changed";
