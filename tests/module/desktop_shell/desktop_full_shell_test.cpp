@@ -997,7 +997,8 @@ TEST_F(FullShellTest, ReturningHomeAsksForTheGrowthProgressOnce) {
   };
   const auto quiet = [&] {
     // Until no request has come for a while of the loop's own turns.
-    for (int idle = 0, seen = server.requestCount(); idle < 20;) {
+    size_t seen = server.requestCount();
+    for (int idle = 0; idle < 20;) {
       settle();
       QTest::qWait(10);
       if (server.requestCount() == seen) {

@@ -139,7 +139,7 @@ TEST_F(StandinExpiryTest, NumbersOutOfRangeAndHugePagesAreRefused) {
 
   post("/diary_v2/submit",
        {{QStringLiteral("moru_id"), ctx.demoMoruId}, {QStringLiteral("content"), QStringLiteral("一")}});
-  for (const QJsonValue page : {QJsonValue(QStringLiteral("9223372036854775807")), QJsonValue(9.2e18),
+  for (const QJsonValue& page : {QJsonValue(QStringLiteral("9223372036854775807")), QJsonValue(9.2e18),
                                 QJsonValue(4611686018427387904.0)}) {
     SCOPED_TRACE(page.toVariant().toString().toStdString());
     const QJsonObject data = post("/diary_v2/list", {{QStringLiteral("moru_id"), ctx.demoMoruId},
