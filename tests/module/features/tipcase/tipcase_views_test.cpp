@@ -219,10 +219,12 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
       return !page->state()->loading && page->state()->active.size() == n &&
              page->state()->completed.size() == n;
     }));
+    // Cards of the list on the page: a list replaced by a reload is hidden at once and deleted
+    // a turn of the loop later, and its cards do not count meanwhile.
     auto live = [&] {
       int cards = 0;
       for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("bagCard")))
-        cards += w->isHidden() ? 0 : 1;
+        cards += w->isVisibleTo(page) ? 1 : 0;
       return cards;
     };
     spinFor(50);
