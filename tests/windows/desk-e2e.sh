@@ -63,6 +63,10 @@ start_standin "$standin"
 
 # Grabs are bounded like every X tool call.
 grab() { timeout 30 import -window "$window" "$1" 2>/dev/null; }
+# The window takes a while to draw a new page or size, longer beside busy test runs: the checks
+# look at a grab taken again every half second until it shows what they are after, for up to
+# 30 s, and then judge the last one.
+tries=60
 # Many colours, not one flat fill.
 drawn() { (($(convert "$1" -format '%k' info: 2>/dev/null || echo 0) >= 24)); }
 # "x y" of the centre of the widest band of rows that are mostly the theme colour: the page's
@@ -171,8 +175,11 @@ timeout 60 xdotool type --delay 40 "$password"
 timeout 20 xdotool key Return
 wait_trace "agreed=true loggedIn=true" 60 || fail "signing in did not lead to the shell"
 (($(requests_to /login) == 1)) || fail "expected one /login, the stand-in saw $(requests_to /login)"
-sleep 1
 shot="$shots/win_e2e_3_shell.png"
+for ((i = 0; i < tries; i++)); do
+  grab "$shot" && drawn "$shot" && break
+  sleep 0.5
+done
 grab "$shot" && drawn "$shot" || fail "the shell is not drawn ($shot)"
 say "signed in, the shell shows ($shot)"
 
@@ -216,13 +223,18 @@ inked() {
     awk '{ exit !($1 > 0.01 && $1 < 0.6) }'
 }
 step=3
-# keep <name> [window]: the window's grab as the next screenshot ($shot), drawn, without boxes.
+# keep <name> [window] [ready]: the window's grab as the next screenshot ($shot), drawn, without
+# boxes; grabbed again until it is drawn and `ready <shot>` holds, when given.
 keep() {
-  local b
+  local b i
   step=$((step + 1))
   shot=$(printf '%s/win_e2e_%02d_%s.png' "$shots" "$step" "$1")
-  alive "$1"
-  timeout 30 import -window "${2:-$window}" "$shot" 2>/dev/null || fail "no grab of the window ($1)"
+  for ((i = 0; i < tries; i++)); do
+    alive "$1"
+    timeout 30 import -window "${2:-$window}" "$shot" 2>/dev/null || fail "no grab of the window ($1)"
+    { drawn "$shot" || inked "$shot"; } && { [[ -z "${3:-}" ]] || "$3" "$shot" >/dev/null; } && break
+    sleep 0.5
+  done
   drawn "$shot" || inked "$shot" || fail "$1 is not drawn ($shot)"
   b=$(boxes "$shot")
   [[ -z "$b" ]] || fail "$1 shows boxes where characters should be: $(echo $b) ($shot)"
@@ -258,13 +270,17 @@ open_module() {
   timeout 20 xdotool type --delay 30 "$1"
   sleep 0.2
   timeout 20 xdotool key Return
-  sleep 1.2
+}
+# switched <shot>: the content area differs clearly from the one before the switch.
+switched() {
+  content "$1" "$work/after.png" &&
+    awk -v s="$(changed "$work/before.png" "$work/after.png")" 'BEGIN { exit !(s > 0.05) }'
 }
 switch_module() {
   local before=$work/before.png after=$work/after.png share
   grab "$work/whole.png" && content "$work/whole.png" "$before"
   open_module "$1"
-  keep "module_$1"
+  keep "module_$1" "" switched
   content "$shot" "$after"
   share=$(changed "$before" "$after")
   awk -v s="$share" 'BEGIN { exit !(s > 0.05) }' ||
@@ -309,7 +325,6 @@ for ((i = 0; i < 50; i++)); do
 done
 [[ "$view" == "physicalSize=Size($WIDTH, $HEIGHT) "* ]] ||
   fail "the view does not fill the ${WIDTH}x$HEIGHT window: $view"
-sleep 1
 keep full_home
 
 # ---- Every module ----
@@ -325,8 +340,7 @@ say "every module drawn (the last: $shot)"
 hover
 timeout 20 xdotool key ctrl+alt+q
 wait_size 400 560 "the note window"
-sleep 0.8
-keep note
+keep note "" main_button
 save=$(main_button "$shot") || fail "the note window shows no whole \"存下\" button ($shot)"
 say "note window, \"存下\" at $save ($shot)"
 
@@ -335,12 +349,10 @@ say "note window, \"存下\" at $save ($shot)"
 window_box
 click_at 374 23
 wait_size 72 72 "the ball after the note window"
-sleep 0.8
 keep ball
 ball_x=$((X + 36)) ball_y=$((Y + 36))
 timeout 20 xdotool mousemove "$ball_x" "$ball_y" click 3
 wait_size 320 430 "the quick panel"
-sleep 0.8
 keep quick_panel
 window_box
 click_at 288 28
@@ -356,7 +368,6 @@ timeout 20 xdotool mousemove "$ball_x" "$ball_y" click --repeat 2 --delay 120 1
 wait_size 520 680 "the capture panel"
 for ((i = 0; i < 150 && $(requests_to /diary_v2/screenshot/draft) < 1; i++)); do sleep 0.1; done
 (($(requests_to /diary_v2/screenshot/draft) >= 1)) || fail "the capture was not sent"
-sleep 2
 keep capture_panel
 hover
 timeout 20 xdotool key Escape
@@ -377,7 +388,6 @@ for ((i = 0; i < 50; i++)); do
   sleep 0.1
 done
 [[ -n "$menu" ]] || fail "right-clicking the tray icon showed no menu"
-sleep 0.5
 keep tray_menu "$menu"
 timeout 20 xdotool mousemove 1000 900 click 1
 sleep 0.5
@@ -388,7 +398,6 @@ timeout 20 xdotool mousemove "$ball_x" "$ball_y" mousedown 1
 sleep 1.5
 timeout 20 xdotool mouseup 1
 wait_size "$full_w" "$full_h" "the full window after a long press on the ball"
-sleep 1.5
 keep ball_to_full
 switch_module todo
 say "back from the ball, the module switch redraws ($shot)"

@@ -45,7 +45,7 @@ DriftHomePage::DriftHomePage(QWidget* parent) : LetterPage(parent), clock_(Clock
 
   auto* content = new QWidget;
   list_ = new QVBoxLayout(content);
-  list_->setContentsMargins(0, 6, 4, 96);  // the last card clears the floating button
+  list_->setContentsMargins(0, 6, 4, 16);
   list_->setSpacing(0);
   scroll_ = tipcase::clearScrollArea(content);
   root->addWidget(scroll_, 1);
@@ -75,6 +75,12 @@ void DriftHomePage::resizeEvent(QResizeEvent* event) {
 void DriftHomePage::placeAddButton() {
   add_->move(width() - add_->width() - 16, height() - add_->height() - 20);
   add_->raise();
+  // The list ends above the button's band, so at no scroll position and no window size does the
+  // button hide part of a card or take its clicks.
+  QLayout* root = layout();
+  const QMargins m = root->contentsMargins();
+  const int band = add_->height() + 20;
+  if (m.bottom() != band) root->setContentsMargins(m.left(), m.top(), m.right(), band);
 }
 
 void DriftHomePage::refresh() {

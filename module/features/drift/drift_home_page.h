@@ -25,6 +25,7 @@ public:
   // The clock the time texts are read on (the system clock unless set).
   void setClock(Clock* clock);
   FloatingAddButton* addButton() const { return add_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   // "loading", "empty" or "list".
   QString bodyName() const { return bodyName_; }
   void refresh() override;

@@ -205,6 +205,12 @@ void TodoDetailPage::placeFloating() {
   floating_->setGeometry(width() - hint.width() - 20, height() - hint.height() - 20, hint.width(),
                          hint.height());
   floating_->raise();
+  // While the button shows, the column ends above it: at no scroll position and no window size
+  // does it hide a row or a field of the column, or take their clicks.
+  const int band = floating_->isVisibleTo(this) ? hint.height() + 20 : 0;
+  QLayout* root = layout();
+  const QMargins m = root->contentsMargins();
+  if (m.bottom() != band) root->setContentsMargins(m.left(), m.top(), m.right(), band);
 }
 
 bool TodoDetailPage::eventFilter(QObject* watched, QEvent* event) {

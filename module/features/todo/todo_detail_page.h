@@ -32,6 +32,7 @@ public:
   design::PaperField* titleField() const { return titleField_; }
   design::PaperField* detailField() const { return detailField_; }
   design::GlowButton* floatingSave() const { return floating_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   void refresh() override;
 
 protected:

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -36,6 +38,30 @@ QList<T*> visibleNamed(QWidget* root, const char* name) {
   QList<T*> out;
   for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
     if (w->isVisibleTo(root)) out << w;
+  return out;
+}
+
+// What of `area` the user would see or click under `cover`, a view floating over the page:
+// every innermost view of the scrolled content, cut to the part the viewport shows, and the
+// scroll bar; each as a line naming it and the rows it takes. Empty when nothing lies under it.
+inline QStringList shownUnder(QWidget* page, QScrollArea* area, QWidget* cover) {
+  const auto onPage = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+  const QRect over = onPage(cover);
+  const QRect shown = onPage(area->viewport());
+  QStringList out;
+  for (QWidget* w : area->widget()->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(page) || !w->findChildren<QWidget*>().isEmpty()) continue;
+    const QRect at = onPage(w) & shown;
+    if (at.intersects(over))
+      out << QStringLiteral("%1 '%2' at %3..%4 under %5..%6")
+                 .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                 .arg(at.y())
+                 .arg(at.bottom())
+                 .arg(over.y())
+                 .arg(over.bottom());
+  }
+  QScrollBar* bar = area->verticalScrollBar();
+  if (bar->isVisibleTo(page) && onPage(bar).intersects(over)) out << QStringLiteral("the scroll bar");
   return out;
 }
 

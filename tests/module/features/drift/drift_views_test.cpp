@@ -137,4 +137,36 @@ TEST_F(DriftPagesTest, TheSquareShowsItsBodyForItsStateAndMoreOnlyAfterAFullPage
   EXPECT_EQ(bodiesTo("/drift/mine").size(), 1u);
 }
 
+// The add button floats over the square's corner; the list ends above its band, so whatever the
+// list holds and the window's size, at the top or scrolled to the end, no card lies under it.
+TEST_F(DriftPagesTest, NothingOfTheListLiesUnderTheAddButton) {
+  for (const int bottles : {20, 0}) {
+    SCOPED_TRACE(bottles);
+    answer("/drift/list", bottlesReply(bottles));
+    auto* page = new DriftHomePage;
+    nav->push(page);
+    ASSERT_TRUE(spinUntil([&] {
+      return page->bodyName() == (bottles ? u("list") : u("empty")) &&
+             visibleNamed<BottleCard>(page, "bottleCard").size() == bottles;
+    }));
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    for (const QSize size : {QSize(866, 562), QSize(640, 420), QSize(1180, 760)}) {
+      root->resize(size);
+      settle();
+      for (const bool end : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, %3")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(end ? QStringLiteral("scrolled to the end") : QStringLiteral("at the top"))
+                         .toStdString());
+        bar->setValue(end ? bar->maximum() : 0);
+        settle();
+        EXPECT_EQ(shownUnder(page, page->scrollArea(), page->addButton()).join(u("; ")).toStdString(), "");
+      }
+    }
+    nav->pop(QVariant());
+    settle();
+  }
+}
+
 }  // namespace

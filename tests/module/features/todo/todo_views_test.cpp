@@ -109,6 +109,42 @@ TEST_F(TodoViewsTest, LeavingWithUnsavedChangesSavesFirst) {
   EXPECT_EQ(bodiesTo("/user/todo/update_detail")[0].value("title").toString(), u("读书完"));
 }
 
+// While something is unsaved the floating save shows; the column ends above it, so neither a
+// small nor a large window, at the top or scrolled to the end, has a row or field under it.
+TEST_F(TodoViewsTest, NothingOfTheColumnLiesUnderTheFloatingSave) {
+  auto* detail = new TodoDetailPage(TodoItem::fromJson(
+      QJsonDocument::fromJson(R"({"id":5,"title":"读书","detail":"第三章"})").object(), 0));
+  nav->push(detail);
+  settle();
+  typeText(detail->titleField()->editor(), u("完"));
+  ASSERT_TRUE(spinUntil([&] { return detail->floatingSave()->isVisible(); }));
+  QScrollBar* bar = detail->scrollArea()->verticalScrollBar();
+  for (const QSize size : {QSize(866, 562), QSize(640, 420), QSize(1180, 760)}) {
+    root->resize(size);
+    settle();
+    for (const bool end : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1 x %2, %3")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(end ? QStringLiteral("scrolled to the end") : QStringLiteral("at the top"))
+                       .toStdString());
+      bar->setValue(end ? bar->maximum() : 0);
+      settle();
+      EXPECT_EQ(shownUnder(detail, detail->scrollArea(), detail->floatingSave()).join(u("; ")).toStdString(),
+                "");
+    }
+  }
+  // Saved, the button goes and the column takes the page's height again.
+  root->resize(866, 562);
+  settle();
+  const int withButton = detail->scrollArea()->height();
+  detail->state()->dirty = false;
+  detail->refresh();
+  settle();
+  EXPECT_FALSE(detail->floatingSave()->isVisible());
+  EXPECT_GT(detail->scrollArea()->height(), withButton);
+}
+
 // Ticking the to-do greys its title and strikes it through (and unticking undoes it); a save
 // in flight shows turning dots in the save action's place.
 TEST_F(TodoViewsTest, DoneTitleIsStruckAndASaveShowsItsSpinner) {
