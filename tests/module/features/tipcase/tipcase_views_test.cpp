@@ -266,7 +266,13 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
     const int lists = started(kList);
     answerLetters(n + 1);
     page->reloadModule();
-    ASSERT_TRUE(spinUntil([&] { return started(kList) >= lists + 2 && !page->state()->loading; }));
+    // A reload is silent (the page never shows "loading"): it is done when the new lists are in.
+    ASSERT_TRUE(spinUntil([&] {
+      return started(kList) >= lists + 2 && page->state()->active.size() == n + 1 &&
+             page->state()->completed.size() == n + 1;
+    }));
+    // The new list's cards are shown a turn after they are laid out (slow under the sanitizers).
+    EXPECT_TRUE(spinUntil([&] { return live() == shown; })) << live() << " cards against " << shown;
     settle();
     EXPECT_EQ(live(), shown);
   }
