@@ -87,8 +87,15 @@ void conversation(ContextDetailState* s) {
                  {QStringLiteral("assistant"), u("先挑一件今天一定能做完的小事，做完就在手记里记一笔。")}};
 }
 
+// The home's poem follows the date; its pictures keep one.
+void keepPoem(home::HomePageState* s) {
+  s->poemFirst = u("柴米油盐");
+  s->poemSecond = u("自有诗意");
+}
+
 void homeData(home::HomePage* page) {
   home::HomePageState* s = page->state();
+  keepPoem(s);
   s->loading = false;
   s->loggedOut = false;
   s->recent = {home::VelinRecent::of(obj(R"({"request_id":"r1","title":"我要怎么给这本书写一个作者简介？",
@@ -165,6 +172,7 @@ QList<Entry> entriesReflection() {
   list << pageEntry<home::HomePage>(
       QStringLiteral("home_page-signed_out"),
       [](home::HomePage* p) {
+        keepPoem(p->state());
         p->state()->loading = false;
         p->state()->loggedOut = true;
       },

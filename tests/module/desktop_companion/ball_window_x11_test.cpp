@@ -122,8 +122,16 @@ TEST(BallInKeyedWindowX11, EachAuraFrameShapesTheWindowOnceBeforeItIsSent) {
   window.setWindowStyle(style);
   window.placeWindow({{200, 200}, {72, 72}, /*topmost=*/true, /*show=*/true, /*activate=*/false});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // One aura turn first: it draws the face pictures every later turn reuses.
+  // One aura turn first: it draws the face pictures every later turn reuses. Its frames follow
+  // the clock, so a busy machine skips some, which a later turn draws: more turns until one
+  // draws and uploads no more than the measure below allows (a ball that keeps nothing never
+  // gets there).
   runFor(FloatingBall::kAura + 200ms);
+  for (int turn = 0; turn < 5; ++turn) {
+    const int drawn = ball->frameDraws(), uploaded = window.frameUploads();
+    runFor(FloatingBall::kAura);
+    if (ball->frameDraws() - drawn <= 1 && window.frameUploads() - uploaded <= 1) break;
+  }
 
   // Frames laid from here on: drawn, or kept from the first turn and laid again.
   auto framesLaid = [ball] { return ball->frameDraws() + ball->framesReplayed(); };
