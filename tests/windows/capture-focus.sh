@@ -63,6 +63,12 @@ mode_window() {
     done
     sleep 0.1
   done
+  # What there is instead, for the log.
+  for w in $(timeout 20 xdotool search --pid "$desk" 2>/dev/null); do
+    window=$w
+    window_box
+    echo "capture-focus: window $w ${WIDTH}x$HEIGHT at $X,$Y, mapped: $(xwininfo -id "$w" 2>/dev/null | grep -o 'IsViewable\|IsUnMapped\|IsUnviewable')" >&2
+  done
   fail "$3: no ${1}x$2 window of the program"
 }
 # The X window that has the keyboard focus now.

@@ -213,17 +213,29 @@ QWidget* editorIn(QWidget* w) {
 }
 
 void start(QWidget* page, const QString& route) {
+  // A control the page builds from its first reply is there once that reply is in (late on a
+  // busy machine).
+  const auto named = [page](const char* name) {
+    QWidget* found = nullptr;
+    spinUntil(
+        [&] {
+          found = page->findChild<QWidget*>(QString::fromUtf8(name));
+          return found != nullptr;
+        },
+        10000);
+    return found;
+  };
   for (const Starter& s : kStarters) {
     if (route != QLatin1String(s.route)) continue;
     for (const auto& [name, text] : s.fill) {
-      auto* field = page->findChild<QWidget*>(QString::fromUtf8(name));
+      auto* field = named(name);
       QWidget* editor = field ? editorIn(field) : nullptr;
       ASSERT_TRUE(editor) << name;
       editor->setFocus(Qt::OtherFocusReason);
       QTest::keyClicks(editor, QString::fromUtf8(text));
     }
     for (const char* name : s.tap) {
-      auto* control = page->findChild<QWidget*>(QString::fromUtf8(name));
+      auto* control = named(name);
       ASSERT_TRUE(control) << name;
       QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
       spinFor(30);
