@@ -295,6 +295,18 @@ TEST_F(FullShellTest, AtRestTheWindowDoesNotRepaintAndNotAtAllInTheBack) {
     shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
     design::motion::noteInput();                    // the click that opened it
     idle(design::motion::kRestAfterMs / 1000 + 1);  // past the page's loading and the last input
+    // What the page waits for answers in real time, late on a busy machine, and is drawn once
+    // when it comes: the count starts when a second of the frame clock and a moment of real
+    // time have passed without a frame (a page that never settles fails here).
+    ASSERT_TRUE(spinUntil([&] { return client.requestsInFlight() == 0; }));
+    bool settled = false;
+    for (int round = 0; round < 20 && !settled; ++round) {
+      counter.frames = 0;
+      idle(1);
+      QTest::qWait(100);
+      settled = counter.frames == 0;
+    }
+    ASSERT_TRUE(settled) << "the page never came to rest";
     counter.frames = 0;
     const int blobs = backdrop->blobPaints();
     idle(10);
