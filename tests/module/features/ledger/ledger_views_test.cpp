@@ -140,26 +140,8 @@ TEST_F(LedgerViewsTest, NothingOfTheListLiesUnderTheFloatingButton) {
         settle();
         auto* add = named<design::GlowButton>(page, "addButton");
         ASSERT_TRUE(add);
-        const QRect button(add->mapTo(scaffold, QPoint(0, 0)), add->size());
-        const QRect band(add->parentWidget()->mapTo(scaffold, QPoint(0, 0)), add->parentWidget()->size());
-        QWidget* viewport = scaffold->scrollArea()->viewport();
-        const QRect shown(viewport->mapTo(scaffold, QPoint(0, 0)), viewport->size());
-        auto* card = named<QWidget>(page, "listCard");
-        ASSERT_TRUE(card);
-        QList<QWidget*> parts;
-        for (QWidget* w : card->findChildren<QWidget*>())
-          if (w->isVisibleTo(page) && w->findChildren<QWidget*>().isEmpty()) parts << w;
-        ASSERT_FALSE(parts.isEmpty());
-        for (QWidget* w : parts) {
-          const QRect at = QRect(w->mapTo(scaffold, QPoint(0, 0)), w->size()) & shown;
-          EXPECT_FALSE(at.intersects(button))
-              << w->metaObject()->className() << " at " << at.y() << ".." << at.bottom()
-              << " under the button at " << button.y() << ".." << button.bottom();
-        }
-        if (bar->isVisible()) {
-          const QRect scrollBar(bar->mapTo(scaffold, QPoint(0, 0)), bar->size());
-          EXPECT_FALSE(scrollBar.intersects(band)) << "the scroll bar's end under the button's bar";
-        }
+        // Nothing of the list, nor the scroll bar, lies under the button's bar (wider than the button).
+        EXPECT_EQ(shownUnder(page, scaffold->scrollArea(), add->parentWidget()).join(u("; ")).toStdString(), "");
       }
     }
     // Scrolled to the end, the last row takes a click where the user sees it.
