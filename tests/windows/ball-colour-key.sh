@@ -16,12 +16,8 @@ set -u
 folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desk-run.sh"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
-[[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+source "$here/wine-env.sh"
+wine_env "$shared" "$prefix"
 # A colour the program never draws, far from the key colour and from the ball's art.
 backdrop='#3C78C8'
 key='#010203'

@@ -18,12 +18,8 @@ set -u
 folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desk-run.sh"
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
-[[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+source "$here/wine-env.sh"
+wine_env "$shared" "$prefix"
 work=$(mktemp -d /tmp/halvo-capture-focus.XXXXXX)
 mkdir -p "$shots"
 shot="$shots/win_capture_focus.png"
@@ -84,27 +80,7 @@ profile=$(compgen -G "$prefix/drive_c/users/*/AppData/Roaming" | grep -v /Public
 
 # ---- The window manager, the stand-in, the preferences of a signed-in user ----
 
-# As in the Linux tests' window manager: no key bindings (Esc and the program's hotkeys stay
-# the program's), focus on a click, new windows focused, one desktop.
-cat >"$work/openbox-rc.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <desktops><number>1</number></desktops>
-  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
-  <keyboard></keyboard>
-</openbox_config>
-EOF
-openbox --sm-disable --config-file "$work/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
-manager=$!
-for ((i = 0; i < 100; i++)); do
-  timeout 20 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$manager" 2>/dev/null || fail "openbox did not start"
-  sleep 0.1
-done
-timeout 20 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  fail "openbox does not manage the display"
+start_openbox "$work" || fail "openbox does not manage the display"
 
 start_standin "$standin"
 

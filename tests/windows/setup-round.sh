@@ -18,12 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window-check.sh"
 # Wine maps the host program's Chinese file name through the locale.
 export LC_ALL=C.UTF-8
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The shared prefix's own font list (see scripts/wine-prefix.sh): no font Wine cannot read.
-[[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+source "$here/wine-env.sh"
+wine_env "$shared" "$prefix"
 exe_name=禾沃笺匣.exe
 installed="$prefix/drive_c/HalvoRound/app"
 host_pid=""

@@ -20,23 +20,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window-check.sh"
 # Wine maps the host program's Chinese file name through the locale.
 export LC_ALL=C.UTF-8
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+source "$here/wine-env.sh"
+wine_env "$shared" "$prefix"
 # Whatever Wine or the window manager write into a home folder stays in the build tree.
 export HOME="$prefix.home" XDG_CONFIG_HOME="$prefix.home/.config" XDG_CACHE_HOME="$prefix.home/.cache"
-[[ -f "$shared/halvo-fonts.conf" ]] && export FONTCONFIG_FILE="$shared/halvo-fonts.conf"
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64 || command -v wine)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 exe_name=禾沃笺匣.exe
 window_class=HalvoSetupWnd
-wm_pid="" setup_pid="" host_pid=""
+manager="" setup_pid="" host_pid=""
 
 finish() {
   [[ -n "$host_pid" ]] && kill "$host_pid" 2>/dev/null
   [[ -n "$setup_pid" ]] && kill "$setup_pid" 2>/dev/null
   "$wineserver" -k 2>/dev/null
   timeout 10 "$wineserver" -w 2>/dev/null
-  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
+  [[ -n "$manager" ]] && kill "$manager" 2>/dev/null
 }
 trap finish EXIT
 fail() {
@@ -64,25 +61,8 @@ rm -f "$setup_log"
 wine_log="$shots/win_setup_window.wine.log"
 : >"$wine_log"
 
-# The window manager: no key bindings (Enter and Esc go to the window), new windows focused.
 wm_dir="$prefix.openbox"
-mkdir -p "$wm_dir"
-cat >"$wm_dir/rc.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <desktops><number>1</number></desktops>
-  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
-  <keyboard></keyboard>
-</openbox_config>
-EOF
-openbox --sm-disable --config-file "$wm_dir/rc.xml" >"$wm_dir/openbox.log" 2>&1 &
-wm_pid=$!
-for ((i = 0; i < 100; i++)); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+start_openbox "$wm_dir" || fail "openbox did not start"
 
 # probe_form: waits for the form and reads it into $form (setup_window_probe's lines).
 probe_form() {
