@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QLabel>
 
+#include <cstdio>
+
 #include "e2e/e2e_support.h"
 
 #include <X11/keysym.h>
@@ -51,6 +53,18 @@ protected:
   std::optional<Shown> toBall(const Shown& full) {
     requestClose(full.window);
     std::optional<Shown> ball = waitClientShown(desk.get(), kBall, 10000);
+    if (!ball) {
+      // Under load a close sent just as the window manager re-frames the window come back was
+      // seen never to reach the program's connection (an X trace showed no such message read),
+      // while the program took every close it did receive. A user whose click went nowhere clicks
+      // again: so does the test, once, to the window shown now, and says so.
+      const std::optional<Shown> now = waitClientShown(desk.get(), kFull, 2000);
+      std::fprintf(stderr, "window trips: no ball 10 s after a close to window %lu; closing %lu again\n",
+                   static_cast<unsigned long>(full.window),
+                   static_cast<unsigned long>(now ? now->window : full.window));
+      requestClose(now ? now->window : full.window);
+      ball = waitClientShown(desk.get(), kBall, 10000);
+    }
     // Where the ball is once the window manager has placed it and the program has put it back
     // where it was (either may move it after the first map, later under load): a press at an
     // earlier place misses it. The same place twice, 300 ms apart.
