@@ -14,12 +14,16 @@
 #                parts, tested under Wine
 #   build/winqt  the whole product for Windows (the same compiler) against the Windows Qt SDK
 #                (scripts/windows-qt-sdk.sh); its program folder is build/winqt/package,
-#                its setup program build/winqt/setup/HalvoSetup-full.exe
+#                its setup program build/winqt/setup/HalvoSetup-full.exe; it links build/win's
+#                Qt-free libraries (the channel, the host's core and Win32 parts, the
+#                installer's core) instead of compiling them again (cmake/HalvoWinLibs.cmake)
 #
 #   bash scripts/build.sh               every tree, in the order above
 #   bash scripts/build.sh win winqt     the trees named, in the order named (build/winqt packs
 #                                       its setup program with build/linux's packer, so it
-#                                       builds build/linux first when that is missing)
+#                                       builds build/linux first when that is missing, and
+#                                       brings build/win's libraries up to date first unless
+#                                       build/win was built just before)
 #   HALVO_LINUX_TARGETS="halvo_desk app" bash scripts/build.sh linux
 #                                       only those targets of build/linux (scripts/run.sh)
 set -euo pipefail
@@ -93,6 +97,12 @@ same_compiler() {
   local dir=$1 wanted=$2 had
   [[ -f "$dir/CMakeCache.txt" ]] || return 0
   had=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  # A toolchain file (the Windows trees) names the compiler outside the cache: CMake's own
+  # record of it then, or every run would make those trees again from scratch.
+  if [[ -z "$had" ]]; then
+    had=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake \
+      2>/dev/null | tail -n 1 || true)
+  fi
   if [[ -n "$wanted" && "$had" != *"$wanted" ]] || [[ -z "$wanted" && "$had" == *clang* ]]; then
     rm -rf "$dir"
   fi
@@ -143,11 +153,18 @@ build_fuzz() {
   fi
 }
 
+# The Qt-free Windows libraries build/winqt links from build/win (cmake/HalvoWinLibs.cmake).
+win_libs=(halvo_channel halvo_host_core halvo_host_win32 halvo_setup_core)
+win_built=0
+# build_win [stage name]: the whole tree, or (stage win-libs) the libraries build/winqt links.
 build_win() {
   [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]] || return 0
+  local name=${1:-win} targets=""
+  [[ $name == win ]] || targets="${win_libs[*]}"
   same_compiler build/win "$win_compiler"
-  stage win build_tree build/win "${native_flags[@]}" -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" \
-    -DHALVO_WITH_QT=OFF -DHALVO_BUILD_BENCHMARKS=OFF
+  build_target=$targets stage "$name" build_tree build/win "${native_flags[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DHALVO_WITH_QT=OFF -DHALVO_BUILD_BENCHMARKS=OFF
+  win_built=1
 }
 
 build_winqt() {
@@ -165,11 +182,16 @@ build_winqt() {
     rm -rf build/winqt
   fi
   same_compiler build/winqt "$win_compiler"
+  # The Qt-free libraries are build/win's compile, brought up to date here unless this run has
+  # just built that tree: the same compiler, toolchain and flags, which build/winqt's configure
+  # checks (it stops when they differ).
+  ((win_built)) || build_win win-libs
   stage winqt build_tree build/winqt "${native_flags[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$win_toolchain" \
     -DHALVO_WITH_MODULE=ON -DHALVO_BUILD_BENCHMARKS=OFF \
-    -DHALVO_SETUP_PACKER="$root/build/linux/out/halvo_setup_pack"
+    -DHALVO_SETUP_PACKER="$root/build/linux/out/halvo_setup_pack" \
+    -DHALVO_WIN_LIBS="$root/build/win/halvo_win_libs.cmake"
 }
 
 for tree in "${trees[@]}"; do

@@ -117,7 +117,8 @@ build() {
 
 # The Windows trees come before the sanitizer tree, so the tests that mostly wait all run
 # beside a long build; the sanitizer and fuzz runs, which keep the processors busy, come last.
-# build/winqt packs its setup program with build/linux's packer.
+# build/winqt packs its setup program with build/linux's packer and links build/win's Qt-free
+# libraries (its build brings them up to date, a no-op here, beside build/win's running tests).
 build_nice=0
 build linux && test_stage native 0 build/linux
 build_nice=10
