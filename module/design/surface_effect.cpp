@@ -215,6 +215,10 @@ void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
   if (shadows == shadows_ && radius == radius_) return;
   shadows_ = shadows;
   radius_ = radius;
+  // Shadows are mostly set while a page is built, well ahead of its first paint: their pieces
+  // are blurred on a worker meanwhile.
+  if (auto* w = qobject_cast<QWidget*>(parent()); w && !shadows_.isEmpty())
+    prepareBoxShadows(shadows_, radius_, w->devicePixelRatioF());
   updateBoundingRect();
   update();
   updateEnabled();
