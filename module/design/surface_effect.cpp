@@ -1,6 +1,7 @@
 #include "design/surface_effect.h"
 
 #include <QAbstractScrollArea>
+#include <QBackingStore>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -358,6 +359,12 @@ SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) con
   if (scale_ != 1 || lift_ != 0 || opacity_ != 1 || painter.opacity() != 1) return Straight::No;
   const auto* widget = qobject_cast<const QWidget*>(parent());
   if (!widget) return Straight::No;
+  // Straight only onto the window's own picture. Drawn by render() at an offset (a frosted
+  // backdrop's grab of the page below it), the toolkit has moved the painter by that offset
+  // already and moves the content by it once more: the card landed shifted in the backdrop. Its
+  // picture is put where it belongs.
+  QBackingStore* store = widget->window()->backingStore();
+  if (!store || painter.device() != store->paintDevice()) return Straight::No;
   auto lifted = [](const QWidget* w) { return w->graphicsEffect() && w->graphicsEffect()->isEnabled(); };
   // A surface within a surface comes as a picture: drawn into its outer surface's picture it
   // would be painted at its offset twice.

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 
@@ -78,6 +79,32 @@ TEST_F(CommonViewsTest, AppCardFillAndBorderFollowThePalette) {
   QApplication::processEvents();
   EXPECT_TRUE(near(pixelAt(box, centre), QColor(0x23, 0x21, 0x20)));
   EXPECT_TRUE(near(pixelAt(box, QPoint(box->width() / 2, 0)), QColor(0x35, 0x31, 0x30), 6));
+}
+
+// A card with a section title is drawn straight onto the window, not through a picture of its
+// content: the title's glowing dot is no surface of its own (a card holding one is drawn through
+// a picture on every first paint). The glow is still there around the dot, in the theme's colour.
+TEST_F(CommonViewsTest, ACardWithASectionTitleIsDrawnStraightWithTheDotsGlow) {
+  auto* column = new QWidget;
+  auto* col = new QVBoxLayout(column);
+  col->addWidget(new AppSectionTitle(QString::fromUtf8("今天的轨迹")));
+  col->addStretch(1);
+  auto* card = show(new AppCard(column, QMargins(16, 16, 16, 16)));
+  card->setFixedHeight(120);
+  window_->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(surfaceOf(card->box())->picturesTaken(), 0);
+  auto* title = card->findChild<AppSectionTitle*>();
+  ASSERT_TRUE(title);
+  QWidget* dot = title->childAt(QPoint(4, title->height() / 2));
+  ASSERT_TRUE(dot);
+  ASSERT_EQ(dot->size(), QSize(8, 8));
+  // Just above the dot the glow tints the card's white; far right of the text it does not.
+  ASSERT_GE(dot->y(), 3);
+  const QPoint beside(dot->geometry().center().x(), dot->y() - 2);
+  const QColor glow = pixelAt(title, beside);
+  EXPECT_LT(glow.green(), 250) << glow.name().toStdString();
+  EXPECT_TRUE(near(pixelAt(title, QPoint(title->width() - 4, title->height() / 2)), QColor(Qt::white)));
 }
 
 TEST_F(CommonViewsTest, AppCardWithoutTapIsInert) {
