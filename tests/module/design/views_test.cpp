@@ -763,9 +763,9 @@ TEST_F(PaperControlsTest, AOneLineTextIsMeasuredOnceBeforeItsFirstFrame) {
           right = std::max(right, x);
         }
     ASSERT_GE(right, left) << c.what;
-    const double start = c.alignment & Qt::AlignHCenter  ? (t->width() - natural) / 2
+    const double start = c.alignment & Qt::AlignHCenter ? (t->width() - natural) / 2
                          : c.alignment & Qt::AlignRight ? t->width() - natural
-                                                         : 0.0;
+                                                        : 0.0;
     EXPECT_NEAR(left, start, 3.0) << c.what;
     delete holder;
   }
