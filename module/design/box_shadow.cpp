@@ -1,14 +1,19 @@
 #include "design/box_shadow.h"
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
 
+#include <QRunnable>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "design/image_blur.h"
 
@@ -17,6 +22,7 @@ namespace halvo::design {
 namespace {
 
 int g_misses = 0;
+int g_madeWhilePainting = 0;
 
 struct Slice {
   QImage image;   // device pixels
@@ -30,14 +36,23 @@ QCache<QString, Slice>& cache() {
   return c;
 }
 
-const Slice* sliceFor(const QColor& colour, double sigma, double radius, double dpr) {
-  const QString key = QStringLiteral("%1|%2|%3|%4")
-                          .arg(QString::number(colour.rgba64(), 16))
-                          .arg(sigma, 0, 'f', 2)
-                          .arg(radius, 0, 'f', 2)
-                          .arg(dpr, 0, 'f', 2);
-  if (Slice* hit = cache().object(key)) return hit;
-  ++g_misses;
+// Slices being made on a worker thread, by key (only the GUI thread reads or changes this).
+QHash<QString, std::shared_future<Slice>>& ahead() {
+  static QHash<QString, std::shared_future<Slice>> a;
+  return a;
+}
+
+QString keyFor(const QColor& colour, double sigma, double radius, double dpr) {
+  return QStringLiteral("%1|%2|%3|%4")
+      .arg(QString::number(colour.rgba64(), 16))
+      .arg(sigma, 0, 'f', 2)
+      .arg(radius, 0, 'f', 2)
+      .arg(dpr, 0, 'f', 2);
+}
+
+// Touches nothing shared: runs on any thread (a QImage and its painter are fine off the GUI
+// thread).
+Slice makeSlice(const QColor& colour, double sigma, double radius, double dpr) {
   const int margin = static_cast<int>(std::ceil(3 * sigma * dpr));
   const int r = static_cast<int>(std::ceil(radius * dpr));
   const int corner = r + margin;
@@ -54,12 +69,43 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
   }
   QImage blurred = blurImage(img, sigma * dpr);
   const QColor middle = blurred.pixelColor(side / 2, side / 2);
-  auto* slice = new Slice{std::move(blurred), corner, middle};
+  return Slice{std::move(blurred), corner, middle};
+}
+
+const Slice* sliceFor(const QColor& colour, double sigma, double radius, double dpr) {
+  const QString key = keyFor(colour, sigma, radius, dpr);
+  if (Slice* hit = cache().object(key)) return hit;
+  Slice* slice = nullptr;
+  if (const auto started = ahead().constFind(key); started != ahead().constEnd()) {
+    // Made ahead on a worker: at most the rest of that blur is waited for.
+    slice = new Slice(started->get());
+    ahead().remove(key);
+  } else {
+    ++g_misses;
+    ++g_madeWhilePainting;
+    slice = new Slice(makeSlice(colour, sigma, radius, dpr));
+  }
   cache().insert(key, slice);
   return cache().object(key);
 }
 
 }  // namespace
+
+void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr) {
+  for (const BoxShadow& s : shadows) {
+    const double sigma = blurRadiusToSigma(s.blur);
+    if (s.colour.alpha() == 0 || sigma <= 0) continue;
+    // The radius a box of room enough gets (a smaller box clamps it and makes its own slice).
+    const double r = std::max(0.0, radius + s.spread);
+    const QString key = keyFor(s.colour, sigma, r, dpr);
+    if (cache().contains(key) || ahead().contains(key)) continue;
+    ++g_misses;
+    auto task = std::make_shared<std::packaged_task<Slice()>>(
+        [colour = s.colour, sigma, r, dpr] { return makeSlice(colour, sigma, r, dpr); });
+    ahead().insert(key, task->get_future().share());
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+  }
+}
 
 void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& s) {
   if (s.colour.alpha() == 0) return;
@@ -125,5 +171,7 @@ double shadowExtent(const BoxShadows& shadows) {
 }
 
 int shadowCacheMisses() { return g_misses; }
+
+int shadowSlicesMadeWhilePainting() { return g_madeWhilePainting; }
 
 }  // namespace halvo::design

@@ -31,7 +31,14 @@ void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxSha
 // How far outside a box its shadows can reach (for widget margins and update regions).
 double shadowExtent(const BoxShadows& shadows);
 
+// Starts blurring the nine-slices of these shadows around a box of corner radius `radius` at
+// this pixel ratio on a worker thread, unless they are kept or under way already: the first
+// paint takes them from there instead of blurring them itself. GUI thread only.
+void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr);
+
 // Number of distinct nine-slices blurred so far (tests check that painting again reuses them).
 int shadowCacheMisses();
+// Of those, the ones a paint had to blur itself (not prepared ahead).
+int shadowSlicesMadeWhilePainting();
 
 }  // namespace halvo::design

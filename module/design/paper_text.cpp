@@ -40,14 +40,33 @@ const QStringList& PaperText::linesFor(double width, bool wrap) const {
     }
   }
   if (kept_.size() >= kWidthsKept) kept_.removeLast();
-  kept_.prepend(Kept{width, wrap, layoutLines(text_, style_, width, maxLines_, wrap)});
   ++layouts_;
+  // A line that does not wrap and fits is the text itself: its width is the size hint's
+  // measure, and eliding would shape it once more only to give it back unchanged.
+  if (!wrap && (maxLines_ != 1 || width <= 0 || naturalWidth() <= width)) {
+    QString one = text_;
+    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    kept_.prepend(Kept{width, wrap, QStringList{one}});
+  } else {
+    ++measures_;
+    kept_.prepend(Kept{width, wrap, layoutLines(text_, style_, width, maxLines_, wrap)});
+  }
   return kept_.front().lines;
 }
 
 void PaperText::forgetLayouts() {
   kept_.clear();
   hint_.reset();
+  natural_ = -1;
+}
+
+double PaperText::naturalWidth() const {
+  if (natural_ < 0) {
+    ++measures_;
+    natural_ = QFontMetricsF(style_.font())
+                   .horizontalAdvance(QString(text_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  }
+  return natural_;
 }
 
 PaperText& PaperText::setMaxLines(int lines) {
@@ -170,7 +189,10 @@ QSize PaperText::sizeHint() const {
       const qsizetype end = text_.indexOf(QLatin1Char('\n'), from);
       if (lines <= kMeasured) {
         const QStringView para = QStringView(text_).mid(from, end < 0 ? -1 : end - from);
-        if (!para.isEmpty()) w = std::max(w, fm.horizontalAdvance(para.toString()));
+        if (!para.isEmpty()) {
+          ++measures_;
+          w = std::max(w, fm.horizontalAdvance(para.toString()));
+        }
       }
       if (end < 0) break;
       ++lines;
@@ -178,7 +200,7 @@ QSize PaperText::sizeHint() const {
     }
     if (maxLines_ > 0) lines = std::min(lines, maxLines_);
   } else {
-    w = fm.horizontalAdvance(QString(text_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    w = naturalWidth();
   }
   hint_ =
       QSize(static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(lines * style_.lineAdvance())));
@@ -220,12 +242,19 @@ void PaperText::paintEvent(QPaintEvent* event) {
       std::clamp(std::ceil((exposed.bottom() + 1 - y) / advance), 0.0, double(lines.size())));
   for (qsizetype i = first; i < last; ++i) {
     const QString& line = lines[i];
-    const double w = fm.horizontalAdvance(line);
+    // Only a centred or right-aligned line needs its width (each measure shapes the line anew).
     double x = 0;
-    if (alignment_ & Qt::AlignHCenter)
-      x = (width() - w) / 2;
-    else if (alignment_ & Qt::AlignRight)
-      x = width() - w;
+    if (alignment_ & (Qt::AlignHCenter | Qt::AlignRight)) {
+      double w = 0;
+      if (!wrap_ && lines.size() == 1 && line.size() == text_.size() && !text_.contains(QLatin1Char('\n')) &&
+          line == text_) {
+        w = naturalWidth();
+      } else {
+        ++measures_;
+        w = fm.horizontalAdvance(line);
+      }
+      x = alignment_ & Qt::AlignHCenter ? (width() - w) / 2 : width() - w;
+    }
     p.drawText(QPointF(x, y + i * advance + lead + fm.ascent()), line);
     ++linesDrawn_;
   }

@@ -45,6 +45,9 @@ public:
   // Lines drawn by all paints so far: a paint draws only the lines its exposed part crosses, so
   // a long text costs what is on screen.
   qint64 linesDrawn() const { return linesDrawn_; }
+  // Times this text's width was measured or its lines broken or elided so far: each shapes the
+  // text anew, which the first frame of a page of texts pays for every one of them.
+  int measures() const { return measures_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -74,6 +77,10 @@ private:
   mutable int layouts_ = 0;
   // The size hint, asked for by every layout pass: measured once per text, style and limit.
   mutable std::optional<QSize> hint_;
+  // The width of the text on one line, measured once per text and style (-1: not yet).
+  double naturalWidth() const;
+  mutable double natural_ = -1;
+  mutable int measures_ = 0;
   qint64 linesDrawn_ = 0;
 };
 

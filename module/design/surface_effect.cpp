@@ -1,6 +1,7 @@
 #include "design/surface_effect.h"
 
 #include <QAbstractScrollArea>
+#include <QBackingStore>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -215,6 +216,10 @@ void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
   if (shadows == shadows_ && radius == radius_) return;
   shadows_ = shadows;
   radius_ = radius;
+  // Shadows are mostly set while a page is built, well ahead of its first paint: their pieces
+  // are blurred on a worker meanwhile.
+  if (auto* w = qobject_cast<QWidget*>(parent()); w && !shadows_.isEmpty())
+    prepareBoxShadows(shadows_, radius_, w->devicePixelRatioF());
   updateBoundingRect();
   update();
   updateEnabled();
@@ -354,6 +359,17 @@ SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) con
   if (scale_ != 1 || lift_ != 0 || opacity_ != 1 || painter.opacity() != 1) return Straight::No;
   const auto* widget = qobject_cast<const QWidget*>(parent());
   if (!widget) return Straight::No;
+  // Straight only onto the window's own picture, or onto one of the whole window from its corner
+  // (a grab of the window). Drawn by render() anywhere else (a frosted backdrop's grab of the
+  // part of the page below it), the content landed shifted by the difference in the backdrop;
+  // its picture is put where it belongs.
+  QBackingStore* store = widget->window()->backingStore();
+  if (!store || painter.device() != store->paintDevice()) {
+    const QTransform& t = painter.worldTransform();
+    const QPoint inWindow = widget->mapTo(widget->window(), QPoint(0, 0));
+    if (t.type() > QTransform::TxTranslate || t.dx() != inWindow.x() || t.dy() != inWindow.y())
+      return Straight::No;
+  }
   auto lifted = [](const QWidget* w) { return w->graphicsEffect() && w->graphicsEffect()->isEnabled(); };
   // A surface within a surface comes as a picture: drawn into its outer surface's picture it
   // would be painted at its offset twice.

@@ -54,19 +54,19 @@ protected:
 
 BoxShadows appCardShadow() { return {{withAlpha(kit::cardShadow, QStringLiteral("14")), {0, 6}, 18, 0}}; }
 
-// The glowing dot of section titles.
+// The glowing dot of section titles. Its glow is painted by the title it sits in (see
+// AppSectionTitle::paintEvent), not by an effect of its own: a card holding a surface has to be
+// drawn through a picture of its content, and every card with a section title held this dot.
 class GlowDot : public QWidget {
 public:
-  explicit GlowDot(QWidget* parent) : QWidget(parent) {
-    setFixedSize(8, 8);
-    const QColor p = ThemeScope::of(this).primary;
-    surfaceOf(this)->setShadows({{alphaOf(p, 0.45), {0, 0}, 7, -1}}, 4);
-  }
+  explicit GlowDot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
+
+  static BoxShadows glow(const QColor& primary) { return {{alphaOf(primary, 0.45), {0, 0}, 7, -1}}; }
+  static constexpr double kRadius = 4;
 
 protected:
   void paintEvent(QPaintEvent*) override {
     const QColor p = ThemeScope::of(this).primary;
-    surfaceOf(this)->setShadows({{alphaOf(p, 0.45), {0, 0}, 7, -1}}, 4);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 8, 8);
@@ -224,7 +224,8 @@ AppSectionTitle::AppSectionTitle(const QString& text, QWidget* trailing, const Q
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  row->addWidget(new GlowDot(this), 0, Qt::AlignVCenter);
+  dot_ = new GlowDot(this);
+  row->addWidget(dot_, 0, Qt::AlignVCenter);
   row->addSpacing(8);
   auto* label = new PaperText(text, ts(QColor(), 15, 700), this);
   label->setRole(PaletteRole::Ink);
@@ -235,6 +236,14 @@ AppSectionTitle::AppSectionTitle(const QString& text, QWidget* trailing, const Q
   }
   row->addStretch(1);
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void AppSectionTitle::paintEvent(QPaintEvent*) {
+  // The dot's glow, under the dot and the title's text as its own effect drew it (the dot comes
+  // first of the title's children), cut at the title's edges as that effect's was.
+  if (!dot_ || !dot_->isVisible()) return;
+  QPainter p(this);
+  paintBoxShadows(p, QRectF(dot_->geometry()), GlowDot::kRadius, GlowDot::glow(ThemeScope::of(this).primary));
 }
 
 PrimaryButton::PrimaryButton(const QString& text, std::function<void()> onPressed, const QIcon& icon,

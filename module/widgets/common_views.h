@@ -46,6 +46,12 @@ class AppSectionTitle : public QWidget {
 public:
   AppSectionTitle(const QString& text, QWidget* trailing = nullptr, const QString& badge = QString(),
                   QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QWidget* dot_ = nullptr;
 };
 
 class PrimaryButton : public QWidget {

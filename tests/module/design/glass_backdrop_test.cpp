@@ -1,6 +1,6 @@
 // A glass dialog's frosted barrier is the page beneath it, blurred: its backdrop must line up
 // with the page pixel for pixel. The page here is laid out as in the full window (a side column,
-// then the page with cards that cast shadows, one inside another), the dialog opens over it as
+// then the page with cards that cast shadows, one inside another and one alone), the dialog opens over it as
 // an alert card does, and what the dialog's backdrop holds is compared with the page as it was
 // drawn before the dialog, at full size and at the reduced size the barrier's blur uses.
 #include "design/ambient_background.h"
@@ -75,6 +75,8 @@ TEST_F(GlassBackdropTest, TheDialogsBackdropLinesUpWithThePageBeneathIt) {
   row->addWidget(page, 1);
   QWidget* outer = shadowedCard(page, QRect(60, 90, 300, 200), QColor(250, 250, 250));
   shadowedCard(outer, QRect(40, 40, 160, 90), QColor(30, 30, 30));
+  // A card holding none, drawn straight onto the window (not through a picture of itself).
+  shadowedCard(page, QRect(250, 316, 200, 56), QColor(30, 30, 30));
   show(frame);
   const QImage before = grab();
 

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "design/paper_text.h"
 #include "design/seg_switch.h"
 #include "design/surface_effect.h"
+#include "support/painted_texts.h"
 #include "view_fixture.h"
 #include "widgets/common_views.h"
 
@@ -77,6 +79,32 @@ TEST_F(CommonViewsTest, AppCardFillAndBorderFollowThePalette) {
   QApplication::processEvents();
   EXPECT_TRUE(near(pixelAt(box, centre), QColor(0x23, 0x21, 0x20)));
   EXPECT_TRUE(near(pixelAt(box, QPoint(box->width() / 2, 0)), QColor(0x35, 0x31, 0x30), 6));
+}
+
+// A card with a section title is drawn straight onto the window, not through a picture of its
+// content: the title's glowing dot is no surface of its own (a card holding one is drawn through
+// a picture on every first paint). The glow is still there around the dot, in the theme's colour.
+TEST_F(CommonViewsTest, ACardWithASectionTitleIsDrawnStraightWithTheDotsGlow) {
+  auto* column = new QWidget;
+  auto* col = new QVBoxLayout(column);
+  col->addWidget(new AppSectionTitle(QString::fromUtf8("今天的轨迹")));
+  col->addStretch(1);
+  auto* card = show(new AppCard(column, QMargins(16, 16, 16, 16)));
+  card->setFixedHeight(120);
+  window_->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(surfaceOf(card->box())->picturesTaken(), 0);
+  auto* title = card->findChild<AppSectionTitle*>();
+  ASSERT_TRUE(title);
+  QWidget* dot = title->childAt(QPoint(4, title->height() / 2));
+  ASSERT_TRUE(dot);
+  ASSERT_EQ(dot->size(), QSize(8, 8));
+  // Just above the dot the glow tints the card's white; far right of the text it does not.
+  ASSERT_GE(dot->y(), 3);
+  const QPoint beside(dot->geometry().center().x(), dot->y() - 2);
+  const QColor glow = pixelAt(title, beside);
+  EXPECT_LT(glow.green(), 250) << glow.name().toStdString();
+  EXPECT_TRUE(near(pixelAt(title, QPoint(title->width() - 4, title->height() / 2)), QColor(Qt::white)));
 }
 
 TEST_F(CommonViewsTest, AppCardWithoutTapIsInert) {
@@ -371,6 +399,43 @@ TEST_F(PaperControlsTest, ShadowSlicesAreBlurredOnceAndReused) {
   EXPECT_EQ(shadowCacheMisses(), misses);
 }
 
+// A surface's shadows are set while its page is built: their pieces are blurred on a worker by
+// its first paint, which takes them from there and blurs nothing itself. A box too small for its
+// radius still gets its shadow, from a piece its paint makes.
+TEST_F(PaperControlsTest, ASurfacesShadowPiecesAreMadeAheadOfItsFirstPaint) {
+  // A colour no other test uses: its pieces are not kept yet.
+  const BoxShadows shadows{{QColor(3, 41, 59, 161), {0, 8}, 26, -4}, {QColor(3, 41, 59, 23), {0, 1}, 5, 0}};
+  auto* holder = show(new QWidget);
+  holder->setFixedSize(320, 240);
+  auto* card = new QWidget(holder);
+  card->setGeometry(60, 60, 160, 100);
+  const int misses = shadowCacheMisses();
+  const int inPaint = shadowSlicesMadeWhilePainting();
+  surfaceOf(card)->setShadows(shadows, 18);
+  EXPECT_EQ(shadowCacheMisses() - misses, 2);
+  card->show();
+  holder->repaint();
+  EXPECT_EQ(shadowSlicesMadeWhilePainting(), inPaint);
+  // The shadow is there: below the card, its first shadow darkens the holder's white.
+  QImage img(holder->size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  holder->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_LT(qGreen(img.pixel(140, 60 + 100 + 6)), 240);
+  EXPECT_EQ(qRed(img.pixel(5, 5)), 255);
+  // Set again or on another card alike: nothing new to make.
+  auto* twin = new QWidget(holder);
+  twin->setGeometry(10, 10, 160, 100);
+  surfaceOf(twin)->setShadows(shadows, 18);
+  EXPECT_EQ(shadowCacheMisses() - misses, 2);
+  // A box smaller than twice its radius clamps it: its paint makes that piece itself.
+  auto* small = new QWidget(holder);
+  small->setGeometry(250, 20, 20, 20);
+  surfaceOf(small)->setShadows(shadows, 18);
+  small->show();
+  holder->repaint();
+  EXPECT_GT(shadowSlicesMadeWhilePainting(), inPaint);
+}
+
 // Counts the paint events a widget receives.
 class PaintCount : public QWidget {
 public:
@@ -646,6 +711,64 @@ TEST_F(PaperControlsTest, ALongTextIsLaidOutOnceAndDrawsOnlyTheExposedLines) {
   t->setStyle(ts(Qt::darkRed, 14, 400, false, 0, 1.8));
   area->viewport()->repaint();
   EXPECT_EQ(t->layouts(), layouts);
+}
+
+// A text on one line is shaped for its width once (the size hint); its first paint shapes it
+// only to draw it: a line that fits is not elided again, and a left-aligned one not measured
+// again. A line too long for its width is elided once more. Whatever was skipped, the line is
+// drawn as before: the whole text or its elided form, centred where asked.
+TEST_F(PaperControlsTest, AOneLineTextIsMeasuredOnceBeforeItsFirstFrame) {
+  const QString text = QString::fromUtf8("今天也写一封信吧");
+  const TextStyle style = ts(Qt::black, 16);
+  const double natural = QFontMetricsF(style.font()).horizontalAdvance(text);
+  struct Case {
+    const char* what;
+    Qt::Alignment alignment;
+    int maxLines;
+    int width;  // 0: its own width
+    int measures;
+    bool elided;
+  };
+  for (const Case& c : {Case{"left", Qt::AlignLeft | Qt::AlignVCenter, 0, 0, 1, false},
+                        Case{"left, one line", Qt::AlignLeft | Qt::AlignVCenter, 1, 0, 1, false},
+                        Case{"centred, one line", Qt::AlignCenter, 1, 0, 1, false},
+                        Case{"right, room to spare", Qt::AlignRight | Qt::AlignVCenter, 1, 400, 1, false},
+                        Case{"cut, one line", Qt::AlignLeft | Qt::AlignVCenter, 1, 60, 2, true}}) {
+    auto* holder = show(new QWidget);
+    holder->resize(480, 60);
+    auto* t = new PaperText(text, style, holder);
+    t->setMaxLines(c.maxLines).setAlignment(c.alignment);
+    const QSize hint = t->sizeHint();
+    t->setGeometry(0, 0, c.width ? c.width : hint.width(), hint.height());
+    t->show();
+    holder->repaint();
+    EXPECT_EQ(t->measures(), c.measures) << c.what;
+    const std::vector<test::PaintedText> drawn = test::paintedTexts(holder);
+    ASSERT_EQ(drawn.size(), 1u) << c.what;
+    if (c.elided) {
+      EXPECT_TRUE(drawn[0].text.endsWith(QChar(0x2026))) << c.what;
+      EXPECT_LT(drawn[0].text.size(), text.size()) << c.what;
+    } else {
+      EXPECT_EQ(drawn[0].text, text) << c.what;
+    }
+    // Where the glyphs went: the alignment's place for the whole line.
+    QImage img(t->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    t->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    int left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, y)) > 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, left) << c.what;
+    const double start = c.alignment & Qt::AlignHCenter ? (t->width() - natural) / 2
+                         : c.alignment & Qt::AlignRight ? t->width() - natural
+                                                        : 0.0;
+    EXPECT_NEAR(left, start, 3.0) << c.what;
+    delete holder;
+  }
 }
 
 TEST_F(PaperControlsTest, PlainTextStaysText) {

@@ -504,9 +504,10 @@ TEST_F(StartupTest, ALaterRunStartsSignedInAndPollsWithoutThePicker) {
   EXPECT_EQ(app->navigator()->depth(), 1);
 }
 
-// A signed-in start builds the letters home once, at the size it is shown at: its cards are
-// made and put into their arrangement one time (the root's page is shown at the root's size,
-// not first at a provisional one that the root's layout corrects after the show).
+// A signed-in start builds the letters home once, at the size it is shown at: its cards and its
+// page bar are made and put into their arrangement one time (the root's page is shown at the
+// root's size, not first at a provisional one that the root's layout corrects after the show;
+// the bar is not made before the page is in its window and made again in its colours).
 TEST_F(StartupTest, ASignedInStartBuildsTheHomePageOnceAtItsFinalSize) {
   seed({{"privacy_policy_agreed", true}, {"moru_id", "42"}, {"desktop_appearance_chosen", true}});
   DesktopApp* app = start();
@@ -519,6 +520,7 @@ TEST_F(StartupTest, ASignedInStartBuildsTheHomePageOnceAtItsFinalSize) {
   EXPECT_TRUE(home->wide());
   EXPECT_EQ(home->cardBuilds(), 1);
   EXPECT_EQ(home->arrangements(), 1);
+  EXPECT_EQ(home->barBuilds(), 1);
   auto* host = app->findChild<desktop::ModuleHost*>(QStringLiteral("host_home"));
   ASSERT_TRUE(host);
   EXPECT_EQ(host->rootBuilds(), 1);

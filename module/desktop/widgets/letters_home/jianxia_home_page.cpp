@@ -473,7 +473,9 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(22, 14, 14, 0);
   root->setSpacing(6);
-  bar_ = pageBar();
+  // The page bar is built once the page is in its window, in that window's colours (built here
+  // it was thrown away at once by the first arrangement).
+  bar_ = new QWidget;
   root->addWidget(bar_);
   body_ = new QWidget;
   body_->setObjectName(QStringLiteral("homeBody"));
@@ -621,6 +623,8 @@ bool JianxiaHomePage::eventFilter(QObject* watched, QEvent* event) {
 
 void JianxiaHomePage::applyLayout(bool force) {
   if (!started_) return;
+  const bool barNew = !ownBar_;
+  if (barNew) replaceBar();
   // The body is what is measured: the window body below the page bar.
   QSize size = body_->size();
   if (size.isEmpty()) size = this->size() - QSize(36, bar_->sizeHint().height() + 20);
@@ -636,13 +640,13 @@ void JianxiaHomePage::applyLayout(bool force) {
   // Crossing the width threshold only moves the cards into the other arrangement: they keep
   // their state, the text being typed and the focus.
   if (force || coloursChanged) {
-    rebuildAll();
+    rebuildAll(barNew);
   } else {
     arrange();
   }
 }
 
-void JianxiaHomePage::rebuildAll() {
+void JianxiaHomePage::rebuildAll(bool keepBar) {
   ++cardBuilds_;
   // The old body goes later: the click that changed the layout may still be running in it.
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
@@ -652,13 +656,8 @@ void JianxiaHomePage::rebuildAll() {
     }
     delete item;
   }
-  // The page bar follows the colours too.
-  if (QWidget* old = bar_) {
-    bar_ = pageBar();
-    delete layout()->replaceWidget(old, bar_);
-    old->hide();
-    old->deleteLater();
-  }
+  // The page bar follows the colours too (unless it was just built for this arrangement).
+  if (!keepBar) replaceBar();
   progress_ = emptySlot();
   hero_ = emptySlot();
   note_ = emptySlot();
@@ -682,6 +681,16 @@ void JianxiaHomePage::rebuildAll() {
   setSlot(progress_, new ProgressLine(accent()));
   rebuildTrace();
   onStateChanged();
+}
+
+void JianxiaHomePage::replaceBar() {
+  ++barBuilds_;
+  QWidget* old = bar_;
+  bar_ = pageBar();
+  ownBar_ = true;
+  delete layout()->replaceWidget(old, bar_);
+  old->hide();
+  old->deleteLater();
 }
 
 void JianxiaHomePage::arrange() {

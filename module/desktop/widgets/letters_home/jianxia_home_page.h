@@ -82,6 +82,8 @@ public:
   // How many times the cards were built anew, and put into an arrangement (for tests).
   int cardBuilds() const { return cardBuilds_; }
   int arrangements() const { return arrangements_; }
+  // Times the page bar was built.
+  int barBuilds() const { return barBuilds_; }
   QColor accent() const;
   void reloadModule() override;
   // Coming back to the home reads the growth ring's progress once.
@@ -112,7 +114,8 @@ private:
   // comes late may open its page here.
   bool userIsHere() const;
   void applyLayout(bool force);
-  void rebuildAll();
+  // Builds every card again, and the page bar unless `keepBar` (it was just built).
+  void rebuildAll(bool keepBar = false);
   // Puts the cards into the wide or the narrow arrangement.
   void arrange();
   void rebuildHero();
@@ -149,6 +152,9 @@ private:
   QPointer<GrowthRingCard> growthCard_;
   bool wide_ = false;
   int cardBuilds_ = 0;
+  int barBuilds_ = 0;
+  bool ownBar_ = false;  // the page's own bar shown, not the empty stand-in it starts with
+  void replaceBar();
   int arrangements_ = 0;
   bool laidOut_ = false;
   bool started_ = false;
