@@ -8,12 +8,14 @@
 #include <QPainterPath>
 #include <QString>
 
-#include <QRunnable>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cmath>
-#include <future>
+#include <memory>
 
 #include "design/image_blur.h"
 
@@ -36,9 +38,24 @@ QCache<QString, Slice>& cache() {
   return c;
 }
 
+// A slice being made on a worker thread, handed over once done. (Not std::future: the Windows
+// runtime's threading support it needs is not what the toolchain links.)
+struct Pending {
+  QMutex mutex;
+  QWaitCondition done;
+  bool ready = false;
+  Slice slice;
+
+  Slice take() {
+    QMutexLocker lock(&mutex);
+    while (!ready) done.wait(&mutex);
+    return slice;
+  }
+};
+
 // Slices being made on a worker thread, by key (only the GUI thread reads or changes this).
-QHash<QString, std::shared_future<Slice>>& ahead() {
-  static QHash<QString, std::shared_future<Slice>> a;
+QHash<QString, std::shared_ptr<Pending>>& ahead() {
+  static QHash<QString, std::shared_ptr<Pending>> a;
   return a;
 }
 
@@ -78,7 +95,7 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
   Slice* slice = nullptr;
   if (const auto started = ahead().constFind(key); started != ahead().constEnd()) {
     // Made ahead on a worker: at most the rest of that blur is waited for.
-    slice = new Slice(started->get());
+    slice = new Slice((*started)->take());
     ahead().remove(key);
   } else {
     ++g_misses;
@@ -100,10 +117,15 @@ void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr) {
     const QString key = keyFor(s.colour, sigma, r, dpr);
     if (cache().contains(key) || ahead().contains(key)) continue;
     ++g_misses;
-    auto task = std::make_shared<std::packaged_task<Slice()>>(
-        [colour = s.colour, sigma, r, dpr] { return makeSlice(colour, sigma, r, dpr); });
-    ahead().insert(key, task->get_future().share());
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    auto pending = std::make_shared<Pending>();
+    ahead().insert(key, pending);
+    QThreadPool::globalInstance()->start([pending, colour = s.colour, sigma, r, dpr] {
+      Slice made = makeSlice(colour, sigma, r, dpr);
+      QMutexLocker lock(&pending->mutex);
+      pending->slice = std::move(made);
+      pending->ready = true;
+      pending->done.wakeAll();
+    });
   }
 }
 
