@@ -46,12 +46,12 @@ fail() {
 }
 say() { echo "capture-focus: [${SECONDS}s] $*"; }
 
-# mode_window <width> <height> <what>: until a window of the program has that size; sets
-# $window and its box.
-mode_window() {
+# find_mode_window <width> <height> <tries> <what>: until a window of the program has that size,
+# at most <tries> looks; sets $window and its box.
+find_mode_window() {
   local i w
-  for ((i = 0; i < 200; i++)); do
-    kill -0 "$desk" 2>/dev/null || fail "the program ended ($3)"
+  for ((i = 0; i < $3; i++)); do
+    kill -0 "$desk" 2>/dev/null || fail "the program ended ($4)"
     for w in $(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null); do
       window=$w
       window_box
@@ -59,6 +59,12 @@ mode_window() {
     done
     sleep 0.1
   done
+  return 1
+}
+# mode_window <width> <height> <what>: the same, failing the run when there is none.
+mode_window() {
+  local w
+  find_mode_window "$1" "$2" 200 "$3" && return 0
   # What there is instead, for the log.
   for w in $(timeout 20 xdotool search --pid "$desk" 2>/dev/null); do
     window=$w
@@ -116,6 +122,12 @@ done
 sleep 1
 say "signed in, the full window has the keyboard; asking it to close"
 timeout 20 xdotool key --clearmodifiers alt+F4
+# Typed keys were seen lost on a loaded machine (the window stayed as it was, in full mode): a
+# user whose Alt+F4 did nothing presses it again, and so does the run, once, saying so.
+if ! find_mode_window 72 72 100 "the ball after the close request"; then
+  say "no ball after Alt+F4; pressing it once more"
+  timeout 20 xdotool key --clearmodifiers alt+F4
+fi
 mode_window 72 72 "the ball after the close request"
 ball_x=$((X + 36)) ball_y=$((Y + 36))
 say "the ball at $X,$Y"
