@@ -3,13 +3,12 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
-
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThreadPool>
 #include <QWaitCondition>
 

@@ -246,8 +246,8 @@ void PaperText::paintEvent(QPaintEvent* event) {
     double x = 0;
     if (alignment_ & (Qt::AlignHCenter | Qt::AlignRight)) {
       double w = 0;
-      if (!wrap_ && lines.size() == 1 && line.size() == text_.size() && !text_.contains(QLatin1Char('\n')) &&
-          line == text_) {
+      // The whole text on one line is the measure the size hint already took.
+      if (lines.size() == 1 && line == text_) {
         w = naturalWidth();
       } else {
         ++measures_;
