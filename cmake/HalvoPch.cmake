@@ -66,15 +66,24 @@ function(halvo_reuse_test_pch target)
   if(NOT HALVO_PCH OR NOT TARGET halvo_module)
     return()
   endif()
+  # Qt Test is in the header (most tests read it), so every test that takes the header links it
+  # and is compiled with its definition (QT_TESTLIB_LIB), as a reused header asks. The header
+  # itself takes Qt Test's headers and that definition only: Qt Test's other two name the
+  # folders of the test that uses it, which differ from test to test.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   if(NOT TARGET halvo_test_pch)
     add_library(halvo_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/halvo_pch_anchor.cpp")
     set_target_properties(halvo_test_pch PROPERTIES AUTOMOC OFF EXCLUDE_FROM_ALL ON)
     target_link_libraries(halvo_test_pch PRIVATE halvo_module GTest::gtest GTest::gmock)
+    target_include_directories(halvo_test_pch SYSTEM PRIVATE
+      "$<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>")
+    target_compile_definitions(halvo_test_pch PRIVATE QT_TESTLIB_LIB)
     halvo_test_code(halvo_test_pch)
     target_precompile_headers(halvo_test_pch PRIVATE
       "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/halvo_test_pch.h>")
   endif()
   target_precompile_headers(${target} REUSE_FROM halvo_test_pch)
+  target_link_libraries(${target} PRIVATE Qt6::Test)
   set_source_files_properties("${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp"
     "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -22,6 +22,11 @@ if(HALVO_SANITIZE OR HALVO_BUILD_FUZZERS)
   # -O1 and line tables only: the usual trade for sanitizer runs, and the tree builds in about
   # two thirds of the time of a full-debug-info build (these flags come after the build type's).
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g1)
+  # The tests' own sources (halvo_test_code) keep AddressSanitizer, so a test that reads what the
+  # product freed still fails, but leave out UBSan's checks: GoogleTest's macros expand to a
+  # great deal of arithmetic and casts that UBSan instruments for nothing we ship, about a fifth
+  # of each test source's compile. The product's code, and the runtime, keep all of UBSan.
+  add_compile_options("$<$<BOOL:$<TARGET_PROPERTY:HALVO_TEST_CODE>>:-fno-sanitize=undefined>")
   add_link_options(-fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # clang 14 cannot emit its indirect-call type check (-fsanitize=function) for our

@@ -26,8 +26,16 @@ runs=(
 )
 targets=()
 for run in "${runs[@]}"; do targets+=("${run%% *}"); done
-cmake --build "$tree" -j "${HALVO_JOBS:-2}" --target "${targets[@]}" >/dev/null 2>&1 ||
+# HALVO_BENCH_BUILD_NICE: how much lower than the runs their build goes (the test command runs
+# this beside its other builds and tests).
+nice -n "${HALVO_BENCH_BUILD_NICE:-0}" cmake --build "$tree" -j "${HALVO_JOBS:-2}" --target "${targets[@]}" >/dev/null 2>&1 ||
   echo "bench-ratios: some benchmarks did not build" >&2
+if [[ -x $tree/out/channel_bench ]]; then
+  echo "==== channel benchmark"
+  "$tree/out/channel_bench" --benchmark_min_time=0.05 --benchmark_color=false 2>&1 | tail -4
+fi
+# The product against its baselines, from short runs: reported for every log, never asserted.
+echo "==== benchmark ratios (short runs)"
 for run in "${runs[@]}"; do
   read -r -a words <<<"$run"
   binary=$tree/out/${words[0]}

@@ -103,6 +103,21 @@ sdk_ready() {
 # they want it and keep the timing they have when run alone. Each stage's output is printed
 # whole when its turn comes, in the order the stages started.
 started=()
+# The benchmarks' short runs (reported for every log, never asserted) start as soon as
+# build/linux is there, beside the builds that follow instead of after the last test: their live
+# cases mostly wait out seconds of a window at rest or animating, which the compilers fill. They
+# run below the tests and above the builds (their own build of the benchmarks below the tests
+# too), and each compares with a baseline measured in the same run, beside the same load.
+bench_pid=""
+bench_stage() {
+  {
+    local TIMEFORMAT="stage benchmarks: %0R s wall, %0U s user, %0S s sys"
+    time {
+      HALVO_BENCH_BUILD_NICE=5 nice -n 5 bash scripts/bench-ratios.sh
+    }
+  } >"$logs/bench.out" 2>&1 &
+  bench_pid=$!
+}
 test_stage() {
   run_ctest "$@" >"$logs/$1.out" 2>&1 &
   started+=("$1:$!")
@@ -120,7 +135,7 @@ build() {
 # build/winqt packs its setup program with build/linux's packer and links build/win's Qt-free
 # libraries (its build brings them up to date, a no-op here, beside build/win's running tests).
 build_nice=0
-build linux && test_stage native 0 build/linux
+build linux && test_stage native 0 build/linux && bench_stage
 build_nice=10
 build win && test_stage windows 0 build/win
 sdk_ready && build winqt && test_stage windows-qt 0 build/winqt
@@ -153,13 +168,10 @@ if [[ -n "$build_failed" ]]; then
   status=1
 fi
 
-if [[ -x build/linux/out/channel_bench ]]; then
-  echo "==== channel benchmark"
-  build/linux/out/channel_bench --benchmark_min_time=0.05 --benchmark_color=false 2>&1 | tail -4
+if [[ -n "$bench_pid" ]]; then
+  wait "$bench_pid"
+  cat "$logs/bench.out"
 fi
-# The product against its baselines, from short runs: reported for every log, never asserted.
-echo "==== benchmark ratios (short runs)"
-bash scripts/bench-ratios.sh
 
 passed=0
 failed=0
