@@ -3,7 +3,8 @@
 # Windows tree (build/winqt): the same compiler, toolchain and flags. The Qt-free tree exports
 # them (halvo_win_libs.cmake in its build folder); a tree given that file in HALVO_WIN_LIBS
 # (scripts/build.sh passes it to build/winqt) links those libraries instead of compiling them
-# again. The libraries' folders skip their add_library() when the target is already imported.
+# again. The libraries' folders skip their add_library() when the target is already imported;
+# so do the two Qt-free programs of setup/ (HALVO_WIN_PROGRAM_TARGETS) their add_executable().
 #
 # What goes into the compile of those sources is written beside the export as a key; a tree
 # whose own key differs (another compiler, toolchain, flags, build type or source tree) stops
@@ -15,9 +16,12 @@
 set(HALVO_WIN_LIBS "" CACHE FILEPATH
     "halvo_win_libs.cmake of a Qt-free Windows tree (build/win) whose libraries this tree links instead of compiling them")
 set(HALVO_WIN_LIBS_TARGETS halvo_channel halvo_host_core halvo_host_win32 halvo_setup_core)
+# Qt-free programs build/winqt takes whole from build/win the same way (the setup program its
+# package is packed around, the Windows build of the packer).
+set(HALVO_WIN_PROGRAM_TARGETS HalvoSetup halvo_setup_pack)
 
-# halvo_win_libs_key(<out>): one "name=value" line per input of those libraries' compile that
-# the tree decides (the libraries' own CMake files are the same source in both trees).
+# halvo_win_libs_key(<out>): one "name=value" line per input of those libraries' compile (and
+# the programs' link) that the tree decides (the libraries' own CMake files are the same source in both trees).
 function(halvo_win_libs_key out)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
   # The Qt tree's toolchain file is Qt's, which hands over to ours: compare ours.
@@ -52,6 +56,12 @@ function(halvo_win_libs_key out)
       "folder options|${dir_options}"
       "folder definitions|${dir_definitions}"
       "folder includes|${dir_includes}"
+      # The two programs are linked there as well. build/win links all of its programs
+      # statically (its folder's link options): the setup program asks for that itself, and
+      # the packer runs the same either way.
+      "linker|${CMAKE_LINKER}"
+      "link rule|${CMAKE_CXX_LINK_EXECUTABLE}"
+      "link flags|${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}"
       "version|${HALVO_VERSION_FULL}")
     # One line an entry, whatever its value holds (lists included).
     string(REPLACE "\n" " " entry "${entry}")
@@ -112,7 +122,7 @@ function(halvo_win_libs_import)
   halvo_win_libs_check("${HALVO_WIN_LIBS_KEY}")
   # Imported targets are seen by this folder and every folder below it.
   include("${HALVO_WIN_LIBS_EXPORT}")
-  foreach(target IN LISTS HALVO_WIN_LIBS_TARGETS)
+  foreach(target IN LISTS HALVO_WIN_LIBS_TARGETS HALVO_WIN_PROGRAM_TARGETS)
     if(NOT TARGET ${target})
       message(FATAL_ERROR "HALVO_WIN_LIBS: ${HALVO_WIN_LIBS_EXPORT} does not define ${target}")
     endif()
@@ -133,13 +143,13 @@ function(halvo_win_libs_finish)
   if(NOT WIN32)
     return()
   endif()
-  foreach(target IN LISTS HALVO_WIN_LIBS_TARGETS)
+  foreach(target IN LISTS HALVO_WIN_LIBS_TARGETS HALVO_WIN_PROGRAM_TARGETS)
     if(NOT TARGET ${target})
       return()
     endif()
   endforeach()
   set(export_file "${CMAKE_BINARY_DIR}/halvo_win_libs_targets.cmake")
-  export(TARGETS ${HALVO_WIN_LIBS_TARGETS} FILE "${export_file}")
+  export(TARGETS ${HALVO_WIN_LIBS_TARGETS} ${HALVO_WIN_PROGRAM_TARGETS} FILE "${export_file}")
   halvo_win_libs_key(key)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/halvo_win_libs.cmake" CONTENT
 "# Written by cmake/HalvoWinLibs.cmake: the Qt-free Windows libraries of this tree, for a tree

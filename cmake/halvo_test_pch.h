@@ -1,7 +1,6 @@
 // The headers nearly every test of the app module includes, compiled once per tree for the
 // tests (cmake/HalvoPch.cmake): the module's, GoogleTest, GoogleMock and the Qt and standard
-// headers the tests read most (Qt Test alone is most of a second of each source's compile).
-// Tests still include what they use.
+// headers the tests read most. Tests still include what they use.
 #pragma once
 
 #include "halvo_qt_pch.h"
@@ -24,4 +23,10 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
+
+// Not <QTest>: its mouse functions are made by qtestmouse.h as QTEST_QPA_MOUSE_HANDLING stands
+// when it is read, and tests that send the mouse through the window system define it first.
+// <QSignalSpy> brings the heavy part of Qt Test (qtestcase.h) without them.
+#ifdef QTESTMOUSE_H
+#error "qtestmouse.h (<QTest>) must not be in the tests' precompiled header"
+#endif

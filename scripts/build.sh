@@ -153,10 +153,11 @@ build_fuzz() {
   fi
 }
 
-# The Qt-free Windows libraries build/winqt links from build/win (cmake/HalvoWinLibs.cmake).
-win_libs=(halvo_channel halvo_host_core halvo_host_win32 halvo_setup_core)
+# The Qt-free Windows libraries build/winqt links from build/win, and the two Qt-free programs
+# it takes from there (cmake/HalvoWinLibs.cmake).
+win_libs=(halvo_channel halvo_host_core halvo_host_win32 halvo_setup_core HalvoSetup halvo_setup_pack)
 win_built=0
-# build_win [stage name]: the whole tree, or (stage win-libs) the libraries build/winqt links.
+# build_win [stage name]: the whole tree, or (stage win-libs) what build/winqt takes from it.
 build_win() {
   [[ "${HALVO_SKIP_WINDOWS:-0}" != 1 ]] || return 0
   local name=${1:-win} targets=""
