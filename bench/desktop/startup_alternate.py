@@ -11,6 +11,10 @@ against the bare windows of all variants together (the same program).
 
     bash scripts/with-xvfb.sh taskset -c 6,7 python3 bench/desktop/startup_alternate.py \
         --standin build/linux/out/standin_service --rounds 30 before=/tmp/before after=build/linux/out
+
+With HALVO_ALTERNATE_WRAP naming a command (a script running `perf record ... -- "$@"`), each
+probe is started through it and stopped at its frame's line: a profile of the start up to the
+frame.
 """
 import argparse
 import json
