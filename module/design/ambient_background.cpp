@@ -237,8 +237,10 @@ void bringIntoMemory(const WindowPicture& picture) {
 #if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #endif
-  for (quintptr at = std::max(begin, reinterpret_cast<quintptr>(picture.bits)); at < end; at += kPage)
-    (void)*reinterpret_cast<volatile const uchar*>(at);
+  // One byte of each page the picture reaches into, its own bytes only.
+  const auto first = reinterpret_cast<quintptr>(picture.bits);
+  for (quintptr page = begin; page < end; page += kPage)
+    (void)*reinterpret_cast<volatile const uchar*>(std::max(page, first));
 }
 
 QImage paintBlobs(const QSize& small, const AmbientPainter& painter) {
