@@ -1,5 +1,6 @@
 #include "design/ambient_background.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,9 +9,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 #include "core/platform/clock.h"
 
@@ -91,9 +97,7 @@ AmbientBackground::AmbientBackground(QWidget* child, bool dark, const QColor& co
   rest_ = motion::watchRest([this] { updateRunning(); });
 }
 
-AmbientBackground::~AmbientBackground() {
-  if (aheadThread_) aheadThread_->wait();
-}
+AmbientBackground::~AmbientBackground() { waitForAhead(); }
 
 void AmbientBackground::setParams(bool dark, const QColor& colourA, const QColor& colourB) {
   if (dark == dark_ && colourA == colourA_ && colourB == colourB_) return;
@@ -197,6 +201,48 @@ private:
   std::function<void()> work_;
 };
 
+// The window's picture (its backing store) as the next frame will paint it: sized now (the
+// frame would size it first thing), with the memory it will write and where. A window whose
+// picture is at this size already has its memory in place, and the call below costs little.
+struct WindowPicture {
+  uchar* bits = nullptr;
+  qsizetype bytes = 0;
+};
+
+WindowPicture prepareWindowPicture(QWidget* widget) {
+  QWidget* top = widget->window();
+  if (top == widget || !top->isVisible()) return {};
+  QBackingStore* store = top->backingStore();
+  if (!store || top->size().isEmpty()) return {};
+  if (store->size() != top->size()) store->resize(top->size());
+  QPaintDevice* device = store->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return {};
+  auto* image = static_cast<QImage*>(device);
+  // The const access never detaches: the memory is the backing store's own.
+  return {const_cast<uchar*>(std::as_const(*image).constBits()), image->sizeInBytes()};
+}
+
+// Brings the picture's pages into memory ahead of the first frame: a new backing store's pages
+// come in on their first use, a fault each (about a thousand for a 1280 x 840 window), which the
+// first frame's copy of the backdrop otherwise took on the main thread. The kernel is asked to
+// put them in for writing, and each page is then read once from this thread as well: under a
+// hypervisor that keeps its own page tables the first access from the program costs as much
+// again. Nothing is written; the window waits for this before it paints or lets go of the
+// picture (see AmbientBackground::eventFilter).
+void bringIntoMemory(const WindowPicture& picture) {
+  if (!picture.bits || picture.bytes <= 0) return;
+  constexpr quintptr kPage = 4096;
+  const auto begin = reinterpret_cast<quintptr>(picture.bits) / kPage * kPage;
+  const auto end = reinterpret_cast<quintptr>(picture.bits) + static_cast<quintptr>(picture.bytes);
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+  // One byte of each page the picture reaches into, its own bytes only.
+  const auto first = reinterpret_cast<quintptr>(picture.bits);
+  for (quintptr page = begin; page < end; page += kPage)
+    (void)*reinterpret_cast<volatile const uchar*>(std::max(page, first));
+}
+
 QImage paintBlobs(const QSize& small, const AmbientPainter& painter) {
   QImage image(small, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -222,22 +268,58 @@ void AmbientBackground::composeAhead() {
   const QSize logical = size();
   const QColor page = pageColour();
   const bool dark = dark_;
+  const WindowPicture window = prepareWindowPicture(this);
+  if (window.bits) {
+    ++windowPicturesPrepared_;
+    heldWindow_ = this->window();
+    heldWindow_->installEventFilter(this);
+  }
   auto out = std::make_shared<Ahead>();
   ahead_ = out;
-  aheadThread_ = std::make_unique<WorkThread>([out, painter, key, logical, small, px, dpr, page, dark] {
-    out->blobs = paintBlobs(small, painter);
-    out->blobsKey = key;
-    out->picture = QImage(px, QImage::Format_RGB32);
-    out->picture.setDevicePixelRatio(dpr);
-    composeInto(out->picture, logical, page, out->blobs, small, dark);
-  });
+  aheadThread_ =
+      std::make_unique<WorkThread>([out, painter, key, logical, small, px, dpr, page, dark, window] {
+        out->blobs = paintBlobs(small, painter);
+        out->blobsKey = key;
+        out->picture = QImage(px, QImage::Format_RGB32);
+        out->picture.setDevicePixelRatio(dpr);
+        composeInto(out->picture, logical, page, out->blobs, small, dark);
+        bringIntoMemory(window);
+      });
   aheadThread_->start();
+}
+
+void AmbientBackground::waitForAhead() {
+  if (heldWindow_) heldWindow_->removeEventFilter(this);
+  heldWindow_ = nullptr;
+  if (aheadThread_) aheadThread_->wait();
+}
+
+bool AmbientBackground::eventFilter(QObject* watched, QEvent* event) {
+  // The thread reads the window's picture: before the window paints (which may size the picture
+  // anew) or may lose it (hidden to be made again, closed), the thread has finished.
+  if (watched == heldWindow_) {
+    switch (event->type()) {
+      case QEvent::UpdateRequest:
+      case QEvent::Paint:
+      case QEvent::Resize:
+      case QEvent::Hide:
+      case QEvent::Close:
+      case QEvent::ParentAboutToChange:
+      case QEvent::WinIdChange:
+      case QEvent::ScreenChangeInternal:
+        waitForAhead();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void AmbientBackground::takeComposedAhead(qreal dpr) {
   if (!aheadThread_) return;
   // Waits for the thread if it is still at work (it started as the backdrop was sized).
-  aheadThread_->wait();
+  waitForAhead();
   aheadThread_.reset();
   Ahead ahead = std::move(*ahead_);
   ahead_.reset();

@@ -6,7 +6,8 @@
 // blobs and the grain's dots are composed into one picture kept until one of them changes, so a
 // repaint of anything above the backdrop (the pages show it through) copies its part of that
 // picture. The first picture of a backdrop sized before it is shown is composed on a thread of
-// its own while the rest of the window is shown.
+// its own while the rest of the window is shown; that thread also brings the window's own new
+// picture into memory, so the first frame's copy does not take its page faults.
 // The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
 // two seconds changes no pixel by more than about half a colour level, so the cycle repaints
 // on its own timer every two seconds, and only while the window is in front and on screen
@@ -17,6 +18,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
@@ -91,6 +93,10 @@ public:
   // How many of those pictures were composed on a thread of their own, ahead of the first
   // paint (see resizeEvent).
   int picturesComposedAhead() const { return composedAhead_; }
+  // How many times the window's own picture was sized and brought into memory ahead of its
+  // first frame with that thread (a window on screen whose paints are held back until its
+  // first page: the first frame's copy of the backdrop then writes into memory already there).
+  int windowPicturesPrepared() const { return windowPicturesPrepared_; }
   QColor pageColour() const;
   // Paints what the backdrop shows in `area` (in its own coordinates) with the area's top-left
   // corner at the painter's origin: for a cover that fades something in over the backdrop.
@@ -101,6 +107,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void tick();
@@ -112,6 +119,8 @@ private:
   // What the blobs' image depends on, as one key.
   QString blobsKeyFor(double at, const QSize& small) const;
   void composeAhead();
+  // Waits for the thread composing ahead, if any (it also reads the window's picture).
+  void waitForAhead();
   void takeComposedAhead(qreal dpr);
   // The page colour, the blobs and the grain composed at the view's size, kept until one of
   // them changes: a repaint of anything above the backdrop copies its part of this picture.
@@ -146,6 +155,9 @@ private:
   std::unique_ptr<QThread> aheadThread_;
   std::shared_ptr<Ahead> ahead_;
   int composedAhead_ = 0;
+  int windowPicturesPrepared_ = 0;
+  // The window whose picture the thread reads, watched until the thread is done.
+  QPointer<QWidget> heldWindow_;
 };
 
 }  // namespace halvo::design

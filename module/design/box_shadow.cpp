@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "design/image_blur.h"
 
@@ -107,12 +108,17 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
 
 }  // namespace
 
-void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr) {
+void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr, const QSizeF& box) {
   for (const BoxShadow& s : shadows) {
     const double sigma = blurRadiusToSigma(s.blur);
     if (s.colour.alpha() == 0 || sigma <= 0) continue;
-    // The radius a box of room enough gets (a smaller box clamps it and makes its own slice).
-    const double r = std::max(0.0, radius + s.spread);
+    // The radius a box of room enough gets, or this box's as paintBoxShadow clamps it.
+    double r = std::max(0.0, radius + s.spread);
+    if (!box.isEmpty()) {
+      const QSizeF shape = box + QSizeF(2 * s.spread, 2 * s.spread);
+      if (shape.width() <= 0 || shape.height() <= 0) continue;
+      r = std::min(r, std::min(shape.width(), shape.height()) / 2);
+    }
     const QString key = keyFor(s.colour, sigma, r, dpr);
     if (cache().contains(key) || ahead().contains(key)) continue;
     ++g_misses;
@@ -189,6 +195,12 @@ double shadowExtent(const BoxShadows& shadows) {
     e = std::max(e, reach);
   }
   return std::ceil(e);
+}
+
+void dropKeptBoxShadows() {
+  for (const std::shared_ptr<Pending>& pending : std::as_const(ahead())) pending->take();
+  ahead().clear();
+  cache().clear();
 }
 
 int shadowCacheMisses() { return g_misses; }

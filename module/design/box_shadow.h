@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 class QPainter;
 
@@ -33,8 +34,13 @@ double shadowExtent(const BoxShadows& shadows);
 
 // Starts blurring the nine-slices of these shadows around a box of corner radius `radius` at
 // this pixel ratio on a worker thread, unless they are kept or under way already: the first
-// paint takes them from there instead of blurring them itself. GUI thread only.
-void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr);
+// paint takes them from there instead of blurring them itself. With the box's size, the radius
+// is clamped to it as its paint clamps it (a box smaller than twice its radius). GUI thread only.
+void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr, const QSizeF& box = QSizeF());
+
+// Forgets every piece kept or under way (waiting for those under way): for tests that count
+// what a first paint has to make. GUI thread only.
+void dropKeptBoxShadows();
 
 // Number of distinct nine-slices blurred so far (tests check that painting again reuses them).
 int shadowCacheMisses();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvo::design {
 
@@ -214,6 +215,7 @@ void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
     return;
   }
   if (shadows == shadows_ && radius == radius_) return;
+  const QRect before = restingShadowArea();
   shadows_ = shadows;
   radius_ = radius;
   // Shadows are mostly set while a page is built, well ahead of its first paint: their pieces
@@ -223,6 +225,7 @@ void SurfaceEffect::setShadows(const BoxShadows& shadows, double radius) {
   updateBoundingRect();
   update();
   updateEnabled();
+  if (restHost_) restHost_->update(before | restingShadowArea());
   if (ShadowRoom* room = roomOf(this)) {
     // Set while painting, often: the layer follows from the event loop.
     QMetaObject::invokeMethod(
@@ -346,13 +349,95 @@ void SurfaceEffect::sourceChanged(ChangeFlags flags) {
 bool SurfaceEffect::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
     kept_ = QPixmap();
+  if (restHost_ && restWatched_.contains(qobject_cast<QWidget*>(watched))) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::ParentChange:
+        // Where the shadows were and where they go (cheaper than keeping the old place).
+        restHost_->update();
+        break;
+      default:
+        break;
+    }
+  }
   return QGraphicsEffect::eventFilter(watched, event);
 }
 
 void SurfaceEffect::updateEnabled() {
   // With nothing to add the widget paints as if it had no effect, and a surface around it that
-  // casts a shadow can still paint its content straight through (see drawsStraight).
-  setEnabled(!shadows_.isEmpty() || scale_ != 1 || lift_ != 0 || opacity_ != 1);
+  // casts a shadow can still paint its content straight through (see straightness). Resting
+  // shadows a host paints are nothing to add either.
+  const bool resting = scale_ == 1 && lift_ == 0 && opacity_ == 1;
+  const bool enabled = (!shadows_.isEmpty() && !(resting && restHost_)) || !resting;
+  if (enabled == isEnabled()) return;
+  const QRect before = restingShadowArea();
+  setEnabled(enabled);
+  // The host takes the shadows over or hands them back.
+  if (restHost_) restHost_->update(before | restingShadowArea());
+}
+
+namespace {
+// The surfaces whose resting shadows a host paints, kept on the host.
+class RestingShadows : public QObject {
+public:
+  explicit RestingShadows(QWidget* host) : QObject(host) { setObjectName(QStringLiteral("restingShadows")); }
+  QList<QPointer<SurfaceEffect>> effects;
+  static RestingShadows* of(const QWidget* host) {
+    return host->findChild<RestingShadows*>(QStringLiteral("restingShadows"), Qt::FindDirectChildrenOnly);
+  }
+};
+}  // namespace
+
+void SurfaceEffect::restShadowsOn(QWidget* host) {
+  auto* w = qobject_cast<QWidget*>(parent());
+  if (!w || !host || !host->isAncestorOf(w) || restHost_ == host) return;
+  restHost_ = host;
+  RestingShadows* list = RestingShadows::of(host);
+  if (!list) list = new RestingShadows(host);
+  list->effects.removeAll(nullptr);
+  list->effects.append(this);
+  // Moving, resizing, showing or hiding the surface or anything between it and the host moves
+  // the shadows on the host too.
+  for (QWidget* a = w; a && a != host; a = a->parentWidget()) {
+    restWatched_.append(a);
+    a->installEventFilter(this);
+  }
+  updateEnabled();
+  host->update(restingShadowArea());
+}
+
+bool SurfaceEffect::shadowsRestOnHost() const { return restHost_ && !isEnabled() && !shadows_.isEmpty(); }
+
+QRect SurfaceEffect::restingShadowArea() const {
+  const auto* w = qobject_cast<const QWidget*>(parent());
+  if (!shadowsRestOnHost() || !w || !w->isVisible()) return {};
+  const QPoint at = w->mapTo(restHost_, QPoint(0, 0));
+  return boundingRectFor(w->rect()).translated(at).toAlignedRect() & restHost_->rect();
+}
+
+void paintRestingShadows(QPainter& painter, QWidget* host) {
+  RestingShadows* list = host ? RestingShadows::of(host) : nullptr;
+  if (!list) return;
+  for (const QPointer<SurfaceEffect>& e : std::as_const(list->effects)) {
+    if (!e || e->restHost_ != host || !e->shadowsRestOnHost()) continue;
+    const auto* w = qobject_cast<const QWidget*>(e->parent());
+    if (!w || !w->isVisible()) continue;
+    // Cut where the effect's shadows were cut: Qt clips a widget's painting at each ancestor's
+    // rect.
+    QRect clip = host->rect();
+    for (const QWidget* a = w->parentWidget(); a && a != host; a = a->parentWidget())
+      clip &= QRect(a->mapTo(host, QPoint(0, 0)), a->size());
+    if (clip.isEmpty()) continue;
+    const QPointF at = w->mapTo(host, QPoint(0, 0));
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    paintBoxShadows(painter, QRectF(w->rect()).marginsRemoved(e->boxMargins_).translated(at), e->radius_,
+                    e->shadows_);
+    painter.restore();
+  }
 }
 
 SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) const {

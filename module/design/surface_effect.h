@@ -29,6 +29,14 @@ public:
   // Hands this surface's shadows to `caster` (a wrapper that scales or lifts this widget):
   // a widget's shadow is cut at its parent's edge, so a wrapper the same size must cast it.
   void castShadowsOn(QWidget* caster);
+  // Lets `host`, an ancestor, paint this surface's shadows while it rests (neither scaled,
+  // lifted nor faded), beneath its children and cut where the effect's were (at the rects of
+  // the ancestors up to the host): the effect then stands aside, and a surface that holds this
+  // one is drawn straight instead of through a picture of its content. Scaled, lifted or faded,
+  // the effect paints them itself again. The host calls paintRestingShadows from its paint.
+  void restShadowsOn(QWidget* host);
+  // Whether `host` paints this surface's shadows now.
+  bool shadowsRestOnHost() const;
   // The box whose shadow is cast: the widget's rect shrunk by these margins.
   void setBoxMargins(const QMarginsF& margins);
   // Scale about the centre and a lift upward in logical pixels.
@@ -56,8 +64,13 @@ private:
   enum class Straight { No, Yes };
   Straight straightness(const QPainter& painter) const;
   void updateEnabled();
+  // The area of the host where it paints this surface's shadows (empty when it paints none).
+  QRect restingShadowArea() const;
+  friend void paintRestingShadows(QPainter& painter, QWidget* host);
 
   QPointer<QWidget> caster_;
+  QPointer<QWidget> restHost_;
+  QList<QPointer<QWidget>> restWatched_;
   BoxShadows shadows_;
   double radius_ = 0;
   QMarginsF boxMargins_;
@@ -72,6 +85,10 @@ private:
   bool watching_ = false;
   int picturesTaken_ = 0;
 };
+
+// Paints, beneath the host's children, the shadows of the resting surfaces handed to `host`
+// with restShadowsOn. Call it from the host's paintEvent, first.
+void paintRestingShadows(QPainter& painter, QWidget* host);
 
 // The effect of w, created on first use (a widget has at most one effect).
 SurfaceEffect* surfaceOf(QWidget* w);

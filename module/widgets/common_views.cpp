@@ -238,6 +238,15 @@ AppSectionTitle::AppSectionTitle(const QString& text, QWidget* trailing, const Q
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
+bool AppSectionTitle::event(QEvent* event) {
+  // The glow's pieces are blurred on a worker from the title's polish on, while its page is
+  // put together, not in the title's first paint.
+  if (event->type() == QEvent::Polish)
+    prepareBoxShadows(GlowDot::glow(ThemeScope::of(this).primary), GlowDot::kRadius, devicePixelRatioF(),
+                      QSizeF(8, 8));
+  return QWidget::event(event);
+}
+
 void AppSectionTitle::paintEvent(QPaintEvent*) {
   // The dot's glow, under the dot and the title's text as its own effect drew it (the dot comes
   // first of the title's children), cut at the title's edges as that effect's was.

@@ -48,6 +48,7 @@ public:
                   QWidget* parent = nullptr);
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -22,6 +22,7 @@
 #include "design/liquid_hover.h"
 #include "design/module_glyph.h"
 #include "design/palette.h"
+#include "design/surface_effect.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -101,6 +102,19 @@ protected:
 private:
   Paint paint_;
   std::function<void()> onClick_;
+};
+
+// The column's content. It paints the resting shadows of the surfaces in it (the letters
+// shortcut's card and the user's picture) beneath them, as their own effects would: a column
+// holding no surface of its own is drawn straight onto the window instead of through a picture
+// of its content on every first paint.
+class ColumnContent : public QWidget {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    design::paintRestingShadows(p, this);
+  }
 };
 
 // The module's glaze glyph on its glazed plate (GlazeGlyph), active when its row is selected.
@@ -381,6 +395,7 @@ void SideNav::setAvatarPicture() {
   avatarPicture_->move((avatar_->width() - avatarPicture_->width()) / 2,
                        (avatar_->height() - avatarPicture_->height()) / 2);
   avatarPicture_->show();
+  if (column_) design::surfaceOf(avatarPicture_)->restShadowsOn(column_);
 }
 
 void SideNav::rebuild() {
@@ -393,6 +408,7 @@ void SideNav::rebuild() {
     content_->setParent(nullptr);
     content_->deleteLater();
   }
+  column_ = nullptr;
   pinnedRows_.clear();
   rowViews_.clear();
   addRow_ = nullptr;
@@ -531,8 +547,11 @@ void SideNav::rebuild() {
   column->addWidget(buildAccount());
   column->addWidget(buildVersion());
 
-  auto* inner = new QWidget;
+  auto* inner = new ColumnContent;
   inner->setLayout(column);
+  column_ = inner;
+  if (hero_) design::surfaceOf(static_cast<TipcaseHero*>(hero_)->surface())->restShadowsOn(inner);
+  if (avatarPicture_) design::surfaceOf(avatarPicture_)->restShadowsOn(inner);
   design::GlassPanelOptions options;
   options.radius = 24;
   options.blur = 30;
@@ -1040,6 +1059,7 @@ TipcaseHero::TipcaseHero(bool expanded, const QColor& theme, const QColor& secon
   o.glowColour = theme;
   o.onTap = std::move(onTap);
   auto* hover = new design::LiquidHover(card, o);
+  surface_ = hover;
   QColor shadow = theme;
   shadow.setAlphaF(expanded ? 0.30f : 0.34f);
   hover->setShadows({design::BoxShadow{shadow, QPointF(0, expanded ? 6 : 4), expanded ? 16.0 : 12.0, 0}}, 16);

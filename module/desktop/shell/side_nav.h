@@ -126,6 +126,8 @@ private:
   Clock* clock_;
   SideNavModel model_;
   QWidget* content_ = nullptr;
+  // The column inside the glass (it paints the resting shadows of the surfaces in it).
+  QWidget* column_ = nullptr;
   QWidget* product_ = nullptr;
   QWidget* quickJump_ = nullptr;
   QWidget* hero_ = nullptr;
@@ -155,6 +157,11 @@ class TipcaseHero : public QWidget {
 public:
   TipcaseHero(bool expanded, const QColor& theme, const QColor& secondary, std::function<void()> onTap,
               QWidget* parent = nullptr);
+  // The card that casts the shadow and lifts under the pointer.
+  QWidget* surface() const { return surface_; }
+
+private:
+  QWidget* surface_ = nullptr;
 };
 
 }  // namespace halvo::desktop

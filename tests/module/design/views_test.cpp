@@ -1,6 +1,7 @@
 // The palette lookup, the common views and the controls of the paper kit, driven with real
 // mouse events and checked on state and pixels.
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -105,6 +106,89 @@ TEST_F(CommonViewsTest, ACardWithASectionTitleIsDrawnStraightWithTheDotsGlow) {
   const QColor glow = pixelAt(title, beside);
   EXPECT_LT(glow.green(), 250) << glow.name().toStdString();
   EXPECT_TRUE(near(pixelAt(title, QPoint(title->width() - 4, title->height() / 2)), QColor(Qt::white)));
+}
+
+// A surface whose resting shadows an ancestor paints (restShadowsOn) looks the same as one that
+// paints its own: the shadows cut at the same rects and lying beneath it. Its effect stands aside
+// at rest, so the card around it is drawn straight (a card holding a surface of its own takes a
+// picture of its content); lifted, it paints its shadows itself and the ancestor leaves them.
+TEST_F(CommonViewsTest, RestingShadowsPaintedByAnAncestorLookTheSameAndLeaveTheCardStraight) {
+  // The ancestor that paints the shadows.
+  class Host : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      paintRestingShadows(p, this);
+    }
+  };
+  struct Built {
+    AppCard* card;
+    QWidget* chip;
+  };
+  auto build = [&](bool hosted) {
+    auto* host = new Host;
+    host->setFixedSize(220, 90);
+    // A branch with 6 px of room around the chip: its shadow is cut at the branch's rect.
+    auto* branch = new QWidget(host);
+    branch->setGeometry(30, 14, 72, 52);
+    auto* chip = new QWidget(branch);
+    chip->setAutoFillBackground(true);
+    QPalette pal = chip->palette();
+    pal.setColor(QPalette::Window, QColor(0xD9, 0xA4, 0x41));
+    chip->setPalette(pal);
+    chip->setGeometry(6, 6, 60, 40);
+    // A second chip with room enough for its whole shadow, straight in the host.
+    auto* wide = new QWidget(host);
+    wide->setAutoFillBackground(true);
+    wide->setPalette(pal);
+    wide->setGeometry(140, 20, 50, 40);
+    for (QWidget* w : {chip, wide}) {
+      surfaceOf(w)->setShadows({BoxShadow{QColor(40, 20, 0, 110), QPointF(0, 4), 12, 0}}, 8);
+      if (hosted) surfaceOf(w)->restShadowsOn(host);
+    }
+    auto* card = new AppCard(host, QMargins(10, 10, 10, 10));
+    layout_->addWidget(card);
+    return Built{card, chip};
+  };
+  const Built own = build(false);
+  const Built hosted = build(true);
+  show(own.card);
+  window_->repaint();
+  QApplication::processEvents();
+  EXPECT_TRUE(surfaceOf(hosted.chip)->shadowsRestOnHost());
+  EXPECT_EQ(surfaceOf(hosted.card->box())->picturesTaken(), 0) << "the card holds no surface at rest";
+  EXPECT_GE(surfaceOf(own.card->box())->picturesTaken(), 1);
+
+  auto area = [&](const Built& b) {
+    const QRect r(b.card->box()->mapTo(window_.get(), QPoint(0, 0)), b.card->box()->size());
+    return grab().copy(r);
+  };
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += !near(a.pixelColor(x, y), b.pixelColor(x, y), 2);
+    return n;
+  };
+  const QImage ownLook = area(own);
+  ASSERT_EQ(ownLook.size(), area(hosted).size());
+  EXPECT_EQ(differing(ownLook, area(hosted)), 0);
+  // The shadow is there: below the wide chip the card's white is darkened.
+  const QPoint below =
+      hosted.chip->parentWidget()->parentWidget()->mapTo(hosted.card->box(), QPoint(165, 64));
+  EXPECT_LT(area(hosted).pixelColor(below).lightness(), 245);
+
+  // Lifted, the chip paints its own shadows again and the card goes through its picture; back
+  // at rest the ancestor paints them, and the look is the same as before.
+  surfaceOf(hosted.chip)->setTransform(1, 3);
+  surfaceOf(own.chip)->setTransform(1, 3);
+  QApplication::processEvents();
+  EXPECT_FALSE(surfaceOf(hosted.chip)->shadowsRestOnHost());
+  EXPECT_EQ(differing(area(own), area(hosted)), 0);
+  surfaceOf(hosted.chip)->setTransform(1, 0);
+  surfaceOf(own.chip)->setTransform(1, 0);
+  QApplication::processEvents();
+  EXPECT_TRUE(surfaceOf(hosted.chip)->shadowsRestOnHost());
+  EXPECT_EQ(differing(ownLook, area(hosted)), 0);
 }
 
 TEST_F(CommonViewsTest, AppCardWithoutTapIsInert) {

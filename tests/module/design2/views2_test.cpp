@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -182,6 +184,44 @@ TEST_F(Views2Test, ABackdropSizedBeforeItIsShownComposesItsFirstPictureAhead) {
   changed.setTime(9000);
   EXPECT_EQ(changed.grab().toImage(), spotFrame);
   EXPECT_EQ(changed.picturesComposedAhead(), 0);
+}
+
+// The full window's backdrop is sized and shown inside a window already on screen whose paints
+// are held back until its first page (the host's): the window's picture is new on that first
+// frame, and the first use of each of its pages is a page fault. The thread that composes the
+// backdrop's picture ahead brings the window's into memory too, so the frame that copies the
+// backdrop over the whole window takes none of those faults on the main thread (about one per
+// 4 KiB of the window, 1,050 here, when the frame found it new).
+TEST_F(Views2Test, TheBackdropsFirstFrameWritesIntoAWindowPictureAlreadyInMemory) {
+  auto mainThreadFaults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<long>(usage.ru_minflt);
+  };
+  for (const QSize size : {QSize(1280, 840), QSize(900, 1400)}) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    QWidget window;
+    window.resize(size);
+    window.setUpdatesEnabled(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* backdrop = new AmbientBackground(nullptr, false, hexColor("#B0392E"), hexColor("#C8A063"), &window);
+    backdrop->setTime(9000);
+    backdrop->setGeometry(window.rect());
+    backdrop->show();
+    EXPECT_EQ(backdrop->windowPicturesPrepared(), 1);
+    const long pages = long(size.width()) * size.height() * 4 / 4096;
+    const long before = mainThreadFaults();
+    window.setUpdatesEnabled(true);
+    window.repaint();
+    const long faults = mainThreadFaults() - before;
+    EXPECT_EQ(backdrop->picturesComposedAhead(), 1);
+    EXPECT_LT(faults, pages / 4) << "the first frame took the window's picture's page faults";
+    // What the window shows is the backdrop's picture.
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(size.width() / 2, size.height() / 2),
+              backdrop->grab().toImage().pixelColor(size.width() / 2, size.height() / 2));
+  }
 }
 
 // A loop may go before the view it watches (a page drops its spinner); the view's later shows

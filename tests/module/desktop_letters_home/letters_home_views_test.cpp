@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/provider.h"
+#include "design/box_shadow.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/liquid_hover.h"
@@ -428,14 +429,14 @@ TEST(DigestDialog, SaysWhatSavingUploadsAndHandsBackTheText) {
 class HomePageTest : public LettersHomeFixture {
 protected:
   HomePageTest() : auth(&storage, &api, &credentials, &clock) {}
-  JianxiaHomePage* page(QSize size, Stage*& stage) {
+  JianxiaHomePage* page(QSize size, Stage*& stage, bool dark = false) {
     auto* host = new QWidget;
     Provider::on(host)->provide<AuthService>(&auth);
     auto* p = new JianxiaHomePage([this](const QString& id) { modules << id; }, &clock);
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(p);
-    stage = new Stage(host, size);
+    stage = new Stage(host, size, dark);
     return p;
   }
   AuthService auth;
@@ -488,6 +489,23 @@ TEST_F(HomePageTest, LoadsAfterTheFirstFrameAndSwitchesLayouts) {
   QTest::mouseClick(pending->hover(), Qt::LeftButton, {}, pending->hover()->rect().center());
   ASSERT_TRUE(spinUntil([&] { return requestsTo(kList) > lists; }, 4000));
   delete stage;
+}
+
+// Some of the page's frames paint their shadows themselves (the hero card's glass shadow): their
+// pieces are blurred on a worker while the page is put together, so the page's first paint
+// blurs none of them on the main thread (the hero's frame blurred its two in its first paint).
+TEST_F(HomePageTest, TheFirstPaintBlursNoShadowPieceItself) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    design::dropKeptBoxShadows();
+    const int before = design::shadowSlicesMadeWhilePainting();
+    Stage* stage = nullptr;
+    JianxiaHomePage* home = page({1400, 900}, stage, dark);
+    stage->window.repaint();
+    ASSERT_TRUE(home->findChild<QWidget*>(QStringLiteral("heroCard")));
+    EXPECT_EQ(design::shadowSlicesMadeWhilePainting() - before, 0);
+    delete stage;
+  }
 }
 
 TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {

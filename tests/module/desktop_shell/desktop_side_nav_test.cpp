@@ -5,11 +5,14 @@
 #include "core/constants/app_version.h"
 
 #include <QTextDocument>
+#include "design/glass_panel.h"
 #include "design/liquid_hover.h"
+#include "design/surface_effect.h"
 #include "models/user_info.h"
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/common_views.h"
 
 using namespace halvo;
 using namespace halvo::test;
@@ -214,6 +217,40 @@ TEST_F(SideNavTest, BuiltOnceAtItsWidthAndKeptWhenTheUserInfoArrives) {
   EXPECT_EQ(nav()->accountCard(), card);
   EXPECT_EQ(nav()->avatar(), avatar);
   EXPECT_EQ(avatar->findChildren<QWidget*>().size(), 1);
+}
+
+// The column holds two surfaces that cast shadows, the letters shortcut's card and the user's
+// picture; the column paints their shadows while they rest, so the glass panel holds no surface
+// of its own and is drawn straight on its first paint instead of through a picture of its whole
+// content (two pictures before, wide and narrow alike).
+TEST_F(SideNavTest, TheColumnIsDrawnStraightOnItsFirstPaintWithItsShadows) {
+  waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("42")));
+  UserInfo me;
+  me.flowerName = u("小禾");
+  auth.setUserInfo(me);
+  for (const int width : {999, 1280}) {
+    SCOPED_TRACE(width);
+    delete shell;
+    settle();
+    makeShell(QSize(width, 720));
+    auto* panel = nav()->findChild<design::GlassPanel*>();
+    ASSERT_TRUE(panel);
+    auto* effect = qobject_cast<design::SurfaceEffect*>(panel->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->picturesTaken(), 0);
+    QWidget* card = static_cast<desktop::TipcaseHero*>(nav()->heroCard())->surface();
+    const QList<UserAvatar*> pictures = nav()->avatar()->findChildren<UserAvatar*>();
+    ASSERT_EQ(pictures.size(), 1);
+    for (QWidget* surface : {card, static_cast<QWidget*>(pictures[0])}) {
+      EXPECT_TRUE(design::surfaceOf(surface)->shadowsRestOnHost()) << surface->metaObject()->className();
+    }
+    // The card's shadow still shows in its rounded corners (the rect's corner, outside the card's
+    // round shape): darker than the column beside the card.
+    const QImage shot = root->grab().toImage();
+    const QPoint corner = card->mapTo(root.get(), QPoint(1, card->height() - 2));
+    const QPoint beside = card->mapTo(root.get(), QPoint(1, card->height() + 3));
+    EXPECT_LT(shot.pixelColor(corner).lightness(), shot.pixelColor(beside).lightness());
+  }
 }
 
 TEST_F(SideNavTest, AccountLinesWithoutAUser) {

@@ -121,22 +121,31 @@ public:
   }
 
 protected:
+  bool event(QEvent* e) override {
+    // The frame paints its glass shadow itself: its pieces are blurred on a worker from the
+    // frame's polish on, while the rest of the page is put together, not in its first paint.
+    if (e->type() == QEvent::Polish)
+      design::prepareBoxShadows(design::GlassPalette::shadow(design::DQ::of(this).dark), kRadius,
+                                devicePixelRatioF());
+    return QWidget::event(e);
+  }
   void paintEvent(QPaintEvent*) override {
     const design::DPalette pal = design::DQ::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double inset = 8;
     const QRectF r = QRectF(rect()).adjusted(inset, inset - 2, -inset, -inset - 4);
-    design::paintBoxShadows(p, r, 20, design::GlassPalette::shadow(pal.dark));
+    design::paintBoxShadows(p, r, kRadius, design::GlassPalette::shadow(pal.dark));
     QLinearGradient g(r.topLeft(), r.bottomRight());
     g.setColorAt(0, design::GlassPalette::tinted(pal.card, accent_, pal.dark ? 0.24 : 0.10));
     g.setColorAt(1, design::GlassPalette::tinted(pal.card, accent_, pal.dark ? 0.07 : 0.025));
     p.setBrush(g);
     p.setPen(QPen(alpha(accent_, 0.5), 1));
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
   }
 
 private:
+  static constexpr double kRadius = 20;
   QColor accent_;
 };
 
@@ -163,20 +172,30 @@ public:
   }
 
 protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    // Its glow's piece is blurred on a worker once its size is known, ahead of its first paint.
+    if (look_->endValue().toDouble() > 0 && !design::DQ::of(this).dark)
+      design::prepareBoxShadows({glow()}, kRadius, devicePixelRatioF(), box().size());
+  }
   void paintEvent(QPaintEvent*) override {
     if (shown_ <= 0) return;
     const design::DPalette pal = design::DQ::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(shown_);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (!pal.dark) design::paintBoxShadow(p, r, 13, design::BoxShadow{alpha(accent_, 0.18), {0, 3}, 10, 0});
+    const QRectF r = box();
+    if (!pal.dark) design::paintBoxShadow(p, r, kRadius, glow());
     p.setBrush(alpha(Qt::white, pal.dark ? 0.1 : 0.8));
     p.setPen(QPen(alpha(accent_, 0.7), 1));
-    p.drawRoundedRect(r, 13, 13);
+    p.drawRoundedRect(r, kRadius, kRadius);
   }
 
 private:
+  static constexpr double kRadius = 13;
+  QRectF box() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
+  design::BoxShadow glow() const { return design::BoxShadow{alpha(accent_, 0.18), {0, 3}, 10, 0}; }
+
   QColor accent_;
   QVariantAnimation* look_;
   double shown_ = 0;
