@@ -49,7 +49,7 @@ for run in "${runs[@]}"; do
     platform=xcb
     wrap=(bash scripts/with-xvfb.sh)
   fi
-  HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 120 "${wrap[@]}" \
+  HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 300 "${wrap[@]}" \
     "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null | grep -E '^(ratio|figure)' |
     sed "s|^|${words[0]} ($platform): |"
 done
