@@ -16,6 +16,21 @@ namespace halvo::design {
 namespace {
 constexpr double kSharpScale = 0.02;
 
+// Whether the widget the event is for now stands elsewhere, at another size or shows otherwise:
+// what a surface's shadows painted by another widget follow.
+bool movesOrShows(QEvent::Type type) {
+  switch (type) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Paints the shadows of one surface from an ancestor that has room for them, with the
 // surface's own rounded box cut out (it lies over the branch that holds the surface).
 class ShadowLayer : public QWidget {
@@ -107,18 +122,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::Hide:
-      case QEvent::ParentChange:
-      case QEvent::ZOrderChange:
-        place();
-        break;
-      default:
-        break;
-    }
+    if (movesOrShows(event->type()) || event->type() == QEvent::ZOrderChange) place();
     return QObject::eventFilter(watched, event);
   }
 
@@ -349,20 +353,9 @@ void SurfaceEffect::sourceChanged(ChangeFlags flags) {
 bool SurfaceEffect::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
     kept_ = QPixmap();
-  if (restHost_ && restWatched_.contains(qobject_cast<QWidget*>(watched))) {
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::Hide:
-      case QEvent::ParentChange:
-        // Where the shadows were and where they go (cheaper than keeping the old place).
-        restHost_->update();
-        break;
-      default:
-        break;
-    }
-  }
+  if (restHost_ && movesOrShows(event->type()) && restWatched_.contains(qobject_cast<QWidget*>(watched)))
+    // Where the shadows were and where they go (cheaper than keeping the old place).
+    restHost_->update();
   return QGraphicsEffect::eventFilter(watched, event);
 }
 
