@@ -106,6 +106,12 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
   return cache().object(key);
 }
 
+// The corner radius a shadow's shape of this size is painted with: the box's own plus the
+// spread, no more than half the shape's shorter side. Its slices are kept by it.
+double shapeRadius(double radius, double spread, const QSizeF& shape) {
+  return std::clamp(radius + spread, 0.0, std::min(shape.width(), shape.height()) / 2);
+}
+
 }  // namespace
 
 void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr, const QSizeF& box) {
@@ -117,7 +123,7 @@ void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr, con
     if (!box.isEmpty()) {
       const QSizeF shape = box + QSizeF(2 * s.spread, 2 * s.spread);
       if (shape.width() <= 0 || shape.height() <= 0) continue;
-      r = std::min(r, std::min(shape.width(), shape.height()) / 2);
+      r = shapeRadius(radius, s.spread, shape);
     }
     const QString key = keyFor(s.colour, sigma, r, dpr);
     if (cache().contains(key) || ahead().contains(key)) continue;
@@ -138,7 +144,7 @@ void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxSha
   if (s.colour.alpha() == 0) return;
   QRectF shape = rect.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
   if (shape.width() <= 0 || shape.height() <= 0) return;
-  const double r = std::clamp(radius + s.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
+  const double r = shapeRadius(radius, s.spread, shape.size());
   const double sigma = blurRadiusToSigma(s.blur);
   if (sigma <= 0) {
     p.save();

@@ -59,22 +59,23 @@ BoxShadows appCardShadow() { return {{withAlpha(kit::cardShadow, QStringLiteral(
 // drawn through a picture of its content, and every card with a section title held this dot.
 class GlowDot : public QWidget {
 public:
-  explicit GlowDot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
+  explicit GlowDot(QWidget* parent) : QWidget(parent) { setFixedSize(kSide, kSide); }
 
   static BoxShadows glow(const QColor& primary) { return {{alphaOf(primary, 0.45), {0, 0}, 7, -1}}; }
-  static constexpr double kRadius = 4;
+  static constexpr int kSide = 8;
+  static constexpr double kRadius = kSide / 2.0;
 
 protected:
   void paintEvent(QPaintEvent*) override {
     const QColor p = ThemeScope::of(this).primary;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 8, 8);
+    QLinearGradient g(0, 0, kSide, kSide);
     g.setColorAt(0, p);
     g.setColorAt(1, whiteOver(p));
     painter.setPen(Qt::NoPen);
     painter.setBrush(g);
-    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    painter.drawEllipse(QRectF(0, 0, kSide, kSide));
   }
 
 private:
@@ -243,7 +244,7 @@ bool AppSectionTitle::event(QEvent* event) {
   // put together, not in the title's first paint.
   if (event->type() == QEvent::Polish)
     prepareBoxShadows(GlowDot::glow(ThemeScope::of(this).primary), GlowDot::kRadius, devicePixelRatioF(),
-                      QSizeF(8, 8));
+                      QSizeF(GlowDot::kSide, GlowDot::kSide));
   return QWidget::event(event);
 }
 
