@@ -30,6 +30,8 @@
 
 namespace halvo {
 
+Q_LOGGING_CATEGORY(lcDesktopMode, "halvo.desktop.mode", QtInfoMsg)
+
 namespace {
 
 // clamp that yields `lo` when `hi` is below it (a work area smaller than the window puts the
@@ -157,6 +159,7 @@ bool DesktopController::nobodySignedIn() const { return currentUser && currentUs
 void DesktopController::setLockToFull(bool locked) {
   if (lockToFull_ == locked) return;
   lockToFull_ = locked;
+  qCDebug(lcDesktopMode, "locked to full: %s", locked ? "yes" : "no");
   emit changed();
 }
 
@@ -288,6 +291,7 @@ Task<> DesktopController::switchMode(ShellMode target) {
   QPointer<DesktopController> self(this);
   if (target != ShellMode::Ball) co_await bridge_->setVisible(true);
   if (!self) co_return;
+  qCDebug(lcDesktopMode).noquote() << "switch to" << shellModeName(target);
   co_await applyGeometry(target);
   if (!self) co_return;
   mode_ = target;
@@ -319,6 +323,7 @@ struct DesktopController::ModeTurn {
 
 Task<bool> DesktopController::takeModeTurn(ShellMode target) {
   const int ticket = ++modeTicket_;
+  qCDebug(lcDesktopMode).noquote() << "request" << ticket << shellModeName(target);
   wantedMode_ = lockToFull_ ? ShellMode::Full : target;
   ++modeWaiting_;
   // The controller going away leaves the wait unresumed, so nothing after it runs then.
@@ -526,6 +531,12 @@ Task<> DesktopController::persistWindowPosition() {
 
 void DesktopController::onEvent(const DesktopEvent& event) {
   const QString& type = event.type;
+  if (lcDesktopMode().isDebugEnabled() && type != QLatin1String("clipboard") &&
+      type != QLatin1String("clipboardImage") && type != QLatin1String("foreground") &&
+      type != QLatin1String("idle") && type != QLatin1String("boundsChanged")) {
+    qCDebug(lcDesktopMode).noquote() << "host event" << type << event.mode.value_or(QString())
+                                     << event.action.value_or(QString());
+  }
   // The operations run on their own; the handler does not wait for them.
   if (type == QLatin1String("hotkey")) {
     if (intendedMode() == ShellMode::Note) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -39,6 +40,10 @@
 #include "desktop/pending_capture.h"
 
 namespace halvo {
+
+// Why the window changes mode: each request, switch and the host's events behind them, at debug
+// level (off unless QT_LOGGING_RULES turns "halvo.desktop.mode.debug" on).
+Q_DECLARE_LOGGING_CATEGORY(lcDesktopMode)
 
 class Clock;
 class DesktopBus;

@@ -123,7 +123,7 @@ desktop::FloatingBallConfig DesktopShell::ballConfig() {
     if (!category.isEmpty()) c.categoryIcon = ContextApp::iconOf(category);
   }
   c.onTap = [this] {
-    gesture([](DesktopController* ctl) {
+    gesture("tap", [](DesktopController* ctl) {
       if (ctl->hasPending()) {
         ctl->openPending();
       } else {
@@ -131,10 +131,10 @@ desktop::FloatingBallConfig DesktopShell::ballConfig() {
       }
     });
   };
-  c.onDoubleTap = [this] { gesture([](DesktopController* ctl) { ctl->startScreenDiary(); }); };
-  c.onLongPress = [this] { gesture([](DesktopController* ctl) { ctl->toFullMorph(); }); };
-  c.onRightClick = [this] { gesture([](DesktopController* ctl) { ctl->toggleQuick(); }); };
-  c.onMiddleClick = [this] { gesture([](DesktopController* ctl) { ctl->toFull(); }); };
+  c.onDoubleTap = [this] { gesture("double tap", [](DesktopController* ctl) { ctl->startScreenDiary(); }); };
+  c.onLongPress = [this] { gesture("long press", [](DesktopController* ctl) { ctl->toFullMorph(); }); };
+  c.onRightClick = [this] { gesture("right click", [](DesktopController* ctl) { ctl->toggleQuick(); }); };
+  c.onMiddleClick = [this] { gesture("middle click", [](DesktopController* ctl) { ctl->toFull(); }); };
   // A drag moves the window; it does not end the coach marks.
   c.onDragStart = [this] {
     if (controller_) controller_->bridge()->startDrag();
@@ -180,7 +180,8 @@ void DesktopShell::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), colourKey());
 }
 
-void DesktopShell::gesture(void (*run)(DesktopController*)) {
+void DesktopShell::gesture(const char* name, void (*run)(DesktopController*)) {
+  qCDebug(lcDesktopMode, "ball: %s", name);
   QPointer<DesktopController> controller = controller_;
   if (guide_ && guide_->active()) guide_->finishAndPersist();
   if (controller) run(controller);

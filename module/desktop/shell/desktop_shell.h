@@ -57,7 +57,7 @@ private:
   void place();
   QWidget* buildPanel(ShellMode mode);
   // Ends a running guide first (stored as done), then runs the gesture.
-  void gesture(void (*run)(DesktopController*));
+  void gesture(const char* name, void (*run)(DesktopController*));
 
   Clock* clock_;
   QPointer<DesktopController> controller_;
