@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -30,6 +31,10 @@ namespace {
 constexpr int kBoundsSettleMs = 300;
 // The product's name, as the Windows program's files carry it.
 constexpr const char* kProgramTitle = "禾沃笺匣";
+// Where the window is placed, re-created, resized and asked to close, at debug level (off unless
+// QT_LOGGING_RULES turns "halvo.host.window.debug" on): what the window manager did to it and
+// what the program asked for tell apart.
+Q_LOGGING_CATEGORY(lcHostWindow, "halvo.host.window", QtInfoMsg)
 }  // namespace
 
 LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -197,6 +202,8 @@ void LinuxHostWindow::applyFlags(bool show) {
   // Changing the flags re-creates the native window hidden; bring it back as it was, its client
   // area where it stood.
   const QRect at = geometry();
+  qCDebug(lcHostWindow, "new native window (%s%s%s)", style_.toolWindow ? "tool" : "normal",
+          style_.frame == WindowFrame::Popup ? ", frameless" : "", topmost_ ? ", on top" : "");
   setWindowFlags(flags);
   place(at);
   if (show) showWithoutActivation();
@@ -210,12 +217,18 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
   Size minimum = host_ ? host_->MinimumTrackSize() : Size{1, 1};
   setMinimumSize(qMax(1, qRound(minimum.width / windowScale())),
                  qMax(1, qRound(minimum.height / windowScale())));
-  applyFlags(isVisible() && p.show);
+  // A new native window (new flags) is shown below once it stands where it goes: shown first, it
+  // came up for a moment at the old mode's size (a full-window-sized frameless window on every
+  // trip to the ball or the note) and then shrank.
+  const bool wasShown = isVisible();
+  applyFlags(false);
   QRect target =
       toQt({p.position.x, p.position.y, p.position.x + p.size.width, p.position.y + p.size.height});
+  qCDebug(lcHostWindow, "place at %d,%d %dx%d%s%s", target.x(), target.y(), target.width(), target.height(),
+          p.show ? ", shown" : "", p.activate ? ", active" : "");
   place(target);
   if (p.show && !isVisible()) {
-    setAttribute(Qt::WA_ShowWithoutActivating, !p.activate);
+    setAttribute(Qt::WA_ShowWithoutActivating, wasShown || !p.activate);
     show();
   }
   if (p.show && p.activate) {
@@ -318,6 +331,7 @@ void LinuxHostWindow::destroyWindow() {
 // --- Events ---------------------------------------------------------------------------------
 
 void LinuxHostWindow::closeEvent(QCloseEvent* event) {
+  qCDebug(lcHostWindow, "close request");
   // The app decides what a close means; only a second request within the debounce closes.
   if (!destroyed_ && host_ && !host_->OnCloseRequest()) {
     event->ignore();
@@ -338,6 +352,8 @@ void LinuxHostWindow::moveEvent(QMoveEvent* event) {
 }
 
 void LinuxHostWindow::resizeEvent(QResizeEvent* event) {
+  qCDebug(lcHostWindow, "resized to %dx%d%s", event->size().width(), event->size().height(),
+          isVisible() ? "" : " (hidden)");
   if (isVisible()) boundsSettle_.start();
   if (style_.colourKey) scheduleMaskUpdate();
   QWidget::resizeEvent(event);

@@ -423,9 +423,11 @@ QProcessEnvironment DeskEndToEnd::environment() const {
   env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   env.insert(QStringLiteral("HALVO_API_BASE"), baseUrl);
-  // Every mode request and switch with the event behind it, on the program's standard error
-  // (forwarded to the test's): a window that turns into something nobody asked for says why.
-  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("halvo.desktop.mode.debug=true"));
+  // Every mode request and switch with the event behind it, and what the host did to its window,
+  // on the program's standard error (forwarded to the test's): a window that turns into
+  // something nobody asked for says why.
+  env.insert(QStringLiteral("QT_LOGGING_RULES"),
+             QStringLiteral("halvo.desktop.mode.debug=true;halvo.host.window.debug=true"));
   return env;
 }
 

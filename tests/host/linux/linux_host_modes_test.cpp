@@ -128,6 +128,29 @@ TEST_F(HostModesTest, EveryTripToAnotherModeAndBackLeavesAViewThatDraws) {
   }
 }
 
+// The window comes up at its new mode's size: a mode whose flags differ makes a new native
+// window, which was shown at the old mode's size first (a frameless window the full window's size
+// for a moment on every trip to the ball) and shrunk after.
+TEST_F(HostModesTest, AModeSwitchShowsTheWindowOnlyAtItsNewSize) {
+  struct ShowSizes : QObject {
+    std::vector<QSize> sizes;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) sizes.push_back(static_cast<QWidget*>(watched)->size());
+      return false;
+    }
+  } shown;
+  window.installEventFilter(&shown);
+  const std::string trips[] = {"full", "ball", "full", "note", "full", "quick", "ball", "full"};
+  for (const std::string& mode : trips) {
+    shown.sizes.clear();
+    enter(mode);
+    for (const QSize& size : shown.sizes)
+      EXPECT_EQ(size, window.size()) << "entering " << mode << " showed the window at " << size.width() << "x"
+                                     << size.height() << " first";
+  }
+  window.removeEventFilter(&shown);
+}
+
 // A capture hides the window, changes its mode while hidden and shows it again.
 TEST_F(HostModesTest, AModeChangedWhileHiddenDrawsOnceShown) {
   enter("full");
