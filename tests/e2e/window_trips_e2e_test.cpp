@@ -53,11 +53,12 @@ protected:
   std::optional<Shown> toBall(const Shown& full) {
     requestClose(full.window);
     std::optional<Shown> ball = waitClientShown(desk.get(), kBall, 10000);
-    if (!ball) {
-      // Under load a close sent just as the window manager re-frames the window come back was
-      // seen never to reach the program's connection (an X trace showed no such message read),
-      // while the program took every close it did receive. A user whose click went nowhere clicks
-      // again: so does the test, once, to the window shown now, and says so.
+    // (What the wait returns after its time is the window shown then, whatever its size.)
+    if (!ball || ball->rect.size() != kBall) {
+      // Under load the window named can be the one the program was about to replace (the note's
+      // or the ball's, given the full size a moment before the framed window is made anew on the
+      // same place): the close goes with it, and the program's log shows no close request. A
+      // user's click lands on the window shown; so does the test's second close, and it says so.
       const std::optional<Shown> now = waitClientShown(desk.get(), kFull, 2000);
       std::fprintf(stderr, "window trips: no ball 10 s after a close to window %lu; closing %lu again\n",
                    static_cast<unsigned long>(full.window),
@@ -71,7 +72,7 @@ protected:
     for (int i = 0; ball && i < 20; ++i) {
       pause(300);
       const std::optional<Shown> now = waitClientShown(desk.get(), kBall, 2000);
-      if (now && now->rect == ball->rect) return now;
+      if (now && now->rect == ball->rect && now->window == ball->window) return now;
       ball = now;
     }
     return ball;
@@ -238,11 +239,14 @@ TEST_F(WindowTripsEndToEnd, TheFullWindowComesBackOnTheSameClientAreaAfterTenTri
   w = waitClientShown(desk.get(), kFull);
   ASSERT_TRUE(w);
   // The place it settles on at the start (the manager frames it a moment after the first map).
+  // The same X window too: on the way back to the full window the program first gives the
+  // ball's or the note's window the full size and then makes the framed window anew on the same
+  // client area, and a close sent to the first is lost with it.
   const auto settled = [&](std::optional<Shown> s) {
     for (int i = 0; s && i < 20; ++i) {
       pause(300);
       const std::optional<Shown> now = waitClientShown(desk.get(), kFull, 3000);
-      if (now && now->rect == s->rect) return now;
+      if (now && now->rect == s->rect && now->window == s->window) return now;
       s = now;
     }
     return s;
