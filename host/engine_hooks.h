@@ -16,9 +16,6 @@ struct EngineHooks {
   std::function<engine::EngineProject(const std::filesystem::path& dataFolder)> projectFor;
   std::function<std::unique_ptr<engine::ViewController>(int width, int height, const engine::EngineProject&)>
       createViewController;
-  // Optional: starts loading the app module of a project beside the toolkit's start (the engine's
-  // ModulePreload in the real program); what it returns is kept until the program ends.
-  std::function<std::unique_ptr<engine::ModulePreload>(const engine::EngineProject&)> preloadModule;
   // Optional: the three outside plug-ins (RegisterPlatformPlugins in the real program).
   std::function<void(engine::Engine&)> registerPlugins;
   // Optional: the DPI at a physical point, asked of the engine; the backend's own query otherwise.

@@ -181,9 +181,6 @@ int main(int argc, char** argv) {
     return halvo::engine::projectFromDataFolder(data);
   };
   hooks.createViewController = halvo::engine::createViewController;
-  hooks.preloadModule = [](const halvo::engine::EngineProject& project) {
-    return std::make_unique<halvo::engine::ModulePreload>(project);
-  };
   hooks.registerPlugins = halvo::host::RegisterPlatformPlugins;
   std::unique_ptr<FirstPaintOf> gate, shell, content;
   std::unique_ptr<QTimer> poll;

@@ -12,7 +12,6 @@
 #include "application.h"
 #include "halvo_engine/embedder.h"
 #include "halvo_engine/module_api.h"
-#include "module_preload.h"
 #include "qt_engine.h"
 
 namespace halvo::engine {
@@ -143,7 +142,6 @@ std::unique_ptr<ViewController> createViewController(int physicalWidth, int phys
   }
   auto warmUp = std::make_unique<ToolkitWarmUp>();
 
-  waitForModulePreload();
   ModuleEntry entry =
       loadModuleEntry(resolveAgainstProgram(project.appModulePath), project.entrypoint, &error);
   if (!entry) {

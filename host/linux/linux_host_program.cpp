@@ -19,9 +19,6 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   engine::EngineProject project = hooks.projectFor("data");
   project.options[3] = altRendererOption(std::getenv(kAltRendererVariable));
   for (int i = 1; i < argc; ++i) project.entryArguments.emplace_back(argv[i]);
-  // The module's library loads on a thread of its own while the toolkit starts here.
-  std::unique_ptr<engine::ModulePreload> preload;
-  if (hooks.preloadModule) preload = hooks.preloadModule(project);
 
   QApplication app(argc, argv);
   instance->listen();

@@ -9,9 +9,6 @@ int main(int argc, char** argv) {
     return halvo::engine::projectFromDataFolder(data);
   };
   hooks.createViewController = halvo::engine::createViewController;
-  hooks.preloadModule = [](const halvo::engine::EngineProject& project) {
-    return std::make_unique<halvo::engine::ModulePreload>(project);
-  };
   hooks.registerPlugins = halvo::host::RegisterPlatformPlugins;
   return halvo::host::runHostProgram(argc, argv, hooks);
 }

@@ -216,44 +216,6 @@ TEST(EngineFailureTest, ModuleProblemsAreReportedWithoutACrash) {
   }
 }
 
-// A preloaded module's library is loaded (mapped, its references bound, its initializers run) on
-// the preload's thread, beside the toolkit's start, and the engine starts the module from it;
-// without the preload all of that lies on the main thread. Each case loads its own copy of the
-// test module, so neither finds it loaded already.
-TEST(ModulePreloadTest, APreloadedModuleIsLoadedOffTheMainThread) {
-  struct Case {
-    const char* name;
-    bool preload;
-    bool loadedOnMainThread;
-  };
-  for (const Case& c : {Case{"preloaded", true, false}, Case{"not preloaded", false, true}}) {
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const std::filesystem::path data = std::filesystem::path(scratch.path().toStdString()) / "data";
-    std::filesystem::create_directories(data);
-    std::filesystem::copy_file(moduleDataFolder("good") / appModuleFileName(), data / appModuleFileName());
-    const EngineProject project = projectFromDataFolder(data);
-    std::optional<ModulePreload> preload;
-    if (c.preload) preload.emplace(project);
-    auto controller = createViewController(320, 240, project);
-    ASSERT_NE(controller, nullptr) << c.name;
-    QLibrary copy(QString::fromStdString((data / appModuleFileName()).string()));
-    auto loadedOnCallingThread =
-        reinterpret_cast<bool (*)()>(copy.resolve("halvo_test_loaded_on_calling_thread"));
-    ASSERT_NE(loadedOnCallingThread, nullptr) << c.name;
-    EXPECT_EQ(loadedOnCallingThread(), c.loadedOnMainThread) << c.name;
-    controller.reset();
-  }
-  // A library that is not there is left to the engine, which says so as before.
-  QTemporaryDir scratch;
-  const EngineProject missing =
-      projectFromDataFolder(std::filesystem::path(scratch.path().toStdString()) / "none");
-  ModulePreload preload(missing);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(createViewController(320, 240, missing), nullptr);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("not found"), std::string::npos);
-}
-
 #if defined(HALVO_APP_DATA_DIR)
 TEST(AppModuleTest, TheShippedModuleLoadsAndStartsTheDesktop) {
   // The host's relative "data" is taken against the program's folder (this test sits beside

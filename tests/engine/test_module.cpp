@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
-#include <thread>
 
 #include "channel/method_channel.h"
 #include "halvo_engine/module_api.h"
@@ -14,8 +13,6 @@
 namespace {
 
 halvo::engine::ModuleContext* lastContext = nullptr;
-// The thread that loaded the library: its initializers run there.
-const std::thread::id loadedOn = std::this_thread::get_id();
 int paints = 0;
 QRgb fill = 0x2060A0;
 
@@ -77,8 +74,4 @@ HALVO_MODULE_ENTRY int halvo_test_paint_count() { return paints; }
 HALVO_MODULE_ENTRY void halvo_test_set_fill(unsigned rgb) {
   fill = 0xFF000000u | rgb;
   if (probe) probe->update();
-}
-
-HALVO_MODULE_ENTRY bool halvo_test_loaded_on_calling_thread() {
-  return loadedOn == std::this_thread::get_id();
 }

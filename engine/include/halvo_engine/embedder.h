@@ -127,26 +127,6 @@ public:
 HALVO_ENGINE_API std::unique_ptr<ViewController> createViewController(int physicalWidth, int physicalHeight,
                                                                       const EngineProject& project);
 
-// Starts loading the app module's library of `project` on a thread of its own, to be made
-// before the application object: mapping the library and its own libraries, binding its
-// references into the toolkit's libraries and running its initializers then go on beside the
-// toolkit's start on the main thread, and createViewController() waits for that load to end and
-// finds the library loaded. A library that is missing or does not load is left to
-// createViewController(), which reports it. Nothing is started on Windows. The destructor
-// waits for the thread; the module stays loaded as long as the engine holds it.
-class HALVO_ENGINE_API ModulePreload {
-public:
-  explicit ModulePreload(const EngineProject& project);
-  ~ModulePreload();
-  ModulePreload(const ModulePreload&) = delete;
-  ModulePreload& operator=(const ModulePreload&) = delete;
-
-  struct State;
-
-private:
-  std::unique_ptr<State> state_;
-};
-
 // The DPI of a monitor: 96 times its scale. `monitor` is an HMONITOR on Windows; elsewhere it is
 // the screen's index (an unknown one gives the primary screen). Both create the application
 // object when needed, so the host may ask before it creates the engine.
