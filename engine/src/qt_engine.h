@@ -26,6 +26,8 @@ public:
       : messenger_(messenger), view_(std::move(view)) {}
   channel::BinaryMessenger& messenger() override { return messenger_; }
   NativeWindow view() const override;
+  // The view's widget itself, which has no native window of its own before a host asks for one.
+  QWidget* viewWidget() const { return view_; }
 
 private:
   channel::BinaryMessenger& messenger_;

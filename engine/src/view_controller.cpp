@@ -46,10 +46,13 @@ public:
     delete foreignParent_;
   }
 
-  // The native window the view draws in: its own, or, embedded into a Qt host, the host's.
-  // (winId() would give an embedded view a native window of its own again; see embedInto.)
+  // The native window the view draws in: its own, or, embedded into a Qt host, the host's. A
+  // view not embedded yet gets its own when it is first asked for. (winId() would give an
+  // embedded view a native window of its own again; see embedInto.)
   NativeWindow nativeWindow() const override {
-    return widget_ ? static_cast<NativeWindow>(widget_->effectiveWinId()) : 0;
+    if (!widget_) return 0;
+    if (!widget_->parentWidget()) return static_cast<NativeWindow>(widget_->winId());
+    return static_cast<NativeWindow>(widget_->effectiveWinId());
   }
 
   void resize(int physicalWidth, int physicalHeight) override {
@@ -71,6 +74,7 @@ public:
       widget_->setParent(own);
       widget_->move(0, 0);
     } else if (QWindow* foreign = QWindow::fromWinId(static_cast<WId>(parent))) {
+      widget_->winId();  // hung from a window not of ours, the view draws in a native window of its own
       widget_->windowHandle()->setParent(foreign);
       delete foreignParent_;  // a wrapper of the previous parent, no longer needed
       foreignParent_ = foreign;
@@ -161,7 +165,13 @@ std::unique_ptr<ViewController> createViewController(int physicalWidth, int phys
   widget->setWindowFlag(Qt::FramelessWindowHint);
 #endif
   widget->setAttribute(Qt::WA_NativeWindow);
-  widget->winId();  // the host needs a native window before the view is shown
+#if defined(_WIN32)
+  widget->winId();  // the host embeds the view by its window handle
+#endif
+  // Elsewhere the native window is made only when a host asks for it: a Qt host embeds the view
+  // as a plain child widget, which draws in the host's window, and a window made for it first
+  // was only dropped again (an X window made, set up and synchronised with the server, all
+  // before the first frame).
   auto view = std::make_unique<QtView>(widget);
   view->resize(physicalWidth, physicalHeight);
   engine->setView(widget);

@@ -31,11 +31,15 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   engine::Engine& engine = *controller->engine();
   if (hooks.registerPlugins) hooks.registerPlugins(engine);
 
-  // The view's widget is found by its native window before it is embedded: embedded into our
-  // window it becomes a plain child widget drawn through the window's, with none of its own.
+  // Embedded into our window the view becomes a plain child widget drawn through the window's,
+  // with no native window of its own (asked for its native window first, it would make one only
+  // to drop it): the view's widget is the child the embedding added.
   engine::View& view = *controller->view();
-  QWidget* content = QWidget::find(static_cast<WId>(view.nativeWindow()));
+  const QList<QWidget*> before = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   view.embedInto(static_cast<engine::NativeWindow>(window.winId()));
+  QWidget* content = nullptr;
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!before.contains(child)) content = child;
   window.setContent(content);
   window.holdPaintsUntilFirstPage();
 

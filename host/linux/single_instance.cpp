@@ -1,14 +1,61 @@
 #include "host/linux/single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace halvo::host {
 
 namespace {
 constexpr int kWakeTimeoutMs = 2000;
+constexpr int kHeld = -1;        // another copy holds the lock
+constexpr int kCannotLock = -2;  // no lock can be made in this folder
+
+// One try at the lock on the file at `path`: the descriptor holding it, or kHeld / kCannotLock.
+// The kernel's lock on an open file, not a lock file's contents: nothing is written, so taking
+// it never waits for the disk (a lock file written and flushed did, where the runtime folder is
+// on a disk), and a copy that crashed holds nothing.
+int tryLockOnce(const QByteArray& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return kCannotLock;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? kHeld : kCannotLock;
+    }
+    // A copy letting go may remove the file after it was opened here (one that kept a lock file
+    // of Qt's does): the lock counts only on the file that is at the path now.
+    struct stat locked {};
+    struct stat atPath {};
+    if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &atPath) == 0 &&
+        locked.st_dev == atPath.st_dev && locked.st_ino == atPath.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  return kHeld;
 }
+
+// Tries until the lock comes free or `waitMs` have passed.
+int tryLock(const QByteArray& path, int waitMs) {
+  const QDeadlineTimer deadline(waitMs);
+  for (;;) {
+    const int got = tryLockOnce(path);
+    if (got != kHeld || deadline.hasExpired()) return got;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+}  // namespace
 
 QString SingleInstance::defaultFolder() {
   QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -18,14 +65,15 @@ QString SingleInstance::defaultFolder() {
 std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
   QDir().mkpath(folder);
   const QString base = folder + QLatin1Char('/') + QString::fromUtf8(kSingleInstanceKey);
-  auto lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
-  const auto running = [&base](std::unique_ptr<QLockFile> held) {
-    return std::unique_ptr<SingleInstance>(new SingleInstance(base + QStringLiteral(".sock"), std::move(held)));
+  const QByteArray lockPath = QFile::encodeName(base + QStringLiteral(".lock"));
+  const auto running = [&base](int held) {
+    return std::unique_ptr<SingleInstance>(new SingleInstance(base + QStringLiteral(".sock"), held));
   };
-  // A lock left by a crashed copy is taken over (QLockFile checks that its process is gone).
-  if (lock->tryLock(0)) return running(std::move(lock));
+  // The kernel lets go of a crashed copy's lock with its process.
+  const int lock = tryLock(lockPath, 0);
+  if (lock >= 0) return running(lock);
   // No lock can be made here at all: run as the only instance rather than not at all.
-  if (lock->error() != QLockFile::LockFailedError) return running(nullptr);
+  if (lock == kCannotLock) return running(-1);
   QLocalSocket socket;
   socket.connectToServer(base + QStringLiteral(".sock"));
   if (socket.waitForConnected(kWakeTimeoutMs)) {
@@ -37,12 +85,13 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
   // Nobody answers: the copy that holds the lock is ending (a process whose last threads are
   // still closing its files keeps its lock a moment after it stopped listening). Once its lock
   // is free or stale this start runs; ending silently here would leave the user with nothing.
-  if (lock->tryLock(kWakeTimeoutMs)) return running(std::move(lock));
+  const int freed = tryLock(lockPath, kWakeTimeoutMs);
+  if (freed >= 0) return running(freed);
   return nullptr;
 }
 
-SingleInstance::SingleInstance(QString socketPath, std::unique_ptr<QLockFile> lock)
-    : socketPath_(std::move(socketPath)), lock_(std::move(lock)) {
+SingleInstance::SingleInstance(QString socketPath, int lock)
+    : socketPath_(std::move(socketPath)), lock_(lock) {
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* peer = server_.nextPendingConnection()) {
       // The connection is the message; what it carries is not read.
@@ -53,8 +102,13 @@ SingleInstance::SingleInstance(QString socketPath, std::unique_ptr<QLockFile> lo
   });
 }
 
+SingleInstance::~SingleInstance() {
+  // The file stays: removing it could let a start that opened it lock a file no longer there.
+  if (lock_ >= 0) ::close(lock_);
+}
+
 bool SingleInstance::listen() {
-  if (!lock_) return false;
+  if (lock_ < 0) return false;
   // We hold the lock, so a socket file left here belongs to a copy that is gone.
   QLocalServer::removeServer(socketPath_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);

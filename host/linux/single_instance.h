@@ -1,9 +1,8 @@
-// One running copy per user: a lock file held for the life of the process, and a local socket
+// One running copy per user: a lock on a file held for the life of the process, and a local socket
 // on which a second start wakes the first. Both live in the user's private runtime folder.
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -21,6 +20,7 @@ public:
   // made at all the program runs as the only instance.
   static std::unique_ptr<SingleInstance> acquire(const QString& folder = defaultFolder());
   static QString defaultFolder();
+  ~SingleInstance() override;
 
   // Starts answering later starts; call once the application object exists.
   bool listen();
@@ -29,10 +29,10 @@ signals:
   void secondInstance();
 
 private:
-  SingleInstance(QString socketPath, std::unique_ptr<QLockFile> lock);
+  SingleInstance(QString socketPath, int lock);
 
   QString socketPath_;
-  std::unique_ptr<QLockFile> lock_;
+  int lock_ = -1;  // the descriptor holding the lock; -1 when none could be made
   QLocalServer server_;
 };
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPlatformSurfaceEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -159,12 +160,46 @@ TEST_F(EngineFixture, EmbeddingIntoAQtWindowMakesTheViewItsChild) {
   EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
 }
 
+// A Qt host that embeds the view before it asks for its native window (as the Linux host does)
+// makes no native window for it at all: the view draws in the host's window from the start. A
+// window made for it up front was set up with the X server only to be dropped at the embedding.
+TEST(EngineEmbeddingTest, AViewEmbeddedIntoAQtWindowGetsNoNativeWindowOfItsOwn) {
+  QWidget window;
+  window.resize(300, 200);
+  const NativeWindow host = static_cast<NativeWindow>(window.winId());
+  struct SurfacesMade : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::PlatformSurface &&
+          static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+              QPlatformSurfaceEvent::SurfaceCreated)
+        ++count;
+      return false;
+    }
+  } made;
+  qApp->installEventFilter(&made);
+  auto controller = createViewController(300, 200, projectFromDataFolder(moduleDataFolder("good")));
+  ASSERT_NE(controller, nullptr);
+  controller->view()->embedInto(host);
+  window.show();
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&made);
+  EXPECT_EQ(made.count, 0) << "native windows made for the view";
+  EXPECT_EQ(controller->view()->nativeWindow(), host);
+  const QList<QWidget*> children = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(children.size(), 1);
+  EXPECT_EQ(children.front()->internalWinId(), WId(0));
+  controller.reset();
+}
+
 TEST_F(EngineFixture, PluginRegistrarsAreOnePerName) {
   PluginRegistrar* files = engine->pluginRegistrar("FileSelectorPlugin");
   EXPECT_EQ(files, engine->pluginRegistrar("FileSelectorPlugin"));
   EXPECT_NE(files, engine->pluginRegistrar("SharePlugin"));
   EXPECT_EQ(&files->messenger(), &engine->messenger());
-  EXPECT_EQ(files->view(), controller->view()->nativeWindow());
+  // The window the view draws in (its own, made when the host asks for it).
+  const NativeWindow viewWindow = controller->view()->nativeWindow();
+  EXPECT_EQ(files->view(), viewWindow);
 }
 
 TEST_F(EngineFixture, TopLevelWindowMessagesAreLeftToTheHost) {

@@ -10,6 +10,7 @@
 #include "channel/method_channel.h"
 #include "halvo_engine/plugins.h"
 #include "plugin_arguments.h"
+#include "qt_engine.h"
 
 namespace halvo::engine {
 
@@ -75,10 +76,8 @@ QStringList nameFilters(const channel::MethodCall& call) {
 
 class FileSelectorPlugin : public Plugin {
 public:
-  FileSelectorPlugin(channel::BinaryMessenger& messenger, NativeWindow view)
-      // The widget is looked up now: a view embedded into a Qt host later gives up the native
-      // window it has now, and its number then finds nothing.
-      : channel_(messenger, kFileSelectorChannel), view_(QWidget::find(static_cast<WId>(view))) {
+  FileSelectorPlugin(channel::BinaryMessenger& messenger, QWidget* view)
+      : channel_(messenger, kFileSelectorChannel), view_(view) {
     channel_.setMethodCallHandler(
         [this](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult> result) {
           if (call.method == "openFile") {
@@ -149,7 +148,15 @@ private:
 
 void FileSelectorPluginRegisterWithRegistrar(PluginRegistrar* registrar) {
   if (!registrar) return;
-  registrar->addPlugin(std::make_unique<FileSelectorPlugin>(registrar->messenger(), registrar->view()));
+  // The widget itself, not its native window: the view has none before a host asks for one,
+  // and one it had would be given up when it is embedded into a Qt host.
+  QWidget* view = nullptr;
+  if (auto* own = dynamic_cast<QtPluginRegistrar*>(registrar)) {
+    view = own->viewWidget();
+  } else {
+    view = QWidget::find(static_cast<WId>(registrar->view()));
+  }
+  registrar->addPlugin(std::make_unique<FileSelectorPlugin>(registrar->messenger(), view));
 }
 
 }  // namespace halvo::engine

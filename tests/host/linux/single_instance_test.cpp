@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -22,6 +24,16 @@ QProcessEnvironment environmentWith(const QTemporaryDir& runtime, const QString&
     env.insert("HALVO_ALT_RENDERER", altRenderer);
   }
   return env;
+}
+
+// The bytes this process has handed to write calls so far (/proc/self/io).
+long long bytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return -1;
 }
 
 bool waitForLine(QProcess& process, const QByteArray& line, QByteArray* seen) {
@@ -87,6 +99,26 @@ TEST(SingleInstance, AStartWaitsOutACopyThatIsEndingAndRuns) {
 
   // While this one runs and answers, a further start is refused.
   EXPECT_FALSE(halvo::host::SingleInstance::acquire(runtime.path()));
+}
+
+// Taking the lock writes nothing, so a start never waits for the disk to take a lock file's
+// contents (written and flushed, they cost a start 14 ms where the runtime folder lay on a
+// disk); the lock still keeps a second start out.
+TEST(SingleInstance, TakingTheLockWritesNothing) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const long long before = bytesWritten();
+  ASSERT_GE(before, 0);
+  std::unique_ptr<halvo::host::SingleInstance> instance =
+      halvo::host::SingleInstance::acquire(runtime.path());
+  const long long after = bytesWritten();
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(after - before, 0);
+  EXPECT_TRUE(instance->listen());
+  EXPECT_FALSE(halvo::host::SingleInstance::acquire(runtime.path()));
+  // Let go, the lock is free for the next start at once.
+  instance.reset();
+  EXPECT_TRUE(halvo::host::SingleInstance::acquire(runtime.path()));
 }
 
 }  // namespace
