@@ -300,15 +300,18 @@ Task<> DesktopController::switchMode(ShellMode target) {
   const ShellMode stored = target == ShellMode::Capture ? returnMode_
                            : target == ShellMode::Quick ? ShellMode::Ball
                                                         : target;
-  co_await settings_->setLastMode(stored);
-  if (!self) co_return;
+  // The preferences are written in the background: a switch never waits for the disk (a flush
+  // on a busy one can take seconds, and the ball came that much later). The store writes in
+  // order, and a quit flushes it.
+  settings_->setLastMode(stored);
   co_await bridge_->setMode(target);
 }
 
 Task<> DesktopController::keepFullBoundsWhenLeaving() {
   if (mode_ != ShellMode::Full) co_return;
   const std::optional<QRectF> rect = co_await bridge_->getBounds();
-  if (rect && rect->width() > kFullBoundsMinWidth) co_await settings_->saveFullBounds(*rect);
+  if (rect && rect->width() > kFullBoundsMinWidth)
+    settings_->saveFullBounds(*rect);  // not awaited: see switchMode
 }
 
 struct DesktopController::ModeTurn {
@@ -412,7 +415,7 @@ Task<> DesktopController::startScreenDiary(std::optional<CaptureScope> scope) {
   capturing_ = true;
   QPointer<DesktopController> self(this);
   try {
-    if (scope) co_await settings_->setCaptureScope(*scope);
+    if (scope) settings_->setCaptureScope(*scope);  // the capture does not wait for the disk either
     const CaptureScope used = scope ? *scope : settings_->captureScope();
     const ScreenCaptureResult result = co_await bridge_->captureScreen(captureScopeName(used));
     if (!self) co_return;

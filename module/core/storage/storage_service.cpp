@@ -226,7 +226,8 @@ void StorageService::startWrite() {
   const quint64 generation = generation_;
   const QByteArray bytes = serialized();
   const QString path = filePath_;
-  pool_->start([this, generation, bytes, path] {
+  pool_->start([this, generation, bytes, path, before = beforeWrite_] {
+    if (before) before();
     QString error;
     const bool ok = writeFile(path, bytes, &error);
     // Queued to the store's thread; the destructor waits for this pool, so `this` is alive.

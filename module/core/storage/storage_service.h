@@ -66,6 +66,9 @@ public:
   bool flushNow();
 
   QString filePath() const { return filePath_; }
+  // Runs on the writer's thread before each file write (tests hold the writes with it, to see
+  // what waits for the disk). Set it before changes are made.
+  void setBeforeEachWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
   // Where an undecodable file was moved by init(); empty when nothing was set aside.
   QString setAsidePath() const { return setAsidePath_; }
 
@@ -107,6 +110,7 @@ private:
   bool quitting_ = false;
   bool flushing_ = false;              // inside flushNow(), which takes every change made meanwhile along
   std::unique_ptr<QThreadPool> pool_;  // one thread: writes reach the disk in order
+  std::function<void()> beforeWrite_;
 };
 
 }  // namespace halvo

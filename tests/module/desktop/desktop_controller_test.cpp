@@ -102,6 +102,49 @@ TEST_F(DesktopControllerTest, ASwitchShowsPlacesNotifiesStoresAndThenTellsTheHos
   EXPECT_EQ(rig.host.count("setMode"), 1);
 }
 
+// A switch and a capture never wait for the disk: with the preferences' writes held (a busy disk
+// flushing), leaving the full window still reaches the host's new mode, and a capture its
+// screenshot; what they stored is written once the disk answers.
+TEST_F(DesktopControllerTest, SwitchesAndCapturesGoOnWhileThePreferencesWait) {
+  boot();
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  storage.setBeforeEachWrite([&] {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [&] { return open; });
+  });
+  const auto release = [&] {
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    opened.notify_all();
+  };
+  struct Release {
+    std::function<void()> run;
+    ~Release() { run(); }
+  } atEnd{release};
+  rig.host.reply("captureScreen", Map{{"path", ""}, {"reason", "cancelled"}});
+
+  Task<> toBall = controller.toBall();
+  EXPECT_TRUE(spinUntil([&] { return rig.host.count("setMode") == 1; })) << "the switch waited for the disk";
+  EXPECT_EQ(controller.mode(), ShellMode::Ball);
+  Task<> capture = controller.startScreenDiary(CaptureScope::Region);
+  EXPECT_TRUE(spinUntil([&] { return rig.host.count("captureScreen") == 1; }))
+      << "the capture waited for the disk";
+
+  release();
+  waitFor(toBall);
+  waitFor(capture);
+  EXPECT_TRUE(waitFor(storage.flush()));
+  StorageService reread(storage.filePath());
+  reread.initSync();
+  EXPECT_EQ(reread.getString("desktop_last_mode"), "ball");
+  EXPECT_EQ(reread.getString("desktop_full_bounds"), "320,100,1280,840");
+  EXPECT_EQ(reread.getString("desktop_capture_scope"), "region");
+}
+
 TEST_F(DesktopControllerTest, LeavingFullKeepsItsBoundsOnlyWhenWiderThan300) {
   for (double width : {300.0, 301.0}) {
     boot();
@@ -209,10 +252,6 @@ TEST_F(DesktopControllerTest, ModeRequestsCloseTogetherEndInTheLastOne) {
        "full",
        {{"onHotkey", {}, ShellMode::Note}, {"onHotkey", {}, {}}, {"onHotkey", {}, {}}},
        ShellMode::Note},
-      {"the host's report of the mode before, late",
-       "full",
-       {{"onTray", Map{{"action", "ball"}}, ShellMode::Ball}, {"onModeChanged", Map{{"mode", "full"}}, {}}},
-       ShellMode::Ball},
       {"the note hotkey twice from the ball",
        "ball",
        {{"onHotkey", {}, ShellMode::Note}, {"onHotkey", {}, {}}},
@@ -235,14 +274,30 @@ TEST_F(DesktopControllerTest, ModeRequestsCloseTogetherEndInTheLastOne) {
         << c.what;
   }
 
-  // Signed out while the window turns into the ball: the gate needs the full window.
+  // While the window turns into the ball (its mode set, the host not yet told): the host's late
+  // report of the mode before is an echo and changes nothing; a sign-out then needs the full
+  // window for the gate.
+  const auto whenTheBallIsSet = [&](std::function<void()> then) {
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&controller, &DesktopController::changed, [&, once, then] {
+      if (controller.mode() != ShellMode::Ball) return;
+      QObject::disconnect(*once);
+      then();
+    });
+  };
   adopt("full");
   settleHost();
-  const size_t calls = rig.host.calls.size();
-  Task<> toBall = controller.toBall();
-  ASSERT_TRUE(spinUntil([&] { return rig.host.calls.size() > calls; }));
-  controller.setLockToFull(true);
-  waitFor(toBall);
+  whenTheBallIsSet([&] { rig.host.event("onModeChanged", Map{{"mode", "full"}}); });
+  rig.host.event("onTray", Map{{"action", "ball"}});
+  ASSERT_TRUE(spinUntil([&] { return rig.host.count("setMode") > 0 && !controller.switchingMode(); }));
+  settleHost();
+  EXPECT_EQ(controller.mode(), ShellMode::Ball) << "the host's report of the mode before, late";
+
+  adopt("full");
+  settleHost();
+  rig.host.calls.clear();
+  whenTheBallIsSet([&] { controller.setLockToFull(true); });
+  waitFor(controller.toBall());
   settleHost();
   EXPECT_EQ(controller.mode(), ShellMode::Full);
   EXPECT_EQ(*rig.host.last("setMode")->argumentsMap(), (Map{{"mode", "full"}}));
