@@ -191,14 +191,21 @@ int main(int argc, char** argv) {
       say("started");
       qApp->installEventFilter(&lines);
     }
-    gate = std::make_unique<FirstPaintOf>("halvo::desktop::DesktopAuthGate", [] {
+    // On the timeline, whether the host's hotkeys were still to be taken when the frame went
+    // out (they wait for the first page).
+    auto sayHotkeys = [&host] {
+      if (timeline()) say(host.hotkeysWaiting() ? "hotkeys-waiting" : "hotkeys-taken");
+    };
+    gate = std::make_unique<FirstPaintOf>("halvo::desktop::DesktopAuthGate", [sayHotkeys] {
+      sayHotkeys();
       say("gate-frame");
       writeTexts();
     });
     // The shell's first frame may still show an empty content area: the frame that counts for
     // a signed-in start is the first with the home module's page in it.
     shell = std::make_unique<FirstPaintOf>("halvo::DesktopShell", [] { say("shell-frame"); });
-    content = std::make_unique<FirstPaintOf>("halvo::desktop::JianxiaHomePage", [&host, &poll] {
+    content = std::make_unique<FirstPaintOf>("halvo::desktop::JianxiaHomePage", [&host, &poll, sayHotkeys] {
+      sayHotkeys();
       say("content-frame");
       writeTexts();
       host.SendEventWithArgs("onTray", halvo::channel::Map{{"action", "ball"}});

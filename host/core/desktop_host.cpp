@@ -38,7 +38,7 @@ DesktopHost::DesktopHost() = default;
 
 DesktopHost::~DesktopHost() { Detach(); }
 
-void DesktopHost::Attach(HostPlatform& platform, channel::BinaryMessenger& messenger) {
+void DesktopHost::Attach(HostPlatform& platform, channel::BinaryMessenger& messenger, HotkeyTiming hotkeys) {
   platform_ = &platform;
   current_ = this;
   channel_ = std::make_unique<channel::MethodChannel>(messenger, kDesktopChannelName);
@@ -47,11 +47,25 @@ void DesktopHost::Attach(HostPlatform& platform, channel::BinaryMessenger& messe
         HandleMethodCall(call, *result);
       });
   AddTrayIcon();
-  if (!hotkeys_.noteOn && platform.hasWindow()) hotkeys_ = RegisterHotkeys(platform);
+  if (hotkeys == HotkeyTiming::AfterFirstPage) {
+    hotkeysDue_ = true;
+  } else if (!hotkeys_.noteOn && platform.hasWindow()) {
+    hotkeys_ = RegisterHotkeys(platform);
+  }
+}
+
+void DesktopHost::OnFirstPageShown() {
+  if (!hotkeysDue_ || !platform_) return;
+  hotkeysDue_ = false;
+  if (hotkeys_.noteOn || !platform_->hasWindow()) return;
+  hotkeys_ = RegisterHotkeys(*platform_);
+  // The app asked for its capture key at its start, before they were taken.
+  SendEvent("onHotkeysRegistered");
 }
 
 void DesktopHost::Detach() {
   if (!platform_) return;
+  hotkeysDue_ = false;
   if (contextWatchOn_) SetContextWatch(false, false, {});
   if (platform_->hasWindow()) {
     UnregisterHotkeys(*platform_, hotkeys_);

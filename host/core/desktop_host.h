@@ -49,9 +49,19 @@ public:
   DesktopHost(const DesktopHost&) = delete;
   DesktopHost& operator=(const DesktopHost&) = delete;
 
+  // When the system-wide hotkeys are taken. AtAttach: at once. AfterFirstPage: once the
+  // backend reports the app's first page on the screen (OnFirstPageShown), so that their grabs
+  // and the keyboard map they read are not waited for before that page; the app then hears
+  // "onHotkeysRegistered" and asks again which capture key it got.
+  enum class HotkeyTiming { AtAttach, AfterFirstPage };
   // Binds to the window's platform and opens the channel on the engine's messenger; adds the
-  // tray icon and registers the hotkeys.
-  void Attach(HostPlatform& platform, channel::BinaryMessenger& messenger);
+  // tray icon and registers the hotkeys (now or after the first page, see above).
+  void Attach(HostPlatform& platform, channel::BinaryMessenger& messenger,
+              HotkeyTiming hotkeys = HotkeyTiming::AtAttach);
+  // The app's first page has been painted and sent to the window system (once; later calls
+  // and calls without hotkeys waiting do nothing).
+  void OnFirstPageShown();
+  bool hotkeysWaiting() const { return hotkeysDue_; }
   // Undoes Attach and everything later calls set up; safe to call twice.
   void Detach();
   bool attached() const { return platform_ != nullptr; }
@@ -161,6 +171,7 @@ private:
   std::vector<TrayItem> trayItems_;
   bool trayMenuOpen_ = false;
   HotkeyRegistration hotkeys_;
+  bool hotkeysDue_ = false;
   bool clipboardListenerOn_ = false;
   std::string lastClipboardText_;
   bool ownClipboardWrite_ = false;

@@ -1,6 +1,7 @@
 #include "host/linux/linux_host_program.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdlib>
 
 #include "host/core/desktop_host.h"
@@ -45,7 +46,13 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
 
   DesktopHost host;
   window.setHost(&host);
-  host.Attach(window, engine.messenger());
+  // The hotkeys' grabs and the keyboard map they read wait for the first page: nothing on it
+  // needs them. A start that shows no page (asked to stay hidden) takes them after the wait
+  // the window gives the page.
+  host.Attach(window, engine.messenger(), DesktopHost::HotkeyTiming::AfterFirstPage);
+  QObject::connect(&window, &LinuxHostWindow::firstPagePainted, &window,
+                   [&host] { host.OnFirstPageShown(); });
+  QTimer::singleShot(LinuxHostWindow::kFirstPageWaitMs, &window, [&host] { host.OnFirstPageShown(); });
   if (hooks.started) hooks.started(host);
   QObject::connect(instance.get(), &SingleInstance::secondInstance, &window,
                    [&host] { host.OnSecondInstance(); });

@@ -390,6 +390,11 @@ bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   switch (event->type()) {
     case QEvent::Paint:
+      if (!holding_ && !firstPageSaid_) {
+        // Queued: the paint pass sends its picture to the X server before this runs.
+        firstPageSaid_ = true;
+        QMetaObject::invokeMethod(this, &LinuxHostWindow::firstPagePainted, Qt::QueuedConnection);
+      }
       // Whatever the view repaints may change where the key colour is; the view whose drawn
       // region shapes the window tells its changes itself (below).
       if (!grabbing_ && style_.colourKey && watched != shapedBy_) scheduleMaskUpdate();

@@ -106,6 +106,9 @@ public:
 signals:
   // The window is gone (quit, or a close the host let through); the program ends.
   void windowDestroyed();
+  // The content's first paint once the window paints (after the first page, or after the wait
+  // for it) has been sent to the X server: said once, after the event that painted it.
+  void firstPagePainted();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -182,6 +185,7 @@ private:
   bool flagsPending_ = false;
   bool destroyed_ = false;
   bool holding_ = false;
+  bool firstPageSaid_ = false;
   QTimer holdLimit_;
   bool maskPending_ = false;
   bool grabbing_ = false;

@@ -553,6 +553,8 @@ void DesktopController::onEvent(const DesktopEvent& event) {
     startScreenDiary();
   } else if (type == QLatin1String("tipcaseHotkey")) {
     openTipcase();
+  } else if (type == QLatin1String("hotkeysRegistered")) {
+    refreshCaptureKey();
   } else if (type == QLatin1String("clipboardImage")) {
     onClipboardImage(event.path.value_or(QString()));
   } else if (type == QLatin1String("tray")) {
@@ -629,6 +631,16 @@ QList<TrayItem> DesktopController::trayItems() const {
   items.append(TrayItem::divider());
   items.append(TrayItem::action(QString::fromUtf8("quit"), QString::fromUtf8("完全退出")));
   return items;
+}
+
+Task<> DesktopController::refreshCaptureKey() {
+  // The host takes its hotkeys after the first page; the key asked at the start may be none.
+  QPointer<DesktopController> self(this);
+  const QString key = co_await bridge_->captureHotkeyKey();
+  if (!self || key == captureKey_) co_return;
+  captureKey_ = key;
+  emit changed();
+  co_await syncTray();
 }
 
 Task<> DesktopController::syncTray() {

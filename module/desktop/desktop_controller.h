@@ -223,6 +223,7 @@ private:
   Task<> keepFullBoundsWhenLeaving();
   void syncOverlayGate();
   Task<> syncTray();
+  Task<> refreshCaptureKey();
   Task<> syncContext();
   // The host's clipboard and foreground watches, the watch screenshots and the tray, after the
   // switches were read for another user.

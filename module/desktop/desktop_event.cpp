@@ -17,7 +17,7 @@ struct EventKind {
 };
 
 // Host method -> event kind, compared in this order.
-constexpr std::array<EventKind, 14> kEvents{{
+constexpr std::array<EventKind, 15> kEvents{{
     {"onHotkey", "hotkey", Fields::None},
     {"onCaptureHotkey", "captureHotkey", Fields::None},
     {"onTipcaseHotkey", "tipcaseHotkey", Fields::None},
@@ -32,6 +32,7 @@ constexpr std::array<EventKind, 14> kEvents{{
     {"onIdle", "idle", Fields::Seconds},
     {"onSession", "session", Fields::None},
     {"onSessionEnding", "sessionEnding", Fields::None},
+    {"onHotkeysRegistered", "hotkeysRegistered", Fields::None},
 }};
 
 QString orNone(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }

@@ -2,7 +2,8 @@
 // its paints on standard error) started with the privacy consent given and nobody signed in
 // draws its window for the first time with the sign-in gate in it. Before, the empty window was
 // painted and flushed three times before the gate (first expose, the pointer entering it, its
-// activation), each while the app was building the gate.
+// activation), each while the app was building the gate. The hotkeys are taken after that
+// first page, not before it.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -52,9 +53,20 @@ TEST(FirstPageEndToEnd, TheWindowsFirstPictureHasTheGateInIt) {
       if (line.endsWith(QLatin1String(" gate-frame"))) framed = true;
     }
   }
+  // The hotkeys are taken after the first page (their grabs and the keyboard map are not waited
+  // for before it), and then taken: the capture log says so.
+  const auto hotkeyLog = [&] {
+    QFile log(dir.filePath(QStringLiteral(".local/share/HalvoSpace/captures/capture.log")));
+    return log.open(QIODevice::ReadOnly) && log.readAll().contains("hotkey registered");
+  };
+  for (int waited = 0; framed && !hotkeyLog() && waited < 20000; waited += 50) probe.waitForReadyRead(50);
+  EXPECT_TRUE(hotkeyLog()) << "the hotkeys were never taken";
   probe.terminate();
   probe.waitForFinished(10000);
   ASSERT_TRUE(framed) << "the gate's first frame never came:\n" << timeline.join('\n').toStdString();
+  EXPECT_TRUE(
+      timeline.filter(QStringLiteral(" hotkeys-")).value(0).endsWith(QLatin1String(" hotkeys-waiting")))
+      << timeline.join('\n').toStdString();
 
   // The window's own paints (its fill under the views) up to the gate's first paint.
   int windowPaints = 0;

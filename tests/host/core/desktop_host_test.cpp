@@ -364,6 +364,53 @@ TEST_F(DesktopHostMethods, HotkeyEventsByRegisteredId) {
   EXPECT_EQ(names, (std::vector<std::string>{"onHotkey", "onCaptureHotkey"}));
 }
 
+// Taken after the first page, the hotkeys are not touched before it (no grab, no log line, the
+// capture key none); the page takes them once and tells the app; a host detached before its
+// page takes none. Taken at Attach (the default), the page changes nothing.
+TEST_F(DesktopHostMethods, HotkeysTakenAtAttachOrAfterTheFirstPage) {
+  struct Case {
+    const char* what;
+    DesktopHost::HotkeyTiming timing;
+    bool detachFirst;
+    size_t callsAtAttach;
+    size_t callsAfterPage;
+    std::vector<std::string> eventsAfterPage;
+  };
+  const std::vector<Case> cases = {
+      {"at attach", DesktopHost::HotkeyTiming::AtAttach, false, 3, 3, {}},
+      {"after the page", DesktopHost::HotkeyTiming::AfterFirstPage, false, 0, 3, {"onHotkeysRegistered"}},
+      {"detached before the page", DesktopHost::HotkeyTiming::AfterFirstPage, true, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform own;
+    channel::MessengerPair ownPair;
+    DesktopHost other;
+    own.host = &other;
+    std::vector<std::string> names;
+    channel::MethodChannel ownApp(ownPair.second(), "halvo/desktop");
+    ownApp.setMethodCallHandler([&](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult>) {
+      names.push_back(call.method);
+    });
+    other.Attach(own, ownPair.first(), c.timing);
+    EXPECT_EQ(own.hotkeyCalls.size(), c.callsAtAttach) << c.what;
+    EXPECT_EQ(own.logLines.size(), c.callsAtAttach == 0 ? 0u : 1u) << c.what;
+    Value key;
+    ownApp.invokeMethod("captureHotkey", {}, [&](const channel::MethodReply& r) { key = r.value; });
+    EXPECT_EQ(key, Value(Map{{"id", c.callsAtAttach == 0 ? 0 : 2}, {"key", "S"}})) << c.what;
+    if (c.detachFirst) other.Detach();
+    other.OnFirstPageShown();
+    other.OnFirstPageShown();  // a second page (or the backstop) takes nothing again
+    EXPECT_EQ(own.hotkeyCalls.size(), c.callsAfterPage) << c.what;
+    EXPECT_EQ(names, c.eventsAfterPage) << c.what;
+    EXPECT_FALSE(other.hotkeysWaiting()) << c.what;
+    if (c.detachFirst) continue;
+    other.OnHotkey(1);
+    EXPECT_EQ(names.back(), "onHotkey") << c.what;
+    other.Detach();
+    EXPECT_EQ(own.hotkeyCalls.back(), "unregister 4") << c.what;
+  }
+}
+
 // --- Timing rules -------------------------------------------------------------------------
 
 using DesktopHostTiming = HostFixture;

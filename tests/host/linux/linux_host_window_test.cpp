@@ -46,6 +46,13 @@ void settle(int ms = 150) {
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+template <typename Condition>
+void waitUntil(Condition done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 class LinuxHostWindowTest : public ::testing::Test {
 protected:
   LinuxHostWindowTest() {
@@ -192,10 +199,13 @@ TEST(LinuxHostWindowFill, WhereNoViewHasPaintedTheWindowShowsThePageColour) {
 // At start the window sends no picture of its own until the app's first page is shown in its
 // view (each would be a whole-window paint and flush before the app could build that page): the
 // X server shows the page colour meanwhile, and the first paint has the page in it. Without a
-// page the window paints itself after a while.
+// page the window paints itself after a while. The first page's paint is said once, after it
+// (the host takes its hotkeys then), never while the window holds its paints.
 TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerShowsThePageColour) {
   EventCounter counting(QEvent::Paint);
   LinuxHostWindow window;
+  int firstPages = 0;
+  QObject::connect(&window, &LinuxHostWindow::firstPagePainted, [&] { ++firstPages; });
   auto* view = new QWidget;
   window.setContent(view);
   window.setWindowFlags(Qt::FramelessWindowHint);
@@ -219,6 +229,7 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
   settle(100);
   EXPECT_EQ(shown(), QColor::fromRgb(kDefaultPageRgbDark));
   EXPECT_TRUE(window.holdingPaints());
+  EXPECT_EQ(firstPages, 0);
 
   auto* page = new QWidget(view);
   page->setAutoFillBackground(true);
@@ -232,13 +243,24 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
   EXPECT_FALSE(window.holdingPaints());
   EXPECT_GT(counting.count, 0);
   EXPECT_EQ(shown(), QColor(Qt::blue));
+  waitUntil([&] { return firstPages > 0; });
+  EXPECT_EQ(firstPages, 1);
+  page->update();
+  settle(100);
+  EXPECT_EQ(firstPages, 1);
 
   LinuxHostWindow empty;
+  int emptyPages = 0;
+  QObject::connect(&empty, &LinuxHostWindow::firstPagePainted, [&] { ++emptyPages; });
+  empty.setContent(new QWidget);
   empty.winId();
   empty.holdPaintsUntilFirstPage(300);
   empty.show();
   settle(600);
   EXPECT_FALSE(empty.holdingPaints());
+  waitUntil([&] { return emptyPages > 0; });
+  settle(50);
+  EXPECT_EQ(emptyPages, 1);
 }
 
 TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {

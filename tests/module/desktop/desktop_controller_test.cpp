@@ -338,6 +338,37 @@ TEST_F(DesktopControllerTest, TrayMenuFollowsTheSwitchesAndTheHotkey) {
   EXPECT_EQ(labelOf("screen"), "截屏记日记（双击悬浮球）");
 }
 
+// The host takes its hotkeys after the first page: the capture key asked at the start may be
+// none, and the host's word that they are taken brings the key into the menu and the views.
+TEST_F(DesktopControllerTest, HotkeysTakenAfterTheStartBringTheCaptureKey) {
+  rig.host.reply("captureHotkey", Map{{"id", 0}, {"key", "S"}});
+  boot();
+  EXPECT_EQ(controller.captureKey(), QString());
+  const int menus = rig.host.count("updateTrayMenu");
+  int changes = 0;
+  QObject::connect(&controller, &DesktopController::changed, [&] { ++changes; });
+  rig.host.reply("captureHotkey", Map{{"id", 3}, {"key", "D"}});
+  rig.host.event("onHotkeysRegistered");
+  ASSERT_TRUE(spinUntil([&] { return rig.host.count("updateTrayMenu") == menus + 1; }));
+  EXPECT_EQ(controller.captureKey(), "D");
+  EXPECT_EQ(changes, 1);
+  const Value* items = rig.host.last("updateTrayMenu")->argumentsMap()->find("items");
+  ASSERT_NE(items, nullptr);
+  bool labelled = false;
+  for (const Value& item : items->asList()) {
+    const Value* label = item.mapIf() ? item.mapIf()->find("label") : nullptr;
+    if (label && label->isString() && label->asString() == "截屏记日记（Ctrl+Alt+D）") labelled = true;
+  }
+  EXPECT_TRUE(labelled);
+  // Said again with the same key: nothing to change, nothing sent.
+  const int asked = rig.host.count("captureHotkey");
+  rig.host.event("onHotkeysRegistered");
+  ASSERT_TRUE(spinUntil([&] { return rig.host.count("captureHotkey") == asked + 1; }));
+  drainEvents();
+  EXPECT_EQ(rig.host.count("updateTrayMenu"), menus + 1);
+  EXPECT_EQ(changes, 1);
+}
+
 TEST_F(DesktopControllerTest, ScreenCapturesOpenTheDiaryOrExplainTheFailure) {
   boot();
   rig.host.reply("captureScreen", Map{{"path", ""}, {"reason", "too_small"}});
