@@ -14,6 +14,27 @@ using channel::Value;
 
 using DesktopHostMethods = HostFixture;
 
+// A second host with a platform of its own (or the fixture's, which keeps calling back the
+// fixture's host) and an app end that notes the names of the events it hears.
+struct OtherHost {
+  explicit OtherHost(FakePlatform* shared = nullptr) : platform(shared ? *shared : own) {
+    if (!shared) own.host = &host;
+    app.setMethodCallHandler([this](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult>) {
+      events.push_back(call.method);
+    });
+  }
+  void attach(DesktopHost::HotkeyTiming timing = DesktopHost::HotkeyTiming::AtAttach) {
+    host.Attach(platform, pair.first(), timing);
+  }
+
+  FakePlatform own;
+  FakePlatform& platform;
+  channel::MessengerPair pair;
+  DesktopHost host;
+  std::vector<std::string> events;
+  channel::MethodChannel app{pair.second(), "halvo/desktop"};
+};
+
 TEST_F(DesktopHostMethods, SetModeNamesAndPositions) {
   struct Case {
     const char* label;
@@ -351,17 +372,11 @@ TEST_F(DesktopHostMethods, EventsWhileDetachedAreDropped) {
 }
 
 TEST_F(DesktopHostMethods, HotkeyEventsByRegisteredId) {
-  channel::MessengerPair otherPair;
-  DesktopHost other;
   platform.heldKeys = {{'J', 1409}};
-  std::vector<std::string> names;
-  channel::MethodChannel otherApp(otherPair.second(), "halvo/desktop");
-  otherApp.setMethodCallHandler([&](const channel::MethodCall& c, std::unique_ptr<channel::MethodResult>) {
-    names.push_back(c.method);
-  });
-  other.Attach(platform, otherPair.first());
-  for (int id : {1, 2, 3, 4, 99}) other.OnHotkey(id);
-  EXPECT_EQ(names, (std::vector<std::string>{"onHotkey", "onCaptureHotkey"}));
+  OtherHost other(&platform);
+  other.attach();
+  for (int id : {1, 2, 3, 4, 99}) other.host.OnHotkey(id);
+  EXPECT_EQ(other.events, (std::vector<std::string>{"onHotkey", "onCaptureHotkey"}));
 }
 
 // Taken after the first page, the hotkeys are not touched before it (no grab, no log line, the
@@ -382,31 +397,24 @@ TEST_F(DesktopHostMethods, HotkeysTakenAtAttachOrAfterTheFirstPage) {
       {"detached before the page", DesktopHost::HotkeyTiming::AfterFirstPage, true, 0, 0, {}},
   };
   for (const Case& c : cases) {
-    FakePlatform own;
-    channel::MessengerPair ownPair;
-    DesktopHost other;
-    own.host = &other;
-    std::vector<std::string> names;
-    channel::MethodChannel ownApp(ownPair.second(), "halvo/desktop");
-    ownApp.setMethodCallHandler([&](const channel::MethodCall& call, std::unique_ptr<channel::MethodResult>) {
-      names.push_back(call.method);
-    });
-    other.Attach(own, ownPair.first(), c.timing);
+    OtherHost other;
+    FakePlatform& own = other.own;
+    other.attach(c.timing);
     EXPECT_EQ(own.hotkeyCalls.size(), c.callsAtAttach) << c.what;
     EXPECT_EQ(own.logLines.size(), c.callsAtAttach == 0 ? 0u : 1u) << c.what;
     Value key;
-    ownApp.invokeMethod("captureHotkey", {}, [&](const channel::MethodReply& r) { key = r.value; });
+    other.app.invokeMethod("captureHotkey", {}, [&](const channel::MethodReply& r) { key = r.value; });
     EXPECT_EQ(key, Value(Map{{"id", c.callsAtAttach == 0 ? 0 : 2}, {"key", "S"}})) << c.what;
-    if (c.detachFirst) other.Detach();
-    other.OnFirstPageShown();
-    other.OnFirstPageShown();  // a second page (or the backstop) takes nothing again
+    if (c.detachFirst) other.host.Detach();
+    other.host.OnFirstPageShown();
+    other.host.OnFirstPageShown();  // a second page (or the backstop) takes nothing again
     EXPECT_EQ(own.hotkeyCalls.size(), c.callsAfterPage) << c.what;
-    EXPECT_EQ(names, c.eventsAfterPage) << c.what;
-    EXPECT_FALSE(other.hotkeysWaiting()) << c.what;
+    EXPECT_EQ(other.events, c.eventsAfterPage) << c.what;
+    EXPECT_FALSE(other.host.hotkeysWaiting()) << c.what;
     if (c.detachFirst) continue;
-    other.OnHotkey(1);
-    EXPECT_EQ(names.back(), "onHotkey") << c.what;
-    other.Detach();
+    other.host.OnHotkey(1);
+    EXPECT_EQ(other.events.back(), "onHotkey") << c.what;
+    other.host.Detach();
     EXPECT_EQ(own.hotkeyCalls.back(), "unregister 4") << c.what;
   }
 }
@@ -440,24 +448,18 @@ TEST_F(DesktopHostTiming, SessionEndAsksTheAppAndEndsAtTheLimit) {
     std::optional<uint64_t> appQuitsAfter;
   } cases[] = {{"the app quits after its flush", 3000}, {"the app never answers", std::nullopt}};
   for (const Case& c : cases) {
-    FakePlatform fresh;
-    channel::MessengerPair pair2;
-    DesktopHost ending;
-    fresh.host = &ending;
-    std::vector<std::string> names;
-    channel::MethodChannel app2(pair2.second(), "halvo/desktop");
-    app2.setMethodCallHandler([&](const channel::MethodCall& m, std::unique_ptr<channel::MethodResult>) {
-      names.push_back(m.method);
-    });
-    ending.Attach(fresh, pair2.first());
+    OtherHost other;
+    FakePlatform& fresh = other.own;
+    DesktopHost& ending = other.host;
+    other.attach();
     ending.OnSessionEnding();
     ending.OnSessionEnding();  // a second signal while the first runs
-    EXPECT_EQ(names, std::vector<std::string>{"onSessionEnding"}) << c.label;
+    EXPECT_EQ(other.events, std::vector<std::string>{"onSessionEnding"}) << c.label;
     EXPECT_TRUE(ending.sessionEnding()) << c.label;
     if (c.appQuitsAfter) {
       fresh.advance(*c.appQuitsAfter);
       EXPECT_FALSE(fresh.destroyed) << c.label;
-      app2.invokeMethod("quit", Value(), [](const channel::MethodReply&) {});
+      other.app.invokeMethod("quit", Value(), [](const channel::MethodReply&) {});
       EXPECT_TRUE(fresh.destroyed) << c.label;
     } else {
       fresh.advance(timing::kSessionEndLimit - 1);
