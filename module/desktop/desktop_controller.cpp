@@ -534,12 +534,8 @@ Task<> DesktopController::persistWindowPosition() {
 
 void DesktopController::onEvent(const DesktopEvent& event) {
   const QString& type = event.type;
-  if (lcDesktopMode().isDebugEnabled() && type != QLatin1String("clipboard") &&
-      type != QLatin1String("clipboardImage") && type != QLatin1String("foreground") &&
-      type != QLatin1String("idle") && type != QLatin1String("boundsChanged")) {
-    qCDebug(lcDesktopMode).noquote() << "host event" << type << event.mode.value_or(QString())
-                                     << event.action.value_or(QString());
-  }
+  qCDebug(lcDesktopMode).noquote() << "host event" << type << event.mode.value_or(QString())
+                                   << event.action.value_or(QString());
   // The operations run on their own; the handler does not wait for them.
   if (type == QLatin1String("hotkey")) {
     if (intendedMode() == ShellMode::Note) {

@@ -150,12 +150,8 @@ void FileSelectorPluginRegisterWithRegistrar(PluginRegistrar* registrar) {
   if (!registrar) return;
   // The widget itself, not its native window: the view has none before a host asks for one,
   // and one it had would be given up when it is embedded into a Qt host.
-  QWidget* view = nullptr;
-  if (auto* own = dynamic_cast<QtPluginRegistrar*>(registrar)) {
-    view = own->viewWidget();
-  } else {
-    view = QWidget::find(static_cast<WId>(registrar->view()));
-  }
+  auto* own = dynamic_cast<QtPluginRegistrar*>(registrar);
+  QWidget* view = own ? own->viewWidget() : nullptr;
   registrar->addPlugin(std::make_unique<FileSelectorPlugin>(registrar->messenger(), view));
 }
 
