@@ -1,7 +1,7 @@
 // A small window manager (openbox) on the test's X display, for what only a manager does:
 // frames around windows, system moves that follow the pointer, focus on a click. The private
-// Xvfb displays have none. Configured for tests: no key bindings (a program's global shortcuts
-// stay its own), no resistance at the screen's edges (a move follows the pointer exactly), one
+// Xvfb displays have none. Configured for tests by openbox-rc.xml beside this file (the Wine
+// tests' scripts use the same): no key bindings, no resistance at the screen's edges, one
 // desktop. Ended when the object goes.
 #pragma once
 
@@ -11,6 +11,9 @@
 #include <QString>
 
 namespace halvo::test {
+
+// The settings file beside this header, in the source tree.
+QString openboxConfigPath();
 
 class WindowManager {
 public:
@@ -24,19 +27,7 @@ public:
   // the manager).
   bool start(const QString& folder,
              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    const QString config = QDir(folder).filePath(QStringLiteral("openbox-rc.xml"));
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <desktops><number>1</number></desktops>
-  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
-  <keyboard></keyboard>
-</openbox_config>
-)");
-    f.close();
+    const QString config = openboxConfigPath();
     log_ = QDir(folder).filePath(QStringLiteral("openbox.log"));
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(folder);

@@ -5,9 +5,8 @@
 #     prompts, no menu entries written to the desktop) and the shared prefix's own font list
 #     (scripts/wine-prefix.sh: no font Wine cannot read); sets $wine and $wineserver.
 #   start_openbox <folder>
-#     starts openbox on $DISPLAY with the tests' settings (no key bindings, so Esc, Enter and
-#     the program's hotkeys stay the program's; focus on a click, new windows focused, one
-#     desktop), its log in <folder>/openbox.log; sets $manager and returns once it manages the
+#     starts openbox on $DISPLAY with the tests' settings (tests/support/openbox-rc.xml, shared
+#     with the Linux tests' window manager), its log in <folder>/openbox.log; sets $manager and returns once it manages the
 #     display, or returns 1.
 
 wine_env() {
@@ -22,17 +21,7 @@ wine_env() {
 start_openbox() {
   local dir=$1 i
   mkdir -p "$dir"
-  cat >"$dir/openbox-rc.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <desktops><number>1</number></desktops>
-  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
-  <keyboard></keyboard>
-</openbox_config>
-XML
-  openbox --sm-disable --config-file "$dir/openbox-rc.xml" >"$dir/openbox.log" 2>&1 &
+  openbox --sm-disable --config-file "$(dirname "${BASH_SOURCE[0]}")/../support/openbox-rc.xml" >"$dir/openbox.log" 2>&1 &
   manager=$!
   for ((i = 0; i < 100; i++)); do
     timeout 20 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
