@@ -182,8 +182,11 @@ public:
   int shapeUpdates() const { return shapeUpdates_; }
   // Whether the window shows nothing between the app's move and its mode's placement.
   bool shapeHeld() const { return shapeHeld_; }
-  // A move that no mode change follows shows the window again after this long.
-  static constexpr int kShapeHoldLimitMs = 1000;
+  // A move that no mode change follows shows the window again after this long. Our app always
+  // follows its move with the mode; the limit is above what building the next mode's page and
+  // two calls over the channel take on a busy machine, where the window would show the mixed
+  // frames again.
+  static constexpr int kShapeHoldLimitMs = 2000;
 
 private:
   QRect toQt(const Rect& rect) const;
