@@ -35,6 +35,11 @@ constexpr const char* kProgramTitle = "禾沃笺匣";
 // QT_LOGGING_RULES turns "halvo.host.window.debug" on): what the window manager did to it and
 // what the program asked for tell apart.
 Q_LOGGING_CATEGORY(lcHostWindow, "halvo.host.window", QtInfoMsg)
+// A shape that covers none of the window: nothing of it shows. (An empty region would lift the
+// shape, and the whole rectangle would show.)
+const QRegion kNoShape(-1, -1, 1, 1);
+// Posted after a held window's placement, behind the paint pass that placement asked for.
+const QEvent::Type kShapeHoldRelease = static_cast<QEvent::Type>(QEvent::registerEventType());
 }  // namespace
 
 LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -59,6 +64,9 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     // Only the user's moves are reported, as on Windows; our own placements are not.
     if (host_ && geometry() != lastPlaced_) host_->OnMoveSizeEnded();
   });
+  shapeHoldLimit_.setSingleShot(true);
+  shapeHoldLimit_.setInterval(kShapeHoldLimitMs);
+  connect(&shapeHoldLimit_, &QTimer::timeout, this, &LinuxHostWindow::releaseShapeHold);
   // Until the first mode the window is the plain framed window the entry makes.
   place(toQt(initialWindowRect(windowScale())));
 }
@@ -182,6 +190,8 @@ void LinuxHostWindow::setWindowStyle(const WindowStyle& style) {
     if (style_.colourKey) {
       scheduleMaskUpdate();
     } else {
+      shapeHeld_ = false;
+      shapeHoldLimit_.stop();
       withdrawFrames();
       clearMask();
     }
@@ -235,13 +245,30 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
     raise();
     activateWindow();
   }
-  if (style_.colourKey) scheduleMaskUpdate();
+  if (shapeHeld_) {
+    // The window stands at its mode's place and size now; what the view draws there goes out
+    // in the paint pass queued by now, and the shape follows it.
+    holdPlaced_ = true;
+    update();
+    QCoreApplication::postEvent(this, new QEvent(kShapeHoldRelease), Qt::LowEventPriority);
+  } else if (style_.colourKey) {
+    scheduleMaskUpdate();
+  }
 }
 
 void LinuxHostWindow::moveResize(const Rect& rect) {
   if (destroyed_) return;
   if (isMaximized()) showNormal();
-  place(toQt(rect));
+  const QRect target = toQt(rect);
+  qCDebug(lcHostWindow, "move to %d,%d %dx%d", target.x(), target.y(), target.width(), target.height());
+  // The app moves a see-through window to the next mode's place before it draws that mode and
+  // asks for it (the ball's window goes to where the note opens, at the ball's size, and the
+  // note is then drawn into it). Shown on the way, the ball stood at the note's place and the
+  // note was drawn clipped to the ball's shape, then at its own size under the shape of its
+  // corner, each for a frame. The window shows nothing from here until it has been placed for
+  // its mode and painted there.
+  if (style_.colourKey && isVisible() && target != geometry()) holdShape();
+  place(target);
 }
 
 bool LinuxHostWindow::frameless() const { return windowFlags().testFlag(Qt::FramelessWindowHint); }
@@ -379,6 +406,10 @@ bool LinuxHostWindow::event(QEvent* event) {
   if (event->type() == QEvent::WinIdChange && holding_) applyServerBackground();
   if (event->type() == QEvent::WinIdChange && frames_) frames_->forgetWindow();
   if (event->type() == QEvent::Hide) withdrawFrames();
+  if (event->type() == kShapeHoldRelease) {
+    if (holdPlaced_) releaseShapeHold();
+    return true;
+  }
   return QWidget::event(event);
 }
 
@@ -420,7 +451,7 @@ bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
       }
       // (While the window is grabbed to find its shape, the grab sees the new region's pixels.)
-      if (!grabbing_ && style_.colourKey && !destroyed_ &&
+      if (!grabbing_ && style_.colourKey && !destroyed_ && !shapeHeld_ &&
           static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kDrawnRegionProperty) {
         // The view tells its new region before it paints the frame that has it (the floating
         // ball, from its frame tick): the new shape goes to the X server ahead of those pixels,
@@ -446,6 +477,26 @@ bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void LinuxHostWindow::holdShape() {
+  holdPlaced_ = false;
+  shapeHoldLimit_.start();
+  if (shapeHeld_) return;
+  shapeHeld_ = true;
+  qCDebug(lcHostWindow, "shape held");
+  // Before the move: the X server takes the shape ahead of the new place.
+  withdrawFrames();
+  setMask(kNoShape);
+}
+
+void LinuxHostWindow::releaseShapeHold() {
+  if (!shapeHeld_) return;
+  shapeHeld_ = false;
+  holdPlaced_ = false;
+  shapeHoldLimit_.stop();
+  qCDebug(lcHostWindow, "shape released");
+  updateMask();
+}
+
 void LinuxHostWindow::scheduleMaskUpdate() {
   if (maskPending_) return;
   maskPending_ = true;
@@ -457,7 +508,8 @@ void LinuxHostWindow::scheduleMaskUpdate() {
 }
 
 void LinuxHostWindow::updateMask() {
-  if (!style_.colourKey || destroyed_) return;
+  // A held window takes its shape once, when the hold ends.
+  if (!style_.colourKey || destroyed_ || shapeHeld_) return;
   ++shapeUpdates_;
   const QWidget* filler = nullptr;
   if (const std::optional<QRegion> declared = declaredShape(&filler)) {
@@ -481,7 +533,7 @@ void LinuxHostWindow::applyShape(QRegion region) {
 }
 
 bool LinuxHostWindow::showFrame(QWidget* view) {
-  if (!style_.colourKey || destroyed_ || holding_ || !isVisible()) return false;
+  if (!style_.colourKey || destroyed_ || holding_ || shapeHeld_ || !isVisible()) return false;
   const QWindow* handle = windowHandle();
   if (!handle || !handle->isExposed() || !testAttribute(Qt::WA_WState_Created)) return false;
   // Only the view that fills the window alone and whose region is the window's shape already.

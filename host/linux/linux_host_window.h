@@ -143,6 +143,14 @@ private:
   // when nothing else is shown over that view (that view in `filler`); otherwise the window
   // must be looked at.
   std::optional<QRegion> declaredShape(const QWidget** filler = nullptr) const;
+  // The app's move of a see-through window ahead of a mode change (see moveResize): the window
+  // shows nothing from that move until it has been placed for its mode and painted there.
+  void holdShape();
+  void releaseShapeHold();
+  bool shapeHeld_ = false;
+  // The mode's placement came during the hold: its paint pass is queued ahead of the release.
+  bool holdPlaced_ = false;
+  QTimer shapeHoldLimit_;
   int grabs_ = 0;
   int shapeUpdates_ = 0;
   // The view whose declared region gave the window its shape last (none: it was looked at).
@@ -172,6 +180,13 @@ public:
   int shapeGrabs() const { return grabs_; }
   // How many times the window's shape was worked out (from a view's region or a grab).
   int shapeUpdates() const { return shapeUpdates_; }
+  // Whether the window shows nothing between the app's move and its mode's placement.
+  bool shapeHeld() const { return shapeHeld_; }
+  // A move that no mode change follows shows the window again after this long. Our app always
+  // follows its move with the mode; the limit is above what building the next mode's page and
+  // two calls over the channel take on a busy machine, where the window would show the mixed
+  // frames again.
+  static constexpr int kShapeHoldLimitMs = 2000;
 
 private:
   QRect toQt(const Rect& rect) const;

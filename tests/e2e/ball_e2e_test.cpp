@@ -104,4 +104,66 @@ TEST_F(BallEndToEnd, ClickDoubleClickLongPressAndDragAreToldApart) {
   keep(shot(full->rect), "e2e_ball_5_long_press_full");
 }
 
+// From the ball to a panel and back, every state the X server gives the window is one window
+// whole: the ball at its own place and size, or the panel at its own, shaped as its mode draws
+// it, or nothing shown. The app moves the window to the panel's place before it draws the panel,
+// and the host sizes it after: shown on the way, the ball stood at the note's place, the note
+// was drawn into the ball's window under the ball's round shape and then stood at its own size
+// under the shape of its corner, each for a frame (and the other way, the note at the ball's
+// place, the ball's shape at the note's size).
+TEST_F(BallEndToEnd, TheBallAndItsPanelsShowOnlyWholeOnTheWayBetweenThem) {
+  const QSize kQuick(320, 430);
+  std::optional<Shown> full = startSignedIn();
+  ASSERT_TRUE(full);
+  pause(600);
+  std::optional<Shown> ball = toBall(*full);
+  ASSERT_TRUE(ball && ball->rect.size() == kBall) << "no ball";
+  pause(400);
+
+  struct Trip {
+    const char* name;
+    QSize size;
+    std::function<void(const Shown& ball)> open;
+    QPoint field;  // where the panel takes a click before its Escape
+  };
+  const Trip trips[] = {
+      {"note", kNote, [](const Shown& b) { click(b.rect.center()); }, QPoint(kNote.width() / 2, 250)},
+      {"quick panel", kQuick, [](const Shown& b) { click(b.rect.center(), 3); },
+       QPoint(kQuick.width() / 2, 12)},
+  };
+  for (const Trip& trip : trips) {
+    SCOPED_TRACE(trip.name);
+    WindowStateRecorder recorder(ball->window);
+    trip.open(*ball);
+    std::optional<Shown> panel = waitShown(desk.get(), trip.size, 10000);
+    ASSERT_TRUE(panel && panel->rect.size() == trip.size) << "the ball did not open the " << trip.name;
+    ASSERT_EQ(panel->window, ball->window);
+    pause(300);
+    keep(shot(panel->rect), trip.name == std::string("note") ? "e2e_ball_trip_note" : "e2e_ball_trip_quick");
+    std::optional<Shown> back = escapeToBall(*panel, trip.field);
+    ASSERT_TRUE(back && back->rect == ball->rect) << "the " << trip.name << " did not go back to the ball";
+    pause(300);
+
+    // The ball is the ball's rectangle with a shape inside it; the panel is its rectangle with a
+    // shape wider and taller than the ball (a shape of the ball's size there is the ball's, or
+    // the panel's corner cut out by the ball's window).
+    std::string seen;
+    bool mixed = false;
+    for (const WindowState& s : recorder.states()) {
+      seen += "\n  " + describe(s);
+      const QRect shown = s.shown();
+      if (shown.isEmpty()) continue;
+      const bool wholeBall = s.geometry == ball->rect;
+      const bool wholePanel =
+          s.geometry == panel->rect && shown.width() > kBall.width() && shown.height() > kBall.height();
+      if (!wholeBall && !wholePanel) {
+        mixed = true;
+        seen += "   <- neither the ball nor the " + std::string(trip.name);
+      }
+    }
+    EXPECT_FALSE(mixed) << "the window went through:" << seen;
+    ball = back;
+  }
+}
+
 }  // namespace

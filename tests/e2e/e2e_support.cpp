@@ -22,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace halvo::e2e {
@@ -176,6 +177,92 @@ std::optional<Shown> windowOf(qint64 pid) {
   for (const Shown& s : windowsOf(pid))
     if (!best || s.rect.width() * s.rect.height() > best->rect.width() * best->rect.height()) best = s;
   return best;
+}
+
+QRect WindowState::shown() const {
+  if (!mapped) return {};
+  const QRect whole(QPoint(0, 0), geometry.size());
+  return shaped ? whole & shapeExtents : whole;
+}
+
+std::string describe(const WindowState& s) {
+  const QRect& g = s.geometry;
+  std::string out = std::to_string(g.width()) + "x" + std::to_string(g.height()) + "+" +
+                    std::to_string(g.x()) + "+" + std::to_string(g.y());
+  if (!s.mapped) return out + " unmapped";
+  if (!s.shaped) return out + " unshaped";
+  const QRect& e = s.shapeExtents;
+  return out + " shape " + std::to_string(e.width()) + "x" + std::to_string(e.height()) + "+" +
+         std::to_string(e.x()) + "+" + std::to_string(e.y());
+}
+
+struct WindowStateRecorder::Connection {
+  Display* display = nullptr;
+  Window window = 0;
+  int shapeEvent = 0;
+  WindowState now;
+};
+
+WindowStateRecorder::WindowStateRecorder(XWindow w) : x_(std::make_unique<Connection>()) {
+  x_->display = XOpenDisplay(nullptr);
+  x_->window = w;
+  if (!x_->display) {
+    ADD_FAILURE() << "no second connection to the display";
+    return;
+  }
+  int shapeError = 0;
+  if (!XShapeQueryExtension(x_->display, &x_->shapeEvent, &shapeError)) {
+    ADD_FAILURE() << "the display has no shape extension";
+    return;
+  }
+  XSelectInput(x_->display, w, StructureNotifyMask);
+  XShapeSelectInput(x_->display, w, ShapeNotifyMask);
+  // Selected before it is looked at: no change falls between the two.
+  XSync(x_->display, False);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(x_->display, w, &a)) {
+    x_->now.geometry = QRect(a.x, a.y, a.width, a.height);
+    x_->now.mapped = a.map_state != IsUnmapped;
+  }
+  Bool bounding = False, clip = False;
+  int bx = 0, by = 0, cx = 0, cy = 0;
+  unsigned int bw = 0, bh = 0, cw = 0, ch = 0;
+  if (XShapeQueryExtents(x_->display, w, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch)) {
+    x_->now.shaped = bounding;
+    x_->now.shapeExtents = QRect(bx, by, static_cast<int>(bw), static_cast<int>(bh));
+  }
+  states_.push_back(x_->now);
+}
+
+WindowStateRecorder::~WindowStateRecorder() {
+  if (x_->display) XCloseDisplay(x_->display);
+}
+
+void WindowStateRecorder::clear() { states_.assign(1, x_->now); }
+
+const std::vector<WindowState>& WindowStateRecorder::states() {
+  if (!x_->display) return states_;
+  XSync(x_->display, False);
+  while (XPending(x_->display)) {
+    XEvent e;
+    XNextEvent(x_->display, &e);
+    if (e.xany.window != x_->window) continue;
+    WindowState& now = x_->now;
+    if (e.type == ConfigureNotify) {
+      now.geometry = QRect(e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height);
+    } else if (e.type == MapNotify || e.type == UnmapNotify) {
+      now.mapped = e.type == MapNotify;
+    } else if (e.type == x_->shapeEvent + ShapeNotify) {
+      const auto& s = reinterpret_cast<const XShapeEvent&>(e);
+      if (s.kind != ShapeBounding) continue;
+      now.shaped = s.shaped;
+      now.shapeExtents = QRect(s.x, s.y, static_cast<int>(s.width), static_cast<int>(s.height));
+    } else {
+      continue;
+    }
+    states_.push_back(now);
+  }
+  return states_;
 }
 
 bool hasWindowManager() {

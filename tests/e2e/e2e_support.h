@@ -102,6 +102,36 @@ QString windowTitle(XWindow w);
 // " WxH+X+Y" for each window (" none" for none), for a failure message.
 std::string describe(const std::vector<Shown>& windows);
 
+// What another client sees of one window, change by change in the X server's order: its place
+// and size (every configure), whether it is mapped, and its bounding shape (every change).
+struct WindowState {
+  QRect geometry;  // in its parent's coordinates: the root's, where no window manager runs
+  bool mapped = true;
+  bool shaped = false;
+  QRect shapeExtents;  // in the window's own coordinates
+  // The part of the window that shows: empty when unmapped or shaped to nothing inside it.
+  QRect shown() const;
+};
+std::string describe(const WindowState& state);
+
+// Records a window's states on a connection of its own, so that nothing the test's own
+// connection does (grabs, screenshots) reorders or drops what the server reported.
+class WindowStateRecorder {
+public:
+  explicit WindowStateRecorder(XWindow w);
+  ~WindowStateRecorder();
+  WindowStateRecorder(const WindowStateRecorder&) = delete;
+  WindowStateRecorder& operator=(const WindowStateRecorder&) = delete;
+  // Every state so far, the one found when recording began first.
+  const std::vector<WindowState>& states();
+  void clear();
+
+private:
+  struct Connection;
+  std::unique_ptr<Connection> x_;
+  std::vector<WindowState> states_;
+};
+
 // ---- Pixels ----
 
 QImage shot(const QRect& r);

@@ -39,6 +39,7 @@ fail() {
   echo "ball-colour-key: FAILED [${SECONDS}s]: $*"
   echo "--- start-up traces"
   traces
+  program_log
   exit 1
 }
 say() { echo "ball-colour-key: [${SECONDS}s] $*"; }
@@ -76,7 +77,8 @@ EOF
 
 # ---- The full window, then the ball ----
 
-HALVO_API_BASE=$address "$wine" "$folder/halvo_desk.exe" >"$work/wine.log" 2>&1 &
+program_log_to "$work/wine.log"
+HALVO_API_BASE=$address "$wine" "$folder/halvo_desk.exe" >>"$work/wine.log" 2>&1 &
 desk=$!
 wait_window
 wait_trace "agreed=true loggedIn=true" 60 || fail "the program did not start signed in"

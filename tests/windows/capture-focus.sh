@@ -40,6 +40,7 @@ fail() {
   echo "capture-focus: FAILED [${SECONDS}s]: $*"
   echo "--- start-up traces"
   traces
+  program_log
   echo "--- window manager"
   tail -n 20 "$work/openbox.log" 2>/dev/null
   exit 1
@@ -109,7 +110,8 @@ other=$!
 
 # ---- The full window, then the ball ----
 
-HALVO_API_BASE=$address "$wine" "$folder/halvo_desk.exe" >"$work/wine.log" 2>&1 &
+program_log_to "$work/wine.log"
+HALVO_API_BASE=$address "$wine" "$folder/halvo_desk.exe" >>"$work/wine.log" 2>&1 &
 desk=$!
 wait_window
 wait_trace "agreed=true loggedIn=true" 60 || fail "the program did not start signed in"

@@ -49,6 +49,7 @@ fail() {
   traces
   echo "--- stand-in requests"
   cut -c1-200 "$work/requests.jsonl" 2>/dev/null | grep -v '"event"' | tail -20
+  program_log
   exit 1
 }
 
@@ -58,6 +59,7 @@ fail() {
 # ---- The stand-in ----
 
 start_standin "$standin"
+program_log_to "$work/program.log"
 
 # ---- Reading the program (traces, wait_trace, requests_to, window_box: desk-run.sh) ----
 
@@ -131,7 +133,7 @@ fi
 # ---- First start: the consent page ----
 
 forget_program
-HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" &
+HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" 2>>"$program_log_file" &
 desk=$!
 wait_window
 wait_trace "agreed=false loggedIn=false" 60 || fail "no consent page (no start-up trace)"
@@ -310,7 +312,7 @@ prefs.update({"desktop_appearance_chosen": True, "desktop_jianxia_onboarding_don
 with open(path, "w", encoding="utf-8") as f:
     json.dump(prefs, f)
 PY
-HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" &
+HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" 2>>"$program_log_file" &
 desk=$!
 wait_window
 wait_trace "agreed=true loggedIn=true mode=ShellMode.full" 60 || fail "the program did not start signed in"

@@ -8,6 +8,9 @@
 #   requests_to <path>                 how many requests to <path> the stand-in logged
 #   window_box                         WIDTH, HEIGHT, X and Y of $window
 #   wait_window                        $window := the first window the program $desk shows
+#   program_log_to <file>              the program started after this (its standard error
+#                                      sent to "$program_log_file") writes its log there
+#   program_log [lines]                the end of that log, for a failure message
 
 start_standin() {
   "$1" --port 0 --data "$work/standin.sqlite" --log "$work/requests.jsonl" >"$work/standin.out" 2>&1 &
@@ -39,6 +42,23 @@ wait_trace() {
   return 1
 }
 requests_to() { grep -c "\"path\":\"$1\"" "$work/requests.jsonl" 2>/dev/null; }
+
+# The program's own log: what the toolkit and the app module say (warnings, the app's mode log),
+# on its standard error, which Wine gives a program of the Windows subsystem started from here.
+# Without a console the toolkit sends it to the debugger channel instead (OutputDebugStringW,
+# which Wine does not print) unless QT_FORCE_STDERR_LOGGING is set; and Wine hands a Windows
+# program no variable of ours named QT_* (those are its programs' own Qt's) but WINEQT_<name>
+# as QT_<name>. QT_FORCE_STDERR_LOGGING set here never reached the program.
+program_log_to() {
+  program_log_file=$1
+  : >"$program_log_file"
+  export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES="halvo.desktop.mode.debug=true"
+}
+program_log() {
+  [[ -n "${program_log_file:-}" ]] || return 0
+  echo "--- the program's log (its last ${1:-80} lines)"
+  tail -n "${1:-80}" "$program_log_file" 2>/dev/null | tr -d '\r'
+}
 
 # Every X tool call is bounded: a stuck one fails the step instead of the whole test's time.
 window_box() { eval "$(timeout 20 xdotool getwindowgeometry --shell "$window")"; }

@@ -6,12 +6,17 @@
 # Given the real program folder too, it then starts that one with the real app module:
 #   4. a window of the program appears and its first screen is drawn: text ink in the middle
 #      of the window on a plain background (the screenshot is kept); a second start exits 0.
+# Every start is asked for its log on its standard error (desk-run.sh), kept in one
+# file: the stand-in module's message and the real module's mode log must be in it, and a
+# failure prints its end.
 #
 #   desk-smoke.sh <program folder> <screenshot.png> <wine-run.sh> [<real folder> <real.png>]
 set -u
 folder=$1 shot=$2 wine_run=$3 real_folder=${4:-} real_shot=${5:-}
 source "$(dirname "$0")/window-check.sh"
+source "$(dirname "$0")/desk-run.sh"
 log=$(mktemp /tmp/halvo-desk-smoke.XXXXXX)
+program_log_to "$(mktemp /tmp/halvo-desk-smoke-program.XXXXXX)"
 export HALVO_SMOKE_LOG=$log HALVO_SMOKE_SHOT=$shot
 rm -f "$shot"
 
@@ -19,8 +24,9 @@ fail() {
   echo "desk-smoke: FAILED: $*"
   echo "--- module log"
   cat "$log"
+  program_log
   [[ -n "${first:-}" ]] && kill "$first" 2>/dev/null
-  rm -f "$log"
+  rm -f "$log" "$program_log_file"
   exit 1
 }
 
@@ -34,13 +40,16 @@ wait_for() {
   return 1
 }
 
-"$wine_run" "$folder/halvo_desk.exe" &
+"$wine_run" "$folder/halvo_desk.exe" 2>>"$program_log_file" &
 first=$!
 wait_for '^drawn ' 90 || fail "the first start drew no first screen within 90 s"
 grep -q '^drawn ok' "$log" || fail "the first screen is not drawn with real glyphs"
 echo "desk-smoke: first screen drawn ($shot)"
+grep -q '^smoke module started' "$program_log_file" ||
+  fail "the module's message is not in the program's log"
+echo "desk-smoke: the module's message is in the program's log"
 
-timeout 60 "$wine_run" "$folder/halvo_desk.exe"
+timeout 60 "$wine_run" "$folder/halvo_desk.exe" 2>>"$program_log_file"
 second=$?
 ((second == 0)) || fail "the second start exited with $second"
 echo "desk-smoke: second start exited 0"
@@ -69,7 +78,7 @@ if [[ -n "$real_folder" ]]; then
     read -r display _ <"$WINEPREFIX.display" && export DISPLAY=$display
   fi
   [[ -n "${DISPLAY:-}" ]] || fail "no display to look at the real program's window"
-  "$wine_run" "$real_folder/halvo_desk.exe" &
+  "$wine_run" "$real_folder/halvo_desk.exe" 2>>"$program_log_file" &
   first=$!
   window=""
   for ((i = 0; i < 900; i++)); do
@@ -82,7 +91,15 @@ if [[ -n "$real_folder" ]]; then
   [[ -n "$window" ]] || fail "the real program showed no window within 90 s"
   check_first_screen "$window" "$real_shot" || fail "the real module: $first_screen_error"
   echo "desk-smoke: real module's first screen drawn ($real_shot)"
-  timeout 60 "$wine_run" "$real_folder/halvo_desk.exe"
+  # The app's mode log: its first mode, which the host reports back.
+  for ((i = 0; i < 100; i++)); do
+    grep -q '^halvo.desktop.mode: host event modeChanged' "$program_log_file" && break
+    sleep 0.1
+  done
+  grep -q '^halvo.desktop.mode: host event modeChanged' "$program_log_file" ||
+    fail "the real program's mode log is not in its log"
+  echo "desk-smoke: the real program's mode log is in its log"
+  timeout 60 "$wine_run" "$real_folder/halvo_desk.exe" 2>>"$program_log_file"
   second=$?
   ((second == 0)) || fail "the real program's second start exited with $second"
   echo "desk-smoke: real program's second start exited 0"
@@ -92,5 +109,5 @@ if [[ -n "$real_folder" ]]; then
   first=""
 fi
 
-rm -f "$log"
+rm -f "$log" "$program_log_file"
 echo "desk-smoke: OK"

@@ -85,5 +85,7 @@ HALVO_MODULE_ENTRY bool halvo_module_main(halvo::engine::ModuleContext* context)
     return false;
   new SmokeScreen(context->root, *context->messenger);
   logLine(QStringLiteral("started"));
+  // Through the toolkit's log, which the test reads from the program's standard error.
+  qInfo("smoke module started");
   return true;
 }

@@ -303,6 +303,48 @@ TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   EXPECT_EQ(QColor(full.pixel(1, 1)), QColor::fromRgb(kColourKey));
 }
 
+// The app moves a see-through window to its next mode's place before it draws that mode and asks
+// for it: from that move the window shows nothing (a shape that covers none of it) until its
+// mode has placed it and it has painted there, and then takes its shape from what it drew. A
+// move that no mode change follows shows the window again by itself; a change to an opaque mode
+// ends the hold with the colour key.
+TEST_F(LinuxHostWindowTest, AMoveOfASeeThroughWindowHidesItUntilItsModePlacesIt) {
+  window.show();
+  call("setMode", Map{{"mode", "note"}, {"x", 200}, {"y", 100}});
+  settle(300);
+  const QRegion note = window.mask();
+  ASSERT_FALSE(note.isEmpty());
+  const auto showsNothing = [&] { return (window.mask() & window.rect()).isEmpty(); };
+
+  call("setBounds", Map{{"x", 260}, {"y", 120}});
+  EXPECT_TRUE(window.shapeHeld());
+  EXPECT_TRUE(showsNothing()) << "the note stood at its next place";
+  view->repaint();
+  settle(50);
+  EXPECT_TRUE(showsNothing()) << "a paint before the mode's placement showed the window";
+  call("setMode", Map{{"mode", "ball"}});
+  waitUntil([&] { return !window.shapeHeld(); });
+  EXPECT_FALSE(window.shapeHeld());
+  EXPECT_EQ(window.geometry(), QRect(260, 120, 72, 72));
+  EXPECT_FALSE(showsNothing());
+  EXPECT_TRUE(window.rect().contains(window.mask().boundingRect())) << "the ball took the note's shape";
+
+  // A move alone.
+  const QRegion ball = window.mask();
+  call("setBounds", Map{{"x", 300}, {"y", 140}});
+  EXPECT_TRUE(window.shapeHeld());
+  waitUntil([&] { return !window.shapeHeld(); });
+  EXPECT_EQ(window.geometry().topLeft(), QPoint(300, 140));
+  EXPECT_EQ(window.mask(), ball);
+
+  // A move on the way to the opaque full window.
+  call("setBounds", Map{{"x", 100}, {"y", 100}, {"width", 1000}, {"height", 700}});
+  EXPECT_TRUE(window.shapeHeld());
+  call("setMode", Map{{"mode", "full"}});
+  EXPECT_FALSE(window.shapeHeld());
+  EXPECT_TRUE(window.mask().isEmpty());
+}
+
 // A view that keeps the region it draws (the ball, whose art turns many times a second) gives the
 // window its shape without the window being grabbed and painted again for every frame; a view
 // that does not is looked at as before, and so is one with something shown over it.
