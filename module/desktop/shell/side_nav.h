@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLayout;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,10 +113,10 @@ private:
   void onUserChanged();
   void setAvatarPicture();
   QWidget* buildRow(const NavEntry& entry, bool isAddRow, bool locked, bool removable);
-  QWidget* buildShortcuts();
-  QWidget* buildAwareness();
-  QWidget* buildAccount();
-  QWidget* buildVersion();
+  QLayout* buildShortcuts();
+  QLayout* buildAwareness();
+  QLayout* buildAccount();
+  QLayout* buildVersion();
   void beginDrag(int from, QWidget* row);
   void moveDrag(const QPoint& globalPos);
   void endDrag(const QPoint& globalPos);
