@@ -4,6 +4,7 @@
 // and actions driven with real clicks.
 #include "module/desktop_letters_home/letters_home_fixture.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -391,6 +392,56 @@ TEST_F(TraceCardTest, SaveButtonIsDisabledWhileSaving) {
   EXPECT_FALSE(saving->buttonEnabled());
   EXPECT_EQ(saving->label(), u("保存中…"));
   EXPECT_FALSE(named<QWidget>(idle, "clearTrace")) << "no samples: no clear action";
+}
+
+// A home button draws its label itself: it holds no view but its leading one, gives its label to
+// accessibility, and the label lies where a one-line text view of it would lie in the button's
+// row, pixel for pixel (bare text buttons, whose face is clear at rest, against that row built
+// with a text view over the same background).
+TEST(HomeButtonTest, DrawsItsLabelWhereATextViewWouldWithoutOne) {
+  // A small square standing for the leading mark.
+  class Mark : public QWidget {
+  public:
+    Mark() { setFixedSize(16, 16); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x30, 0x60, 0x90)); }
+  };
+  struct Case {
+    const char* label;
+    bool leading;
+    QSize minimum;  // none: its own size
+  };
+  const QColor ink(0x55, 0x4E, 0x44);
+  for (const Case& c : {Case{"怎么用", true, {}}, Case{"全部", false, {}},
+                        Case{"想主动问？", true, {160, 44}}, Case{"", true, {}}}) {
+    SCOPED_TRACE(c.label);
+    auto* button = new HomeButton(
+        HomeButton::Kind::Text, u(c.label), ink, [] {}, c.leading ? new Mark : nullptr);
+    if (c.minimum.isValid()) button->setMinimum(c.minimum, 10);
+    // The row as it was built with a text view of the label.
+    auto* reference = new QWidget;
+    auto* row = new QHBoxLayout(reference);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(6);
+    row->addStretch(1);
+    if (c.leading) row->addWidget(new Mark, 0, Qt::AlignVCenter);
+    row->addWidget(new design::PaperText(u(c.label), design::ts(ink, 13, 500)), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    reference->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (c.minimum.isValid()) reference->setMinimumSize(c.minimum);
+    auto* both = new QWidget;
+    auto* l = new QVBoxLayout(both);
+    l->addWidget(button, 0, Qt::AlignLeft);
+    l->addWidget(reference, 0, Qt::AlignLeft);
+    l->addStretch(1);
+    Stage stage(both, {320, 200});
+    EXPECT_EQ(button->findChildren<QWidget*>().size(), c.leading ? 1 : 0);
+    EXPECT_EQ(button->accessibleName(), u(c.label));
+    ASSERT_EQ(button->size(), reference->size());
+    auto area = [&](QWidget* w) { return QRect(w->mapTo(&stage.window, QPoint()), w->size()); };
+    const QImage drawn = stage.window.grab(area(button)).toImage();
+    const QImage want = stage.window.grab(area(reference)).toImage();
+    EXPECT_EQ(drawn, want);
+  }
 }
 
 TEST(DigestDialog, SaysWhatSavingUploadsAndHandsBackTheText) {

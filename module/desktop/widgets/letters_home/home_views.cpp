@@ -1,5 +1,6 @@
 #include "desktop/widgets/letters_home/home_views.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -7,11 +8,34 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "design/dq.h"
 #include "design/paper_text.h"
 
 namespace halvo::desktop {
+
+namespace {
+
+// A place of a fixed size in a row, spaced from its neighbours as a view would be (the row's
+// spacing leaves out its spacer items).
+class FixedCell : public QLayoutItem {
+public:
+  explicit FixedCell(QSize size) : size_(size) {}
+  QSize sizeHint() const override { return size_; }
+  QSize minimumSize() const override { return size_; }
+  QSize maximumSize() const override { return size_; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  void setGeometry(const QRect& rect) override { rect_ = rect; }
+  QRect geometry() const override { return rect_; }
+
+private:
+  QSize size_;
+  QRect rect_;
+};
+
+}  // namespace
 
 ProgressLine::ProgressLine(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
   setFixedHeight(2);
@@ -112,11 +136,24 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   row->addStretch(1);
   if (leading) row->addWidget(leading, 0, Qt::AlignVCenter);
   const QColor ink = kind == Kind::Filled ? QColor(Qt::white) : colour;
-  auto* text = new design::PaperText(label, design::ts(ink, 13, kind == Kind::Text ? 500 : 600));
-  text->setObjectName(QStringLiteral("label"));
-  row->addWidget(text, 0, Qt::AlignVCenter);
+  // The button draws its label itself, in the place a one-line text of the label would take: a
+  // page holds many of these, and a widget per label costs its first frame a widget each.
+  labelStyle_ = design::ts(ink, 13, kind == Kind::Text ? 500 : 600);
+  const QFontMetricsF fm(labelStyle_.font());
+  const QSize labelSize(static_cast<int>(std::ceil(fm.horizontalAdvance(label))) + 1,
+                        static_cast<int>(std::ceil(labelStyle_.lineAdvance())));
+  labelItem_ = new FixedCell(labelSize);
+  row->addItem(labelItem_);
   row->addStretch(1);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(label);
+}
+
+QRect HomeButton::labelRect() const {
+  // Centred in its cell as the layout centres a view aligned to the middle.
+  const QRect cell = labelItem_->geometry();
+  const QSize size = labelItem_->sizeHint();
+  return QRect(cell.x(), cell.y() + (cell.height() - size.height()) / 2, size.width(), size.height());
 }
 
 void HomeButton::setMinimum(QSize size, double radius) {
@@ -167,6 +204,16 @@ void HomeButton::paintEvent(QPaintEvent*) {
   p.setPen(pen);
   p.setBrush(fill);
   p.drawRoundedRect(r, radius_, radius_);
+  if (label_.isEmpty()) return;
+  // One line with the line height's extra shared above and below the glyphs.
+  const QFont font = labelStyle_.font();
+  const QFontMetricsF fm(font);
+  const QRect box = labelRect();
+  const double advance = labelStyle_.lineAdvance();
+  const double top = box.y() + (box.height() - advance) / 2 + (advance - fm.height()) / 2;
+  p.setFont(font);
+  p.setPen(labelStyle_.colour);
+  p.drawText(QPointF(box.x(), top + fm.ascent()), label_);
 }
 
 void HomeButton::mousePressEvent(QMouseEvent* event) {

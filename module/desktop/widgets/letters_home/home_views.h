@@ -8,6 +8,10 @@
 
 #include <functional>
 
+#include "design/ui_scale.h"
+
+class QLayoutItem;
+
 namespace halvo::desktop {
 
 // A 2-pixel line with a segment sliding across it for ever, in the accent.
@@ -75,6 +79,9 @@ public:
   void setButtonEnabled(bool enabled);
   bool buttonEnabled() const { return enabled_; }
   QString label() const { return label_; }
+  // Where the label is drawn, in the button.
+  QRect labelRect() const;
+  const design::TextStyle& labelStyle() const { return labelStyle_; }
   void setMinimum(QSize size, double radius);
   // Runs the tap as a click would (tests and keyboard activation).
   void click();
@@ -89,6 +96,8 @@ protected:
 private:
   Kind kind_;
   QString label_;
+  design::TextStyle labelStyle_;
+  QLayoutItem* labelItem_ = nullptr;  // the label's place in the row
   QColor colour_;
   std::function<void()> onTap_;
   bool enabled_ = true;

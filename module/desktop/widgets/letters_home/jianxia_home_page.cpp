@@ -410,12 +410,17 @@ MiniappAction::MiniappAction(QWidget* parent) : QWidget(parent) {
 }
 
 bool MiniappAction::event(QEvent* event) {
-  if ((event->type() == QEvent::Polish || event->type() == QEvent::ParentChange) && !attached_) {
+  const bool polish = event->type() == QEvent::Polish;
+  if ((polish || event->type() == QEvent::ParentChange) && !attached_) {
     if (auto* settings = Provider::of<DesktopSettings>(this)) {
       attached_ = true;
       connect(settings, &DesktopSettings::changed, this, &MiniappAction::rebuild);
+      rebuild();
+    } else if (polish) {
+      // Out of the settings' reach the button shows the unbound state; made before the polish,
+      // it would be made again by the move into the page that brings the settings in reach.
+      rebuild();
     }
-    rebuild();
   }
   return QWidget::event(event);
 }
