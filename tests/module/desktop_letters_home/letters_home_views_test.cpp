@@ -24,6 +24,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/widgets/coach/guide_keys.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "desktop/widgets/letters_home/growth_ring_card.h"
 #include "desktop/widgets/letters_home/home_views.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -394,36 +395,61 @@ TEST_F(TraceCardTest, SaveButtonIsDisabledWhileSaving) {
   EXPECT_FALSE(named<QWidget>(idle, "clearTrace")) << "no samples: no clear action";
 }
 
-// A home button draws its label itself: it holds no view but its leading one, gives its label to
-// accessibility, and the label lies where a one-line text view of it would lie in the button's
-// row, pixel for pixel (bare text buttons, whose face is clear at rest, against that row built
-// with a text view over the same background).
-TEST(HomeButtonTest, DrawsItsLabelWhereATextViewWouldWithoutOne) {
-  // A small square standing for the leading mark.
+// A home button draws its label and its leading mark itself: it holds no view but a leading view
+// it is given, gives its label to accessibility, and the label and the mark lie where a one-line
+// text view and the mark's view would lie in the button's row, pixel for pixel (bare text
+// buttons, whose face is clear at rest, against that row built with the views over the same
+// background; the glaze marks, whose gradients the toolkit rounds a little differently when
+// drawn at an offset instead of on a view of their own, within two levels).
+TEST(HomeButtonTest, DrawsItsLabelAndMarkWhereTheirViewsWouldWithoutThem) {
+  // A small square standing for a leading mark.
+  const QColor square(0x30, 0x60, 0x90);
   class Mark : public QWidget {
   public:
-    Mark() { setFixedSize(16, 16); }
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x30, 0x60, 0x90)); }
+    explicit Mark(QColor colour) : colour_(colour) { setFixedSize(16, 16); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+    QColor colour_;
   };
+  enum class Lead { None, View, Drawn, Glaze };
   struct Case {
     const char* label;
-    bool leading;
+    Lead lead;
     QSize minimum;  // none: its own size
   };
   const QColor ink(0x55, 0x4E, 0x44);
-  for (const Case& c : {Case{"怎么用", true, {}}, Case{"全部", false, {}},
-                        Case{"想主动问？", true, {160, 44}}, Case{"", true, {}}}) {
+  for (const Case& c : {Case{"怎么用", Lead::View, {}}, Case{"全部", Lead::None, {}},
+                        Case{"想主动问？", Lead::Drawn, {160, 44}}, Case{"", Lead::Drawn, {}},
+                        Case{"随手记一句", Lead::Glaze, {}}}) {
     SCOPED_TRACE(c.label);
-    auto* button = new HomeButton(
-        HomeButton::Kind::Text, u(c.label), ink, [] {}, c.leading ? new Mark : nullptr);
+    HomeButton* button = nullptr;
+    switch (c.lead) {
+      case Lead::None:
+      case Lead::View:
+        button = new HomeButton(
+            HomeButton::Kind::Text, u(c.label), ink, [] {},
+            c.lead == Lead::View ? new Mark(square) : nullptr);
+        break;
+      case Lead::Drawn:
+        button = new HomeButton(
+            HomeButton::Kind::Text, u(c.label), ink, [] {},
+            ButtonMark{16, [square](QPainter& p) { p.fillRect(QRect(0, 0, 16, 16), square); }});
+        break;
+      case Lead::Glaze:
+        button = new HomeButton(
+            HomeButton::Kind::Text, u(c.label), ink, [] {},
+            glazeButtonMark(GlyphId::bolt, ink, 15, false, false));
+        break;
+    }
     if (c.minimum.isValid()) button->setMinimum(c.minimum, 10);
-    // The row as it was built with a text view of the label.
+    // The row as it was built with a view for the mark and a text view for the label.
     auto* reference = new QWidget;
     auto* row = new QHBoxLayout(reference);
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(6);
     row->addStretch(1);
-    if (c.leading) row->addWidget(new Mark, 0, Qt::AlignVCenter);
+    if (c.lead == Lead::View || c.lead == Lead::Drawn) row->addWidget(new Mark(square), 0, Qt::AlignVCenter);
+    if (c.lead == Lead::Glaze)
+      row->addWidget(new GlazeMark(GlyphId::bolt, ink, 15, false, false), 0, Qt::AlignVCenter);
     row->addWidget(new design::PaperText(u(c.label), design::ts(ink, 13, 500)), 0, Qt::AlignVCenter);
     row->addStretch(1);
     reference->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -434,13 +460,25 @@ TEST(HomeButtonTest, DrawsItsLabelWhereATextViewWouldWithoutOne) {
     l->addWidget(reference, 0, Qt::AlignLeft);
     l->addStretch(1);
     Stage stage(both, {320, 200});
-    EXPECT_EQ(button->findChildren<QWidget*>().size(), c.leading ? 1 : 0);
+    EXPECT_EQ(button->findChildren<QWidget*>().size(), c.lead == Lead::View ? 1 : 0);
     EXPECT_EQ(button->accessibleName(), u(c.label));
     ASSERT_EQ(button->size(), reference->size());
     auto area = [&](QWidget* w) { return QRect(w->mapTo(&stage.window, QPoint()), w->size()); };
     const QImage drawn = stage.window.grab(area(button)).toImage();
     const QImage want = stage.window.grab(area(reference)).toImage();
-    EXPECT_EQ(drawn, want);
+    ASSERT_EQ(drawn.size(), want.size());
+    const int tolerance = c.lead == Lead::Glaze ? 2 : 0;
+    int off = 0, marked = 0;
+    for (int y = 0; y < want.height(); ++y) {
+      for (int x = 0; x < want.width(); ++x) {
+        const QColor a = drawn.pixelColor(x, y), b = want.pixelColor(x, y);
+        off += std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance ||
+               std::abs(a.blue() - b.blue()) > tolerance;
+        marked += b != want.pixelColor(0, 0);
+      }
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(marked, c.lead == Lead::None || QString::fromUtf8(c.label).isEmpty() ? 0 : 40);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "design/dq.h"
 #include "design/paper_text.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 
 namespace halvo::desktop {
 
@@ -126,7 +127,20 @@ void ValueBar::paintEvent(QPaintEvent*) {
 
 HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
                        QWidget* leading, QWidget* parent)
-    : QWidget(parent), kind_(kind), label_(label), colour_(colour), onTap_(std::move(onTap)) {
+    : HomeButton(kind, label, colour, std::move(onTap), ButtonMark{}, leading, parent) {}
+
+HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+                       ButtonMark mark, QWidget* parent)
+    : HomeButton(kind, label, colour, std::move(onTap), std::move(mark), nullptr, parent) {}
+
+HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+                       ButtonMark mark, QWidget* leading, QWidget* parent)
+    : QWidget(parent),
+      kind_(kind),
+      label_(label),
+      colour_(colour),
+      onTap_(std::move(onTap)),
+      mark_(std::move(mark)) {
   setObjectName(QStringLiteral("HomeButton"));
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
@@ -135,6 +149,11 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   row->setSpacing(6);
   row->addStretch(1);
   if (leading) row->addWidget(leading, 0, Qt::AlignVCenter);
+  if (mark_) {
+    // Drawn by the button too, in the place the mark's own view would take.
+    markItem_ = new FixedCell(QSize(mark_.side, mark_.side));
+    row->addItem(markItem_);
+  }
   const QColor ink = kind == Kind::Filled ? QColor(Qt::white) : colour;
   // The button draws its label itself, in the place a one-line text of the label would take: a
   // page holds many of these, and a widget per label costs its first frame a widget each.
@@ -149,12 +168,26 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   setAccessibleName(label);
 }
 
-QRect HomeButton::labelRect() const {
-  // Centred in its cell as the layout centres a view aligned to the middle.
-  const QRect cell = labelItem_->geometry();
-  const QSize size = labelItem_->sizeHint();
+namespace {
+
+// An item's place, centred in its cell as the layout centres a view aligned to the middle.
+QRect middleOf(const QLayoutItem* item) {
+  const QRect cell = item->geometry();
+  const QSize size = item->sizeHint();
   return QRect(cell.x(), cell.y() + (cell.height() - size.height()) / 2, size.width(), size.height());
 }
+
+}  // namespace
+
+ButtonMark glazeButtonMark(GlyphId glyph, const QColor& colour, double size, bool active, bool dark) {
+  const int side = static_cast<int>(std::ceil(size));
+  const GlazePainter glaze{glyph, colour, active, false, dark};
+  return ButtonMark{side, [glaze, side](QPainter& p) { glaze.paint(p, side); }};
+}
+
+QRect HomeButton::labelRect() const { return middleOf(labelItem_); }
+
+QRect HomeButton::markRect() const { return markItem_ ? middleOf(markItem_) : QRect(); }
 
 void HomeButton::setMinimum(QSize size, double radius) {
   setMinimumSize(size);
@@ -204,6 +237,18 @@ void HomeButton::paintEvent(QPaintEvent*) {
   p.setPen(pen);
   p.setBrush(fill);
   p.drawRoundedRect(r, radius_, radius_);
+  if (markItem_) {
+    // As on a view of its own: a painter of its own, at the mark's place and cut to it.
+    p.end();
+    const QRect box = markRect();
+    QPainter m(this);
+    m.setClipRect(box);
+    m.translate(box.topLeft());
+    mark_.paint(m);
+    m.end();
+    p.begin(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+  }
   if (label_.isEmpty()) return;
   // One line with the line height's extra shared above and below the glyphs.
   const QFont font = labelStyle_.font();

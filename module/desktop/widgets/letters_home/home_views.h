@@ -9,8 +9,10 @@
 #include <functional>
 
 #include "design/ui_scale.h"
+#include "desktop/widgets/glyphs/glyph_of_module.h"
 
 class QLayoutItem;
+class QPainter;
 
 namespace halvo::desktop {
 
@@ -66,9 +68,20 @@ private:
   QColor colour_;
 };
 
+// A mark a button draws before its label: a square of `side` pixels, drawn by `paint` with the
+// square at the painter's origin.
+struct ButtonMark {
+  int side = 0;
+  std::function<void(QPainter&)> paint;
+  explicit operator bool() const { return side > 0 && static_cast<bool>(paint); }
+};
+
+// The glaze glyph family's mark alone (as GlazeMark draws it), for a button.
+ButtonMark glazeButtonMark(GlyphId glyph, const QColor& colour, double size, bool active, bool dark);
+
 // The home's buttons: filled in a colour (white label), outlined, or a bare text button; an
-// optional leading view (a mark, a spinner). A disabled button is drawn at half opacity and
-// ignores clicks.
+// optional leading mark (drawn by the button) or view (a spinner). A disabled button is drawn at
+// half opacity and ignores clicks.
 class HomeButton : public QWidget {
   Q_OBJECT
 public:
@@ -76,11 +89,15 @@ public:
 
   HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
              QWidget* leading = nullptr, QWidget* parent = nullptr);
+  HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+             ButtonMark mark, QWidget* parent = nullptr);
   void setButtonEnabled(bool enabled);
   bool buttonEnabled() const { return enabled_; }
   QString label() const { return label_; }
   // Where the label is drawn, in the button.
   QRect labelRect() const;
+  // Where the leading mark is drawn (none without one).
+  QRect markRect() const;
   const design::TextStyle& labelStyle() const { return labelStyle_; }
   void setMinimum(QSize size, double radius);
   // Runs the tap as a click would (tests and keyboard activation).
@@ -94,12 +111,17 @@ protected:
   void leaveEvent(QEvent* event) override;
 
 private:
+  HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+             ButtonMark mark, QWidget* leading, QWidget* parent);
+
   Kind kind_;
   QString label_;
   design::TextStyle labelStyle_;
   QLayoutItem* labelItem_ = nullptr;  // the label's place in the row
   QColor colour_;
   std::function<void()> onTap_;
+  ButtonMark mark_;
+  QLayoutItem* markItem_ = nullptr;  // the mark's place in the row
   bool enabled_ = true;
   bool pressed_ = false;
   bool hovered_ = false;

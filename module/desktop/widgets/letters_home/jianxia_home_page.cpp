@@ -257,10 +257,58 @@ private:
   QColor colour_;
 };
 
-// A small painted icon of the page's cards and bar.
+// The small painted icons of the page's cards and bar, drawn in a `side` square at the origin.
+enum class IconKind { Info, Hourglass, Chevron, Clock, Book, Phone, Explore };
+
+void paintIcon(QPainter& p, IconKind kind, const QColor& colour, int side, bool dot) {
+  using enum IconKind;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(side / 24.0, side / 24.0);
+  p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  switch (kind) {
+    case Info:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+      p.drawPoint(QPointF(12, 7.8));
+      break;
+    case Hourglass:
+      p.drawPolyline(QPolygonF{QPointF(6, 3.5), QPointF(18, 3.5), QPointF(12, 12), QPointF(18, 20.5),
+                               QPointF(6, 20.5), QPointF(12, 12), QPointF(6, 3.5)});
+      break;
+    case Chevron:
+      p.drawPolyline(QPolygonF{QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)});
+      break;
+    case Clock:
+      p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+      p.drawPolyline(QPolygonF{QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)});
+      break;
+    case Book:
+      p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
+      p.drawLine(QPointF(12, 4), QPointF(12, 20));
+      break;
+    case Phone:
+      p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2.2, 2.2);
+      p.drawLine(QPointF(10.5, 18.2), QPointF(13.5, 18.2));
+      if (dot) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRedDot);
+        p.drawEllipse(QRectF(24 - 7 * 24.0 / side, 0, 7 * 24.0 / side, 7 * 24.0 / side));
+      }
+      break;
+    case Explore:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.setBrush(colour);
+      p.drawPolygon(
+          QPolygonF{QPointF(15.5, 8.5), QPointF(13.2, 13.2), QPointF(8.5, 15.5), QPointF(10.8, 10.8)});
+      break;
+  }
+}
+
+// One of them as a view.
 class Icon : public QWidget {
 public:
-  enum Kind { Info, Hourglass, Chevron, Clock, Book, Phone, Explore };
+  using Kind = IconKind;
   Icon(Kind kind, const QColor& colour, int size, QWidget* parent = nullptr)
       : QWidget(parent), kind_(kind), colour_(colour) {
     setFixedSize(size, size);
@@ -271,53 +319,18 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(width() / 24.0, height() / 24.0);
-    p.setPen(QPen(colour_, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    switch (kind_) {
-      case Info:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
-        p.drawPoint(QPointF(12, 7.8));
-        break;
-      case Hourglass:
-        p.drawPolyline(QPolygonF{QPointF(6, 3.5), QPointF(18, 3.5), QPointF(12, 12), QPointF(18, 20.5),
-                                 QPointF(6, 20.5), QPointF(12, 12), QPointF(6, 3.5)});
-        break;
-      case Chevron:
-        p.drawPolyline(QPolygonF{QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)});
-        break;
-      case Clock:
-        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-        p.drawPolyline(QPolygonF{QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)});
-        break;
-      case Book:
-        p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
-        p.drawLine(QPointF(12, 4), QPointF(12, 20));
-        break;
-      case Phone:
-        p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2.2, 2.2);
-        p.drawLine(QPointF(10.5, 18.2), QPointF(13.5, 18.2));
-        if (dot) {
-          p.setPen(Qt::NoPen);
-          p.setBrush(kRedDot);
-          p.drawEllipse(QRectF(24 - 7 * 24.0 / width(), 0, 7 * 24.0 / width(), 7 * 24.0 / width()));
-        }
-        break;
-      case Explore:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setBrush(colour_);
-        p.drawPolygon(
-            QPolygonF{QPointF(15.5, 8.5), QPointF(13.2, 13.2), QPointF(8.5, 15.5), QPointF(10.8, 10.8)});
-        break;
-    }
+    paintIcon(p, kind_, colour_, width(), dot);
   }
 
 private:
   Kind kind_;
   QColor colour_;
 };
+
+// One of them before a button's label, drawn by the button.
+ButtonMark iconMark(IconKind kind, const QColor& colour, int size, bool dot = false) {
+  return ButtonMark{size, [kind, colour, size, dot](QPainter& p) { paintIcon(p, kind, colour, size, dot); }};
+}
 
 // The grid of letter cards: two columns from an inner width of 620, 10 pixels apart.
 class BagsGrid : public QWidget {
@@ -430,15 +443,13 @@ void MiniappAction::rebuild() {
   bound_ = settings && settings->miniappBound();
   const design::DPalette pal = design::DQ::read(this);
   const QColor colour = bound_ ? pal.accent : pal.inkSoft;
-  auto* icon = new Icon(Icon::Phone, colour, 17);
-  icon->dot = !bound_;
   QPointer<MiniappAction> self(this);
   auto* button = new HomeButton(
       HomeButton::Kind::Text, bound_ ? u("已同步手机") : u("绑定手机提醒"), colour,
       [self] {
         if (self) showMiniappBindDialog(self);
       },
-      icon);
+      iconMark(IconKind::Phone, colour, 17, !bound_));
   button->setToolTip(bound_ ? u("笺匣提醒已同步到手机") : u("让笺匣提醒到手机上（只需三步）"));
   while (QLayoutItem* item = layout()->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -840,7 +851,7 @@ QWidget* JianxiaHomePage::pageBar() {
       [self] {
         if (self) showJianxiaOnboarding(self, false);
       },
-      new Icon(Icon::Explore, pal.inkSoft, 16));
+      iconMark(IconKind::Explore, pal.inkSoft, 16));
   howTo->setObjectName(QStringLiteral("howTo"));
   row->addWidget(howTo);
   QPointer<JianxiaHomeState> state = state_;
@@ -849,7 +860,7 @@ QWidget* JianxiaHomePage::pageBar() {
       [state] {
         if (state) state->load();
       },
-      new GlazeMark(GlyphId::refresh, kRefreshBlue, 19, false, pal.dark));
+      glazeButtonMark(GlyphId::refresh, kRefreshBlue, 19, false, pal.dark));
   refresh->setObjectName(QStringLiteral("refresh"));
   refresh->setToolTip(u("刷新笺匣"));
   row->addWidget(refresh);
@@ -937,7 +948,7 @@ QWidget* JianxiaHomePage::askBody() {
       [state] {
         if (state) state->ask();
       },
-      new GlazeMark(GlyphId::star, Qt::white, 16, true, design::DQ::read(this).dark));
+      glazeButtonMark(GlyphId::star, Qt::white, 16, true, design::DQ::read(this).dark));
   ask->setObjectName(QStringLiteral("askButton"));
   ask->setMinimum(QSize(126, 40), 12);
   row->addWidget(ask);
@@ -963,7 +974,7 @@ QWidget* JianxiaHomePage::triggerBody() {
       [state] {
         if (state) state->setMode(0);
       },
-      new Icon(Icon::Book, pal.inkSoft, 14));
+      iconMark(IconKind::Book, pal.inkSoft, 14));
   toAsk->setObjectName(QStringLiteral("toAsk"));
   first->addWidget(toAsk, 0, Qt::AlignVCenter);
   col->addLayout(first);
@@ -977,7 +988,7 @@ QWidget* JianxiaHomePage::triggerBody() {
       [state] {
         if (state) state->trigger();
       },
-      new GlazeMark(GlyphId::bolt, Qt::white, 16, true, pal.dark));
+      glazeButtonMark(GlyphId::bolt, Qt::white, 16, true, pal.dark));
   now->setObjectName(QStringLiteral("triggerButton"));
   now->setMinimum(QSize(140, 42), 12);
   last->addWidget(now, 0, Qt::AlignVCenter);
@@ -1043,7 +1054,7 @@ QWidget* JianxiaHomePage::noteCard() {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  row->addWidget(new Icon(Icon::Info, pal.inkSoft, 18), 0, Qt::AlignTop);
+  row->addWidget(new Icon(IconKind::Info, pal.inkSoft, 18), 0, Qt::AlignTop);
   auto* note = new design::PaperText(state_->note, design::ts(QColor(), 13, 400, false, 0, 1.6));
   note->setRole(design::PaletteRole::InkSoft);
   note->setWrap(true);
@@ -1056,7 +1067,7 @@ QWidget* JianxiaHomePage::noteCard() {
   }
   // A reply that came while the user was elsewhere waits here for a click.
   content->setAttribute(Qt::WA_TransparentForMouseEvents);
-  row->addWidget(new Icon(Icon::Chevron, pal.inkSoft, 16), 0, Qt::AlignVCenter);
+  row->addWidget(new Icon(IconKind::Chevron, pal.inkSoft, 16), 0, Qt::AlignVCenter);
   QPointer<JianxiaHomeState> state = state_;
   auto* card = new AppCard(content, QMargins(16, 16, 16, 16), std::nullopt, [state] {
     if (state) state->openLate();
@@ -1085,7 +1096,7 @@ QWidget* JianxiaHomePage::resultCard() {
   row->setSpacing(8);
   if (!state_->resultAuspiciousTime.isEmpty()) {
     auto* pill = new HomeButton(HomeButton::Kind::Outlined, auspiciousPillText(state_->resultAuspiciousTime),
-                                accent, {}, new Icon(Icon::Clock, accent, 13));
+                                accent, {}, iconMark(IconKind::Clock, accent, 13));
     pill->setObjectName(QStringLiteral("auspiciousPill"));
     pill->setCursor(Qt::ArrowCursor);
     pill->setMinimum(QSize(0, 28), 14);
@@ -1097,7 +1108,7 @@ QWidget* JianxiaHomePage::resultCard() {
         [state, id] {
           if (state) state->openDetail(id);
         },
-        new Icon(Icon::Book, accent, 14));
+        iconMark(IconKind::Book, accent, 14));
     read->setObjectName(QStringLiteral("readResult"));
     row->addWidget(read);
   }
@@ -1118,14 +1129,14 @@ QWidget* JianxiaHomePage::pendingCard() {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(new Icon(Icon::Hourglass, accent, 20), 0, Qt::AlignVCenter);
+  row->addWidget(new Icon(IconKind::Hourglass, accent, 20), 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
   texts->addWidget(text(u("有一封笺匣写好了，等你拆开"), 13.5, 600));
   if (!state_->pendingQuestion.isEmpty())
     texts->addWidget(elided(text(state_->pendingQuestion, 12, 400, design::PaletteRole::InkSoft)));
   row->addLayout(texts, 1);
-  row->addWidget(new Icon(Icon::Chevron, design::DQ::read(this).inkSoft, 16), 0, Qt::AlignVCenter);
+  row->addWidget(new Icon(IconKind::Chevron, design::DQ::read(this).inkSoft, 16), 0, Qt::AlignVCenter);
   QPointer<JianxiaHomeState> state = state_;
   const QString id = state_->pendingId;
   auto* card = new AppCard(content, QMargins(16, 16, 16, 16), std::nullopt, [state, id] {
