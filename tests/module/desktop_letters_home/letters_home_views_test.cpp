@@ -33,6 +33,7 @@
 #include "desktop/widgets/letters_home/trace_awareness_card.h"
 #include "services/auth_service.h"
 #include "support/context_world.h"
+#include "support/painted_texts.h"
 #include "support/screenshot.h"
 #include "widgets/common_views.h"
 
@@ -649,6 +650,47 @@ TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {
   EXPECT_FALSE(home->optionalCard("result"));
   EXPECT_TRUE(home->state()->question->text().isEmpty());
   delete stage;
+}
+
+// The mode switch's segments draw their marks, titles and the lines under them themselves (three
+// views inside each before, none now), the title in bold, and a line too long for a narrow
+// segment is cut with an ellipsis as before.
+TEST_F(HomePageTest, TheModeSegmentsDrawTheirMarksAndTextsThemselves) {
+  struct Case {
+    int width;
+    bool cut;  // the lines under the titles no longer fit
+  };
+  for (const Case& c : {Case{1000, false}, Case{360, true}}) {
+    SCOPED_TRACE(c.width);
+    Stage* stage = nullptr;
+    JianxiaHomePage* home = page({c.width, 700}, stage);
+    spinFor(50);
+    struct Want {
+      const char* name;
+      const char* title;
+      const char* line;
+    };
+    for (const Want& w : {Want{"segmentAsk", "求笺匣", "写下问题，等一封回信"},
+                          Want{"segmentTrigger", "主动触发", "不开口，也会收到"}}) {
+      auto* segment = named<QWidget>(home, w.name);
+      ASSERT_TRUE(segment) << w.name;
+      EXPECT_TRUE(segment->findChildren<QWidget*>().isEmpty()) << w.name;
+      std::vector<PaintedText> drawn = paintedTexts(segment);
+      ASSERT_EQ(drawn.size(), 2u) << w.name;
+      // The title first, by its weight.
+      if (drawn[0].weight < drawn[1].weight) std::swap(drawn[0], drawn[1]);
+      EXPECT_EQ(drawn[0].text, u(w.title));
+      EXPECT_EQ(drawn[0].weight, 700);
+      EXPECT_EQ(drawn[1].weight, 400);
+      if (c.cut) {
+        EXPECT_TRUE(drawn[1].text.endsWith(QChar(0x2026))) << drawn[1].text.toStdString();
+        EXPECT_TRUE(u(w.line).startsWith(drawn[1].text.chopped(1))) << drawn[1].text.toStdString();
+      } else {
+        EXPECT_EQ(drawn[1].text, u(w.line));
+      }
+    }
+    delete stage;
+  }
 }
 
 TEST_F(HomePageTest, AllOpensTheLetterModule) {

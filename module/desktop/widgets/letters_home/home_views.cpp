@@ -16,27 +16,37 @@
 
 namespace halvo::desktop {
 
-namespace {
+QRect middleOf(const QLayoutItem* item) {
+  // Centred in its cell as the layout centres a view aligned to the middle.
+  const QRect cell = item->geometry();
+  const QSize size = item->sizeHint();
+  return QRect(cell.x(), cell.y() + (cell.height() - size.height()) / 2, size.width(), size.height());
+}
 
-// A place of a fixed size in a row, spaced from its neighbours as a view would be (the row's
-// spacing leaves out its spacer items).
-class FixedCell : public QLayoutItem {
-public:
-  explicit FixedCell(QSize size) : size_(size) {}
-  QSize sizeHint() const override { return size_; }
-  QSize minimumSize() const override { return size_; }
-  QSize maximumSize() const override { return size_; }
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool isEmpty() const override { return false; }
-  void setGeometry(const QRect& rect) override { rect_ = rect; }
-  QRect geometry() const override { return rect_; }
+void paintMark(QWidget* on, const ButtonMark& mark, const QRect& box) {
+  QPainter m(on);
+  m.setClipRect(box);
+  m.translate(box.topLeft());
+  mark.paint(m);
+}
 
-private:
-  QSize size_;
-  QRect rect_;
-};
+void paintLine(QPainter& p, const QRect& box, const QString& text, const design::TextStyle& style,
+               const QColor& colour, bool elide) {
+  const QFont font = style.font();
+  const QFontMetricsF fm(font);
+  QString line = text;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (elide && box.width() > 0 && fm.horizontalAdvance(line) > box.width())
+    line = fm.elidedText(line, Qt::ElideRight, box.width());
+  const double advance = style.lineAdvance();
+  const double top = box.y() + (box.height() - advance) / 2 + (advance - fm.height()) / 2;
+  p.setFont(font);
+  p.setPen(colour);
+  p.drawText(QPointF(box.x(), top + fm.ascent()), line);
+}
 
-}  // namespace
+LineCell::LineCell(const design::TextStyle& style)
+    : height_(static_cast<int>(std::ceil(style.lineAdvance()))) {}
 
 ProgressLine::ProgressLine(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
   setFixedHeight(2);
@@ -168,17 +178,6 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   setAccessibleName(label);
 }
 
-namespace {
-
-// An item's place, centred in its cell as the layout centres a view aligned to the middle.
-QRect middleOf(const QLayoutItem* item) {
-  const QRect cell = item->geometry();
-  const QSize size = item->sizeHint();
-  return QRect(cell.x(), cell.y() + (cell.height() - size.height()) / 2, size.width(), size.height());
-}
-
-}  // namespace
-
 ButtonMark glazeButtonMark(GlyphId glyph, const QColor& colour, double size, bool active, bool dark) {
   const int side = static_cast<int>(std::ceil(size));
   const GlazePainter glaze{glyph, colour, active, false, dark};
@@ -238,27 +237,12 @@ void HomeButton::paintEvent(QPaintEvent*) {
   p.setBrush(fill);
   p.drawRoundedRect(r, radius_, radius_);
   if (markItem_) {
-    // As on a view of its own: a painter of its own, at the mark's place and cut to it.
     p.end();
-    const QRect box = markRect();
-    QPainter m(this);
-    m.setClipRect(box);
-    m.translate(box.topLeft());
-    mark_.paint(m);
-    m.end();
+    paintMark(this, mark_, markRect());
     p.begin(this);
     p.setRenderHint(QPainter::TextAntialiasing);
   }
-  if (label_.isEmpty()) return;
-  // One line with the line height's extra shared above and below the glyphs.
-  const QFont font = labelStyle_.font();
-  const QFontMetricsF fm(font);
-  const QRect box = labelRect();
-  const double advance = labelStyle_.lineAdvance();
-  const double top = box.y() + (box.height() - advance) / 2 + (advance - fm.height()) / 2;
-  p.setFont(font);
-  p.setPen(labelStyle_.colour);
-  p.drawText(QPointF(box.x(), top + fm.ascent()), label_);
+  if (!label_.isEmpty()) paintLine(p, labelRect(), label_, labelStyle_, labelStyle_.colour, false);
 }
 
 void HomeButton::mousePressEvent(QMouseEvent* event) {

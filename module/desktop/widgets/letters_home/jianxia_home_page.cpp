@@ -179,19 +179,61 @@ protected:
       design::prepareBoxShadows({glow()}, kRadius, devicePixelRatioF(), box().size());
   }
   void paintEvent(QPaintEvent*) override {
-    if (shown_ <= 0) return;
     const design::DPalette pal = design::DQ::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(shown_);
-    const QRectF r = box();
-    if (!pal.dark) design::paintBoxShadow(p, r, kRadius, glow());
-    p.setBrush(alpha(Qt::white, pal.dark ? 0.1 : 0.8));
-    p.setPen(QPen(alpha(accent_, 0.7), 1));
-    p.drawRoundedRect(r, kRadius, kRadius);
+    if (shown_ > 0) {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setOpacity(shown_);
+      const QRectF r = box();
+      if (!pal.dark) design::paintBoxShadow(p, r, kRadius, glow());
+      p.setBrush(alpha(Qt::white, pal.dark ? 0.1 : 0.8));
+      p.setPen(QPen(alpha(accent_, 0.7), 1));
+      p.drawRoundedRect(r, kRadius, kRadius);
+    }
+    if (!markItem_) return;
+    paintMark(this, mark_, middleOf(markItem_));
+    QPainter t(this);
+    t.setRenderHint(QPainter::TextAntialiasing);
+    paintLine(t, titleItem_->geometry(), title_, titleStyle_, titleStyle_.colour, true);
+    paintLine(t, subtitleItem_->geometry(), subtitle_, subtitleStyle_, pal.role(design::PaletteRole::InkSoft),
+              true);
   }
 
+public:
+  // The mark, the title and the line under it, drawn by the segment in the places their views
+  // took: a page's first frame pays for every view it holds.
+  void setContent(ButtonMark mark, const QString& title, const design::TextStyle& titleStyle,
+                  const QString& subtitle, const design::TextStyle& subtitleStyle) {
+    mark_ = std::move(mark);
+    title_ = title;
+    titleStyle_ = titleStyle;
+    subtitle_ = subtitle;
+    subtitleStyle_ = subtitleStyle;
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 8, 12, 8);
+    h->setSpacing(10);
+    markItem_ = new FixedCell(QSize(mark_.side, mark_.side));
+    h->addItem(markItem_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    titleItem_ = new LineCell(titleStyle_);
+    texts->addItem(titleItem_);
+    subtitleItem_ = new LineCell(subtitleStyle_);
+    texts->addItem(subtitleItem_);
+    h->addLayout(texts, 1);
+    setAccessibleName(title + QLatin1Char(' ') + subtitle);
+  }
+  QString title() const { return title_; }
+  QString subtitle() const { return subtitle_; }
+
 private:
+  ButtonMark mark_;
+  QString title_, subtitle_;
+  design::TextStyle titleStyle_, subtitleStyle_;
+  QLayoutItem* markItem_ = nullptr;
+  QLayoutItem* titleItem_ = nullptr;
+  QLayoutItem* subtitleItem_ = nullptr;
+
   static constexpr double kRadius = 13;
   QRectF box() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
   design::BoxShadow glow() const { return design::BoxShadow{alpha(accent_, 0.18), {0, 3}, 10, 0}; }
@@ -891,17 +933,9 @@ QWidget* JianxiaHomePage::modeSwitch() {
     QPointer<JianxiaHomeState> state = state_;
     auto* seg = new Segment(selected, was == i, accent);
     seg->setObjectName(i == 0 ? QStringLiteral("segmentAsk") : QStringLiteral("segmentTrigger"));
-    auto* h = new QHBoxLayout(seg);
-    h->setContentsMargins(12, 8, 12, 8);
-    h->setSpacing(10);
-    h->addWidget(new GlazeMark(segs[i].glyph, segs[i].colour, 17, selected, pal.dark), 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* title = elided(new design::PaperText(
-        u(segs[i].title), design::ts(selected ? segmentTitleColour(pal, accent) : pal.ink, 13.5, 700)));
-    texts->addWidget(title);
-    texts->addWidget(elided(text(u(segs[i].subtitle), 11, 400, design::PaletteRole::InkSoft)));
-    h->addLayout(texts, 1);
+    seg->setContent(glazeButtonMark(segs[i].glyph, segs[i].colour, 17, selected, pal.dark), u(segs[i].title),
+                    design::ts(selected ? segmentTitleColour(pal, accent) : pal.ink, 13.5, 700),
+                    u(segs[i].subtitle), design::ts(QColor(), 11, 400));
     // The hover-and-press view: no lift or growth, 0.975 while pressed, the accent glow while
     // selected.
     design::LiquidHoverOptions o;
