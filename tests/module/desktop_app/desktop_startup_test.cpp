@@ -390,9 +390,9 @@ TEST_F(StartupTest, TheStartupBaselineListsTheSignedInHomesTexts) {
 }
 
 // A signed-in start's first frame of the home is put together from few widgets: what the side
-// column, the home's buttons and its mode switch draw themselves (spaces, insets, labels, marks), and what
-// nothing draws at rest (a hover's glow, a button made again at once), is no widget of its own
-// (180 widgets in the window at the home's first paint before, 133 now).
+// column, the home's buttons and its mode switch draw themselves (spaces, insets, labels, marks),
+// and what nothing draws at rest (a hover's glow, a button made again at once), is no widget of
+// its own (180 widgets in the window at the home's first paint before, 133 now).
 TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
   int widgets = -1;
