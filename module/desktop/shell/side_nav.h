@@ -12,14 +12,14 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLayout;
-
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/async/task.h"
 #include "desktop/shell/desktop_full_shell_state.h"
+
+class QLayout;
 
 namespace halvo {
 class AuthService;
