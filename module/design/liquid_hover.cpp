@@ -81,10 +81,6 @@ LiquidHover::LiquidHover(QWidget* child, LiquidHoverOptions options, QWidget* pa
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
   if (clickable()) setCursor(Qt::PointingHandCursor);
-  if (options_.glow) {
-    glowLayer_ = new GlowLayer(this);
-    glowLayer_->raise();
-  }
   anim_.setStartValue(0.0);
   anim_.setEndValue(1.0);
   connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -115,7 +111,21 @@ GlowPainter LiquidHover::glowPainter() const {
 
 void LiquidHover::applyTransform() {
   surfaceOf(this)->setTransform(currentScale(), currentLift());
-  if (glowLayer_) static_cast<GlowLayer*>(glowLayer_)->refresh();
+  refreshGlow();
+}
+
+void LiquidHover::refreshGlow() {
+  if (!options_.glow) return;
+  if (!glowLayer_) {
+    // At rest the glow draws nothing: its layer comes with the first hover, so a page of these
+    // is built and shown without a widget per view it would not draw with.
+    if (t() <= 0.01) return;
+    glowLayer_ = new GlowLayer(this);
+    glowLayer_->setGeometry(rect());
+    glowLayer_->raise();
+    glowLayer_->show();
+  }
+  static_cast<GlowLayer*>(glowLayer_)->refresh();
 }
 
 void LiquidHover::hover(bool entering) {
@@ -141,7 +151,7 @@ bool LiquidHover::event(QEvent* e) {
     // Moves over a child that does not track the mouse reach us only as hover moves.
     case QEvent::HoverMove:
       pointer_ = static_cast<QHoverEvent*>(e)->position();
-      if (glowLayer_) static_cast<GlowLayer*>(glowLayer_)->refresh();
+      refreshGlow();
       break;
     default:
       break;
@@ -151,7 +161,7 @@ bool LiquidHover::event(QEvent* e) {
 
 void LiquidHover::mouseMoveEvent(QMouseEvent* e) {
   pointer_ = e->position();
-  if (glowLayer_) static_cast<GlowLayer*>(glowLayer_)->refresh();
+  refreshGlow();
   QWidget::mouseMoveEvent(e);
 }
 

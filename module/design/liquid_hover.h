@@ -60,6 +60,8 @@ public:
   GlowPainter glowPainter() const;
   QVariantAnimation* hoverAnimation() { return &anim_; }
   QWidget* child() const { return child_; }
+  // The layer the glow is drawn on, once a hover has lit it (none at rest before).
+  QWidget* glowLayer() const { return glowLayer_; }
 
 protected:
   bool event(QEvent* event) override;
@@ -71,9 +73,10 @@ protected:
 private:
   void hover(bool entering);
   void applyTransform();
+  void refreshGlow();
 
   QWidget* child_;
-  QWidget* glowLayer_ = nullptr;
+  QWidget* glowLayer_ = nullptr;  // made by the first hover
   LiquidHoverOptions options_;
   QVariantAnimation anim_;
   double c_ = 0;

@@ -258,10 +258,10 @@ QWidget* gap(int h) {
   return w;
 }
 
-// A row with side insets around one widget (stretched, or centred when collapsed).
-QWidget* inset(QWidget* child, int side, bool stretch, int top = 0, int bottom = 0) {
-  auto* host = new QWidget;
-  auto* l = new QHBoxLayout(host);
+// A row with side insets around one widget (stretched, or centred when collapsed). A layout,
+// not a widget of its own: the column's first frame pays for every widget it holds.
+QLayout* inset(QWidget* child, int side, bool stretch, int top = 0, int bottom = 0) {
+  auto* l = new QHBoxLayout;
   l->setContentsMargins(side, top, side, bottom);
   l->setSpacing(0);
   if (stretch) {
@@ -271,7 +271,7 @@ QWidget* inset(QWidget* child, int side, bool stretch, int top = 0, int bottom =
     l->addWidget(child);
     l->addStretch(1);
   }
-  return host;
+  return l;
 }
 
 // The small switch of the awareness card.
@@ -418,7 +418,7 @@ void SideNav::rebuild() {
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(gap(12));
+  column->addSpacing(12);
 
   // Product row.
   {
@@ -455,9 +455,9 @@ void SideNav::rebuild() {
     product_->setObjectName(QStringLiteral("productRow"));
     product_->setFixedHeight(32);
     if (!ex) product_->setFixedWidth(30);
-    column->addWidget(inset(product_, ex ? 14 : 6, ex));
+    column->addLayout(inset(product_, ex ? 14 : 6, ex));
   }
-  column->addWidget(gap(10));
+  column->addSpacing(10);
 
   // Quick-jump field.
   {
@@ -486,9 +486,9 @@ void SideNav::rebuild() {
     quickJump_->setObjectName(QStringLiteral("quickJump"));
     quickJump_->setFixedHeight(30);
     quickJump_->setToolTip(u("快速跳转（Ctrl+K）"));
-    column->addWidget(inset(quickJump_, ex ? 12 : 10, true));
+    column->addLayout(inset(quickJump_, ex ? 12 : 10, true));
   }
-  column->addWidget(gap(8));
+  column->addSpacing(8);
 
   // Hero card.
   hero_ = nullptr;
@@ -499,9 +499,9 @@ void SideNav::rebuild() {
       if (onSelect) onSelect(homeIndex);
     });
     hero_->setObjectName(QStringLiteral("tipcaseHero"));
-    column->addWidget(inset(hero_, ex ? 12 : 6, ex));
+    column->addLayout(inset(hero_, ex ? 12 : 6, ex));
   }
-  column->addWidget(gap(6));
+  column->addSpacing(6);
 
   // The scrolling list: shortcuts, then the nav groups.
   {
@@ -509,7 +509,7 @@ void SideNav::rebuild() {
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(ex ? 10 : 8, 4, ex ? 10 : 8, 4);
     ll->setSpacing(0);
-    if (model_.fixedEntry || !model_.pinned.isEmpty()) ll->addWidget(buildShortcuts());
+    if (model_.fixedEntry || !model_.pinned.isEmpty()) ll->addLayout(buildShortcuts());
     for (const NavGroup& group : model_.groups) {
       if (ex) {
         ll->addWidget(sectionLabel(group.label, pal));
@@ -522,7 +522,7 @@ void SideNav::rebuild() {
         ll->addWidget(row, 0, ex ? Qt::Alignment() : Qt::AlignHCenter);
       }
     }
-    ll->addWidget(gap(8));
+    ll->addSpacing(8);
     ll->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("navScroll"));
@@ -535,17 +535,17 @@ void SideNav::rebuild() {
     column->addWidget(scroll, 1);
   }
 
-  column->addWidget(buildAwareness());
+  column->addLayout(buildAwareness());
   {
     const QColor border = pal.border;
     auto* divider = new ClickBox(
         [border](QPainter& p, const QRectF& r) { p.fillRect(QRectF(0, 0, r.width(), 1), border); }, nullptr);
     divider->setFixedHeight(1);
-    column->addWidget(inset(divider, ex ? 12 : 8, true, 8));
+    column->addLayout(inset(divider, ex ? 12 : 8, true, 8));
   }
-  column->addWidget(gap(6));
-  column->addWidget(buildAccount());
-  column->addWidget(buildVersion());
+  column->addSpacing(6);
+  column->addLayout(buildAccount());
+  column->addLayout(buildVersion());
 
   auto* inner = new ColumnContent;
   inner->setLayout(column);
@@ -602,11 +602,10 @@ QWidget* SideNav::buildRow(const NavEntry& entry, bool isAddRow, bool locked, bo
   return row;
 }
 
-QWidget* SideNav::buildShortcuts() {
+QLayout* SideNav::buildShortcuts() {
   const bool ex = model_.expanded;
   const Palette& pal = model_.palette;
-  auto* section = new QWidget;
-  auto* l = new QVBoxLayout(section);
+  auto* l = new QVBoxLayout;
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
 
@@ -632,18 +631,16 @@ QWidget* SideNav::buildShortcuts() {
       });
   editToggle_->setObjectName(QStringLiteral("editToggle"));
   if (ex) {
-    auto* header = new QWidget;
-    auto* hl = new QHBoxLayout(header);
+    auto* hl = new QHBoxLayout;
     hl->setContentsMargins(0, 0, 2, 0);
     QWidget* label = sectionLabel(u("快捷"), pal);
     editToggle_->setFixedSize(52, 24);
     hl->addWidget(label, 1);
     hl->addWidget(editToggle_);
-    header->setFixedHeight(24);
-    l->addWidget(header);
+    l->addLayout(hl);
   } else {
     l->addWidget(thinDivider(pal, 6));
-    l->addWidget(gap(4));
+    l->addSpacing(4);
     editToggle_->setFixedSize(30, 22);
     l->addWidget(editToggle_, 0, Qt::AlignHCenter);
   }
@@ -668,16 +665,16 @@ QWidget* SideNav::buildShortcuts() {
   l->addWidget(pinnedList_);
 
   if (editing && !model_.addable.isEmpty()) {
-    l->addWidget(gap(2));
+    l->addSpacing(2);
     addRow_ = buildRow(DesktopFullShellState::addRow(ex), true, false, false);
     addRow_->setObjectName(QStringLiteral("addRow"));
     l->addWidget(addRow_, 0, ex ? Qt::Alignment() : Qt::AlignHCenter);
   }
-  l->addWidget(gap(4));
-  return section;
+  l->addSpacing(4);
+  return l;
 }
 
-QWidget* SideNav::buildAwareness() {
+QLayout* SideNav::buildAwareness() {
   const bool ex = model_.expanded;
   const Palette pal = model_.palette;
   const bool on = services_.settings && services_.settings->contextWatch();
@@ -723,7 +720,7 @@ QWidget* SideNav::buildAwareness() {
   return inset(awareness_, 10, true, 2, 6);
 }
 
-QWidget* SideNav::buildAccount() {
+QLayout* SideNav::buildAccount() {
   const bool ex = model_.expanded;
   const Palette pal = model_.palette;
   AuthService* auth = services_.auth;
@@ -797,14 +794,14 @@ Task<> SideNav::runLogout(QPointer<SideNav> self) {
   AppUi::toast(u("已退出登录"));
 }
 
-QWidget* SideNav::buildVersion() {
+QLayout* SideNav::buildVersion() {
   const bool ex = model_.expanded;
   const Palette pal = model_.palette;
   const std::optional<UpdateInfo> update = services_.update ? services_.update->latest() : std::nullopt;
   if (!ex && !update) {
     version_ = gap(6);
     version_->setObjectName(QStringLiteral("versionChip"));
-    return version_;
+    return inset(version_, 0, true);
   }
   const QString current = versionText();
   QPointer<SideNav> self(this);

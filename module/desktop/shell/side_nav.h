@@ -19,6 +19,8 @@
 #include "core/async/task.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 
+class QLayout;
+
 namespace halvo {
 class AuthService;
 class Clock;
@@ -111,10 +113,10 @@ private:
   void onUserChanged();
   void setAvatarPicture();
   QWidget* buildRow(const NavEntry& entry, bool isAddRow, bool locked, bool removable);
-  QWidget* buildShortcuts();
-  QWidget* buildAwareness();
-  QWidget* buildAccount();
-  QWidget* buildVersion();
+  QLayout* buildShortcuts();
+  QLayout* buildAwareness();
+  QLayout* buildAccount();
+  QLayout* buildVersion();
   void beginDrag(int from, QWidget* row);
   void moveDrag(const QPoint& globalPos);
   void endDrag(const QPoint& globalPos);

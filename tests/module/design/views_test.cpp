@@ -275,6 +275,39 @@ TEST_F(CommonViewsTest, LiquidHoverWithoutTapRisesButNeverShrinks) {
   EXPECT_EQ(h->glowPainter().pointer, QPointF(10, 10));
 }
 
+// At rest the glow draws nothing: a hover holds no layer for it, only its content, until the
+// pointer first comes; then the glow lies over the whole view and shows.
+TEST_F(CommonViewsTest, LiquidHoverMakesItsGlowLayerWithTheFirstHover) {
+  LiquidHoverOptions o;
+  o.glowColour = QColor(Qt::red);
+  auto* content = new QWidget;
+  auto* h = show(new LiquidHover(content, o));
+  h->setFixedSize(120, 60);
+  QApplication::processEvents();
+  EXPECT_EQ(h->findChildren<QWidget*>(), QList<QWidget*>{content});
+  EXPECT_FALSE(h->glowLayer());
+  const QPoint centre(60, 30);
+  const QColor rest = pixelAt(h, centre);
+  QTest::mouseMove(h, QPoint(50, 30));
+  QTest::mouseMove(h, centre);
+  QApplication::processEvents();
+  finish(h->hoverAnimation());
+  QWidget* layer = h->glowLayer();
+  ASSERT_TRUE(layer);
+  EXPECT_TRUE(layer->isVisible());
+  EXPECT_EQ(layer->geometry(), h->rect());
+  const QColor lit = pixelAt(h, centre);
+  EXPECT_GT(lit.red() - std::max(lit.green(), lit.blue()),
+            rest.red() - std::max(rest.green(), rest.blue()) + 10)
+      << rest.name().toStdString() << " " << lit.name().toStdString();
+  // Hovered again later, it keeps the one layer.
+  QTest::mouseMove(h, QPoint(200, 200));
+  finish(h->hoverAnimation());
+  QTest::mouseMove(h, centre);
+  finish(h->hoverAnimation());
+  EXPECT_EQ(h->findChildren<QWidget*>().size(), 2);
+}
+
 TEST_F(CommonViewsTest, DisabledPrimaryButtonIsHalfTransparentAndInert) {
   auto* disabled = show(new PrimaryButton("保存", nullptr));
   QApplication::processEvents();

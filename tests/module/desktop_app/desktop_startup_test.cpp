@@ -389,6 +389,27 @@ TEST_F(StartupTest, TheStartupBaselineListsTheSignedInHomesTexts) {
   expectListedTexts(first.texts, bench::homeTexts());
 }
 
+// A signed-in start's first frame of the home is put together from few widgets: what the side
+// column, the home's buttons and its mode switch draw themselves (spaces, insets, labels, marks),
+// and what nothing draws at rest (a hover's glow, a button made again at once), is no widget of
+// its own (180 widgets in the window at the home's first paint before, 133 now).
+TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
+  int widgets = -1;
+  EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
+    if (widgets >= 0 || event->type() != QEvent::Paint) return;
+    for (QObject* o = watched; o; o = o->parent()) {
+      if (o->inherits("halvo::desktop::JianxiaHomePage")) {
+        widgets = static_cast<int>(root.findChildren<QWidget*>().size());
+        break;
+      }
+    }
+  });
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(spinUntil([&] { return widgets >= 0; }));
+  EXPECT_LE(widgets, 136);
+}
+
 TEST_F(StartupTest, FirstRunGoesFromConsentToGateToShellAndSchedulesTheFirstRunStepsOnce) {
   DesktopApp* app = start();
   ASSERT_TRUE(app);

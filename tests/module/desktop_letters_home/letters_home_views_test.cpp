@@ -4,6 +4,7 @@
 // and actions driven with real clicks.
 #include "module/desktop_letters_home/letters_home_fixture.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/widgets/coach/guide_keys.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 #include "desktop/widgets/letters_home/growth_ring_card.h"
 #include "desktop/widgets/letters_home/home_views.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -31,6 +33,7 @@
 #include "desktop/widgets/letters_home/trace_awareness_card.h"
 #include "services/auth_service.h"
 #include "support/context_world.h"
+#include "support/painted_texts.h"
 #include "support/screenshot.h"
 #include "widgets/common_views.h"
 
@@ -393,6 +396,93 @@ TEST_F(TraceCardTest, SaveButtonIsDisabledWhileSaving) {
   EXPECT_FALSE(named<QWidget>(idle, "clearTrace")) << "no samples: no clear action";
 }
 
+// A home button draws its label and its leading mark itself: it holds no view but a leading view
+// it is given, gives its label to accessibility, and the label and the mark lie where a one-line
+// text view and the mark's view would lie in the button's row, pixel for pixel (bare text
+// buttons, whose face is clear at rest, against that row built with the views over the same
+// background; the glaze marks, whose gradients the toolkit rounds a little differently when
+// drawn at an offset instead of on a view of their own, within two levels).
+TEST(HomeButtonTest, DrawsItsLabelAndMarkWhereTheirViewsWouldWithoutThem) {
+  // A small square standing for a leading mark.
+  const QColor square(0x30, 0x60, 0x90);
+  class Mark : public QWidget {
+  public:
+    explicit Mark(QColor colour) : colour_(colour) { setFixedSize(16, 16); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+    QColor colour_;
+  };
+  enum class Lead { None, View, Drawn, Glaze };
+  struct Case {
+    const char* label;
+    Lead lead;
+    QSize minimum;  // none: its own size
+  };
+  const QColor ink(0x55, 0x4E, 0x44);
+  for (const Case& c : {Case{"怎么用", Lead::View, {}}, Case{"全部", Lead::None, {}},
+                        Case{"想主动问？", Lead::Drawn, {160, 44}}, Case{"", Lead::Drawn, {}},
+                        Case{"随手记一句", Lead::Glaze, {}}}) {
+    SCOPED_TRACE(c.label);
+    HomeButton* button = nullptr;
+    switch (c.lead) {
+      case Lead::None:
+      case Lead::View:
+        button = new HomeButton(
+            HomeButton::Kind::Text, u(c.label), ink, [] {},
+            c.lead == Lead::View ? new Mark(square) : nullptr);
+        break;
+      case Lead::Drawn:
+        button = new HomeButton(
+            HomeButton::Kind::Text, u(c.label), ink, [] {},
+            ButtonMark{16, [square](QPainter& p) { p.fillRect(QRect(0, 0, 16, 16), square); }});
+        break;
+      case Lead::Glaze:
+        button = new HomeButton(
+            HomeButton::Kind::Text, u(c.label), ink, [] {},
+            glazeButtonMark(GlyphId::bolt, ink, 15, false, false));
+        break;
+    }
+    if (c.minimum.isValid()) button->setMinimum(c.minimum, 10);
+    // The row as it was built with a view for the mark and a text view for the label.
+    auto* reference = new QWidget;
+    auto* row = new QHBoxLayout(reference);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(6);
+    row->addStretch(1);
+    if (c.lead == Lead::View || c.lead == Lead::Drawn) row->addWidget(new Mark(square), 0, Qt::AlignVCenter);
+    if (c.lead == Lead::Glaze)
+      row->addWidget(new GlazeMark(GlyphId::bolt, ink, 15, false, false), 0, Qt::AlignVCenter);
+    row->addWidget(new design::PaperText(u(c.label), design::ts(ink, 13, 500)), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    reference->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (c.minimum.isValid()) reference->setMinimumSize(c.minimum);
+    auto* both = new QWidget;
+    auto* l = new QVBoxLayout(both);
+    l->addWidget(button, 0, Qt::AlignLeft);
+    l->addWidget(reference, 0, Qt::AlignLeft);
+    l->addStretch(1);
+    Stage stage(both, {320, 200});
+    EXPECT_EQ(button->findChildren<QWidget*>().size(), c.lead == Lead::View ? 1 : 0);
+    EXPECT_EQ(button->accessibleName(), u(c.label));
+    ASSERT_EQ(button->size(), reference->size());
+    auto area = [&](QWidget* w) { return QRect(w->mapTo(&stage.window, QPoint()), w->size()); };
+    const QImage drawn = stage.window.grab(area(button)).toImage();
+    const QImage want = stage.window.grab(area(reference)).toImage();
+    ASSERT_EQ(drawn.size(), want.size());
+    const int tolerance = c.lead == Lead::Glaze ? 2 : 0;
+    int off = 0, marked = 0;
+    for (int y = 0; y < want.height(); ++y) {
+      for (int x = 0; x < want.width(); ++x) {
+        const QColor a = drawn.pixelColor(x, y), b = want.pixelColor(x, y);
+        off += std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance ||
+               std::abs(a.blue() - b.blue()) > tolerance;
+        marked += b != want.pixelColor(0, 0);
+      }
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(marked, c.lead == Lead::None || QString::fromUtf8(c.label).isEmpty() ? 0 : 40);
+  }
+}
+
 TEST(DigestDialog, SaysWhatSavingUploadsAndHandsBackTheText) {
   QWidget window;
   new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), &window);
@@ -560,6 +650,47 @@ TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {
   EXPECT_FALSE(home->optionalCard("result"));
   EXPECT_TRUE(home->state()->question->text().isEmpty());
   delete stage;
+}
+
+// The mode switch's segments draw their marks, titles and the lines under them themselves (three
+// views inside each before, none now), the title in bold, and a line too long for a narrow
+// segment is cut with an ellipsis as before.
+TEST_F(HomePageTest, TheModeSegmentsDrawTheirMarksAndTextsThemselves) {
+  struct Case {
+    int width;
+    bool cut;  // the lines under the titles no longer fit
+  };
+  for (const Case& c : {Case{1000, false}, Case{360, true}}) {
+    SCOPED_TRACE(c.width);
+    Stage* stage = nullptr;
+    JianxiaHomePage* home = page({c.width, 700}, stage);
+    spinFor(50);
+    struct Want {
+      const char* name;
+      const char* title;
+      const char* line;
+    };
+    for (const Want& w : {Want{"segmentAsk", "求笺匣", "写下问题，等一封回信"},
+                          Want{"segmentTrigger", "主动触发", "不开口，也会收到"}}) {
+      auto* segment = named<QWidget>(home, w.name);
+      ASSERT_TRUE(segment) << w.name;
+      EXPECT_TRUE(segment->findChildren<QWidget*>().isEmpty()) << w.name;
+      std::vector<PaintedText> drawn = paintedTexts(segment);
+      ASSERT_EQ(drawn.size(), 2u) << w.name;
+      // The title first, by its weight.
+      if (drawn[0].weight < drawn[1].weight) std::swap(drawn[0], drawn[1]);
+      EXPECT_EQ(drawn[0].text, u(w.title));
+      EXPECT_EQ(drawn[0].weight, 700);
+      EXPECT_EQ(drawn[1].weight, 400);
+      if (c.cut) {
+        EXPECT_TRUE(drawn[1].text.endsWith(QChar(0x2026))) << drawn[1].text.toStdString();
+        EXPECT_TRUE(u(w.line).startsWith(drawn[1].text.chopped(1))) << drawn[1].text.toStdString();
+      } else {
+        EXPECT_EQ(drawn[1].text, u(w.line));
+      }
+    }
+    delete stage;
+  }
 }
 
 TEST_F(HomePageTest, AllOpensTheLetterModule) {

@@ -253,6 +253,28 @@ TEST_F(SideNavTest, TheColumnIsDrawnStraightOnItsFirstPaintWithItsShadows) {
   }
 }
 
+// The column is put together from its rows and few widgets besides: its gaps and insets are
+// spaces of its layouts, and a row's hover glow is made when the pointer first comes (56 to 62
+// widgets before, wide and narrow, with and without editing; 34 to 38 now).
+TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
+  waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("42")));
+  run(settings.setHomeWidgets({"ledger", "all", "nope", "diary"}));
+  for (const int width : {999, 1280}) {
+    for (const bool editing : {false, true}) {
+      SCOPED_TRACE(testing::Message() << width << (editing ? " editing" : ""));
+      delete shell;
+      settle();
+      makeShell(QSize(width, 720));
+      if (editing) {
+        click(nav()->editToggle());
+        settle();
+      }
+      ASSERT_EQ(nav()->model().editing, editing);
+      EXPECT_LE(nav()->findChildren<QWidget*>().size(), 40);
+    }
+  }
+}
+
 TEST_F(SideNavTest, AccountLinesWithoutAUser) {
   EXPECT_EQ(SideNav::nameLine(nullptr), u("沃青春"));
   EXPECT_EQ(SideNav::idLine(&auth), u("未登录"));

@@ -1,5 +1,6 @@
 #include "desktop/widgets/letters_home/home_views.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -7,11 +8,45 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "design/dq.h"
 #include "design/paper_text.h"
+#include "desktop/widgets/glyphs/glaze_glyph.h"
 
 namespace halvo::desktop {
+
+QRect middleOf(const QLayoutItem* item) {
+  // Centred in its cell as the layout centres a view aligned to the middle.
+  const QRect cell = item->geometry();
+  const QSize size = item->sizeHint();
+  return QRect(cell.x(), cell.y() + (cell.height() - size.height()) / 2, size.width(), size.height());
+}
+
+void paintMark(QWidget* on, const ButtonMark& mark, const QRect& box) {
+  QPainter m(on);
+  m.setClipRect(box);
+  m.translate(box.topLeft());
+  mark.paint(m);
+}
+
+void paintLine(QPainter& p, const QRect& box, const QString& text, const design::TextStyle& style,
+               const QColor& colour, bool elide) {
+  const QFont font = style.font();
+  const QFontMetricsF fm(font);
+  QString line = text;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (elide && box.width() > 0 && fm.horizontalAdvance(line) > box.width())
+    line = fm.elidedText(line, Qt::ElideRight, box.width());
+  const double advance = style.lineAdvance();
+  const double top = box.y() + (box.height() - advance) / 2 + (advance - fm.height()) / 2;
+  p.setFont(font);
+  p.setPen(colour);
+  p.drawText(QPointF(box.x(), top + fm.ascent()), line);
+}
+
+LineCell::LineCell(const design::TextStyle& style)
+    : height_(static_cast<int>(std::ceil(style.lineAdvance()))) {}
 
 ProgressLine::ProgressLine(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
   setFixedHeight(2);
@@ -102,7 +137,20 @@ void ValueBar::paintEvent(QPaintEvent*) {
 
 HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
                        QWidget* leading, QWidget* parent)
-    : QWidget(parent), kind_(kind), label_(label), colour_(colour), onTap_(std::move(onTap)) {
+    : HomeButton(kind, label, colour, std::move(onTap), ButtonMark{}, leading, parent) {}
+
+HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+                       ButtonMark mark, QWidget* parent)
+    : HomeButton(kind, label, colour, std::move(onTap), std::move(mark), nullptr, parent) {}
+
+HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+                       ButtonMark mark, QWidget* leading, QWidget* parent)
+    : QWidget(parent),
+      kind_(kind),
+      label_(label),
+      colour_(colour),
+      onTap_(std::move(onTap)),
+      mark_(std::move(mark)) {
   setObjectName(QStringLiteral("HomeButton"));
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
@@ -111,13 +159,34 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   row->setSpacing(6);
   row->addStretch(1);
   if (leading) row->addWidget(leading, 0, Qt::AlignVCenter);
+  if (mark_) {
+    // Drawn by the button too, in the place the mark's own view would take.
+    markItem_ = new FixedCell(QSize(mark_.side, mark_.side));
+    row->addItem(markItem_);
+  }
   const QColor ink = kind == Kind::Filled ? QColor(Qt::white) : colour;
-  auto* text = new design::PaperText(label, design::ts(ink, 13, kind == Kind::Text ? 500 : 600));
-  text->setObjectName(QStringLiteral("label"));
-  row->addWidget(text, 0, Qt::AlignVCenter);
+  // The button draws its label itself, in the place a one-line text of the label would take: a
+  // page holds many of these, and a widget per label costs its first frame a widget each.
+  labelStyle_ = design::ts(ink, 13, kind == Kind::Text ? 500 : 600);
+  const QFontMetricsF fm(labelStyle_.font());
+  const QSize labelSize(static_cast<int>(std::ceil(fm.horizontalAdvance(label))) + 1,
+                        static_cast<int>(std::ceil(labelStyle_.lineAdvance())));
+  labelItem_ = new FixedCell(labelSize);
+  row->addItem(labelItem_);
   row->addStretch(1);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(label);
 }
+
+ButtonMark glazeButtonMark(GlyphId glyph, const QColor& colour, double size, bool active, bool dark) {
+  const int side = static_cast<int>(std::ceil(size));
+  const GlazePainter glaze{glyph, colour, active, false, dark};
+  return ButtonMark{side, [glaze, side](QPainter& p) { glaze.paint(p, side); }};
+}
+
+QRect HomeButton::labelRect() const { return middleOf(labelItem_); }
+
+QRect HomeButton::markRect() const { return markItem_ ? middleOf(markItem_) : QRect(); }
 
 void HomeButton::setMinimum(QSize size, double radius) {
   setMinimumSize(size);
@@ -167,6 +236,13 @@ void HomeButton::paintEvent(QPaintEvent*) {
   p.setPen(pen);
   p.setBrush(fill);
   p.drawRoundedRect(r, radius_, radius_);
+  if (markItem_) {
+    p.end();
+    paintMark(this, mark_, markRect());
+    p.begin(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+  }
+  if (!label_.isEmpty()) paintLine(p, labelRect(), label_, labelStyle_, labelStyle_.colour, false);
 }
 
 void HomeButton::mousePressEvent(QMouseEvent* event) {

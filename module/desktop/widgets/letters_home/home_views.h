@@ -3,10 +3,16 @@
 #pragma once
 
 #include <QColor>
+#include <QLayoutItem>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
+
+#include "design/ui_scale.h"
+#include "desktop/widgets/glyphs/glyph_of_module.h"
+
+class QPainter;
 
 namespace halvo::desktop {
 
@@ -62,9 +68,67 @@ private:
   QColor colour_;
 };
 
+// A mark a button draws before its label: a square of `side` pixels, drawn by `paint` with the
+// square at the painter's origin.
+struct ButtonMark {
+  int side = 0;
+  std::function<void(QPainter&)> paint;
+  explicit operator bool() const { return side > 0 && static_cast<bool>(paint); }
+};
+
+// A place of a fixed size in a row, spaced from its neighbours as a view would be (the row's
+// spacing leaves out its spacer items): for what the row's owner draws itself.
+class FixedCell : public QLayoutItem {
+public:
+  explicit FixedCell(QSize size) : size_(size) {}
+  QSize sizeHint() const override { return size_; }
+  QSize minimumSize() const override { return size_; }
+  QSize maximumSize() const override { return size_; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  void setGeometry(const QRect& rect) override { rect_ = rect; }
+  QRect geometry() const override { return rect_; }
+
+private:
+  QSize size_;
+  QRect rect_;
+};
+
+// The place of one line of text cut to the width it is given (as a one-line text view that
+// ignores its width's hint takes it): any width, the line's height.
+class LineCell : public QLayoutItem {
+public:
+  explicit LineCell(const design::TextStyle& style);
+  QSize sizeHint() const override { return QSize(0, height_); }
+  QSize minimumSize() const override { return QSize(0, height_); }
+  QSize maximumSize() const override { return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return false; }
+  void setGeometry(const QRect& rect) override { rect_ = rect; }
+  QRect geometry() const override { return rect_; }
+
+private:
+  int height_;
+  QRect rect_;
+};
+
+// An item's place of its own size, centred in its cell as a layout centres a view aligned to the
+// middle.
+QRect middleOf(const QLayoutItem* item);
+// Draws `mark` in `box` of `on` with a painter of its own, as a view of its own there would.
+void paintMark(QWidget* on, const ButtonMark& mark, const QRect& box);
+// One line of `text` in `box` as a one-line text view draws it: left, in the middle, the line
+// height's extra shared above and below the glyphs; cut with an ellipsis when `elide` and it does
+// not fit.
+void paintLine(QPainter& p, const QRect& box, const QString& text, const design::TextStyle& style,
+               const QColor& colour, bool elide);
+
+// The glaze glyph family's mark alone (as GlazeMark draws it), for a button.
+ButtonMark glazeButtonMark(GlyphId glyph, const QColor& colour, double size, bool active, bool dark);
+
 // The home's buttons: filled in a colour (white label), outlined, or a bare text button; an
-// optional leading view (a mark, a spinner). A disabled button is drawn at half opacity and
-// ignores clicks.
+// optional leading mark (drawn by the button) or view (a spinner). A disabled button is drawn at
+// half opacity and ignores clicks.
 class HomeButton : public QWidget {
   Q_OBJECT
 public:
@@ -72,9 +136,16 @@ public:
 
   HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
              QWidget* leading = nullptr, QWidget* parent = nullptr);
+  HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+             ButtonMark mark, QWidget* parent = nullptr);
   void setButtonEnabled(bool enabled);
   bool buttonEnabled() const { return enabled_; }
   QString label() const { return label_; }
+  // Where the label is drawn, in the button.
+  QRect labelRect() const;
+  // Where the leading mark is drawn (none without one).
+  QRect markRect() const;
+  const design::TextStyle& labelStyle() const { return labelStyle_; }
   void setMinimum(QSize size, double radius);
   // Runs the tap as a click would (tests and keyboard activation).
   void click();
@@ -87,10 +158,17 @@ protected:
   void leaveEvent(QEvent* event) override;
 
 private:
+  HomeButton(Kind kind, const QString& label, const QColor& colour, std::function<void()> onTap,
+             ButtonMark mark, QWidget* leading, QWidget* parent);
+
   Kind kind_;
   QString label_;
+  design::TextStyle labelStyle_;
+  QLayoutItem* labelItem_ = nullptr;  // the label's place in the row
   QColor colour_;
   std::function<void()> onTap_;
+  ButtonMark mark_;
+  QLayoutItem* markItem_ = nullptr;  // the mark's place in the row
   bool enabled_ = true;
   bool pressed_ = false;
   bool hovered_ = false;

@@ -179,19 +179,61 @@ protected:
       design::prepareBoxShadows({glow()}, kRadius, devicePixelRatioF(), box().size());
   }
   void paintEvent(QPaintEvent*) override {
-    if (shown_ <= 0) return;
     const design::DPalette pal = design::DQ::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(shown_);
-    const QRectF r = box();
-    if (!pal.dark) design::paintBoxShadow(p, r, kRadius, glow());
-    p.setBrush(alpha(Qt::white, pal.dark ? 0.1 : 0.8));
-    p.setPen(QPen(alpha(accent_, 0.7), 1));
-    p.drawRoundedRect(r, kRadius, kRadius);
+    if (shown_ > 0) {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setOpacity(shown_);
+      const QRectF r = box();
+      if (!pal.dark) design::paintBoxShadow(p, r, kRadius, glow());
+      p.setBrush(alpha(Qt::white, pal.dark ? 0.1 : 0.8));
+      p.setPen(QPen(alpha(accent_, 0.7), 1));
+      p.drawRoundedRect(r, kRadius, kRadius);
+    }
+    if (!markItem_) return;
+    paintMark(this, mark_, middleOf(markItem_));
+    QPainter t(this);
+    t.setRenderHint(QPainter::TextAntialiasing);
+    paintLine(t, titleItem_->geometry(), title_, titleStyle_, titleStyle_.colour, true);
+    paintLine(t, subtitleItem_->geometry(), subtitle_, subtitleStyle_, pal.role(design::PaletteRole::InkSoft),
+              true);
   }
 
+public:
+  // The mark, the title and the line under it, drawn by the segment in the places their views
+  // took: a page's first frame pays for every view it holds.
+  void setContent(ButtonMark mark, const QString& title, const design::TextStyle& titleStyle,
+                  const QString& subtitle, const design::TextStyle& subtitleStyle) {
+    mark_ = std::move(mark);
+    title_ = title;
+    titleStyle_ = titleStyle;
+    subtitle_ = subtitle;
+    subtitleStyle_ = subtitleStyle;
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 8, 12, 8);
+    h->setSpacing(10);
+    markItem_ = new FixedCell(QSize(mark_.side, mark_.side));
+    h->addItem(markItem_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    titleItem_ = new LineCell(titleStyle_);
+    texts->addItem(titleItem_);
+    subtitleItem_ = new LineCell(subtitleStyle_);
+    texts->addItem(subtitleItem_);
+    h->addLayout(texts, 1);
+    setAccessibleName(title + QLatin1Char(' ') + subtitle);
+  }
+  QString title() const { return title_; }
+  QString subtitle() const { return subtitle_; }
+
 private:
+  ButtonMark mark_;
+  QString title_, subtitle_;
+  design::TextStyle titleStyle_, subtitleStyle_;
+  QLayoutItem* markItem_ = nullptr;
+  QLayoutItem* titleItem_ = nullptr;
+  QLayoutItem* subtitleItem_ = nullptr;
+
   static constexpr double kRadius = 13;
   QRectF box() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
   design::BoxShadow glow() const { return design::BoxShadow{alpha(accent_, 0.18), {0, 3}, 10, 0}; }
@@ -257,10 +299,58 @@ private:
   QColor colour_;
 };
 
-// A small painted icon of the page's cards and bar.
+// The small painted icons of the page's cards and bar, drawn in a `side` square at the origin.
+enum class IconKind { Info, Hourglass, Chevron, Clock, Book, Phone, Explore };
+
+void paintIcon(QPainter& p, IconKind kind, const QColor& colour, int side, bool dot) {
+  using enum IconKind;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(side / 24.0, side / 24.0);
+  p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  switch (kind) {
+    case Info:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+      p.drawPoint(QPointF(12, 7.8));
+      break;
+    case Hourglass:
+      p.drawPolyline(QPolygonF{QPointF(6, 3.5), QPointF(18, 3.5), QPointF(12, 12), QPointF(18, 20.5),
+                               QPointF(6, 20.5), QPointF(12, 12), QPointF(6, 3.5)});
+      break;
+    case Chevron:
+      p.drawPolyline(QPolygonF{QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)});
+      break;
+    case Clock:
+      p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+      p.drawPolyline(QPolygonF{QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)});
+      break;
+    case Book:
+      p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
+      p.drawLine(QPointF(12, 4), QPointF(12, 20));
+      break;
+    case Phone:
+      p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2.2, 2.2);
+      p.drawLine(QPointF(10.5, 18.2), QPointF(13.5, 18.2));
+      if (dot) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRedDot);
+        p.drawEllipse(QRectF(24 - 7 * 24.0 / side, 0, 7 * 24.0 / side, 7 * 24.0 / side));
+      }
+      break;
+    case Explore:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.setBrush(colour);
+      p.drawPolygon(
+          QPolygonF{QPointF(15.5, 8.5), QPointF(13.2, 13.2), QPointF(8.5, 15.5), QPointF(10.8, 10.8)});
+      break;
+  }
+}
+
+// One of them as a view.
 class Icon : public QWidget {
 public:
-  enum Kind { Info, Hourglass, Chevron, Clock, Book, Phone, Explore };
+  using Kind = IconKind;
   Icon(Kind kind, const QColor& colour, int size, QWidget* parent = nullptr)
       : QWidget(parent), kind_(kind), colour_(colour) {
     setFixedSize(size, size);
@@ -271,53 +361,18 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(width() / 24.0, height() / 24.0);
-    p.setPen(QPen(colour_, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    switch (kind_) {
-      case Info:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
-        p.drawPoint(QPointF(12, 7.8));
-        break;
-      case Hourglass:
-        p.drawPolyline(QPolygonF{QPointF(6, 3.5), QPointF(18, 3.5), QPointF(12, 12), QPointF(18, 20.5),
-                                 QPointF(6, 20.5), QPointF(12, 12), QPointF(6, 3.5)});
-        break;
-      case Chevron:
-        p.drawPolyline(QPolygonF{QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)});
-        break;
-      case Clock:
-        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-        p.drawPolyline(QPolygonF{QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)});
-        break;
-      case Book:
-        p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
-        p.drawLine(QPointF(12, 4), QPointF(12, 20));
-        break;
-      case Phone:
-        p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2.2, 2.2);
-        p.drawLine(QPointF(10.5, 18.2), QPointF(13.5, 18.2));
-        if (dot) {
-          p.setPen(Qt::NoPen);
-          p.setBrush(kRedDot);
-          p.drawEllipse(QRectF(24 - 7 * 24.0 / width(), 0, 7 * 24.0 / width(), 7 * 24.0 / width()));
-        }
-        break;
-      case Explore:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setBrush(colour_);
-        p.drawPolygon(
-            QPolygonF{QPointF(15.5, 8.5), QPointF(13.2, 13.2), QPointF(8.5, 15.5), QPointF(10.8, 10.8)});
-        break;
-    }
+    paintIcon(p, kind_, colour_, width(), dot);
   }
 
 private:
   Kind kind_;
   QColor colour_;
 };
+
+// One of them before a button's label, drawn by the button.
+ButtonMark iconMark(IconKind kind, const QColor& colour, int size, bool dot = false) {
+  return ButtonMark{size, [kind, colour, size, dot](QPainter& p) { paintIcon(p, kind, colour, size, dot); }};
+}
 
 // The grid of letter cards: two columns from an inner width of 620, 10 pixels apart.
 class BagsGrid : public QWidget {
@@ -410,12 +465,17 @@ MiniappAction::MiniappAction(QWidget* parent) : QWidget(parent) {
 }
 
 bool MiniappAction::event(QEvent* event) {
-  if ((event->type() == QEvent::Polish || event->type() == QEvent::ParentChange) && !attached_) {
+  const bool polish = event->type() == QEvent::Polish;
+  if ((polish || event->type() == QEvent::ParentChange) && !attached_) {
     if (auto* settings = Provider::of<DesktopSettings>(this)) {
       attached_ = true;
       connect(settings, &DesktopSettings::changed, this, &MiniappAction::rebuild);
+      rebuild();
+    } else if (polish) {
+      // Out of the settings' reach the button shows the unbound state; made before the polish,
+      // it would be made again by the move into the page that brings the settings in reach.
+      rebuild();
     }
-    rebuild();
   }
   return QWidget::event(event);
 }
@@ -425,15 +485,13 @@ void MiniappAction::rebuild() {
   bound_ = settings && settings->miniappBound();
   const design::DPalette pal = design::DQ::read(this);
   const QColor colour = bound_ ? pal.accent : pal.inkSoft;
-  auto* icon = new Icon(Icon::Phone, colour, 17);
-  icon->dot = !bound_;
   QPointer<MiniappAction> self(this);
   auto* button = new HomeButton(
       HomeButton::Kind::Text, bound_ ? u("已同步手机") : u("绑定手机提醒"), colour,
       [self] {
         if (self) showMiniappBindDialog(self);
       },
-      icon);
+      iconMark(IconKind::Phone, colour, 17, !bound_));
   button->setToolTip(bound_ ? u("笺匣提醒已同步到手机") : u("让笺匣提醒到手机上（只需三步）"));
   while (QLayoutItem* item = layout()->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -835,7 +893,7 @@ QWidget* JianxiaHomePage::pageBar() {
       [self] {
         if (self) showJianxiaOnboarding(self, false);
       },
-      new Icon(Icon::Explore, pal.inkSoft, 16));
+      iconMark(IconKind::Explore, pal.inkSoft, 16));
   howTo->setObjectName(QStringLiteral("howTo"));
   row->addWidget(howTo);
   QPointer<JianxiaHomeState> state = state_;
@@ -844,7 +902,7 @@ QWidget* JianxiaHomePage::pageBar() {
       [state] {
         if (state) state->load();
       },
-      new GlazeMark(GlyphId::refresh, kRefreshBlue, 19, false, pal.dark));
+      glazeButtonMark(GlyphId::refresh, kRefreshBlue, 19, false, pal.dark));
   refresh->setObjectName(QStringLiteral("refresh"));
   refresh->setToolTip(u("刷新笺匣"));
   row->addWidget(refresh);
@@ -875,17 +933,9 @@ QWidget* JianxiaHomePage::modeSwitch() {
     QPointer<JianxiaHomeState> state = state_;
     auto* seg = new Segment(selected, was == i, accent);
     seg->setObjectName(i == 0 ? QStringLiteral("segmentAsk") : QStringLiteral("segmentTrigger"));
-    auto* h = new QHBoxLayout(seg);
-    h->setContentsMargins(12, 8, 12, 8);
-    h->setSpacing(10);
-    h->addWidget(new GlazeMark(segs[i].glyph, segs[i].colour, 17, selected, pal.dark), 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* title = elided(new design::PaperText(
-        u(segs[i].title), design::ts(selected ? segmentTitleColour(pal, accent) : pal.ink, 13.5, 700)));
-    texts->addWidget(title);
-    texts->addWidget(elided(text(u(segs[i].subtitle), 11, 400, design::PaletteRole::InkSoft)));
-    h->addLayout(texts, 1);
+    seg->setContent(glazeButtonMark(segs[i].glyph, segs[i].colour, 17, selected, pal.dark), u(segs[i].title),
+                    design::ts(selected ? segmentTitleColour(pal, accent) : pal.ink, 13.5, 700),
+                    u(segs[i].subtitle), design::ts(QColor(), 11, 400));
     // The hover-and-press view: no lift or growth, 0.975 while pressed, the accent glow while
     // selected.
     design::LiquidHoverOptions o;
@@ -932,7 +982,7 @@ QWidget* JianxiaHomePage::askBody() {
       [state] {
         if (state) state->ask();
       },
-      new GlazeMark(GlyphId::star, Qt::white, 16, true, design::DQ::read(this).dark));
+      glazeButtonMark(GlyphId::star, Qt::white, 16, true, design::DQ::read(this).dark));
   ask->setObjectName(QStringLiteral("askButton"));
   ask->setMinimum(QSize(126, 40), 12);
   row->addWidget(ask);
@@ -958,7 +1008,7 @@ QWidget* JianxiaHomePage::triggerBody() {
       [state] {
         if (state) state->setMode(0);
       },
-      new Icon(Icon::Book, pal.inkSoft, 14));
+      iconMark(IconKind::Book, pal.inkSoft, 14));
   toAsk->setObjectName(QStringLiteral("toAsk"));
   first->addWidget(toAsk, 0, Qt::AlignVCenter);
   col->addLayout(first);
@@ -972,7 +1022,7 @@ QWidget* JianxiaHomePage::triggerBody() {
       [state] {
         if (state) state->trigger();
       },
-      new GlazeMark(GlyphId::bolt, Qt::white, 16, true, pal.dark));
+      glazeButtonMark(GlyphId::bolt, Qt::white, 16, true, pal.dark));
   now->setObjectName(QStringLiteral("triggerButton"));
   now->setMinimum(QSize(140, 42), 12);
   last->addWidget(now, 0, Qt::AlignVCenter);
@@ -1038,7 +1088,7 @@ QWidget* JianxiaHomePage::noteCard() {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  row->addWidget(new Icon(Icon::Info, pal.inkSoft, 18), 0, Qt::AlignTop);
+  row->addWidget(new Icon(IconKind::Info, pal.inkSoft, 18), 0, Qt::AlignTop);
   auto* note = new design::PaperText(state_->note, design::ts(QColor(), 13, 400, false, 0, 1.6));
   note->setRole(design::PaletteRole::InkSoft);
   note->setWrap(true);
@@ -1051,7 +1101,7 @@ QWidget* JianxiaHomePage::noteCard() {
   }
   // A reply that came while the user was elsewhere waits here for a click.
   content->setAttribute(Qt::WA_TransparentForMouseEvents);
-  row->addWidget(new Icon(Icon::Chevron, pal.inkSoft, 16), 0, Qt::AlignVCenter);
+  row->addWidget(new Icon(IconKind::Chevron, pal.inkSoft, 16), 0, Qt::AlignVCenter);
   QPointer<JianxiaHomeState> state = state_;
   auto* card = new AppCard(content, QMargins(16, 16, 16, 16), std::nullopt, [state] {
     if (state) state->openLate();
@@ -1080,7 +1130,7 @@ QWidget* JianxiaHomePage::resultCard() {
   row->setSpacing(8);
   if (!state_->resultAuspiciousTime.isEmpty()) {
     auto* pill = new HomeButton(HomeButton::Kind::Outlined, auspiciousPillText(state_->resultAuspiciousTime),
-                                accent, {}, new Icon(Icon::Clock, accent, 13));
+                                accent, {}, iconMark(IconKind::Clock, accent, 13));
     pill->setObjectName(QStringLiteral("auspiciousPill"));
     pill->setCursor(Qt::ArrowCursor);
     pill->setMinimum(QSize(0, 28), 14);
@@ -1092,7 +1142,7 @@ QWidget* JianxiaHomePage::resultCard() {
         [state, id] {
           if (state) state->openDetail(id);
         },
-        new Icon(Icon::Book, accent, 14));
+        iconMark(IconKind::Book, accent, 14));
     read->setObjectName(QStringLiteral("readResult"));
     row->addWidget(read);
   }
@@ -1113,14 +1163,14 @@ QWidget* JianxiaHomePage::pendingCard() {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(new Icon(Icon::Hourglass, accent, 20), 0, Qt::AlignVCenter);
+  row->addWidget(new Icon(IconKind::Hourglass, accent, 20), 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
   texts->addWidget(text(u("有一封笺匣写好了，等你拆开"), 13.5, 600));
   if (!state_->pendingQuestion.isEmpty())
     texts->addWidget(elided(text(state_->pendingQuestion, 12, 400, design::PaletteRole::InkSoft)));
   row->addLayout(texts, 1);
-  row->addWidget(new Icon(Icon::Chevron, design::DQ::read(this).inkSoft, 16), 0, Qt::AlignVCenter);
+  row->addWidget(new Icon(IconKind::Chevron, design::DQ::read(this).inkSoft, 16), 0, Qt::AlignVCenter);
   QPointer<JianxiaHomeState> state = state_;
   const QString id = state_->pendingId;
   auto* card = new AppCard(content, QMargins(16, 16, 16, 16), std::nullopt, [state, id] {

@@ -313,7 +313,7 @@ void TraceAwarenessCard::build(QWidget* into, const TraceSources& s) {
       [controller] {
         if (controller) controller->toFullWithAwareness();
       },
-      new GlazeMark(GlyphId::knob, accent_, 16, false, pal.dark));
+      glazeButtonMark(GlyphId::knob, accent_, 16, false, pal.dark));
   settingsButton->setObjectName(QStringLiteral("guideAwarenessKey"));
   setGuideTarget(guideAwarenessKey, settingsButton);
   summaryRow->addWidget(settingsButton, 0, Qt::AlignVCenter);
@@ -321,10 +321,10 @@ void TraceAwarenessCard::build(QWidget* into, const TraceSources& s) {
 
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);
-  QWidget* saveLead = digesting_ ? static_cast<QWidget*>(new SpinRing(pal.inkSoft, 14, 1.8))
-                                 : new GlazeMark(GlyphId::quill, kSaveGreen, 16, false, pal.dark);
-  auto* save = new HomeButton(HomeButton::Kind::Outlined, digesting_ ? u("保存中…") : u("沉淀成手记"),
-                              pal.ink, onDigest_, saveLead);
+  auto* save = digesting_ ? new HomeButton(HomeButton::Kind::Outlined, u("保存中…"), pal.ink, onDigest_,
+                                           new SpinRing(pal.inkSoft, 14, 1.8))
+                          : new HomeButton(HomeButton::Kind::Outlined, u("沉淀成手记"), pal.ink, onDigest_,
+                                           glazeButtonMark(GlyphId::quill, kSaveGreen, 16, false, pal.dark));
   save->setObjectName(QStringLiteral("digestButton"));
   save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   save->setButtonEnabled(bool(onDigest_));
@@ -334,7 +334,7 @@ void TraceAwarenessCard::build(QWidget* into, const TraceSources& s) {
       [controller] {
         if (controller) controller->toNote();
       },
-      new GlazeMark(GlyphId::bolt, pal.inkSoft, 15, false, pal.dark));
+      glazeButtonMark(GlyphId::bolt, pal.inkSoft, 15, false, pal.dark));
   note->setObjectName(QStringLiteral("noteButton"));
   note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   actions->addWidget(note, 1);
