@@ -94,8 +94,10 @@ public:
   }
 
   // Takes the picture of `module` (its host alone, on a transparent ground without the window
-  // colour) into the kept buffer, drawn at `at` inside the content area `area`.
-  void cover(const QRect& area, QWidget* module, const QPoint& at, double opacity) {
+  // colour) into the kept buffer, drawn at `at` inside the content area `area`. `content` is the
+  // content area: what lies between it and the cover (the shadows its pages cast past its edges)
+  // goes into the picture too, where it falls on the module.
+  void cover(const QRect& area, QWidget* content, QWidget* module, const QPoint& at, double opacity) {
     const qreal dpr = module->devicePixelRatioF();
     // The buffer has the content area's size, which holds a module of any width: narrow and wide
     // modules take their pictures into its corner.
@@ -106,14 +108,24 @@ public:
       shot_.setDevicePixelRatio(dpr);
       shot_.fill(Qt::transparent);  // a pixmap with an alpha channel (a new one is opaque)
       ++buffers_;
-    }
-    used_ = QRect(QPoint(0, 0), module->size() * dpr);
-    {
+    } else {
       QPainter clear(&shot_);
       clear.setCompositionMode(QPainter::CompositionMode_Source);
       clear.fillRect(QRect(QPoint(0, 0), module->size()), Qt::transparent);
     }
+    used_ = QRect(QPoint(0, 0), module->size() * dpr);
     module->render(&shot_, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (QWidget* layers = parentWidget(); layers && content && content->parentWidget() == layers) {
+      const QObjectList& kids = layers->children();
+      const QRect onModule(area.topLeft() + at, module->size());
+      QPainter p(&shot_);
+      p.setClipRect(QRect(QPoint(0, 0), module->size()));
+      for (qsizetype i = kids.indexOf(content) + 1; i < kids.size() && kids.at(i) != this; ++i) {
+        auto* between = qobject_cast<QWidget*>(kids.at(i));
+        if (!between || between->isHidden() || !between->geometry().intersects(onModule)) continue;
+        between->render(&p, between->pos() - onModule.topLeft(), QRegion(), QWidget::DrawChildren);
+      }
+    }
     at_ = at;
     opacity_ = opacity;
     setGeometry(area);
@@ -535,7 +547,7 @@ void DesktopFullShell::select(int index) {
     // area and its column paint nothing of their own: the module's host is the whole picture
     // (and the hidden modules beside it are not walked to take it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_->geometry(), host, column_->pos() + host->pos(), contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), contentArea_, host, column_->pos() + host->pos(), contentOpacity());
   }
   applyFade();
 }
