@@ -87,6 +87,7 @@ private:
 class FadeCover : public QWidget {
 public:
   FadeCover(design::AmbientBackground* backdrop, QWidget* parent) : QWidget(parent), backdrop_(backdrop) {
+    setObjectName(QStringLiteral("fadeCover"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -182,6 +183,16 @@ private:
 
 // The widget and what it holds on a transparent picture. (QWidget::grab fills the window colour
 // in first: the fade's picture then laid a pale slab over the backdrop until the fade ended.)
+// Shows now what `root`'s pages added to their layouts as they first showed (a page that builds
+// its content in its show event): Qt shows such a widget from the event loop, after the fade's
+// picture was taken, which then had the page without its content (an empty column faded in and
+// the page came in at once as the fade ended).
+void showWhatLayoutsAdded(QWidget* root) {
+  for (QWidget* w : root->findChildren<QWidget*>())
+    if (w->isHidden() && !w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+      QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
+}
+
 // A page's colours with a see-through page colour, so the backdrop shows through every page.
 design::DPalette transparentPage(bool dark, const QColor& accent) {
   design::DPalette palette(dark, accent);
@@ -546,6 +557,7 @@ void DesktopFullShell::select(int index) {
     // The module as it first shows, laid out, is the one picture the fade blends. The content
     // area and its column paint nothing of their own: the module's host is the whole picture
     // (and the hidden modules beside it are not walked to take it).
+    showWhatLayoutsAdded(host);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     fadeCover_->cover(contentArea_->geometry(), contentArea_, host, column_->pos() + host->pos(), contentOpacity());
   }
