@@ -100,40 +100,31 @@ public:
   // goes into the picture too, where it falls on the module.
   void cover(const QRect& area, QWidget* content, QWidget* module, const QPoint& at, double opacity) {
     const qreal dpr = module->devicePixelRatioF();
-    QWidget* window = module->window();
-    // The picture is taken where the module stands in the window, as a grab of the window would
-    // be: its cards are then drawn straight into it (drawn anywhere else, every card with a shadow
-    // went through a picture of its own, allocated and filled, for this one picture). The buffer
-    // reaches from the window's corner to the content area's far corner, which holds a module of
-    // any width; only the module's part of it is ever written, and so brought into memory.
-    const QRect place(module->mapTo(window, QPoint(0, 0)), module->size());
-    const QRect areaInWindow(mapTo(window, QPoint(0, 0)) - pos() + area.topLeft(), area.size());
-    const QSize need = (QSize(areaInWindow.right() + 1, areaInWindow.bottom() + 1)
-                            .expandedTo(QSize(place.right() + 1, place.bottom() + 1)) *
-                        dpr);
+    // The buffer has the content area's size, which holds a module of any width: narrow and wide
+    // modules take their pictures into its corner.
+    const QSize need = area.size().expandedTo(module->size()) * dpr;
     if (shot_.isNull() || shot_.devicePixelRatio() != dpr || shot_.width() < need.width() ||
         shot_.height() < need.height()) {
-      shot_ = QImage(need, QImage::Format_ARGB32_Premultiplied);
+      shot_ = QPixmap(need);
       shot_.setDevicePixelRatio(dpr);
+      shot_.fill(Qt::transparent);  // a pixmap with an alpha channel (a new one is opaque)
       ++buffers_;
-    }
-    {
+    } else {
       QPainter clear(&shot_);
       clear.setCompositionMode(QPainter::CompositionMode_Source);
-      clear.fillRect(place, Qt::transparent);
+      clear.fillRect(QRect(QPoint(0, 0), module->size()), Qt::transparent);
     }
-    used_ = QRectF(QPointF(place.topLeft()) * dpr, QSizeF(place.size()) * dpr);
-    module->render(&shot_, place.topLeft(), QRegion(), QWidget::DrawChildren);
+    used_ = QRect(QPoint(0, 0), module->size() * dpr);
+    module->render(&shot_, QPoint(), QRegion(), QWidget::DrawChildren);
     if (QWidget* layers = parentWidget(); layers && content && content->parentWidget() == layers) {
       const QObjectList& kids = layers->children();
+      const QRect onModule(area.topLeft() + at, module->size());
       QPainter p(&shot_);
-      p.setClipRect(place);
+      p.setClipRect(QRect(QPoint(0, 0), module->size()));
       for (qsizetype i = kids.indexOf(content) + 1; i < kids.size() && kids.at(i) != this; ++i) {
         auto* between = qobject_cast<QWidget*>(kids.at(i));
-        if (!between || between->isHidden()) continue;
-        const QPoint from = between->mapTo(window, QPoint(0, 0));
-        if (!QRect(from, between->size()).intersects(place)) continue;
-        between->render(&p, from, QRegion(), QWidget::DrawChildren);
+        if (!between || between->isHidden() || !between->geometry().intersects(onModule)) continue;
+        between->render(&p, between->pos() - onModule.topLeft(), QRegion(), QWidget::DrawChildren);
       }
     }
     at_ = at;
@@ -152,7 +143,7 @@ public:
   }
   // Lets go of the buffer (the window at rest, or no switch running).
   void release() {
-    if (isHidden()) shot_ = QImage();
+    if (isHidden()) shot_ = QPixmap();
   }
   int paints() const { return paints_; }
   int buffers() const { return buffers_; }
@@ -163,13 +154,13 @@ protected:
     QPainter p(this);
     backdrop_->paintBackdrop(p, QRect(mapTo(backdrop_, QPoint(0, 0)), size()));
     p.setOpacity(opacity_);
-    p.drawImage(QPointF(at_), shot_, used_);
+    p.drawPixmap(QPointF(at_), shot_, QRectF(used_));
   }
 
 private:
   design::AmbientBackground* backdrop_;
-  QImage shot_;
-  QRectF used_;  // the module's picture in the buffer, in its pixels
+  QPixmap shot_;
+  QRect used_;  // the module's picture in the buffer, in its pixels
   QPoint at_;
   double opacity_ = 1;
   int paints_ = 0;
