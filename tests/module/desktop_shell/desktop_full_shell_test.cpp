@@ -502,10 +502,16 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     const auto apart = [](QColor a, QColor b) {
       return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
     };
-    const QColor midFade = root->grab().toImage().pixelColor(button.center());
-    EXPECT_GE(apart(midFade, backdropAt(button.center())), 40)
-        << "the button is not in the fade's picture: " << midFade.name().toStdString() << " over "
-        << backdropAt(button.center()).name().toStdString();
+    QWidget* overview = nullptr;
+    for (QWidget* w : shell->hostAt(ledger)->findChildren<QWidget*>(QStringLiteral("overviewCard")))
+      if (w->isVisible()) overview = w;
+    ASSERT_TRUE(overview);
+    // The middle of the overview card's right half, which holds nothing but the card's paper.
+    const QPoint paper = overview->mapTo(root.get(), QPoint(overview->width() * 3 / 4, overview->height() / 2));
+    const QImage midFade = root->grab().toImage();
+    EXPECT_GE(apart(midFade.pixelColor(button.center()), backdropAt(button.center())), 40)
+        << "the button is not in the fade's picture: " << midFade.pixelColor(button.center()).name().toStdString()
+        << " over " << backdropAt(button.center()).name().toStdString();
     // The switch's own first frame (the side navigation's rows, the new module) is not the fade's.
     fade->setCurrentTime(fade->currentTime() + 25);
     QApplication::processEvents();
@@ -536,6 +542,13 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
       drainEvents();
       return img;
     }();
+    // Mid-fade, the picture puts each part of the page where it is once the fade has ended.
+    for (const QPoint at : {button.center(), paper}) {
+      EXPECT_LT(apart(midFade.pixelColor(at), after.pixelColor(at)), apart(backdropAt(at), after.pixelColor(at)))
+          << "at " << at.x() << "," << at.y() << " mid-fade " << midFade.pixelColor(at).name().toStdString()
+          << ", after " << after.pixelColor(at).name().toStdString() << ", backdrop "
+          << backdropAt(at).name().toStdString();
+    }
     const QPoint below(button.center().x(), button.bottom() + 6);
     EXPECT_LT(after.pixelColor(below).lightness(), without.pixelColor(below).lightness())
         << "no shadow under the button after the fade";
