@@ -140,8 +140,8 @@ private:
     QWidget* parent = w->parentWidget();
     if (!parent) return nullptr;
     const QWidget* window = w->window();
-    const QRect seen =
-        bounds.toAlignedRect() & QRect(window == w ? QPoint(0, 0) : w->mapFrom(window, QPoint(0, 0)), window->size());
+    const QRect seen = bounds.toAlignedRect() &
+                       QRect(window == w ? QPoint(0, 0) : w->mapFrom(window, QPoint(0, 0)), window->size());
     for (QWidget* a = parent;; a = a->parentWidget()) {
       const auto* area = a->parentWidget() ? qobject_cast<QAbstractScrollArea*>(a->parentWidget()) : nullptr;
       const bool stop = a->isWindow() || !a->parentWidget() ||

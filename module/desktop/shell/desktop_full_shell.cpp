@@ -559,7 +559,8 @@ void DesktopFullShell::select(int index) {
     // (and the hidden modules beside it are not walked to take it).
     showWhatLayoutsAdded(host);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_->geometry(), contentArea_, host, column_->pos() + host->pos(), contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), contentArea_, host, column_->pos() + host->pos(),
+                      contentOpacity());
   }
   applyFade();
 }

@@ -507,11 +507,13 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
       if (w->isVisible()) overview = w;
     ASSERT_TRUE(overview);
     // The middle of the overview card's right half, which holds nothing but the card's paper.
-    const QPoint paper = overview->mapTo(root.get(), QPoint(overview->width() * 3 / 4, overview->height() / 2));
+    const QPoint paper =
+        overview->mapTo(root.get(), QPoint(overview->width() * 3 / 4, overview->height() / 2));
     const QImage midFade = root->grab().toImage();
     EXPECT_GE(apart(midFade.pixelColor(button.center()), backdropAt(button.center())), 40)
-        << "the button is not in the fade's picture: " << midFade.pixelColor(button.center()).name().toStdString()
-        << " over " << backdropAt(button.center()).name().toStdString();
+        << "the button is not in the fade's picture: "
+        << midFade.pixelColor(button.center()).name().toStdString() << " over "
+        << backdropAt(button.center()).name().toStdString();
     // The switch's own first frame (the side navigation's rows, the new module) is not the fade's.
     fade->setCurrentTime(fade->currentTime() + 25);
     QApplication::processEvents();
@@ -527,8 +529,9 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     // repaint what lies around it now and then, not with every frame.
     for (auto it = all.paints.cbegin(); it != all.paints.cend(); ++it) {
       if (it.key() == cover) continue;
-      EXPECT_LE(it.value(), frames / 3) << "painted with the fade's " << frames << " frames: "
-                               << it.key()->metaObject()->className() << " " << it.key()->objectName().toStdString();
+      EXPECT_LE(it.value(), frames / 3)
+          << "painted with the fade's " << frames << " frames: " << it.key()->metaObject()->className() << " "
+          << it.key()->objectName().toStdString();
     }
     // Once the fade has ended the page is on screen with the shadow under its button.
     fade->setCurrentTime(fade->duration());
@@ -544,7 +547,8 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     }();
     // Mid-fade, the picture puts each part of the page where it is once the fade has ended.
     for (const QPoint at : {button.center(), paper}) {
-      EXPECT_LT(apart(midFade.pixelColor(at), after.pixelColor(at)), apart(backdropAt(at), after.pixelColor(at)))
+      EXPECT_LT(apart(midFade.pixelColor(at), after.pixelColor(at)),
+                apart(backdropAt(at), after.pixelColor(at)))
           << "at " << at.x() << "," << at.y() << " mid-fade " << midFade.pixelColor(at).name().toStdString()
           << ", after " << after.pixelColor(at).name().toStdString() << ", backdrop "
           << backdropAt(at).name().toStdString();
