@@ -188,8 +188,11 @@ private:
 // picture was taken, which then had the page without its content (an empty column faded in and
 // the page came in at once as the fade ended).
 void showWhatLayoutsAdded(QWidget* root) {
-  for (QWidget* w : root->findChildren<QWidget*>())
-    if (w->isHidden() && !w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+  // A queued call may delete widgets of the list: each is checked as it comes.
+  QList<QPointer<QWidget>> widgets;
+  for (QWidget* w : root->findChildren<QWidget*>()) widgets.append(w);
+  for (const QPointer<QWidget>& w : widgets)
+    if (w && w->isHidden() && !w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
       QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
 }
 
