@@ -132,13 +132,20 @@ private:
   // The nearest ancestor that holds the whole shadow, or where a shadow stops anyway: a window,
   // a surface of its own (it scales and fades what it holds) or a scrolling view's viewport.
   // None when that is the parent itself: the effect paints the shadows as for any surface.
+  // What lies past the window's edge is never drawn, so an ancestor that holds the rest has room
+  // enough: a button near the window's edge whose blur runs past it would otherwise be hosted by
+  // the window itself, above everything the window lays over the branch (the full window's fade,
+  // its dock and coach marks), and be painted again under each of their frames.
   static QWidget* hostFor(QWidget* w, const QRectF& bounds) {
     QWidget* parent = w->parentWidget();
     if (!parent) return nullptr;
+    const QWidget* window = w->window();
+    const QRect seen = bounds.toAlignedRect() &
+                       QRect(window == w ? QPoint(0, 0) : w->mapFrom(window, QPoint(0, 0)), window->size());
     for (QWidget* a = parent;; a = a->parentWidget()) {
       const auto* area = a->parentWidget() ? qobject_cast<QAbstractScrollArea*>(a->parentWidget()) : nullptr;
       const bool stop = a->isWindow() || !a->parentWidget() ||
-                        a->rect().contains(bounds.translated(w->mapTo(a, QPoint(0, 0))).toAlignedRect()) ||
+                        a->rect().contains(seen.translated(w->mapTo(a, QPoint(0, 0)))) ||
                         (a->graphicsEffect() && a->graphicsEffect()->isEnabled()) ||
                         (area && area->viewport() == a);
       if (stop) return a == parent ? nullptr : a;

@@ -87,6 +87,7 @@ private:
 class FadeCover : public QWidget {
 public:
   FadeCover(design::AmbientBackground* backdrop, QWidget* parent) : QWidget(parent), backdrop_(backdrop) {
+    setObjectName(QStringLiteral("fadeCover"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -94,8 +95,10 @@ public:
   }
 
   // Takes the picture of `module` (its host alone, on a transparent ground without the window
-  // colour) into the kept buffer, drawn at `at` inside the content area `area`.
-  void cover(const QRect& area, QWidget* module, const QPoint& at, double opacity) {
+  // colour) into the kept buffer, drawn at `at` inside the content area `area`. `content` is the
+  // content area: what lies between it and the cover (the shadows its pages cast past its edges)
+  // goes into the picture too, where it falls on the module.
+  void cover(const QRect& area, QWidget* content, QWidget* module, const QPoint& at, double opacity) {
     const qreal dpr = module->devicePixelRatioF();
     // The buffer has the content area's size, which holds a module of any width: narrow and wide
     // modules take their pictures into its corner.
@@ -106,14 +109,24 @@ public:
       shot_.setDevicePixelRatio(dpr);
       shot_.fill(Qt::transparent);  // a pixmap with an alpha channel (a new one is opaque)
       ++buffers_;
-    }
-    used_ = QRect(QPoint(0, 0), module->size() * dpr);
-    {
+    } else {
       QPainter clear(&shot_);
       clear.setCompositionMode(QPainter::CompositionMode_Source);
       clear.fillRect(QRect(QPoint(0, 0), module->size()), Qt::transparent);
     }
+    used_ = QRect(QPoint(0, 0), module->size() * dpr);
     module->render(&shot_, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (QWidget* layers = parentWidget(); layers && content && content->parentWidget() == layers) {
+      const QObjectList& kids = layers->children();
+      const QRect onModule(area.topLeft() + at, module->size());
+      QPainter p(&shot_);
+      p.setClipRect(QRect(QPoint(0, 0), module->size()));
+      for (qsizetype i = kids.indexOf(content) + 1; i < kids.size() && kids.at(i) != this; ++i) {
+        auto* between = qobject_cast<QWidget*>(kids.at(i));
+        if (!between || between->isHidden() || !between->geometry().intersects(onModule)) continue;
+        between->render(&p, between->pos() - onModule.topLeft(), QRegion(), QWidget::DrawChildren);
+      }
+    }
     at_ = at;
     opacity_ = opacity;
     setGeometry(area);
@@ -170,6 +183,19 @@ private:
 
 // The widget and what it holds on a transparent picture. (QWidget::grab fills the window colour
 // in first: the fade's picture then laid a pale slab over the backdrop until the fade ended.)
+// Shows now what `root`'s pages added to their layouts as they first showed (a page that builds
+// its content in its show event): Qt shows such a widget from the event loop, after the fade's
+// picture was taken, which then had the page without its content (an empty column faded in and
+// the page came in at once as the fade ended).
+void showWhatLayoutsAdded(QWidget* root) {
+  // A queued call may delete widgets of the list: each is checked as it comes.
+  QList<QPointer<QWidget>> widgets;
+  for (QWidget* w : root->findChildren<QWidget*>()) widgets.append(w);
+  for (const QPointer<QWidget>& w : widgets)
+    if (w && w->isHidden() && !w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+      QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
+}
+
 // A page's colours with a see-through page colour, so the backdrop shows through every page.
 design::DPalette transparentPage(bool dark, const QColor& accent) {
   design::DPalette palette(dark, accent);
@@ -534,8 +560,10 @@ void DesktopFullShell::select(int index) {
     // The module as it first shows, laid out, is the one picture the fade blends. The content
     // area and its column paint nothing of their own: the module's host is the whole picture
     // (and the hidden modules beside it are not walked to take it).
+    showWhatLayoutsAdded(host);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fadeCover_->cover(contentArea_->geometry(), host, column_->pos() + host->pos(), contentOpacity());
+    fadeCover_->cover(contentArea_->geometry(), contentArea_, host, column_->pos() + host->pos(),
+                      contentOpacity());
   }
   applyFade();
 }

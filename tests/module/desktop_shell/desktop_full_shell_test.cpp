@@ -449,6 +449,119 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
                       << " then " << after.name().toStdString();
 }
 
+// Paint events of every widget of the application, by widget.
+struct AllPaints : QObject {
+  AllPaints() { qApp->installEventFilter(this); }
+  ~AllPaints() override { qApp->removeEventFilter(this); }
+  QHash<QObject*, int> paints;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints[watched];
+    return false;
+  }
+};
+
+// The ledger's page builds its content as it first shows, and lays a full-width button at the
+// foot of the column whose soft shadow runs past the window's right edge. In a window as wide as
+// the column allows (the shadow reaching the window's edge) and in one with room to spare:
+// - the fade's picture has the page's content (before, the content Qt shows from the event loop
+//   came after the picture: an empty column faded in, and the page came at once at its end);
+// - the fade's frames paint the cover alone (before, that shadow was hosted by the window itself,
+//   above the fade, and painted again under every frame of it, a fifth of the switch);
+// - the shadow is under the button once the fade has ended.
+TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCoverAlone) {
+  LoopbackHttpServer server;
+  server.setResponse({200, R"({"code":0,"data":[]})"});
+  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+  Provider::on(root.get())->provide<AuthService>(&auth);
+  for (const QSize window : {QSize(1280, 840), QSize(1400, 900)}) {
+    SCOPED_TRACE(window.width());
+    bus.keepShownModule(auth.moruId(), QStringLiteral("home"));  // each window opens on home
+    makeShell(window);
+    QVariantAnimation* fade = shell->fadeAnimation();
+    const int ledger = DesktopFullShellState::indexOf(shell->specs(), QStringLiteral("ledger"));
+    shell->select(ledger);
+    ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+    QWidget* cover = shell->findChild<QWidget*>(QStringLiteral("fadeCover"));
+    ASSERT_TRUE(cover);
+    // The page's own button with a shadow of its own, at the foot of the column.
+    QWidget* add = nullptr;
+    for (QWidget* w : shell->hostAt(ledger)->findChildren<QWidget*>(QStringLiteral("addButton")))
+      if (w->isVisible()) add = w;
+    ASSERT_TRUE(add) << "the page's content was not shown when the fade took its picture";
+    const QRect button(add->mapTo(root.get(), QPoint(0, 0)), add->size());
+    auto* backdrop = root->findChild<design::AmbientBackground*>();
+    ASSERT_TRUE(backdrop);
+    const auto backdropAt = [&](QPoint at) {
+      QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+      QPainter p(&one);
+      backdrop->paintBackdrop(p, QRect(backdrop->mapFrom(root.get(), at), QSize(1, 1)));
+      p.end();
+      return one.pixelColor(0, 0);
+    };
+    const auto apart = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QWidget* overview = nullptr;
+    for (QWidget* w : shell->hostAt(ledger)->findChildren<QWidget*>(QStringLiteral("overviewCard")))
+      if (w->isVisible()) overview = w;
+    ASSERT_TRUE(overview);
+    // The middle of the overview card's right half, which holds nothing but the card's paper.
+    const QPoint paper =
+        overview->mapTo(root.get(), QPoint(overview->width() * 3 / 4, overview->height() / 2));
+    const QImage midFade = root->grab().toImage();
+    EXPECT_GE(apart(midFade.pixelColor(button.center()), backdropAt(button.center())), 40)
+        << "the button is not in the fade's picture: "
+        << midFade.pixelColor(button.center()).name().toStdString() << " over "
+        << backdropAt(button.center()).name().toStdString();
+    // The switch's own first frame (the side navigation's rows, the new module) is not the fade's.
+    fade->setCurrentTime(fade->currentTime() + 25);
+    QApplication::processEvents();
+    AllPaints all;
+    const int coverPaints = shell->fadePaints();
+    for (int t = fade->currentTime() + 10; t < fade->duration(); t += 10) {
+      fade->setCurrentTime(t);
+      QApplication::processEvents();
+    }
+    const int frames = shell->fadePaints() - coverPaints;
+    EXPECT_GE(frames, 12) << "the fade's frames";
+    // The page changing under the cover (its records arriving, its button's glow coming up) may
+    // repaint what lies around it now and then, not with every frame.
+    for (auto it = all.paints.cbegin(); it != all.paints.cend(); ++it) {
+      if (it.key() == cover) continue;
+      EXPECT_LE(it.value(), frames / 3)
+          << "painted with the fade's " << frames << " frames: " << it.key()->metaObject()->className() << " "
+          << it.key()->objectName().toStdString();
+    }
+    // Once the fade has ended the page is on screen with the shadow under its button.
+    fade->setCurrentTime(fade->duration());
+    drainEvents();
+    const QImage after = root->grab().toImage();
+    const QImage without = [&] {
+      add->hide();
+      drainEvents();
+      QImage img = root->grab().toImage();
+      add->show();
+      drainEvents();
+      return img;
+    }();
+    // Mid-fade, the picture puts each part of the page where it is once the fade has ended.
+    for (const QPoint at : {button.center(), paper}) {
+      EXPECT_LT(apart(midFade.pixelColor(at), after.pixelColor(at)),
+                apart(backdropAt(at), after.pixelColor(at)))
+          << "at " << at.x() << "," << at.y() << " mid-fade " << midFade.pixelColor(at).name().toStdString()
+          << ", after " << after.pixelColor(at).name().toStdString() << ", backdrop "
+          << backdropAt(at).name().toStdString();
+    }
+    const QPoint below(button.center().x(), button.bottom() + 6);
+    EXPECT_LT(after.pixelColor(below).lightness(), without.pixelColor(below).lightness())
+        << "no shadow under the button after the fade";
+    delete shell;
+    shell = nullptr;
+    settle();
+  }
+}
+
 TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {
   requestDesktopModule(QStringLiteral("tipcase"));
   makeShell();
