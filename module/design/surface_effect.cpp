@@ -16,6 +16,9 @@ namespace halvo::design {
 namespace {
 constexpr double kSharpScale = 0.02;
 
+// The root a StraightIntoPicture names (the UI thread's alone).
+const QWidget* gStraightRoot = nullptr;
+
 // Whether the widget the event is for now stands elsewhere, at another size or shows otherwise:
 // what a surface's shadows painted by another widget follow.
 bool movesOrShows(QEvent::Type type) {
@@ -304,6 +307,14 @@ void SurfaceEffect::draw(QPainter* painter) {
     // needs it, as it would be without the effect (a picture of the whole card would be made
     // again whenever anything in it moves, or anything under it).
     painter->restore();
+    if (straight == Straight::InRenderedPicture) {
+      // Under render()'s painter the source would add its place in the root to the painter's
+      // own (see StraightIntoPicture), or lay a picture Qt still holds of it: the widget is
+      // rendered through the painter instead, which paints it where the painter stands (Qt
+      // paints it without this effect while the effect draws it).
+      static_cast<QWidget*>(parent())->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+      return;
+    }
     drawSource(painter);
     return;
   }
@@ -448,11 +459,16 @@ SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) con
   // (a grab of the window). Drawn by render() anywhere else (a frosted backdrop's grab of the
   // part of the page below it), the content landed shifted by the difference in the backdrop;
   // its picture is put where it belongs.
+  Straight straight = Straight::Yes;
   QBackingStore* store = widget->window()->backingStore();
   if (!store || painter.device() != store->paintDevice()) {
     const QTransform& t = painter.worldTransform();
-    const QPoint inWindow = widget->mapTo(widget->window(), QPoint(0, 0));
-    if (t.type() > QTransform::TxTranslate || t.dx() != inWindow.x() || t.dy() != inWindow.y())
+    if (t.type() > QTransform::TxTranslate) return Straight::No;
+    const auto at = [&t](const QPoint& p) { return t.dx() == p.x() && t.dy() == p.y(); };
+    if (gStraightRoot && gStraightRoot->isAncestorOf(widget) &&
+        at(widget->mapTo(gStraightRoot, QPoint(0, 0))))
+      straight = Straight::InRenderedPicture;
+    else if (!at(widget->mapTo(widget->window(), QPoint(0, 0))))
       return Straight::No;
   }
   auto lifted = [](const QWidget* w) { return w->graphicsEffect() && w->graphicsEffect()->isEnabled(); };
@@ -468,8 +484,14 @@ SurfaceEffect::Straight SurfaceEffect::straightness(const QPainter& painter) con
   // this one comes as a picture. (Ending Qt's painter first and painting straight through left
   // such a surface unpainted on a real window after its first frames: glass dialogs with a
   // button in them, the letters page's ask card.)
-  return holdsSurfaces ? Straight::No : Straight::Yes;
+  return holdsSurfaces ? Straight::No : straight;
 }
+
+StraightIntoPicture::StraightIntoPicture(const QWidget* root) : previous_(gStraightRoot) {
+  gStraightRoot = root;
+}
+
+StraightIntoPicture::~StraightIntoPicture() { gStraightRoot = previous_; }
 
 void adoptShadows(QWidget* wrapper, QWidget* child) {
   if (!child) return;

@@ -61,7 +61,7 @@ protected:
 
 private:
   // Whether the content can be painted straight through instead of as one picture, and how.
-  enum class Straight { No, Yes };
+  enum class Straight { No, Yes, InRenderedPicture };
   Straight straightness(const QPainter& painter) const;
   void updateEnabled();
   // The area of the host where it paints this surface's shadows (empty when it paints none).
@@ -89,6 +89,24 @@ private:
 // Paints, beneath the host's children, the shadows of the resting surfaces handed to `host`
 // with restShadowsOn. Call it from the host's paintEvent, first.
 void paintRestingShadows(QPainter& painter, QWidget* host);
+
+// While one lives, `root->render(device)` (the device's own painter, untransformed, at the
+// device's corner) draws the resting surfaces inside `root` straight into the picture instead of
+// each through a picture of its own. QWidget::render opens a painter on the device and paints
+// through it as a shared painter, and a source drawn straight by an effect under that painter
+// lands offset by its place in `root` a second time (a grab does not, the window's own paint does
+// not), so without a root named the effect cannot tell where it would land and takes a picture.
+// Only one root at a time.
+class StraightIntoPicture {
+public:
+  explicit StraightIntoPicture(const QWidget* root);
+  ~StraightIntoPicture();
+  StraightIntoPicture(const StraightIntoPicture&) = delete;
+  StraightIntoPicture& operator=(const StraightIntoPicture&) = delete;
+
+private:
+  const QWidget* previous_;
+};
 
 // The effect of w, created on first use (a widget has at most one effect).
 SurfaceEffect* surfaceOf(QWidget* w);

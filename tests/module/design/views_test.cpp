@@ -745,6 +745,60 @@ TEST_F(PaperControlsTest, ACardDrawnThroughItsPictureKeepsItUntilItChanges) {
   EXPECT_TRUE(near(pixelAt(a, QPoint(50, 50)), a->fill));
 }
 
+// A picture of a column rendered with StraightIntoPicture draws its resting cards straight into
+// itself, each where it stands in the column (as a grab of the column places them), and takes no
+// picture of any card; without it, a card drawn straight under render()'s painter would land at
+// twice its place, so each went through a picture of its own.
+TEST_F(PaperControlsTest, ACardRenderedIntoAPictureOfItsColumnIsDrawnStraightWhereItStands) {
+  const BoxShadows shadow{BoxShadow{QColor(10, 20, 30, 77), {0, 6}, 18, 0}};
+  auto* column = new QWidget;
+  column->setFixedSize(360, 260);
+  auto* inner = new QWidget(column);
+  inner->setGeometry(30, 20, 320, 230);
+  auto* card = new PaintCount;
+  card->setParent(inner);
+  card->setGeometry(20, 30, 200, 120);
+  card->fill = QColor(0xF0, 0xE0, 0xC0);
+  auto* dot = new PaintCount;
+  dot->setParent(card);
+  dot->setGeometry(40, 30, 50, 40);
+  dot->fill = QColor(0x20, 0x60, 0xA0);
+  SurfaceEffect* effect = surfaceOf(card);
+  effect->setShadows(shadow, 12);
+  show(column);
+  ASSERT_NE(column->mapTo(window_.get(), QPoint(0, 0)), QPoint(0, 0));
+  const auto render = [&] {
+    QPixmap shot(column->size());
+    shot.fill(Qt::transparent);
+    const int taken = effect->picturesTaken();
+    {
+      const StraightIntoPicture straight(column);
+      column->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    EXPECT_EQ(effect->picturesTaken(), taken) << "a picture of the card was taken";
+    return shot.toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const QPoint cardAt = card->mapTo(column, QPoint(0, 0));
+  const QPoint inDot = cardAt + QPoint(65, 50), onPaper = cardAt + QPoint(150, 100);
+  const QPoint below = cardAt + QPoint(100, 124);
+  // Fresh, and again once a grab of the column has left Qt holding a picture of the card.
+  const QImage fresh = render();
+  const QImage grabbed = column->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage again = render();
+  for (const QImage* rendered : {&fresh, &again}) {
+    SCOPED_TRACE(rendered == &fresh ? "fresh" : "after a grab");
+    for (const QPoint at : {inDot, onPaper}) {
+      EXPECT_TRUE(near(rendered->pixelColor(at), grabbed.pixelColor(at)))
+          << "at " << at.x() << "," << at.y() << ": " << rendered->pixelColor(at).name().toStdString()
+          << " against the grab's " << grabbed.pixelColor(at).name().toStdString();
+    }
+    EXPECT_TRUE(near(rendered->pixelColor(inDot), dot->fill));
+    EXPECT_GT(rendered->pixelColor(below).alpha(), 0) << "no shadow under the card";
+    // The place the card would take at twice its offset holds none of it.
+    EXPECT_FALSE(near(rendered->pixelColor(cardAt + inDot), dot->fill));
+  }
+}
+
 // A surface laid out to no area, faded (so drawn through its picture), paints nothing and asks
 // for no picture: the toolkit warned that it could not paint into an empty pixmap.
 TEST_F(PaperControlsTest, AnEmptyFadedSurfacePaintsWithoutWarnings) {

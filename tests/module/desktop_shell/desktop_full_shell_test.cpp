@@ -7,6 +7,7 @@
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
+#include "design/surface_effect.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/dock/desktop_dock.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -484,6 +485,17 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
     QWidget* cover = shell->findChild<QWidget*>(QStringLiteral("fadeCover"));
     ASSERT_TRUE(cover);
+    // The picture drew the page's resting cards straight into itself, not each through a
+    // picture of its own (what made a first open dear).
+    int cardPictures = 0, cards = 0;
+    for (QWidget* w : shell->hostAt(ledger)->findChildren<QWidget*>()) {
+      if (auto* e = qobject_cast<design::SurfaceEffect*>(w->graphicsEffect()); e && w->isVisible()) {
+        ++cards;
+        cardPictures += e->picturesTaken();
+      }
+    }
+    EXPECT_GE(cards, 2);
+    EXPECT_EQ(cardPictures, 0) << "pictures of the ledger's " << cards << " cards taken for the fade";
     // The page's own button with a shadow of its own, at the foot of the column.
     QWidget* add = nullptr;
     for (QWidget* w : shell->hostAt(ledger)->findChildren<QWidget*>(QStringLiteral("addButton")))
