@@ -15,6 +15,7 @@
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmapCache>
@@ -522,6 +523,7 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     const QPoint paper =
         overview->mapTo(root.get(), QPoint(overview->width() * 3 / 4, overview->height() / 2));
     const QImage midFade = root->grab().toImage();
+    midFade.save(QDir(test::screenshotDir()).filePath(QStringLiteral("full_shell_first_open_mid_fade_%1.png").arg(window.width())));
     EXPECT_GE(apart(midFade.pixelColor(button.center()), backdropAt(button.center())), 40)
         << "the button is not in the fade's picture: "
         << midFade.pixelColor(button.center()).name().toStdString() << " over "
