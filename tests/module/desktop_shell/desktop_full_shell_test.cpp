@@ -169,6 +169,13 @@ TEST(FullShellCatalogue, ContentWidthAndSideWidth) {
 
 class FullShellTest : public ShellFixture {
 protected:
+  // User 10001 signed in, the service on 127.0.0.1 answering every request with empty lists.
+  void signedInWithEmptyLists(LoopbackHttpServer& server) {
+    server.setResponse({200, R"({"code":0,"data":[]})"});
+    client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+    storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+    Provider::on(root.get())->provide<AuthService>(&auth);
+  }
   // The service on 127.0.0.1 answering every request with `body`; every account name signs in
   // as the user of that number.
   void serve(LoopbackHttpServer& server, std::string body) {
@@ -472,10 +479,7 @@ struct AllPaints : QObject {
 // - the shadow is under the button once the fade has ended.
 TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCoverAlone) {
   LoopbackHttpServer server;
-  server.setResponse({200, R"({"code":0,"data":[]})"});
-  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
-  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
-  Provider::on(root.get())->provide<AuthService>(&auth);
+  signedInWithEmptyLists(server);
   for (const QSize window : {QSize(1280, 840), QSize(1400, 900)}) {
     SCOPED_TRACE(window.width());
     bus.keepShownModule(auth.moruId(), QStringLiteral("home"));  // each window opens on home
@@ -950,10 +954,7 @@ TEST(ModuleHostTest, AStaleRootPageIsBuiltAnewOnlyOnceNothingIsOpenOverIt) {
 // its records again and keeps the same field with its text, cursor and focus.
 TEST_F(FullShellTest, ARevisionBumpReloadsRootPagesWithoutLosingTyping) {
   LoopbackHttpServer server;
-  server.setResponse({200, R"({"code":0,"data":[]})"});
-  client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
-  storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
-  Provider::on(root.get())->provide<AuthService>(&auth);
+  signedInWithEmptyLists(server);
   makeShell();
   struct Case {
     const char* module;
