@@ -62,17 +62,36 @@ find_mode_window() {
   done
   return 1
 }
-# mode_window <width> <height> <what>: the same, failing the run when there is none.
-mode_window() {
+# The program's windows, for the log.
+list_windows() {
   local w
-  find_mode_window "$1" "$2" 200 "$3" && return 0
-  # What there is instead, for the log.
   for w in $(timeout 20 xdotool search --pid "$desk" 2>/dev/null); do
     window=$w
     window_box
-    echo "capture-focus: window $w ${WIDTH}x$HEIGHT at $X,$Y, mapped: $(xwininfo -id "$w" 2>/dev/null | grep -o 'IsViewable\|IsUnMapped\|IsUnviewable')" >&2
+    echo "capture-focus: window $w ${WIDTH}x$HEIGHT at $X,$Y, mapped: $(viewable "$w")" >&2
   done
+}
+viewable() { timeout 20 xwininfo -id "$1" 2>/dev/null | grep -o 'IsViewable\|IsUnMapped\|IsUnviewable'; }
+# mode_window <width> <height> <what>: the same, failing the run when there is none.
+mode_window() {
+  find_mode_window "$1" "$2" 200 "$3" && return 0
+  list_windows
   fail "$3: no ${1}x$2 window of the program"
+}
+# back_to_ball <panel>: waits until the panel has given way to the ball: the panel's own window
+# at the ball's size, or the panel's window no longer shown and a window of the ball's size shown
+# (Wine may give the ball a new X window of its own). $window is then the ball's.
+back_to_ball() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    window=$1
+    window_box
+    ((WIDTH == 72 && HEIGHT == 72)) && return 0
+    [[ "$(viewable "$1")" != IsViewable ]] && find_mode_window 72 72 1 "the ball" && return 0
+    sleep 0.1
+  done
+  list_windows
+  return 1
 }
 # The X window that has the keyboard focus now.
 focused() { timeout 20 xdotool getwindowfocus 2>/dev/null; }
@@ -160,13 +179,7 @@ say "the capture panel at $X,$Y; the keyboard is on $(focused) ($shot)"
 # The pointer away from the panel (and from the ball): keys go where the focus is.
 timeout 20 xdotool mousemove 1800 1000
 timeout 20 xdotool key Escape
-for ((i = 0; i < 200; i++)); do
-  window=$panel
-  window_box
-  ((WIDTH == 72 && HEIGHT == 72)) && break
-  sleep 0.1
-done
-((WIDTH == 72 && HEIGHT == 72)) ||
+back_to_ball "$panel" ||
   fail "Esc did not close the capture panel opened from the ball (the keyboard is on $(focused), the panel is $panel)"
 say "Esc closed the capture panel"
 
@@ -178,13 +191,7 @@ eval "$(timeout 20 xdotool search --onlyvisible --class xmessage 2>/dev/null | h
   xargs -r -I{} timeout 20 xdotool getwindowgeometry --shell {} | sed 's/^/OTHER_/')"
 [[ -n "${OTHER_X:-}" ]] || fail "the other program's window is not on the display"
 timeout 20 xdotool mousemove "$((OTHER_X + 30))" "$((OTHER_Y + 30))" click 1
-for ((i = 0; i < 200; i++)); do
-  window=$panel
-  window_box
-  ((WIDTH == 72 && HEIGHT == 72)) && break
-  sleep 0.1
-done
-((WIDTH == 72 && HEIGHT == 72)) ||
+back_to_ball "$panel" ||
   fail "a click on another window did not close the capture panel (the keyboard is on $(focused))"
 say "a click on another window closed the capture panel"
 echo "capture-focus: OK"
