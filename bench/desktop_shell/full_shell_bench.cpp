@@ -160,11 +160,9 @@ public:
     });
   }
   void start(QWidget* page) {
-    // As the shell does: what the page added to its layouts as it showed (Qt shows it from the
-    // event loop) is shown and laid out before the picture, which then has the page's content.
-    for (QWidget* w : page->findChildren<QWidget*>())
-      if (w->isHidden() && !w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-        QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
+    // As the shell does: what the page added to its layouts as it showed is shown and laid out
+    // before the picture, which then has the page's content.
+    desktop::showWhatLayoutsAdded(page);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     shot_ = page->grab();
     setGeometry(page->geometry());

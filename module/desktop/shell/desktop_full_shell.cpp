@@ -185,21 +185,6 @@ private:
   std::function<void()> onResize_;
 };
 
-// The widget and what it holds on a transparent picture. (QWidget::grab fills the window colour
-// in first: the fade's picture then laid a pale slab over the backdrop until the fade ended.)
-// Shows now what `root`'s pages added to their layouts as they first showed (a page that builds
-// its content in its show event): Qt shows such a widget from the event loop, after the fade's
-// picture was taken, which then had the page without its content (an empty column faded in and
-// the page came in at once as the fade ended).
-void showWhatLayoutsAdded(QWidget* root) {
-  // A queued call may delete widgets of the list: each is checked as it comes.
-  QList<QPointer<QWidget>> widgets;
-  for (QWidget* w : root->findChildren<QWidget*>()) widgets.append(w);
-  for (const QPointer<QWidget>& w : widgets)
-    if (w && w->isHidden() && !w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-      QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
-}
-
 // A page's colours with a see-through page colour, so the backdrop shows through every page.
 design::DPalette transparentPage(bool dark, const QColor& accent) {
   design::DPalette palette(dark, accent);
@@ -208,6 +193,15 @@ design::DPalette transparentPage(bool dark, const QColor& accent) {
 }
 
 }  // namespace
+
+void showWhatLayoutsAdded(QWidget* root) {
+  // A queued call may delete widgets of the list: each is checked as it comes.
+  QList<QPointer<QWidget>> widgets;
+  for (QWidget* w : root->findChildren<QWidget*>()) widgets.append(w);
+  for (const QPointer<QWidget>& w : widgets)
+    if (w && w->isHidden() && !w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+      QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
+}
 
 // ---- FullShellServices ----
 

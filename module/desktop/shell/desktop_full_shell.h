@@ -260,4 +260,10 @@ private:
   std::unique_ptr<PeriodicTimer> opaqueTimer_;
 };
 
+// Shows now what `root`'s pages added to their layouts as they first showed (a page that builds
+// its content in its show event): Qt shows such a widget from the event loop, after a fade's
+// picture taken at once, which then has the page without its content (an empty column faded in
+// and the page came in at once as the fade ended).
+void showWhatLayoutsAdded(QWidget* root);
+
 }  // namespace halvo::desktop

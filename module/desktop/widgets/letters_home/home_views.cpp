@@ -45,8 +45,10 @@ void paintLine(QPainter& p, const QRect& box, const QString& text, const design:
   p.drawText(QPointF(box.x(), top + fm.ascent()), line);
 }
 
-LineCell::LineCell(const design::TextStyle& style)
-    : height_(static_cast<int>(std::ceil(style.lineAdvance()))) {}
+DrawnCell* DrawnCell::line(const design::TextStyle& style) {
+  const int height = static_cast<int>(std::ceil(style.lineAdvance()));
+  return new DrawnCell(QSize(0, height), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
 
 ProgressLine::ProgressLine(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
   setFixedHeight(2);
@@ -161,7 +163,7 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   if (leading) row->addWidget(leading, 0, Qt::AlignVCenter);
   if (mark_) {
     // Drawn by the button too, in the place the mark's own view would take.
-    markItem_ = new FixedCell(QSize(mark_.side, mark_.side));
+    markItem_ = new DrawnCell(QSize(mark_.side, mark_.side));
     row->addItem(markItem_);
   }
   const QColor ink = kind == Kind::Filled ? QColor(Qt::white) : colour;
@@ -171,7 +173,7 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   const QFontMetricsF fm(labelStyle_.font());
   const QSize labelSize(static_cast<int>(std::ceil(fm.horizontalAdvance(label))) + 1,
                         static_cast<int>(std::ceil(labelStyle_.lineAdvance())));
-  labelItem_ = new FixedCell(labelSize);
+  labelItem_ = new DrawnCell(labelSize);
   row->addItem(labelItem_);
   row->addStretch(1);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -76,39 +76,27 @@ struct ButtonMark {
   explicit operator bool() const { return side > 0 && static_cast<bool>(paint); }
 };
 
-// A place of a fixed size in a row, spaced from its neighbours as a view would be (the row's
-// spacing leaves out its spacer items): for what the row's owner draws itself.
-class FixedCell : public QLayoutItem {
+// A place in a row for what the row's owner draws itself, spaced from its neighbours as a view
+// would be (the row's spacing leaves out its spacer items): at least `minimum` (also its size
+// hint), at most `maximum`.
+class DrawnCell : public QLayoutItem {
 public:
-  explicit FixedCell(QSize size) : size_(size) {}
-  QSize sizeHint() const override { return size_; }
-  QSize minimumSize() const override { return size_; }
-  QSize maximumSize() const override { return size_; }
+  explicit DrawnCell(QSize size) : DrawnCell(size, size) {}
+  DrawnCell(QSize minimum, QSize maximum) : minimum_(minimum), maximum_(maximum) {}
+  // The place of one line of text cut to the width it is given (as a one-line text view that
+  // ignores its width's hint takes it): any width, the line's height.
+  static DrawnCell* line(const design::TextStyle& style);
+  QSize sizeHint() const override { return minimum_; }
+  QSize minimumSize() const override { return minimum_; }
+  QSize maximumSize() const override { return maximum_; }
   Qt::Orientations expandingDirections() const override { return {}; }
   bool isEmpty() const override { return false; }
   void setGeometry(const QRect& rect) override { rect_ = rect; }
   QRect geometry() const override { return rect_; }
 
 private:
-  QSize size_;
-  QRect rect_;
-};
-
-// The place of one line of text cut to the width it is given (as a one-line text view that
-// ignores its width's hint takes it): any width, the line's height.
-class LineCell : public QLayoutItem {
-public:
-  explicit LineCell(const design::TextStyle& style);
-  QSize sizeHint() const override { return QSize(0, height_); }
-  QSize minimumSize() const override { return QSize(0, height_); }
-  QSize maximumSize() const override { return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); }
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool isEmpty() const override { return false; }
-  void setGeometry(const QRect& rect) override { rect_ = rect; }
-  QRect geometry() const override { return rect_; }
-
-private:
-  int height_;
+  QSize minimum_;
+  QSize maximum_;
   QRect rect_;
 };
 

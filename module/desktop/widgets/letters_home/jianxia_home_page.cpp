@@ -212,13 +212,13 @@ public:
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 8, 12, 8);
     h->setSpacing(10);
-    markItem_ = new FixedCell(QSize(mark_.side, mark_.side));
+    markItem_ = new DrawnCell(QSize(mark_.side, mark_.side));
     h->addItem(markItem_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    titleItem_ = new LineCell(titleStyle_);
+    titleItem_ = DrawnCell::line(titleStyle_);
     texts->addItem(titleItem_);
-    subtitleItem_ = new LineCell(subtitleStyle_);
+    subtitleItem_ = DrawnCell::line(subtitleStyle_);
     texts->addItem(subtitleItem_);
     h->addLayout(texts, 1);
     setAccessibleName(title + QLatin1Char(' ') + subtitle);
