@@ -35,8 +35,9 @@
 namespace {
 
 // With HALVO_PROBE_T0 (the CLOCK_MONOTONIC time of the start, in nanoseconds) set, a timeline
-// on stderr: milliseconds since the start of each line said, each window's show and expose,
-// and each paint, with the class and name of what got it.
+// on stderr: milliseconds since the start and the main thread's processor time so far, at each
+// line said, each window's show and expose, and each paint, with the class and name of what got
+// it.
 bool timeline() {
   static const bool on = std::getenv("HALVO_PROBE_T0") != nullptr;
   return on;
@@ -49,8 +50,16 @@ double sinceStart() {
   return static_cast<double>(ts.tv_sec * 1000000000LL + ts.tv_nsec - t0) / 1e6;
 }
 
+// The calling thread's processor time in milliseconds (the timeline's lines come from the main
+// thread): where it grows slower than the clock, the thread waited.
+double threadMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec * 1000000000LL + ts.tv_nsec) / 1e6;
+}
+
 void say(const char* line) {
-  if (timeline()) std::fprintf(stderr, "%8.1f %s\n", sinceStart(), line);
+  if (timeline()) std::fprintf(stderr, "%8.1f %7.1f %s\n", sinceStart(), threadMs(), line);
   std::printf("%s\n", line);
   std::fflush(stdout);
 }
@@ -148,7 +157,7 @@ public:
     const bool window = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
     if (type == QEvent::Paint || (window && (type == QEvent::Show || type == QEvent::UpdateRequest))) {
       const char* what = type == QEvent::Paint ? "paint" : type == QEvent::Show ? "show" : "update";
-      std::fprintf(stderr, "%8.1f %s %s %s\n", sinceStart(), what, watched->metaObject()->className(),
+      std::fprintf(stderr, "%8.1f %7.1f %s %s %s\n", sinceStart(), threadMs(), what, watched->metaObject()->className(),
                    qPrintable(watched->objectName()));
     }
     return false;

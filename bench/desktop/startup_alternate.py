@@ -6,7 +6,8 @@ Each variant is a folder holding `desktop_startup_probe`, `libhalvo_engine.so` a
 each variant in turn (the order swapped every round), the signed-in home and the bare window
 with the home's texts (and with --gate the sign-in gate and its bare window), and notes for each
 start the wall clock from the fork to the frame's line and the main thread's own processor time
-up to it (/proc/<pid>/schedstat, read as the line arrives). Prints the medians and the ratios
+up to it (/proc/<pid>/schedstat, read as the line arrives), with the main thread's wait for a
+processor and all live threads' processor time at that moment. Prints the medians and the ratios
 against the bare windows of all variants together (the same program).
 
     bash scripts/with-xvfb.sh taskset -c 6,7 python3 bench/desktop/startup_alternate.py \
@@ -60,6 +61,22 @@ def main_thread_ms(pid):
         return int(f.read().split()[0]) / 1e6
 
 
+def thread_figures(pid):
+    """The main thread's wait for a processor and all threads' processor time, in ms (threads
+    that ended before are not counted)."""
+    waited = total = 0.0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                fields = f.read().split()
+        except OSError:
+            continue
+        total += int(fields[0]) / 1e6
+        if int(task) == pid:
+            waited = int(fields[1]) / 1e6
+    return waited, total
+
+
 def run(probe, args, home, api, frame):
     env = dict(os.environ)
     if home:
@@ -91,9 +108,10 @@ def run(probe, args, home, api, frame):
                     with open(f"/proc/{pid}/task/{pid}/children") as f:
                         pid = int(f.read().split()[0])
                 cpu = main_thread_ms(pid)
+                waited, total = thread_figures(pid)
                 if prefix:
                     os.kill(pid, signal.SIGKILL)
-                result = ((time.monotonic() - start) * 1000, cpu)
+                result = ((time.monotonic() - start) * 1000, cpu, waited, total)
                 break
         pending = pending.rsplit(b"\n", 1)[-1]
     proc.send_signal(signal.SIGTERM)
@@ -140,17 +158,20 @@ def main():
         bare = figures.get(f"bare {page}", [])
         if not bare:
             continue
-        bare_wall = statistics.median(w for w, _ in bare)
-        bare_cpu = statistics.median(c for _, c in bare)
-        print(f"bare {page}: wall {bare_wall:.1f} ms, main thread {bare_cpu:.1f} ms (n={len(bare)})")
+        bare_wall = statistics.median(b[0] for b in bare)
+        bare_cpu = statistics.median(b[1] for b in bare)
+        print(f"bare {page}: wall {bare_wall:.1f} ms, main thread {bare_cpu:.1f} ms, "
+              f"main thread waited {statistics.median(b[2] for b in bare):.1f} ms, "
+              f"all threads {statistics.median(b[3] for b in bare):.1f} ms (n={len(bare)})")
         for name, _ in variants:
             got = figures.get(f"{page} {name}", [])
             if not got:
                 continue
-            wall = statistics.median(w for w, _ in got)
-            cpu = statistics.median(c for _, c in got)
+            wall = statistics.median(g[0] for g in got)
+            cpu = statistics.median(g[1] for g in got)
             print(f"{page} {name}: wall {wall:.1f} ms ({wall / bare_wall:.2f}x), main thread {cpu:.1f} ms "
-                  f"({cpu / bare_cpu:.2f}x) (n={len(got)})")
+                  f"({cpu / bare_cpu:.2f}x), main thread waited {statistics.median(g[2] for g in got):.1f} ms, "
+                  f"all threads {statistics.median(g[3] for g in got):.1f} ms (n={len(got)})")
 
 
 if __name__ == "__main__":
