@@ -261,13 +261,14 @@ void LinuxHostWindow::moveResize(const Rect& rect) {
   if (isMaximized()) showNormal();
   const QRect target = toQt(rect);
   qCDebug(lcHostWindow, "move to %d,%d %dx%d", target.x(), target.y(), target.width(), target.height());
-  // The app moves a see-through window to the next mode's place before it draws that mode and
-  // asks for it (the ball's window goes to where the note opens, at the ball's size, and the
-  // note is then drawn into it). Shown on the way, the ball stood at the note's place and the
-  // note was drawn clipped to the ball's shape, then at its own size under the shape of its
-  // corner, each for a frame. The window shows nothing from here until it has been placed for
-  // its mode and painted there.
-  if (style_.colourKey && isVisible() && target != geometry()) holdShape();
+  // The app moves the window to the next mode's place before it draws that mode and asks for it
+  // (the ball's window goes to where the note opens, at the ball's size, and the note is then
+  // drawn into it; the full window goes to the ball's place at its own size). Shown on the way,
+  // the ball stood at the note's place and the note was drawn clipped to the ball's shape, then
+  // at its own size under the shape of its corner, each for a frame; the full window stood
+  // whole at the ball's place, mostly off the screen. The window shows nothing from here until
+  // it has been placed for its mode and painted there.
+  if (isVisible() && target != geometry()) holdShape();
   place(target);
 }
 
@@ -494,7 +495,11 @@ void LinuxHostWindow::releaseShapeHold() {
   holdPlaced_ = false;
   shapeHoldLimit_.stop();
   qCDebug(lcHostWindow, "shape released");
-  updateMask();
+  // An opaque window shows whole again; a see-through one takes the shape of what it now draws.
+  if (style_.colourKey)
+    updateMask();
+  else
+    clearMask();
 }
 
 void LinuxHostWindow::scheduleMaskUpdate() {

@@ -143,7 +143,7 @@ private:
   // when nothing else is shown over that view (that view in `filler`); otherwise the window
   // must be looked at.
   std::optional<QRegion> declaredShape(const QWidget** filler = nullptr) const;
-  // The app's move of a see-through window ahead of a mode change (see moveResize): the window
+  // The app's move of a shown window ahead of a mode change (see moveResize): the window
   // shows nothing from that move until it has been placed for its mode and painted there.
   void holdShape();
   void releaseShapeHold();

@@ -113,12 +113,46 @@ TEST_F(BallEndToEnd, ClickDoubleClickLongPressAndDragAreToldApart) {
 // place, the ball's shape at the note's size).
 TEST_F(BallEndToEnd, TheBallAndItsPanelsShowOnlyWholeOnTheWayBetweenThem) {
   const QSize kQuick(320, 430);
+  // A window in front for the screen diary's capture to take.
+  QLabel page(QStringLiteral("<h1>Reading list</h1>"));
+  page.setGeometry(900, 500, 640, 360);
+  page.show();
   std::optional<Shown> full = startSignedIn();
   ASSERT_TRUE(full);
   pause(600);
-  std::optional<Shown> ball = toBall(*full);
-  ASSERT_TRUE(ball && ball->rect.size() == kBall) << "no ball";
-  pause(400);
+  // Whether each state shown is one of two windows whole: a wider and taller shape than the
+  // ball's at `panel` (a shape of the ball's size there is the ball's, or the panel's corner cut
+  // out by the ball's window), or the ball at its own place.
+  const auto check = [](const std::vector<WindowState>& states, const QRect& panel, const QRect& ball,
+                        const std::string& name) {
+    std::string seen;
+    bool mixed = false;
+    for (const WindowState& s : states) {
+      seen += "\n  " + describe(s);
+      const QRect shown = s.shown();
+      if (shown.isEmpty()) continue;
+      const bool wholeBall = s.geometry == ball;
+      const bool wholePanel =
+          s.geometry == panel && shown.width() > kBall.width() && shown.height() > kBall.height();
+      if (!wholeBall && !wholePanel) {
+        mixed = true;
+        seen += "   <- neither the ball nor the " + name;
+      }
+    }
+    EXPECT_FALSE(mixed) << "the window went through:" << seen;
+  };
+
+  // The opaque full window to the see-through ball (a window of its own: the full window is
+  // shown whole until it goes).
+  std::optional<Shown> ball;
+  {
+    WindowStateRecorder recorder(full->window);
+    ball = toBall(*full);
+    ASSERT_TRUE(ball && ball->rect.size() == kBall) << "no ball";
+    pause(400);
+    SCOPED_TRACE("full window");
+    check(recorder.states(), full->rect, ball->rect, "full window");
+  }
 
   struct Trip {
     const char* name;
@@ -130,6 +164,15 @@ TEST_F(BallEndToEnd, TheBallAndItsPanelsShowOnlyWholeOnTheWayBetweenThem) {
       {"note", kNote, [](const Shown& b) { click(b.rect.center()); }, QPoint(kNote.width() / 2, 250)},
       {"quick panel", kQuick, [](const Shown& b) { click(b.rect.center(), 3); },
        QPoint(kQuick.width() / 2, 12)},
+      {"capture editor", kCapture,
+       [](const Shown& b) {
+         pause(600);
+         move(b.rect.center());
+         pause(60);
+         click(b.rect.center());
+         click(b.rect.center());
+       },
+       QPoint(kCapture.width() / 2, kCapture.height() / 2)},
   };
   for (const Trip& trip : trips) {
     SCOPED_TRACE(trip.name);
@@ -139,31 +182,28 @@ TEST_F(BallEndToEnd, TheBallAndItsPanelsShowOnlyWholeOnTheWayBetweenThem) {
     ASSERT_TRUE(panel && panel->rect.size() == trip.size) << "the ball did not open the " << trip.name;
     ASSERT_EQ(panel->window, ball->window);
     pause(300);
-    keep(shot(panel->rect), trip.name == std::string("note") ? "e2e_ball_trip_note" : "e2e_ball_trip_quick");
+    keep(shot(panel->rect), trip.name == std::string("note")            ? "e2e_ball_trip_note"
+                            : trip.name == std::string("quick panel") ? "e2e_ball_trip_quick"
+                                                                      : "e2e_ball_trip_capture");
     std::optional<Shown> back = escapeToBall(*panel, trip.field);
     ASSERT_TRUE(back && back->rect == ball->rect) << "the " << trip.name << " did not go back to the ball";
     pause(300);
 
-    // The ball is the ball's rectangle with a shape inside it; the panel is its rectangle with a
-    // shape wider and taller than the ball (a shape of the ball's size there is the ball's, or
-    // the panel's corner cut out by the ball's window).
-    std::string seen;
-    bool mixed = false;
-    for (const WindowState& s : recorder.states()) {
-      seen += "\n  " + describe(s);
-      const QRect shown = s.shown();
-      if (shown.isEmpty()) continue;
-      const bool wholeBall = s.geometry == ball->rect;
-      const bool wholePanel =
-          s.geometry == panel->rect && shown.width() > kBall.width() && shown.height() > kBall.height();
-      if (!wholeBall && !wholePanel) {
-        mixed = true;
-        seen += "   <- neither the ball nor the " + std::string(trip.name);
-      }
-    }
-    EXPECT_FALSE(mixed) << "the window went through:" << seen;
+    check(recorder.states(), panel->rect, ball->rect, trip.name);
     ball = back;
   }
+
+  // And from the ball to the opaque full window (a long press): the ball's window shows the ball
+  // whole until it goes.
+  pause(600);
+  WindowStateRecorder recorder(ball->window);
+  press(ball->rect.center());
+  std::optional<Shown> back = waitShown(desk.get(), kFull, 10000);
+  release(ball->rect.center());
+  ASSERT_TRUE(back && back->rect.size() == kFull) << "a long press did not open the full window";
+  pause(300);
+  SCOPED_TRACE("to the full window");
+  check(recorder.states(), back->rect, ball->rect, "full window");
 }
 
 }  // namespace

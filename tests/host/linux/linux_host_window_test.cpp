@@ -303,12 +303,12 @@ TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
   EXPECT_EQ(QColor(full.pixel(1, 1)), QColor::fromRgb(kColourKey));
 }
 
-// The app moves a see-through window to its next mode's place before it draws that mode and asks
-// for it: from that move the window shows nothing (a shape that covers none of it) until its
-// mode has placed it and it has painted there, and then takes its shape from what it drew. A
-// move that no mode change follows shows the window again by itself; a change to an opaque mode
-// ends the hold with the colour key.
-TEST_F(LinuxHostWindowTest, AMoveOfASeeThroughWindowHidesItUntilItsModePlacesIt) {
+// The app moves the window to its next mode's place before it draws that mode and asks for it:
+// from that move the window shows nothing (a shape that covers none of it) until its mode has
+// placed it and it has painted there, and then takes its shape from what it drew (a see-through
+// window) or none (an opaque one). A move that no mode change follows shows the window again by
+// itself; a change to an opaque mode ends the hold with the colour key.
+TEST_F(LinuxHostWindowTest, AMoveOfAShownWindowHidesItUntilItsModePlacesIt) {
   window.show();
   call("setMode", Map{{"mode", "note"}, {"x", 200}, {"y", 100}});
   settle(300);
@@ -342,6 +342,25 @@ TEST_F(LinuxHostWindowTest, AMoveOfASeeThroughWindowHidesItUntilItsModePlacesIt)
   EXPECT_TRUE(window.shapeHeld());
   call("setMode", Map{{"mode", "full"}});
   EXPECT_FALSE(window.shapeHeld());
+  EXPECT_TRUE(window.mask().isEmpty());
+  settle(100);
+
+  // The opaque full window on its way to the ball's place is not shown there at its own size.
+  call("setBounds", Map{{"x", 320}, {"y", 160}});
+  EXPECT_TRUE(window.shapeHeld());
+  EXPECT_TRUE(showsNothing()) << "the full window stood at the ball's place";
+  call("setMode", Map{{"mode", "ball"}});
+  waitUntil([&] { return !window.shapeHeld(); });
+  EXPECT_EQ(window.geometry(), QRect(320, 160, 72, 72));
+  EXPECT_FALSE(showsNothing());
+
+  // A move of the full window alone shows it whole again, unshaped.
+  call("setMode", Map{{"mode", "full"}});
+  settle(100);
+  call("setBounds", Map{{"x", 60}, {"y", 40}});
+  EXPECT_TRUE(window.shapeHeld());
+  waitUntil([&] { return !window.shapeHeld(); });
+  EXPECT_EQ(window.geometry().topLeft(), QPoint(60, 40));
   EXPECT_TRUE(window.mask().isEmpty());
 }
 
