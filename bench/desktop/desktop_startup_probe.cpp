@@ -35,7 +35,8 @@
 namespace {
 
 // With HALVO_PROBE_T0 (the CLOCK_MONOTONIC time of the start, in nanoseconds) set, a timeline
-// on stderr: milliseconds since the start and the main thread's processor time so far, at each
+// on stderr: milliseconds since the start, the main thread's processor time and its wait for a
+// processor so far, at each
 // line said, each window's show and expose, and each paint, with the class and name of what got
 // it.
 bool timeline() {
@@ -58,8 +59,18 @@ double threadMs() {
   return static_cast<double>(ts.tv_sec * 1000000000LL + ts.tv_nsec) / 1e6;
 }
 
+// How long the calling thread has waited for a processor so far, in milliseconds (Linux).
+double waitedMs() {
+  FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+  if (!f) return 0;
+  unsigned long long ran = 0, waited = 0;
+  const int got = std::fscanf(f, "%llu %llu", &ran, &waited);
+  std::fclose(f);
+  return got == 2 ? static_cast<double>(waited) / 1e6 : 0;
+}
+
 void say(const char* line) {
-  if (timeline()) std::fprintf(stderr, "%8.1f %7.1f %s\n", sinceStart(), threadMs(), line);
+  if (timeline()) std::fprintf(stderr, "%8.1f %7.1f %6.1f %s\n", sinceStart(), threadMs(), waitedMs(), line);
   std::printf("%s\n", line);
   std::fflush(stdout);
 }
@@ -157,7 +168,8 @@ public:
     const bool window = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
     if (type == QEvent::Paint || (window && (type == QEvent::Show || type == QEvent::UpdateRequest))) {
       const char* what = type == QEvent::Paint ? "paint" : type == QEvent::Show ? "show" : "update";
-      std::fprintf(stderr, "%8.1f %7.1f %s %s %s\n", sinceStart(), threadMs(), what, watched->metaObject()->className(),
+      std::fprintf(stderr, "%8.1f %7.1f %6.1f %s %s %s\n", sinceStart(), threadMs(), waitedMs(), what,
+                   watched->metaObject()->className(),
                    qPrintable(watched->objectName()));
     }
     return false;
