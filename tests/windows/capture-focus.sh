@@ -68,7 +68,8 @@ list_windows() {
   for w in $(timeout 20 xdotool search --pid "$desk" 2>/dev/null); do
     window=$w
     window_box
-    echo "capture-focus: window $w ${WIDTH}x$HEIGHT at $X,$Y, mapped: $(viewable "$w")" >&2
+    echo "capture-focus: window $w ${WIDTH}x$HEIGHT at $X,$Y, mapped: $(viewable "$w"), size hints:" \
+      "$(timeout 20 xprop -id "$w" WM_NORMAL_HINTS 2>/dev/null | grep -o 'm[a-z]* size: [0-9]* by [0-9]*' | tr '\n' ' ')" >&2
   done
 }
 viewable() { timeout 20 xwininfo -id "$1" 2>/dev/null | grep -o 'IsViewable\|IsUnMapped\|IsUnviewable'; }
@@ -147,6 +148,7 @@ timeout 20 xdotool key --clearmodifiers alt+F4
 # user whose Alt+F4 did nothing presses it again, and so does the run, once, saying so.
 if ! find_mode_window 72 72 100 "the ball after the close request"; then
   say "no ball after Alt+F4; pressing it once more"
+  list_windows
   timeout 20 xdotool key --clearmodifiers alt+F4
 fi
 mode_window 72 72 "the ball after the close request"
