@@ -112,8 +112,8 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
     case WM_DPICHANGED:
       // The window takes the size the system suggests for the new scale (Win32Window): that
       // size is the mode's from here on.
-      if (const auto* suggested = reinterpret_cast<const RECT*>(lparam); suggested && placed_.right > placed_.left)
-        placed_ = *suggested;
+      if (const auto* suggested = reinterpret_cast<const RECT*>(lparam); suggested && placedSize_.cx > 0)
+        placedSize_ = {suggested->right - suggested->left, suggested->bottom - suggested->top};
       return false;
     case WM_WINDOWPOSCHANGED:
       keepPlacedSize(*reinterpret_cast<const WINDOWPOS*>(lparam));
@@ -219,7 +219,7 @@ void Win32HostPlatform::placeWindow(const WindowPlacement& p) {
   UINT flags = SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
   if (p.show) flags |= SWP_SHOWWINDOW;
   if (!p.activate) flags |= SWP_NOACTIVATE;
-  placed_ = {p.position.x, p.position.y, p.position.x + p.size.width, p.position.y + p.size.height};
+  placedSize_ = {p.size.width, p.size.height};
   sizeAgain_ = 0;
   placing_ = true;
   SetWindowPos(hwnd_, p.topmost ? HWND_TOPMOST : HWND_NOTOPMOST, p.position.x, p.position.y, p.size.width,
@@ -257,7 +257,7 @@ void Win32HostPlatform::moveResize(const Rect& r) {
     }
     if (moveHeld_) SetTimer(hwnd_, kMoveHoldTimer, kMoveHoldLimitMs, nullptr);
   }
-  placed_ = {r.left, r.top, r.right, r.bottom};
+  placedSize_ = {r.width(), r.height()};
   sizeAgain_ = 0;
   placing_ = true;
   SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -265,28 +265,23 @@ void Win32HostPlatform::moveResize(const Rect& r) {
 }
 
 void Win32HostPlatform::keepPlacedSize(const WINDOWPOS& changed) {
-  if (placing_ || !hwnd_ || placed_.right <= placed_.left) return;
+  if (placing_ || !hwnd_ || placedSize_.cx <= 0 || (changed.flags & SWP_NOSIZE) != 0) return;
   if ((GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_POPUP) == 0 || IsIconic(hwnd_)) return;
-  const LONG width = placed_.right - placed_.left, height = placed_.bottom - placed_.top;
-  if ((changed.flags & SWP_NOSIZE) != 0 || (changed.cx == width && changed.cy == height)) {
-    // Moved at its own size (the user's drag of the ball): that place is the mode's now.
-    if ((changed.flags & SWP_NOMOVE) == 0) placed_ = {changed.x, changed.y, changed.x + width, changed.y + height};
-    return;
-  }
-  // Another size, and with it the place it came with (an older one, where a window manager
-  // answered an earlier request late): both are set again, once the change that brought them is
-  // over.
+  if (changed.cx == placedSize_.cx && changed.cy == placedSize_.cy) return;
+  // Posted: set again once the change that brought this size is over.
   if (sizeAgain_ < kSizeAgainLimit) PostMessageW(hwnd_, WM_HOST_SIZE_BACK, 0, 0);
 }
 
 void Win32HostPlatform::setPlacedSizeAgain() {
-  if (!hwnd_ || placed_.right <= placed_.left || sizeAgain_ >= kSizeAgainLimit) return;
+  if (!hwnd_ || placedSize_.cx <= 0 || sizeAgain_ >= kSizeAgainLimit) return;
   RECT now{};
-  if (!GetWindowRect(hwnd_, &now) || EqualRect(&now, &placed_)) return;
+  if (!GetWindowRect(hwnd_, &now) ||
+      (now.right - now.left == placedSize_.cx && now.bottom - now.top == placedSize_.cy))
+    return;
   ++sizeAgain_;
   placing_ = true;
-  SetWindowPos(hwnd_, nullptr, placed_.left, placed_.top, placed_.right - placed_.left,
-               placed_.bottom - placed_.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  SetWindowPos(hwnd_, nullptr, 0, 0, placedSize_.cx, placedSize_.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   placing_ = false;
 }
 

@@ -110,8 +110,8 @@ private:
   void endMoveHold();
   // A frameless window's size is the host's alone (the modes' sizes); one that comes back other
   // than the host set it, changed by something else (under Wine, a window manager that held the
-  // window to size hints of its last size, or answered an earlier request late), is set again
-  // with the place the host gave it, at most a few times after each placement.
+  // window to size hints of its last size), is set again, at most a few times after each
+  // placement.
   void keepPlacedSize(const WINDOWPOS& changed);
   void setPlacedSizeAgain();
   // The layered window's look its style asked for, applied at once or when a move hold ends.
@@ -125,8 +125,7 @@ private:
   bool moveHeld_ = false;
   // A mode has placed the window (the hold is for the moves between modes).
   bool modePlaced_ = false;
-  // Where and how large the host last put the window.
-  RECT placed_{0, 0, 0, 0};
+  SIZE placedSize_{0, 0};
   bool placing_ = false;
   int sizeAgain_ = 0;
   static constexpr int kSizeAgainLimit = 3;
