@@ -109,18 +109,6 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
     case WM_HOST_CLIPBOARD_IMAGE:
       TakeSavedPictures();
       return true;
-    case WM_DPICHANGED:
-      // The window takes the size the system suggests for the new scale (Win32Window): that
-      // size is the mode's from here on.
-      if (const auto* suggested = reinterpret_cast<const RECT*>(lparam); suggested && placedSize_.cx > 0)
-        placedSize_ = {suggested->right - suggested->left, suggested->bottom - suggested->top};
-      return false;
-    case WM_WINDOWPOSCHANGED:
-      keepPlacedSize(*reinterpret_cast<const WINDOWPOS*>(lparam));
-      return false;  // the window's own handling (its size and move messages) follows
-    case WM_HOST_SIZE_BACK:
-      setPlacedSizeAgain();
-      return true;
     case WM_QUERYENDSESSION:
       // Nothing the program holds keeps the session from ending; what is waiting is saved when
       // it does end.
@@ -219,12 +207,8 @@ void Win32HostPlatform::placeWindow(const WindowPlacement& p) {
   UINT flags = SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
   if (p.show) flags |= SWP_SHOWWINDOW;
   if (!p.activate) flags |= SWP_NOACTIVATE;
-  placedSize_ = {p.size.width, p.size.height};
-  sizeAgain_ = 0;
-  placing_ = true;
   SetWindowPos(hwnd_, p.topmost ? HWND_TOPMOST : HWND_NOTOPMOST, p.position.x, p.position.y, p.size.width,
                p.size.height, flags);
-  placing_ = false;
   // The window stands at its mode's place and size now. A timer's message comes only once no
   // other waits, so after the view has laid itself out and painted for its new size; the hold
   // ends there (endMoveHold).
@@ -257,32 +241,7 @@ void Win32HostPlatform::moveResize(const Rect& r) {
     }
     if (moveHeld_) SetTimer(hwnd_, kMoveHoldTimer, kMoveHoldLimitMs, nullptr);
   }
-  placedSize_ = {r.width(), r.height()};
-  sizeAgain_ = 0;
-  placing_ = true;
   SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  placing_ = false;
-}
-
-void Win32HostPlatform::keepPlacedSize(const WINDOWPOS& changed) {
-  if (placing_ || !hwnd_ || placedSize_.cx <= 0 || (changed.flags & SWP_NOSIZE) != 0) return;
-  if ((GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_POPUP) == 0 || IsIconic(hwnd_)) return;
-  if (changed.cx == placedSize_.cx && changed.cy == placedSize_.cy) return;
-  // Posted: set again once the change that brought this size is over.
-  if (sizeAgain_ < kSizeAgainLimit) PostMessageW(hwnd_, WM_HOST_SIZE_BACK, 0, 0);
-}
-
-void Win32HostPlatform::setPlacedSizeAgain() {
-  if (!hwnd_ || placedSize_.cx <= 0 || sizeAgain_ >= kSizeAgainLimit) return;
-  RECT now{};
-  if (!GetWindowRect(hwnd_, &now) ||
-      (now.right - now.left == placedSize_.cx && now.bottom - now.top == placedSize_.cy))
-    return;
-  ++sizeAgain_;
-  placing_ = true;
-  SetWindowPos(hwnd_, nullptr, 0, 0, placedSize_.cx, placedSize_.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  placing_ = false;
 }
 
 void Win32HostPlatform::endMoveHold() {

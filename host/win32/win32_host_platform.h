@@ -18,8 +18,6 @@ inline constexpr UINT WM_HOST_SECOND_INSTANCE = WM_APP + 2;
 inline constexpr UINT WM_HOST_FOREGROUND = WM_APP + 3;
 // A clipboard picture was encoded on its thread: the results wait in the platform.
 inline constexpr UINT WM_HOST_CLIPBOARD_IMAGE = WM_APP + 4;
-// The size of a frameless mode came back other than the host set it (see keepPlacedSize).
-inline constexpr UINT WM_HOST_SIZE_BACK = WM_APP + 5;
 
 // The shell's broadcast when the taskbar (and its notification area) is made: at Explorer's start
 // or restart. 0 when it cannot be registered.
@@ -108,12 +106,6 @@ public:
 private:
   void TakeSavedPictures();
   void endMoveHold();
-  // A frameless window's size is the host's alone (the modes' sizes); one that comes back other
-  // than the host set it, changed by something else (under Wine, a window manager that held the
-  // window to size hints of its last size), is set again, at most a few times after each
-  // placement.
-  void keepPlacedSize(const WINDOWPOS& changed);
-  void setPlacedSizeAgain();
   // The layered window's look its style asked for, applied at once or when a move hold ends.
   void applyPendingLayer();
   // The session ends (WM_ENDSESSION): the app saves what is waiting and quits while this runs,
@@ -125,10 +117,6 @@ private:
   bool moveHeld_ = false;
   // A mode has placed the window (the hold is for the moves between modes).
   bool modePlaced_ = false;
-  SIZE placedSize_{0, 0};
-  bool placing_ = false;
-  int sizeAgain_ = 0;
-  static constexpr int kSizeAgainLimit = 3;
   enum class PendingLayer { None, ColourKey, Opaque };
   PendingLayer pendingLayer_ = PendingLayer::None;
   std::shared_ptr<class GdiCaptureSource> captureSource_;

@@ -176,35 +176,6 @@ TEST_F(AppWindowTest, AMoveOfAShownWindowShowsNothingUntilItsModePlacesIt) {
   DeleteObject(region);
 }
 
-// A frameless mode's size is the host's: a size that something else gives the window (under
-// Wine, a window manager that held it to size hints of its last mode's size) is set back, a few
-// times at most; the full window's size is the user's.
-TEST_F(AppWindowTest, AFramelessModesSizeChangedFromOutsideIsSetBack) {
-  ASSERT_TRUE(created);
-  fake->fakeEngine.frame();
-  call("setMode", Map{{"mode", "ball"}, {"x", 300}, {"y", 200}});
-  const SIZE ball = size();
-  ASSERT_EQ(ball.cx, 72);
-  SetWindowPos(hwnd, nullptr, 0, 0, 520, 680, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_TRUE(pumpUntil([&] { return size().cx == ball.cx && size().cy == ball.cy; }, 2000))
-      << "the ball stayed " << size().cx << "x" << size().cy;
-
-  // A size that keeps coming back is not fought without end.
-  int changes = 0;
-  for (int i = 0; i < 10; ++i) {
-    SetWindowPos(hwnd, nullptr, 0, 0, 520, 680, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    pump(50);
-    if (size().cx == ball.cx) ++changes;
-  }
-  EXPECT_LE(changes, 3);
-
-  call("setMode", Map{{"mode", "full"}});
-  pump(600);
-  SetWindowPos(hwnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  pump(200);
-  EXPECT_EQ(size().cx, 1000) << "the full window's size was taken from the user";
-}
-
 TEST_F(AppWindowTest, MinimumTrackSizeOnlyInFull) {
   ASSERT_TRUE(created);
   double scale = WindowScale(hwnd);
