@@ -175,12 +175,16 @@ fi
 
 passed=0
 failed=0
+skipped=""
 for f in "$logs"/*.log; do
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$f" | tail -1)
   [[ -n "$line" ]] || continue
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
-  passed=$((passed + total - bad))
+  # A test that said it could try nothing (its skip code) neither passed nor failed.
+  skips=$(grep -E '^\s+[0-9]+ - .* \(Skipped\)$' "$f" | sed -E 's/^\s+[0-9]+ - (.*) \(Skipped\)$/\1/')
+  skipped+=${skips:+ $skips}
+  passed=$((passed + total - bad - $(grep -c . <<<"$skips")))
   failed=$((failed + bad))
 done
 rm -rf "$logs"
@@ -204,5 +208,6 @@ if [[ -n "$left" ]]; then
   status=1
 fi
 echo
+[[ -n "$skipped" ]] && echo "skipped (they say why above):"$skipped
 echo "all: $passed passed, $failed failed"
 exit $status
