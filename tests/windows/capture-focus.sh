@@ -167,7 +167,7 @@ if ! find_mode_window 72 72 100 "the ball after the close request"; then
   timeout 20 xdotool key --clearmodifiers alt+F4
 fi
 mode_window 72 72 "the ball after the close request"
-ball_x=$((X + 36)) ball_y=$((Y + 36))
+ball_at="$X,$Y"
 say "the ball at $X,$Y"
 
 # ---- The capture panel from the ball: Esc ----
@@ -175,6 +175,12 @@ say "the ball at $X,$Y"
 # open_panel: a double click on the ball, then the panel, drawn and armed.
 captures=0
 open_panel() {
+  # Where the ball is now: under Wine with a window manager it has come back from the panel at
+  # the panel's place (the window manager answered the move ahead of the ball late), which is
+  # not what this test is about; it still opens the panel from there.
+  find_mode_window 72 72 100 "the ball" || window_manager_kept_the_size "before the panel"
+  [[ "$X,$Y" != "$ball_at" ]] && say "the ball is at $X,$Y now, not at $ball_at"
+  ball_x=$((X + 36)) ball_y=$((Y + 36))
   timeout 20 xdotool mousemove "$ball_x" "$ball_y" click --repeat 2 --delay 120 1
   mode_window 520 680 "the capture panel"
   captures=$((captures + 1))
