@@ -213,7 +213,6 @@ void Win32HostPlatform::placeWindow(const WindowPlacement& p) {
   // other waits, so after the view has laid itself out and painted for its new size; the hold
   // ends there (endMoveHold).
   if (moveHeld_) SetTimer(hwnd_, kMoveHoldTimer, USER_TIMER_MINIMUM, nullptr);
-  modePlaced_ = true;
 }
 
 void Win32HostPlatform::moveResize(const Rect& r) {
@@ -223,12 +222,9 @@ void Win32HostPlatform::moveResize(const Rect& r) {
   // (the full window goes to the ball's place at its own size, the ball's window to where the
   // note opens at the ball's size). Shown on the way, the full window stood at the ball's place
   // and the note was drawn into the ball's window, each for a frame. The window shows nothing
-  // (an empty region) from here until its mode has placed it and it has painted there. The first
-  // mode's move is not held: the window shown by the first frame stands where the host put it,
-  // already the full window, and goes whole to where the app wants it (Wine, for one, draws a
-  // window with a region and a caption anew, frame and all).
+  // (an empty region) from here until its mode has placed it and it has painted there.
   RECT now{};
-  if (modePlaced_ && IsWindowVisible(hwnd_) && GetWindowRect(hwnd_, &now) &&
+  if (IsWindowVisible(hwnd_) && GetWindowRect(hwnd_, &now) &&
       (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)) {
     if (!moveHeld_) {
       HRGN nothing = CreateRectRgn(0, 0, 0, 0);

@@ -115,8 +115,6 @@ private:
   HWND hwnd_;
   DesktopHost& host_;
   bool moveHeld_ = false;
-  // A mode has placed the window (the hold is for the moves between modes).
-  bool modePlaced_ = false;
   enum class PendingLayer { None, ColourKey, Opaque };
   PendingLayer pendingLayer_ = PendingLayer::None;
   std::shared_ptr<class GdiCaptureSource> captureSource_;
