@@ -1,7 +1,5 @@
 #include "host/win32/win32_host_platform.h"
 
-#include <utility>
-
 #include "host/win32/dwm_attributes.h"
 #include "host/win32/pending_messages.h"
 #include "host/win32/proc_address.h"
@@ -70,10 +68,6 @@ bool Win32HostPlatform::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM 
       }
       return true;
     case WM_TIMER:
-      if (wparam == kMoveHoldTimer) {
-        endMoveHold();
-        return true;
-      }
       if (!isHostTimer(wparam)) return false;
       host_.OnTimer(static_cast<TimerId>(wparam));
       return true;
@@ -180,24 +174,10 @@ void Win32HostPlatform::setWindowStyle(const WindowStyle& style) {
   if (style.layered) extended |= WS_EX_LAYERED;
   extended |= style.toolWindow ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
   SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, extended);
-  pendingLayer_ = style.layered ? (style.colourKey ? PendingLayer::ColourKey : PendingLayer::Opaque)
-                                 : PendingLayer::None;
-  // A window held between the app's move and its mode's placement takes its layer's look when
-  // the hold ends, drawn at its new place and size: a colour key applied now is applied to the
-  // old mode's last picture (Wine shapes the window from it, over the empty region).
-  if (!moveHeld_) applyPendingLayer();
-}
-
-void Win32HostPlatform::applyPendingLayer() {
-  switch (std::exchange(pendingLayer_, PendingLayer::None)) {
-    case PendingLayer::ColourKey:
-      SetLayeredWindowAttributes(hwnd_, ColorRefFromRgb(kColourKey), 0, LWA_COLORKEY);
-      break;
-    case PendingLayer::Opaque:
-      SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
-      break;
-    case PendingLayer::None:
-      break;
+  if (style.layered && style.colourKey) {
+    SetLayeredWindowAttributes(hwnd_, ColorRefFromRgb(kColourKey), 0, LWA_COLORKEY);
+  } else if (style.layered) {
+    SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
   }
 }
 
@@ -209,46 +189,12 @@ void Win32HostPlatform::placeWindow(const WindowPlacement& p) {
   if (!p.activate) flags |= SWP_NOACTIVATE;
   SetWindowPos(hwnd_, p.topmost ? HWND_TOPMOST : HWND_NOTOPMOST, p.position.x, p.position.y, p.size.width,
                p.size.height, flags);
-  // The window stands at its mode's place and size now. A timer's message comes only once no
-  // other waits, so after the view has laid itself out and painted for its new size; the hold
-  // ends there (endMoveHold).
-  if (moveHeld_) SetTimer(hwnd_, kMoveHoldTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void Win32HostPlatform::moveResize(const Rect& r) {
   if (!hwnd_) return;
   restoreIfMaximised(hwnd_);
-  // The app moves the window to the next mode's place before it draws that mode and asks for it
-  // (the full window goes to the ball's place at its own size, the ball's window to where the
-  // note opens at the ball's size). Shown on the way, the full window stood at the ball's place
-  // and the note was drawn into the ball's window, each for a frame. The window shows nothing
-  // (an empty region) from here until its mode has placed it and it has painted there.
-  RECT now{};
-  if (IsWindowVisible(hwnd_) && GetWindowRect(hwnd_, &now) &&
-      (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)) {
-    if (!moveHeld_) {
-      HRGN nothing = CreateRectRgn(0, 0, 0, 0);
-      // The window owns the region once it is set.
-      if (nothing && SetWindowRgn(hwnd_, nothing, FALSE)) {
-        moveHeld_ = true;
-      } else if (nothing) {
-        DeleteObject(nothing);
-      }
-    }
-    if (moveHeld_) SetTimer(hwnd_, kMoveHoldTimer, kMoveHoldLimitMs, nullptr);
-  }
   SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32HostPlatform::endMoveHold() {
-  if (!hwnd_) return;
-  KillTimer(hwnd_, kMoveHoldTimer);
-  if (!moveHeld_) return;
-  moveHeld_ = false;
-  // Whatever is still to paint is painted before the window shows again.
-  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  applyPendingLayer();
-  SetWindowRgn(hwnd_, nullptr, TRUE);
 }
 
 void Win32HostPlatform::setTopmost(bool topmost) {

@@ -95,28 +95,14 @@ public:
   };
   ClipboardWork clipboardWork() const;
 
-  // Whether the window shows nothing between the app's move and its mode's placement (see
-  // moveResize).
-  bool moveHeld() const { return moveHeld_; }
-  // A move that no mode change follows shows the window again after this long.
-  static constexpr UINT kMoveHoldLimitMs = 2000;
-  // The window's own timer that ends the hold (not one of the host's TimerId).
-  static constexpr UINT_PTR kMoveHoldTimer = 31260;
-
 private:
   void TakeSavedPictures();
-  void endMoveHold();
-  // The layered window's look its style asked for, applied at once or when a move hold ends.
-  void applyPendingLayer();
   // The session ends (WM_ENDSESSION): the app saves what is waiting and quits while this runs,
   // since the system may end the process as soon as the message returns.
   void RunSessionEnd();
 
   HWND hwnd_;
   DesktopHost& host_;
-  bool moveHeld_ = false;
-  enum class PendingLayer { None, ColourKey, Opaque };
-  PendingLayer pendingLayer_ = PendingLayer::None;
   std::shared_ptr<class GdiCaptureSource> captureSource_;
   std::shared_ptr<class ScreenCapture> screenCapture_;
   std::shared_ptr<struct PictureJobs> pictureJobs_;

@@ -9,15 +9,11 @@
 #      window; a close request turns it into the ball (72 x 72);
 #   3. a grab of the screen under the ball window: its four corners show the root's colour,
 #      no pixel of the window shows the key colour, and its middle shows the ball (neither).
-# On the way from the full window to the ball, every state of the full window's X window is
-# recorded (x_window_states): each one that shows anything must be the full window at its own
-# place or the ball at its own (the app moves the window to the ball's place before it asks for
-# the ball; shown on the way, the full window stood there at its own size).
 # The grab is kept as <screenshot folder>/win_ball_colour_key.png.
 #
-#   ball-colour-key.sh <program folder> <stand-in program> <shared prefix> <own prefix> <screenshot folder> <x_window_states>
+#   ball-colour-key.sh <program folder> <stand-in program> <shared prefix> <own prefix> <screenshot folder>
 set -u
-folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5 states=$6
+folder=$1 standin=$2 shared=$3 prefix=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desk-run.sh"
 source "$here/wine-env.sh"
@@ -28,10 +24,9 @@ key='#010203'
 work=$(mktemp -d /tmp/halvo-ball-key.XXXXXX)
 mkdir -p "$shots"
 shot="$shots/win_ball_colour_key.png"
-desk="" server="" recorder=""
+desk="" server=""
 
 finish() {
-  [[ -n "$recorder" ]] && kill "$recorder" 2>/dev/null && wait "$recorder" 2>/dev/null
   [[ -n "$desk" ]] && kill "$desk" 2>/dev/null && wait "$desk" 2>/dev/null
   [[ -n "$server" ]] && kill -TERM "$server" 2>/dev/null && wait "$server" 2>/dev/null
   "$wineserver" -k 2>/dev/null
@@ -56,7 +51,6 @@ close_request() { timeout 20 xdotool key --clearmodifiers alt+F4; }
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 | sed 's/^/#/'; }
 
 [[ -x "$standin" ]] || fail "no stand-in program at $standin (build the Linux tree first)"
-[[ -x "$states" ]] || fail "no x_window_states at $states (build the Linux tree first)"
 [[ -f "$folder/halvo_desk.exe" && -f "$folder/data/app.dll" ]] || fail "no program folder at $folder"
 [[ -n "${DISPLAY:-}" ]] || fail "no display (run under with-xvfb.sh)"
 "$here/../setup/fresh-prefix.sh" "$shared" "$prefix" || fail "no fresh prefix"
@@ -89,16 +83,7 @@ desk=$!
 wait_window
 wait_trace "agreed=true loggedIn=true" 60 || fail "the program did not start signed in"
 sleep 1
-window_box
-full_box="${WIDTH}x$HEIGHT+$X+$Y"
-"$states" "$window" >"$work/states.txt" 2>"$work/states.err" &
-recorder=$!
-for ((i = 0; i < 100; i++)); do
-  grep -q ready "$work/states.err" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q ready "$work/states.err" || fail "the full window's states could not be recorded: $(cat "$work/states.err")"
-say "signed in, the full window shows at $full_box; asking it to close"
+say "signed in, the full window shows; asking it to close"
 close_request "$window"
 ball=""
 for ((i = 0; i < 200; i++)); do
@@ -110,25 +95,6 @@ for ((i = 0; i < 200; i++)); do
   sleep 0.1
 done
 [[ -n "$ball" ]] || fail "the close request did not turn the window into the ball"
-ball_box="${WIDTH}x$HEIGHT+$X+$Y"
-sleep 1
-kill "$recorder" 2>/dev/null
-wait "$recorder" 2>/dev/null
-recorder=""
-# Each state that shows anything (mapped, and unshaped or shaped to more than nothing): the full
-# window at its place, or the ball at its place.
-mixed=""
-while read -r box how shape; do
-  [[ $box == destroyed || $how == unmapped ]] && continue
-  if [[ $how == shape ]]; then
-    read -r sw sh <<<"$(sed -E 's/^([0-9]+)x([0-9]+).*/\1 \2/' <<<"$shape")"
-    ((sw == 0 || sh == 0)) && continue
-  fi
-  [[ $box == "$full_box" || $box == "$ball_box" ]] && continue
-  mixed+=" $box"
-done <"$work/states.txt"
-say "the full window's states on the way to the ball: $(tr '\n' ';' <"$work/states.txt")"
-[[ -z "$mixed" ]] || fail "the full window showed at$mixed on its way to the ball ($full_box → $ball_box)"
 
 # ---- What the screen shows under the ball ----
 

@@ -131,51 +131,6 @@ TEST_F(AppWindowTest, ModesSetStylesLayersSizesAndZOrder) {
   EXPECT_EQ(events.back(), "onModeChanged");
 }
 
-// The app moves the window to its next mode's place before it draws that mode and asks for it:
-// from that move the window shows nothing (an empty window region) until its mode has placed it
-// and what waits to be drawn is drawn, and a colour key it takes meanwhile is set only then. A
-// move that no mode change follows shows the window again by itself.
-TEST_F(AppWindowTest, AMoveOfAShownWindowShowsNothingUntilItsModePlacesIt) {
-  ASSERT_TRUE(created);
-  fake->fakeEngine.frame();
-  call("setMode", Map{{"mode", "full"}});
-  pump(600);
-  ASSERT_TRUE(IsWindowVisible(hwnd));
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  const auto shape = [&] { return GetWindowRgn(hwnd, region); };
-  const auto keyed = [&] {
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    return GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags) && (flags & LWA_COLORKEY) != 0;
-  };
-  EXPECT_EQ(shape(), ERROR) << "the full window has a region of its own";
-
-  // The full window on its way to the ball.
-  call("setBounds", Map{{"x", 900}, {"y", 100}});
-  EXPECT_EQ(shape(), NULLREGION) << "the full window stood at the ball's place";
-  call("setMode", Map{{"mode", "ball"}});
-  EXPECT_EQ(shape(), NULLREGION) << "shown before it was drawn at its new size";
-  EXPECT_FALSE(keyed()) << "keyed on the full window's last picture";
-  EXPECT_TRUE(pumpUntil([&] { return shape() == ERROR; }, 1000));
-  EXPECT_TRUE(keyed());
-  EXPECT_EQ(size().cx, 72);
-
-  // A move alone.
-  call("setBounds", Map{{"x", 700}, {"y", 120}});
-  EXPECT_EQ(shape(), NULLREGION);
-  pump(300);
-  EXPECT_EQ(shape(), NULLREGION);
-  EXPECT_TRUE(pumpUntil([&] { return shape() == ERROR; }, 4000)) << "never shown again";
-  EXPECT_TRUE(keyed());
-
-  // A hidden window is not held.
-  call("setVisible", Map{{"visible", false}});
-  call("setBounds", Map{{"x", 600}, {"y", 120}});
-  EXPECT_EQ(shape(), ERROR);
-  DeleteObject(region);
-}
-
 TEST_F(AppWindowTest, MinimumTrackSizeOnlyInFull) {
   ASSERT_TRUE(created);
   double scale = WindowScale(hwnd);
