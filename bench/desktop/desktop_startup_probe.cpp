@@ -35,10 +35,9 @@
 namespace {
 
 // With HALVO_PROBE_T0 (the CLOCK_MONOTONIC time of the start, in nanoseconds) set, a timeline
-// on stderr: milliseconds since the start, the main thread's processor time and its wait for a
-// processor so far, at each
-// line said, each window's show and expose, and each paint, with the class and name of what got
-// it.
+// on stderr: at each line said, each window's show and expose, and each paint (with the class and
+// name of what got it), the milliseconds since the start, the main thread's processor time and
+// its wait for a processor so far.
 bool timeline() {
   static const bool on = std::getenv("HALVO_PROBE_T0") != nullptr;
   return on;
