@@ -768,11 +768,24 @@ bool DeskEndToEnd::startWindowManager() {
 void DeskEndToEnd::endWindowManager() { windowManager.reset(); }
 
 std::optional<Shown> DeskEndToEnd::waitClientShown(QProcess* p, QSize size, int ms) {
+  // A window manager may take a new window in at a place of its own and move it to the place
+  // the program asked for a moment later: the window counts as shown once it has stayed put,
+  // drawn, for a while (clicks aimed at it then land where the test means them to).
   std::optional<Shown> found;
+  QRect settledAt;
+  QElapsedTimer settled;
   waitUntil(
       [&] {
         found = clientWindowOf(p->processId());
-        return found && (size.isEmpty() || found->rect.size() == size) && drawn(shot(found->rect));
+        if (!found || (!size.isEmpty() && found->rect.size() != size) || !drawn(shot(found->rect))) {
+          settledAt = QRect();
+          return false;
+        }
+        if (found->rect != settledAt) {
+          settledAt = found->rect;
+          settled.start();
+        }
+        return settled.elapsed() >= 300;
       },
       ms);
   return found;

@@ -229,7 +229,8 @@ protected:
   // into its frames are found by clientWindowOf / waitClientShown, not by window / waitShown.
   bool startWindowManager();
   void endWindowManager();
-  // waitShown for a display where a window manager may run.
+  // waitShown for a display where a window manager may run; the window has also stayed at one
+  // place for a moment (the manager may take it in elsewhere and move it on).
   std::optional<Shown> waitClientShown(QProcess* p, QSize size = {}, int ms = 20000);
   // The program's stored preferences (the private home's preferences.json).
   QJsonObject storedPreferences() const;
