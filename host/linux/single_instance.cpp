@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <cerrno>
@@ -44,6 +45,13 @@ int tryLockOnce(const QByteArray& path) {
     ::close(fd);
   }
   return kHeld;
+}
+
+// Whether `folder` is a folder (not a link to one) of this user's that nobody else may enter.
+bool ownerOnlyFolder(const QString& folder) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 // Tries until the lock comes free or `waitMs` have passed.
@@ -111,7 +119,15 @@ bool SingleInstance::listen() {
   if (lock_ < 0) return false;
   // We hold the lock, so a socket file left here belongs to a copy that is gone.
   QLocalServer::removeServer(socketPath_);
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  // Only this user may wake this copy. A folder only this user can enter (the runtime folder is
+  // owner-only by its specification) keeps everyone else out by itself. Elsewhere (the temporary
+  // folder, where there is no runtime folder) the toolkit limits the socket to this user: it makes
+  // the socket in a private folder of its own and moves it into place. That folder, made and
+  // removed before the first frame, waited for the disk where the runtime folder lay on one
+  // mounted with discard (6 ms of a start).
+  server_.setSocketOptions(ownerOnlyFolder(QFileInfo(socketPath_).absolutePath())
+                               ? QLocalServer::NoOptions
+                               : QLocalServer::UserAccessOption);
   return server_.listen(socketPath_);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +12,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +124,53 @@ TEST(SingleInstance, TakingTheLockWritesNothing) {
   // Let go, the lock is free for the next start at once.
   instance.reset();
   EXPECT_TRUE(halvo::host::SingleInstance::acquire(runtime.path()));
+}
+
+// Listening makes no folder of its own where the folder it listens in is this user's alone (the
+// runtime folder): the toolkit's private folder for the socket, made and removed, cost a start
+// 6 ms where that folder lay on a disk. Elsewhere the socket is still this user's alone.
+TEST(SingleInstance, ListeningMakesNoFolderWhereOnlyThisUserCanEnterAndKeepsOthersOutElsewhere) {
+  struct Case {
+    QFileDevice::Permissions folder;
+    bool ownerOnly;
+  };
+  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  for (const Case& c : {Case{owner, true},
+                        Case{owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                 QFileDevice::ExeOther | QFileDevice::WriteOther,
+                             false}}) {
+    SCOPED_TRACE(c.ownerOnly ? "owner-only folder" : "open folder");
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), c.folder));
+    std::unique_ptr<halvo::host::SingleInstance> instance = halvo::host::SingleInstance::acquire(runtime.path());
+    ASSERT_TRUE(instance);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(runtime.path()).constData(), IN_CREATE), 0);
+    ASSERT_TRUE(instance->listen());
+    int foldersMade = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->mask & IN_ISDIR) ++foldersMade;
+        p += sizeof(inotify_event) + event->len;
+      }
+    close(watch);
+    if (c.ownerOnly) EXPECT_EQ(foldersMade, 0);
+
+    struct stat socket {};
+    const QString path = runtime.filePath(QString::fromUtf8(halvo::host::kSingleInstanceKey) + QStringLiteral(".sock"));
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &socket), 0);
+    EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+    if (!c.ownerOnly) EXPECT_EQ(socket.st_mode & (S_IRWXG | S_IRWXO), 0u) << std::oct << socket.st_mode;
+    // Either way a second start reaches this one.
+    QLocalSocket second;
+    second.connectToServer(path);
+    EXPECT_TRUE(second.waitForConnected(1000)) << second.errorString().toStdString();
+  }
 }
 
 }  // namespace
