@@ -228,14 +228,19 @@ WindowPicture prepareWindowPicture(QWidget* widget) {
 // put them in for writing, and each page is then read once from this thread as well: under a
 // hypervisor that keeps its own page tables the first access from the program costs as much
 // again. Nothing is written; the window waits for this before it paints or lets go of the
-// picture (see AmbientBackground::eventFilter).
+// picture (see AmbientBackground::eventFilter). The kernel is asked a few pages at a time: while
+// it puts pages in, the process's memory map stays locked for reading, and the main thread's
+// next request for memory (its heap growing, a picture of its own) waited for the whole picture,
+// about a thousand faults, with every other thread's next fault queued behind it.
 void bringIntoMemory(const WindowPicture& picture) {
   if (!picture.bits || picture.bytes <= 0) return;
   constexpr quintptr kPage = 4096;
   const auto begin = reinterpret_cast<quintptr>(picture.bits) / kPage * kPage;
   const auto end = reinterpret_cast<quintptr>(picture.bits) + static_cast<quintptr>(picture.bytes);
 #if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  constexpr quintptr kStep = 16 * kPage;
+  for (quintptr from = begin; from < end; from += kStep)
+    madvise(reinterpret_cast<void*>(from), std::min(kStep, end - from), MADV_POPULATE_WRITE);
 #endif
   // One byte of each page the picture reaches into, its own bytes only.
   const auto first = reinterpret_cast<quintptr>(picture.bits);
