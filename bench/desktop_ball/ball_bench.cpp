@@ -23,11 +23,13 @@
 // 16 ms and the ball repainted sixty times, against the plain circle repainted sixty times:
 // the work of the frames alone.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDynamicPropertyChangeEvent>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>  // getrusage; RUSAGE_THREAD is Linux's
@@ -271,10 +273,21 @@ BENCHMARK(BM_LiveBallHidden)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
+// Shows `w` and waits (two seconds at most) until the window system has exposed it and its first
+// paint is done. Before that a repaint() paints nothing, so the first rounds of a timed loop cost
+// next to nothing: on X11 the benchmark library then sized its rounds from them (12,400 seconds of
+// frames instead of about 150: a run of four minutes), and the loop measured a mix of both.
+void showExposed(QWidget& w) {
+  w.show();
+  const QDeadlineTimer deadline(2000);
+  while (!(w.windowHandle() && w.windowHandle()->isExposed()) && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  QApplication::processEvents();
+}
+
 void BM_PlainCircleSecond(benchmark::State& state) {
   PlainCircle w;
-  w.show();
-  QApplication::processEvents();
+  showExposed(w);
   for (auto _ : state) {
     for (int i = 0; i < kFramesPerSecond; ++i) {
       ++w.frame;
@@ -289,8 +302,7 @@ void BM_BallAnimatingSecond(benchmark::State& state) {
   ManualClock clock;
   FloatingBall ball(busyBall(), &clock);
   ball.setCoverProbe([] { return false; });
-  ball.show();
-  QApplication::processEvents();
+  showExposed(ball);
   int frames = 0;
   for (auto _ : state) {
     const int before = ball.paints();
