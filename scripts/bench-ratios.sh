@@ -49,8 +49,18 @@ for run in "${runs[@]}"; do
     platform=xcb
     wrap=(bash scripts/with-xvfb.sh)
   fi
-  HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 300 "${wrap[@]}" \
-    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null | grep -E '^(ratio|figure)' |
-    sed "s|^|${words[0]} ($platform): |"
+  status=0
+  figures=$(HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 300 "${wrap[@]}" \
+    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null) || status=$?
+  figures=$(grep -E '^(ratio|figure)' <<<"$figures" || true)
+  if [[ -n $figures ]]; then
+    sed "s|^|${words[0]} ($platform): |" <<<"$figures"
+  fi
+  # A benchmark that stopped early or printed nothing says so: its aims are then not shown.
+  if ((status == 124)); then
+    echo "${words[0]} ($platform): no figures: stopped after 300 s"
+  elif ((status != 0)) || [[ -z $figures ]]; then
+    echo "${words[0]} ($platform): no figures (exit status $status)"
+  fi
 done
 exit 0
