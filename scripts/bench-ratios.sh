@@ -23,6 +23,7 @@ runs=(
   "host_capture_bench --benchmark_min_time=0.05"
   "bounds_bench --benchmark_min_time=0.05"
   "markdown_bench --benchmark_filter=BM_SafeMarkdownView/[2-6] --benchmark_min_time=0.05"
+  "desktop_startup_bench"
 )
 targets=()
 for run in "${runs[@]}"; do targets+=("${run%% *}"); done
@@ -44,8 +45,9 @@ for run in "${runs[@]}"; do
   platform=${QT_QPA_PLATFORM:-offscreen}
   wrap=()
   # The ball's aims are for the ball as the user has it: the Linux host's colour-keyed window on
-  # X11. Its run is on a private X display (its figures say which window they are for).
-  if [[ ${words[0]} == ball_bench ]] && command -v Xvfb >/dev/null; then
+  # X11. Its run is on a private X display (its figures say which window they are for). The
+  # start-up's program and its bare window show real windows, on a private X display too.
+  if [[ ${words[0]} == ball_bench || ${words[0]} == desktop_startup_bench ]] && command -v Xvfb >/dev/null; then
     platform=xcb
     wrap=(bash scripts/with-xvfb.sh)
   fi
