@@ -415,23 +415,16 @@ void AppUi::dismissTransient() {
   if (g_root) delete g_toast.data();
 }
 
-Task<bool> AppUi::confirm(QString title, QString content, QString okText, QString cancelText) {
+Task<bool> AppUi::confirm(QWidget* asking, QString title, QString content, QString okText,
+                          QString cancelText) {
   QWidget* root = g_root.data();
-  if (!root) co_return false;
+  if (!root || !asking) co_return false;
   // Lives in this frame, so the answer arrives also when the root window (and with it the
   // dialog) goes away before anyone answers.
   QTimer answered;
   answered.setSingleShot(true);
   bool result = false;
-  // The page asking is the one holding the keyboard (the page under the root's navigators whose
-  // control was just used); the answer is no when that page or the session goes first.
-  QWidget* asking = QApplication::focusWidget();
-  // (The navigator is asked for by its class name: the snack bars also serve builds without the
-  // navigator, such as the fuzz targets' readers.)
-  while (asking && asking != root &&
-         !(asking->parentWidget() && asking->parentWidget()->inherits("halvo::Navigator")))
-    asking = asking->parentWidget();
-  if (!asking || asking == root || !root->isAncestorOf(asking)) asking = root;
+  // The answer is no when the one asking or the session goes first.
   auto* dialog = new ConfirmOverlay(root, title, content, okText, cancelText);
   QPointer<ConfirmOverlay> kept(dialog);
   new design::OverlayOwner(dialog, asking, [kept] {

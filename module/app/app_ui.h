@@ -28,7 +28,11 @@ public:
   // stays where it is.
   static void hideLoading();
   static void dismissTransient();
-  static Task<bool> confirm(QString title, QString content, QString okText = QStringLiteral("确定"),
+  // `asking` is the page or control that asks: the dialog goes with it (a mode switch deletes the
+  // full window's shell, pages close) and with its session, answering no. Nobody asking (null, a
+  // page already gone): no.
+  static Task<bool> confirm(QWidget* asking, QString title, QString content,
+                            QString okText = QStringLiteral("确定"),
                             QString cancelText = QStringLiteral("取消"));
 
   static bool loadingShown();

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include "app/app_ui.h"
 #include "app/navigator.h"
@@ -17,8 +18,9 @@ namespace halvo::me {
 AccountHooks accountHooksOf(QWidget* page) {
   AccountHooks h;
   static_cast<PageHooks&>(h) = reflection::hooksOf(page);
-  h.confirm = [](QString title, QString content, QString okText) -> Task<bool> {
-    co_return co_await AppUi::confirm(std::move(title), std::move(content), std::move(okText));
+  QPointer<QWidget> asking(page);
+  h.confirm = [asking](QString title, QString content, QString okText) -> Task<bool> {
+    co_return co_await AppUi::confirm(asking.data(), std::move(title), std::move(content), std::move(okText));
   };
   h.copy = [](const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -50,11 +50,12 @@ QList<Entry> entriesLooks() {
   list << message(QStringLiteral("app_ui-success"), QSize(520, 220),
                   [] { AppUi::success(QString::fromUtf8("已删除 3 条")); });
   list << message(QStringLiteral("app_ui-confirm-delete"), QSize(520, 300), [] {
-    AppUi::confirm(QString::fromUtf8("删除记录"), QString::fromUtf8("删除后不可恢复，确定继续吗？"),
-                   QString::fromUtf8("删除"));
+    AppUi::confirm(AppUi::navigatorKey(), QString::fromUtf8("删除记录"),
+                   QString::fromUtf8("删除后不可恢复，确定继续吗？"), QString::fromUtf8("删除"));
   });
   list << message(QStringLiteral("app_ui-confirm"), QSize(520, 300), [] {
-    AppUi::confirm(QString::fromUtf8("结束投票"), QString::fromUtf8("结束后其他人将无法继续投票，确定吗？"));
+    AppUi::confirm(AppUi::navigatorKey(), QString::fromUtf8("结束投票"),
+                   QString::fromUtf8("结束后其他人将无法继续投票，确定吗？"));
   });
   list << Entry{QStringLiteral("glass_tip-shown"), QSize(420, 200),
                 [] {

@@ -151,7 +151,7 @@ Task<> DesktopConsentPage::runAgree(QPointer<DesktopConsentPage> self) {
 
 Task<> DesktopConsentPage::runRefuse(QPointer<DesktopConsentPage> self) {
   const bool confirmed =
-      co_await AppUi::confirm(QStringLiteral("确认退出？"),
+      co_await AppUi::confirm(self, QStringLiteral("确认退出？"),
                               QStringLiteral("不同意隐私政策将无法使用本软件。"), QStringLiteral("退出"));
   if (!confirmed || !self) co_return;
   DesktopQuitHandle* quit = Provider::of<DesktopQuitHandle>(self);

@@ -379,7 +379,8 @@ void AwarenessPanel::refresh() {
 
 Task<> AwarenessPanel::clearToday() {
   QPointer<AwarenessPanel> self(this);
-  Task<bool> asking = AppUi::confirm(u("清空今天的记录？"), u("只清本机记录，不影响已存的手记。"), u("清空"));
+  Task<bool> asking =
+      AppUi::confirm(this, u("清空今天的记录？"), u("只清本机记录，不影响已存的手记。"), u("清空"));
   const bool ok = co_await asking;
   if (!ok || !self || !self->stillOpen()) co_return;
   if (self->s_.context) self->s_.context->clearToday();

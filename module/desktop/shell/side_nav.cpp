@@ -786,7 +786,7 @@ QLayout* SideNav::buildAccount() {
 
 Task<> SideNav::runLogout(QPointer<SideNav> self) {
   const bool yes =
-      co_await AppUi::confirm(u("退出登录"), u("退出后本机不再记住账号，可随时重新登录。"), u("退出"));
+      co_await AppUi::confirm(self, u("退出登录"), u("退出后本机不再记住账号，可随时重新登录。"), u("退出"));
   if (!yes || !self || !self->services_.auth) co_return;
   AuthService* auth = self->services_.auth;
   co_await auth->logout();

@@ -52,9 +52,10 @@ Task<> PrivacyConsentPageState::agree() {
 Task<> PrivacyConsentPageState::reject() {
   if (busy_) co_return;
   QPointer<PrivacyConsentPageState> self(this);
-  const bool leave = co_await AppUi::confirm(
-      QString::fromUtf8("退出应用"), QString::fromUtf8("不同意隐私政策将无法使用本应用。确定退出吗？"),
-      QString::fromUtf8("退出"), QString::fromUtf8("再想想"));
+  const bool leave =
+      co_await AppUi::confirm(page(), QString::fromUtf8("退出应用"),
+                              QString::fromUtf8("不同意隐私政策将无法使用本应用。确定退出吗？"),
+                              QString::fromUtf8("退出"), QString::fromUtf8("再想想"));
   if (!leave || !self) co_return;
   if (auto* quit = Provider::of<desktop::DesktopQuitHandle>(self->page())) {
     co_await quit->quit();

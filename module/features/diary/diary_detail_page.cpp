@@ -88,8 +88,8 @@ DiaryDetailPage::DiaryDetailPage(QString diaryId, QWidget* parent) : LetterPage(
   hooks.moruId = [this] { return tipcase::moruIdOf(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
   hooks.success = [](const QString& t) { AppUi::success(t); };
-  hooks.confirm = [](QString title, QString content, QString ok) {
-    return AppUi::confirm(std::move(title), std::move(content), std::move(ok));
+  hooks.confirm = [this](QString title, QString content, QString ok) {
+    return AppUi::confirm(this, std::move(title), std::move(content), std::move(ok));
   };
   hooks.close = [this](bool result) {
     // This page's own route, and only while it is one: a page already on its way out ends

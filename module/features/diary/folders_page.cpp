@@ -68,8 +68,8 @@ FoldersPage::FoldersPage(QWidget* parent) : LetterPage(parent) {
   hooks.api = [this] { return tipcase::apiOf(this); };
   hooks.moruId = [this] { return tipcase::moruIdOf(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
-  hooks.confirm = [](QString title, QString content, QString ok) {
-    return AppUi::confirm(std::move(title), std::move(content), std::move(ok));
+  hooks.confirm = [this](QString title, QString content, QString ok) {
+    return AppUi::confirm(this, std::move(title), std::move(content), std::move(ok));
   };
   hooks.openDiary = [this](QString id) {
     design::lightHaptic();

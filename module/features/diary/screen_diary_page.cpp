@@ -171,7 +171,7 @@ void ScreenDiaryPage::dropOne(const QString& path) {
 
 Task<> ScreenDiaryPage::clearAll() {
   QPointer<ScreenDiaryPage> self(this);
-  const bool ok = co_await AppUi::confirm(u("清空待确认"), u("这些截图都不存了吗？清空后不可恢复。"));
+  const bool ok = co_await AppUi::confirm(this, u("清空待确认"), u("这些截图都不存了吗？清空后不可恢复。"));
   if (!self || !ok) co_return;
   if (ScreenDiaryInbox* box = inbox()) box->clearAll();
   AppUi::toast(u("已清空"));

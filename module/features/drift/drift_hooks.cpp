@@ -22,8 +22,8 @@ DriftHooks driftHooksOf(QWidget* page) {
   h.moruId = [p] { return p ? tipcase::moruIdOf(p) : QString(); };
   h.toast = [](const QString& t) { AppUi::toast(t); };
   h.success = [](const QString& t) { AppUi::success(t); };
-  h.confirm = [](QString title, QString content) {
-    return AppUi::confirm(std::move(title), std::move(content));
+  h.confirm = [p](QString title, QString content) {
+    return AppUi::confirm(p.data(), std::move(title), std::move(content));
   };
   h.open = [p](QString route, QJsonObject args) -> Task<QVariant> {
     Navigator* nav = p ? Navigator::of(p) : nullptr;

@@ -51,9 +51,9 @@ LedgerHooks hooksFor(QWidget* page) {
   hooks.moruId = [page] { return tipcase::moruIdOf(page); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
   hooks.success = [](const QString& t) { AppUi::success(t); };
-  hooks.confirm = [](QString title, QString content, QString ok) {
-    if (ok.isEmpty()) return AppUi::confirm(std::move(title), std::move(content));
-    return AppUi::confirm(std::move(title), std::move(content), std::move(ok));
+  hooks.confirm = [page](QString title, QString content, QString ok) {
+    if (ok.isEmpty()) return AppUi::confirm(page, std::move(title), std::move(content));
+    return AppUi::confirm(page, std::move(title), std::move(content), std::move(ok));
   };
   hooks.close = [page](bool result) {
     if (Navigator* nav = Navigator::of(page)) nav->pop(result);

@@ -59,8 +59,8 @@ TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(pare
   hooks.storage = [this] { return Provider::of<StorageService>(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
   hooks.success = [](const QString& t) { AppUi::success(t); };
-  hooks.confirm = [](QString title, QString content, QString ok) {
-    return AppUi::confirm(std::move(title), std::move(content), std::move(ok));
+  hooks.confirm = [this](QString title, QString content, QString ok) {
+    return AppUi::confirm(this, std::move(title), std::move(content), std::move(ok));
   };
   hooks.pickDateTime = [this](QDateTime initial, QDateTime first, QDateTime last) {
     return pickDateTime(initial, first, last);

@@ -35,8 +35,8 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   hooks.moruId = [this] { return tipcase::moruIdOf(this); };
   hooks.storage = [this] { return Provider::of<StorageService>(this); };
   hooks.toast = [](const QString& t) { AppUi::toast(t); };
-  hooks.confirm = [](QString title, QString content) {
-    return AppUi::confirm(std::move(title), std::move(content));
+  hooks.confirm = [this](QString title, QString content) {
+    return AppUi::confirm(this, std::move(title), std::move(content));
   };
   hooks.openDetail = [this](TodoItem item) -> Task<> {
     Navigator* nav = Navigator::of(this);

@@ -49,8 +49,8 @@ protected:
   // Runs `act` once the dialog is up, then returns what confirm() answered.
   static bool answer(std::function<void(QWidget*)> act) {
     QTimer::singleShot(0, [act] { act(AppUi::confirmDialog()); });
-    return halvo::waitFor(
-        AppUi::confirm(QStringLiteral("删除这条日记？"), QStringLiteral("删除后无法恢复。")));
+    return halvo::waitFor(AppUi::confirm(AppUi::navigatorKey(), QStringLiteral("删除这条日记？"),
+                                         QStringLiteral("删除后无法恢复。")));
   }
   std::unique_ptr<QWidget> root;
 };
@@ -61,7 +61,7 @@ TEST(AppUiDetached, DoesNothingWithoutARoot) {
   AppUi::showLoading();
   EXPECT_EQ(AppUi::currentToast(), nullptr);
   EXPECT_FALSE(AppUi::loadingShown());
-  EXPECT_FALSE(halvo::waitFor(AppUi::confirm(QStringLiteral("t"), QStringLiteral("c"))));
+  EXPECT_FALSE(halvo::waitFor(AppUi::confirm(nullptr, QStringLiteral("t"), QStringLiteral("c"))));
 }
 
 TEST_F(AppUiTest, ASecondToastReplacesTheFirst) {
@@ -277,8 +277,8 @@ TEST_F(AppUiTest, ConfirmTakesTheDesignPalette) {
         EXPECT_FALSE(cancel->styleSheet().contains(c.answer.name(), Qt::CaseInsensitive));
         cancel->click();
       });
-      halvo::waitFor(
-          AppUi::confirm(QString::fromUtf8(c.title), QStringLiteral("x"), QString::fromUtf8(c.okText)));
+      halvo::waitFor(AppUi::confirm(root.get(), QString::fromUtf8(c.title), QStringLiteral("x"),
+                                    QString::fromUtf8(c.okText)));
       settleWidgets();
     }
     answer([&](QWidget* d) {
@@ -317,7 +317,8 @@ TEST_F(AppUiTest, ConfirmShowsItsWholeWrappedTextAndButtons) {
     halvo::test::saveScreenshot(root.get(), QStringLiteral("app_ui_confirm_wrapped"));
     d->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
   });
-  EXPECT_FALSE(halvo::waitFor(AppUi::confirm(QStringLiteral("确认兑换"), content, QStringLiteral("兑换"))));
+  EXPECT_FALSE(halvo::waitFor(
+      AppUi::confirm(root.get(), QStringLiteral("确认兑换"), content, QStringLiteral("兑换"))));
 }
 
 TEST_F(AppUiTest, TheDoubleClickThatOpensAConfirmationLeavesItUp) {
@@ -327,8 +328,9 @@ TEST_F(AppUiTest, TheDoubleClickThatOpensAConfirmationLeavesItUp) {
   button->setGeometry(20, 20, 120, 40);
   button->show();
   std::optional<halvo::Task<bool>> asked;
-  QObject::connect(button, &QPushButton::clicked, [&asked] {
-    if (!asked) asked.emplace(AppUi::confirm(QStringLiteral("确认兑换"), QStringLiteral("将消耗 20 积分")));
+  QObject::connect(button, &QPushButton::clicked, [&asked, button] {
+    if (!asked)
+      asked.emplace(AppUi::confirm(button, QStringLiteral("确认兑换"), QStringLiteral("将消耗 20 积分")));
   });
   settleWidgets();
   QTest::mouseDClick(root->windowHandle(), Qt::LeftButton, {}, QPoint(80, 40));

@@ -72,7 +72,7 @@ Task<> openOver(QWidget* page, Kind kind, std::shared_ptr<Opened> opened) {
       break;
     }
     case Kind::Confirm: {
-      const bool ok = co_await AppUi::confirm(QStringLiteral("删除？"), QStringLiteral("删了就没了"));
+      const bool ok = co_await AppUi::confirm(page, QStringLiteral("删除？"), QStringLiteral("删了就没了"));
       opened->resumedWithNothing = !ok;
       break;
     }
@@ -276,6 +276,35 @@ TEST_F(ProgramOverlaysTest, ALettersFeedbackDialogGoesWhenTheFullWindowDoes) {
   drainEvents();
   EXPECT_FALSE(dialog);
   EXPECT_EQ(requestsTo("/submit_diary_feedback"), 0);
+}
+
+// The sign-out question is open, asked from the side column with a click (which moves no
+// keyboard focus), when the full window is closed to the ball and opened again: the question went
+// with the full window's shell. It stood over the new shell before, and its "退出" did nothing
+// (what asked was gone).
+TEST_F(ProgramOverlaysTest, TheSignOutQuestionGoesWithTheFullWindowThatAskedIt) {
+  ASSERT_TRUE(start());
+  signIn("uA");
+  ASSERT_TRUE(spinUntil([&] { return fullShell() != nullptr; }));
+  QWidget* logout = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    logout = fullShell()->findChild<QWidget*>(QStringLiteral("logout"));
+    return logout && logout->isVisible();
+  }));
+  drainEvents();
+  QTest::mouseClick(logout, Qt::LeftButton, {}, logout->rect().center());
+  ASSERT_TRUE(spinUntil([&] { return AppUi::confirmDialog() && AppUi::confirmDialog()->isVisible(); }));
+  QPointer<QWidget> question = AppUi::confirmDialog();
+
+  waitFor(objects().controller->toBall());
+  drainEvents();
+  EXPECT_FALSE(question) << "the ball kept the full window's question";
+  waitFor(objects().controller->toFull());
+  ASSERT_TRUE(spinUntil([&] { return fullShell() != nullptr; }));
+  drainEvents();
+  EXPECT_FALSE(AppUi::confirmDialog() && AppUi::confirmDialog()->isVisible())
+      << "the new full window shows the old one's question";
+  EXPECT_TRUE(objects().auth->loggedIn());
 }
 
 // The awareness settings and their watched-applications dialog are open when the service refuses

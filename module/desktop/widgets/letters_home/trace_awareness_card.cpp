@@ -269,7 +269,7 @@ void ClearTraceButton::build(QWidget* into, const TraceSources& s) {
 Task<> ClearTraceButton::clear() {
   QPointer<ClearTraceButton> self(this);
   const bool yes =
-      co_await AppUi::confirm(u("清空今天的轨迹？"), u("只清本机记录，不影响已存的手记。"), u("清空"));
+      co_await AppUi::confirm(this, u("清空今天的轨迹？"), u("只清本机记录，不影响已存的手记。"), u("清空"));
   if (!yes || !self || !self->sources_.context) co_return;
   self->sources_.context->clearToday();
   AppUi::toast(u("已清空"));

@@ -99,8 +99,8 @@ MallPage::MallPage(QWidget* parent) : LetterPage(parent) {
   setObjectName(QStringLiteral("MallPage"));
   MallPageState::Hooks hooks;
   hooks.page = reflection::hooksOf(this);
-  hooks.confirm = [](QString title, QString text, QString ok, QString cancel) {
-    return AppUi::confirm(std::move(title), std::move(text), std::move(ok), std::move(cancel));
+  hooks.confirm = [this](QString title, QString text, QString ok, QString cancel) {
+    return AppUi::confirm(this, std::move(title), std::move(text), std::move(ok), std::move(cancel));
   };
   state_ = new MallPageState(hooks, this);
 
