@@ -279,7 +279,7 @@ TEST_F(ProgramOverlaysTest, ALettersFeedbackDialogGoesWhenTheFullWindowDoes) {
 }
 
 // The sign-out question is open, asked from the side column with a click (which moves no
-// keyboard focus), when the full window is closed to the ball and opened again: the question went
+// keyboard focus), when the full window goes to the note, the ball and back: the question went
 // with the full window's shell. It stood over the new shell before, and its "退出" did nothing
 // (what asked was gone).
 TEST_F(ProgramOverlaysTest, TheSignOutQuestionGoesWithTheFullWindowThatAskedIt) {
@@ -296,9 +296,11 @@ TEST_F(ProgramOverlaysTest, TheSignOutQuestionGoesWithTheFullWindowThatAskedIt) 
   ASSERT_TRUE(spinUntil([&] { return AppUi::confirmDialog() && AppUi::confirmDialog()->isVisible(); }));
   QPointer<QWidget> question = AppUi::confirmDialog();
 
+  waitFor(objects().controller->toNote());
+  drainEvents();
+  EXPECT_FALSE(question) << "the note kept the full window's question";
   waitFor(objects().controller->toBall());
   drainEvents();
-  EXPECT_FALSE(question) << "the ball kept the full window's question";
   waitFor(objects().controller->toFull());
   ASSERT_TRUE(spinUntil([&] { return fullShell() != nullptr; }));
   drainEvents();
