@@ -61,6 +61,17 @@ function(halvo_test_labels_wanted var)
 endfunction()
 
 set(HALVO_SCRIPTS_DIR "${CMAKE_SOURCE_DIR}/scripts")
+
+# Every test runs with a home and XDG folders of its own (scripts/private-home.sh), never the
+# real ones of whoever runs it: a native test program through its emulator property (which
+# CTest and the gtest discovery put before it), any other command by starting with
+# HALVO_PRIVATE_HOME. The test command checks that the real home was left alone.
+set(HALVO_PRIVATE_HOME "${HALVO_SCRIPTS_DIR}/private-home.sh")
+function(halvo_private_home target)
+  if(NOT CMAKE_CROSSCOMPILING)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${HALVO_PRIVATE_HOME}")
+  endif()
+endfunction()
 set(HALVO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
 
 if(CMAKE_CROSSCOMPILING)
@@ -135,6 +146,7 @@ function(halvo_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  halvo_private_home(${name})
   halvo_test_code(${name})
   halvo_automoc_only_if_needed(${name} ${T_SOURCES} ${T_MAIN})
   if("halvo_module" IN_LIST T_LIBS)
@@ -204,7 +216,7 @@ function(halvo_add_test name)
     list(APPEND labels x11)
     list(REMOVE_DUPLICATES labels)
     add_test(NAME ${name}
-             COMMAND "${HALVO_SCRIPTS_DIR}/with-xvfb.sh" $<TARGET_FILE:${name}>)
+             COMMAND "${HALVO_PRIVATE_HOME}" "${HALVO_SCRIPTS_DIR}/with-xvfb.sh" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   else()

@@ -33,7 +33,7 @@ nice -n "${HALVO_BENCH_BUILD_NICE:-0}" cmake --build "$tree" -j "${HALVO_JOBS:-2
   echo "bench-ratios: some benchmarks did not build" >&2
 if [[ -x $tree/out/channel_bench ]]; then
   echo "==== channel benchmark"
-  "$tree/out/channel_bench" --benchmark_min_time=0.05 --benchmark_color=false 2>&1 | tail -4
+  bash scripts/private-home.sh "$tree/out/channel_bench" --benchmark_min_time=0.05 --benchmark_color=false 2>&1 | tail -4
 fi
 # The product against its baselines, from short runs: reported for every log, never asserted.
 echo "==== benchmark ratios (short runs)"
@@ -52,8 +52,9 @@ for run in "${runs[@]}"; do
     wrap=(bash scripts/with-xvfb.sh)
   fi
   status=0
-  figures=$(HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 300 "${wrap[@]}" \
-    "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null) || status=$?
+  # Each run has a home of its own (after the build: the compiler cache's settings are the real home's).
+  figures=$(HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 300 bash scripts/private-home.sh \
+    "${wrap[@]}" "$binary" "${words[@]:1}" --benchmark_color=false 2>/dev/null) || status=$?
   figures=$(grep -E '^(ratio|figure)' <<<"$figures" || true)
   if [[ -n $figures ]]; then
     sed "s|^|${words[0]} ($platform): |" <<<"$figures"

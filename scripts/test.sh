@@ -10,6 +10,31 @@ cd "$root"
 # run left behind from what else runs on the machine.
 export HALVO_TEST_RUN="run-$$-$RANDOM"
 
+# Every test and benchmark runs with a home of its own (scripts/private-home.sh): the real
+# home's config, data, state and cache folders of this program and its test programs are left
+# as they were, which the end of the run checks against this mark.
+real_home=$HOME
+home_mark=$(mktemp)
+# What of this program's in the real home changed since the mark, one path a line.
+home_writes() {
+  local -A ours=([HalvoSpace]=1 [halvo_desk]=1 [QtProject.conf]=1)
+  local f dir entry
+  # Qt names a program's own folders after the program: every program the trees built.
+  for f in build/*/out/*; do
+    [[ -f $f && -x $f ]] && ours[${f##*/}]=1
+  done
+  for dir in "$real_home/.config" "$real_home/.local/share" "$real_home/.local/state" "$real_home/.cache" \
+    ${XDG_CONFIG_HOME:+"$XDG_CONFIG_HOME"} ${XDG_DATA_HOME:+"$XDG_DATA_HOME"} \
+    ${XDG_STATE_HOME:+"$XDG_STATE_HOME"} ${XDG_CACHE_HOME:+"$XDG_CACHE_HOME"}; do
+    [[ -d $dir ]] || continue
+    for entry in "$dir"/* "$dir"/.[!.]*; do
+      [[ -e $entry || -L $entry ]] || continue
+      [[ -n ${ours[${entry##*/}]:-} || ${entry##*/} == [Hh]alvo* ]] || continue
+      find "$entry" -newer "$home_mark" 2>/dev/null | head -5
+    done
+  done | sort -u
+}
+
 # The shared Wine prefixes and their displays end with the run, whatever failed.
 stop_wine() {
   local prefix
@@ -204,6 +229,15 @@ if [[ -n "$left" ]]; then
   echo "==== processes the tests left behind (ended now):"
   echo "$left"
   awk '{print $1}' <<<"$left" | xargs -r kill -9 2>/dev/null || true
+  failed=$((failed + 1))
+  status=1
+fi
+# The tests and benchmarks wrote nothing into the real home.
+touched=$(home_writes)
+rm -f "$home_mark"
+if [[ -n "$touched" ]]; then
+  echo "==== the tests wrote into the real home ($real_home), which they must leave alone:"
+  echo "$touched"
   failed=$((failed + 1))
   status=1
 fi
