@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/core/desktop_host.h"
@@ -14,7 +15,15 @@ namespace halvo::host {
 
 int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   // Before anything else: a second copy only wakes the first and ends, without a display.
-  std::unique_ptr<SingleInstance> instance = SingleInstance::acquire();
+  SingleInstance::Refusal refusal = SingleInstance::Refusal::None;
+  std::unique_ptr<SingleInstance> instance = SingleInstance::acquire(SingleInstance::defaultFolder(), &refusal);
+  if (!instance && refusal == SingleInstance::Refusal::NoLock) {
+    std::fprintf(stderr,
+                 "halvo_desk: cannot make sure only one copy runs (no folder of this user's alone for "
+                 "the lock, or the lock file cannot be opened); not starting. Check XDG_RUNTIME_DIR "
+                 "and the folder ~/.cache/HalvoSpace/run.\n");
+    return 1;
+  }
   if (!instance) return 0;
 
   engine::EngineProject project = hooks.projectFor("data");

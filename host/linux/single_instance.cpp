@@ -47,11 +47,33 @@ int tryLockOnce(const QByteArray& path) {
   return kHeld;
 }
 
-// Whether `folder` is a folder (not a link to one) of this user's that nobody else may enter.
+// Whether `folder` is this user's and nobody else may enter it: a folder (or this user's own link
+// to one) owned by this user with no rights for group or others. A folder or link of another
+// user's is never taken, whatever it leads to.
 bool ownerOnlyFolder(const QString& folder) {
+  if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
+  const QByteArray path = QFile::encodeName(folder);
+  const uid_t self = ::geteuid();
   struct stat st {};
-  return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+  if (::lstat(path.constData(), &st) != 0 || st.st_uid != self) return false;
+  if (S_ISLNK(st.st_mode) && (::stat(path.constData(), &st) != 0 || st.st_uid != self)) return false;
+  return S_ISDIR(st.st_mode) && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// `folder` made if missing (mode 0700) and closed to others if it is this user's; empty when it
+// cannot be a folder only this user can enter.
+QString ownerOnlyFolderAt(const QString& folder) {
+  if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return {};
+  const QByteArray path = QFile::encodeName(folder);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) {
+    const QFileInfo info(folder);
+    if (!QDir().mkpath(info.absolutePath())) return {};
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
+  } else if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    ::chmod(path.constData(), 0700);  // our own folder, left open by something else
+  }
+  return ownerOnlyFolder(folder) ? folder : QString();
 }
 
 // Tries until the lock comes free or `waitMs` have passed.
@@ -66,12 +88,26 @@ int tryLock(const QByteArray& path, int waitMs) {
 }  // namespace
 
 QString SingleInstance::defaultFolder() {
-  QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  return runtime.isEmpty() ? QDir::tempPath() : runtime;
+  // The runtime folder, when there is one and it is this user's alone; never the shared
+  // temporary folder, where another user could hold the lock and answer on the socket.
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (ownerOnlyFolder(runtime)) return runtime;
+  // Else a folder of the program's own in this user's cache folder.
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!QDir::isAbsolutePath(cache)) cache = QDir::homePath() + QStringLiteral("/.cache");
+  return ownerOnlyFolderAt(cache + QStringLiteral("/HalvoSpace/run"));
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
-  QDir().mkpath(folder);
+std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder, Refusal* refusal) {
+  Refusal ignored = Refusal::None;
+  Refusal& why = refusal ? *refusal : ignored;
+  why = Refusal::None;
+  // Only a folder nobody else can enter: elsewhere another user could take the lock first or
+  // answer on the socket.
+  if (!ownerOnlyFolder(folder)) {
+    why = Refusal::NoLock;
+    return nullptr;
+  }
   const QString base = folder + QLatin1Char('/') + QString::fromUtf8(kSingleInstanceKey);
   const QByteArray lockPath = QFile::encodeName(base + QStringLiteral(".lock"));
   const auto running = [&base](int held) {
@@ -80,14 +116,19 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
   // The kernel lets go of a crashed copy's lock with its process.
   const int lock = tryLock(lockPath, 0);
   if (lock >= 0) return running(lock);
-  // No lock can be made here at all: run as the only instance rather than not at all.
-  if (lock == kCannotLock) return running(-1);
+  // No lock can be made here at all: running anyway could put a second copy beside the first,
+  // both watching one account and writing the same files.
+  if (lock == kCannotLock) {
+    why = Refusal::NoLock;
+    return nullptr;
+  }
   QLocalSocket socket;
   socket.connectToServer(base + QStringLiteral(".sock"));
   if (socket.waitForConnected(kWakeTimeoutMs)) {
     socket.write("wake\n");
     socket.waitForBytesWritten(kWakeTimeoutMs);
     socket.disconnectFromServer();
+    why = Refusal::AnotherCopy;
     return nullptr;
   }
   // Nobody answers: the copy that holds the lock is ending (a process whose last threads are
@@ -95,6 +136,7 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& folder) {
   // is free or stale this start runs; ending silently here would leave the user with nothing.
   const int freed = tryLock(lockPath, kWakeTimeoutMs);
   if (freed >= 0) return running(freed);
+  why = freed == kCannotLock ? Refusal::NoLock : Refusal::AnotherCopy;
   return nullptr;
 }
 
@@ -119,15 +161,9 @@ bool SingleInstance::listen() {
   if (lock_ < 0) return false;
   // We hold the lock, so a socket file left here belongs to a copy that is gone.
   QLocalServer::removeServer(socketPath_);
-  // Only this user may wake this copy. A folder only this user can enter (the runtime folder is
-  // owner-only by its specification) keeps everyone else out by itself. Elsewhere (the temporary
-  // folder, where there is no runtime folder) the toolkit limits the socket to this user: it makes
-  // the socket in a private folder of its own and moves it into place. That folder, made and
-  // removed before the first frame, waited for the disk where the runtime folder lay on one
-  // mounted with discard (6 ms of a start).
-  server_.setSocketOptions(ownerOnlyFolder(QFileInfo(socketPath_).absolutePath())
-                               ? QLocalServer::NoOptions
-                               : QLocalServer::UserAccessOption);
+  // Only this user may wake this copy: the folder (checked when the lock was taken) is one only
+  // this user can enter, so the socket needs no private folder of the toolkit's around it.
+  server_.setSocketOptions(QLocalServer::NoOptions);
   return server_.listen(socketPath_);
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -126,51 +128,176 @@ TEST(SingleInstance, TakingTheLockWritesNothing) {
   EXPECT_TRUE(halvo::host::SingleInstance::acquire(runtime.path()));
 }
 
-// Listening makes no folder of its own where the folder it listens in is this user's alone (the
-// runtime folder): the toolkit's private folder for the socket, made and removed, cost a start
-// 6 ms where that folder lay on a disk. Elsewhere the socket is still this user's alone.
-TEST(SingleInstance, ListeningMakesNoFolderWhereOnlyThisUserCanEnterAndKeepsOthersOutElsewhere) {
-  struct Case {
-    QFileDevice::Permissions folder;
-    bool ownerOnly;
-  };
-  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-  for (const Case& c : {Case{owner, true},
-                        Case{owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                 QFileDevice::ExeOther | QFileDevice::WriteOther,
-                             false}}) {
-    SCOPED_TRACE(c.ownerOnly ? "owner-only folder" : "open folder");
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(), c.folder));
-    std::unique_ptr<halvo::host::SingleInstance> instance = halvo::host::SingleInstance::acquire(runtime.path());
-    ASSERT_TRUE(instance);
+// Listening makes no folder of its own in the folder only this user can enter: the toolkit's
+// private folder for the socket, made and removed, cost a start 6 ms where that folder lay on a
+// disk.
+TEST(SingleInstance, ListeningMakesNoFolder) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  std::unique_ptr<halvo::host::SingleInstance> instance = halvo::host::SingleInstance::acquire(runtime.path());
+  ASSERT_TRUE(instance);
 
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(runtime.path()).constData(), IN_CREATE), 0);
-    ASSERT_TRUE(instance->listen());
-    int foldersMade = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
-      for (char* p = buffer; p < buffer + got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(p);
-        if (event->mask & IN_ISDIR) ++foldersMade;
-        p += sizeof(inotify_event) + event->len;
-      }
-    close(watch);
-    if (c.ownerOnly) EXPECT_EQ(foldersMade, 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(runtime.path()).constData(), IN_CREATE), 0);
+  ASSERT_TRUE(instance->listen());
+  int foldersMade = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->mask & IN_ISDIR) ++foldersMade;
+      p += sizeof(inotify_event) + event->len;
+    }
+  close(watch);
+  EXPECT_EQ(foldersMade, 0);
 
-    struct stat socket {};
-    const QString path = runtime.filePath(QString::fromUtf8(halvo::host::kSingleInstanceKey) + QStringLiteral(".sock"));
-    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &socket), 0);
-    EXPECT_TRUE(S_ISSOCK(socket.st_mode));
-    if (!c.ownerOnly) EXPECT_EQ(socket.st_mode & (S_IRWXG | S_IRWXO), 0u) << std::oct << socket.st_mode;
-    // Either way a second start reaches this one.
-    QLocalSocket second;
-    second.connectToServer(path);
-    EXPECT_TRUE(second.waitForConnected(1000)) << second.errorString().toStdString();
+  struct stat socket {};
+  const QString path = runtime.filePath(QString::fromUtf8(halvo::host::kSingleInstanceKey) + QStringLiteral(".sock"));
+  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &socket), 0);
+  EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+  QLocalSocket second;
+  second.connectToServer(path);
+  EXPECT_TRUE(second.waitForConnected(1000)) << second.errorString().toStdString();
+}
+
+// Sets an environment variable for the life of the object (unset for a null value).
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    if (value.isNull()) {
+      qunsetenv(name);
+    } else {
+      qputenv(name, value);
+    }
   }
+  ~ScopedEnv() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+// Where the lock lives: only in a folder this user owns and nobody else may enter. Another
+// user's folder or link (a runtime folder set up by someone else, a folder of theirs in the
+// shared temporary folder) is never taken: whoever holds the lock there and answers on the
+// socket would keep the program from starting. Without a runtime folder of this user's the
+// lock goes to a folder made in the user's cache folder; with no folder, or a lock that cannot
+// be opened, the start is refused rather than run beside another copy.
+TEST(SingleInstance, TheLockLivesOnlyInAFolderOfThisUsersAlone) {
+  constexpr uid_t kOtherUser = 4242;
+  enum class Runtime { Missing, Own, OwnOpen, Foreign, ForeignLink };
+  struct Case {
+    const char* name;
+    Runtime runtime;
+    bool foreignCache = false;  // the cache folder's lock folder is another user's
+    bool lockIsFolder = false;  // nothing can open the lock file
+    bool runtimeUsed = false;   // else the folder in the cache folder, when there may be one
+    bool runs = true;
+  };
+  const Case cases[] = {
+      {"no runtime folder", Runtime::Missing},
+      {"own runtime folder", Runtime::Own, false, false, true},
+      {"runtime folder open to others", Runtime::OwnOpen},
+      {"another user's runtime folder", Runtime::Foreign},
+      {"another user's link to a folder", Runtime::ForeignLink},
+      {"another user's folder in the cache folder", Runtime::Missing, true, false, false, false},
+      {"a lock that cannot be opened", Runtime::Own, false, true, true, false},
+  };
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool foreign = c.runtime == Runtime::Foreign || c.runtime == Runtime::ForeignLink || c.foreignCache;
+    if (foreign && !root) {
+      std::printf("skipped \"%s\": only root can give a folder to another user\n", c.name);
+      continue;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString cacheLockFolder = cache + QStringLiteral("/HalvoSpace/run");
+    const QByteArray rt = QFile::encodeName(runtime);
+    switch (c.runtime) {
+      case Runtime::Missing:
+        break;
+      case Runtime::Own:
+        ASSERT_EQ(mkdir(rt.constData(), 0700), 0);
+        break;
+      case Runtime::OwnOpen:
+        ASSERT_EQ(mkdir(rt.constData(), 0700), 0);
+        ASSERT_EQ(chmod(rt.constData(), 0777), 0);
+        break;
+      case Runtime::Foreign:
+        ASSERT_EQ(mkdir(rt.constData(), 0700), 0);
+        ASSERT_EQ(chown(rt.constData(), kOtherUser, kOtherUser), 0);
+        break;
+      case Runtime::ForeignLink: {
+        const QByteArray target = QFile::encodeName(dir.filePath(QStringLiteral("theirs")));
+        ASSERT_EQ(mkdir(target.constData(), 0700), 0);
+        ASSERT_EQ(symlink(target.constData(), rt.constData()), 0);
+        ASSERT_EQ(lchown(rt.constData(), kOtherUser, kOtherUser), 0);
+        break;
+      }
+    }
+    if (c.foreignCache) {
+      ASSERT_TRUE(QDir().mkpath(cacheLockFolder));
+      ASSERT_EQ(chmod(QFile::encodeName(cacheLockFolder).constData(), 0700), 0);
+      ASSERT_EQ(chown(QFile::encodeName(cacheLockFolder).constData(), kOtherUser, kOtherUser), 0);
+    }
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", c.runtime == Runtime::Missing ? QByteArray() : rt);
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    const QString folder = halvo::host::SingleInstance::defaultFolder();
+    if (c.runs || c.lockIsFolder) {
+      EXPECT_EQ(folder.toStdString(), (c.runtimeUsed ? runtime : cacheLockFolder).toStdString());
+      struct stat st {};
+      ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
+      EXPECT_EQ(st.st_uid, geteuid());
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << std::oct << st.st_mode;
+    } else {
+      EXPECT_TRUE(folder.isEmpty()) << folder.toStdString();
+    }
+    if (c.lockIsFolder)
+      ASSERT_TRUE(QDir(folder).mkdir(QString::fromUtf8(halvo::host::kSingleInstanceKey) + QStringLiteral(".lock")));
+
+    halvo::host::SingleInstance::Refusal refusal = halvo::host::SingleInstance::Refusal::None;
+    std::unique_ptr<halvo::host::SingleInstance> instance =
+        halvo::host::SingleInstance::acquire(folder, &refusal);
+    EXPECT_EQ(bool(instance), c.runs);
+    EXPECT_EQ(refusal, c.runs ? halvo::host::SingleInstance::Refusal::None
+                              : halvo::host::SingleInstance::Refusal::NoLock);
+    if (instance) {
+      // The lock keeps a second start out of the same folder: it wakes this one and ends.
+      ASSERT_TRUE(instance->listen());
+      EXPECT_FALSE(halvo::host::SingleInstance::acquire(folder, &refusal));
+      EXPECT_EQ(refusal, halvo::host::SingleInstance::Refusal::AnotherCopy);
+    }
+  }
+}
+
+// A start that cannot take the lock does not run beside the copy that may be running: it ends
+// at once, before it touches the display, and says why.
+TEST(SingleInstance, AStartThatCannotTakeTheLockEndsWithAMessage) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  ASSERT_TRUE(QDir(runtime.path()).mkdir(QString::fromUtf8(halvo::host::kSingleInstanceKey) + QStringLiteral(".lock")));
+  QProcess start;
+  start.setProcessEnvironment(environmentWith(runtime));
+  start.start(FAKE_DESK_PATH, {});
+  ASSERT_TRUE(start.waitForFinished(10000));
+  EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(start.exitCode(), 1);
+  EXPECT_FALSE(start.readAllStandardOutput().contains("ready"));
+  EXPECT_TRUE(start.readAllStandardError().contains("not starting"));
 }
 
 }  // namespace
