@@ -30,6 +30,7 @@
 #include "host/linux/linux_clipboard.h"
 #include "host/linux/linux_host_window.h"
 #include "host/linux/linux_tray.h"
+#include "host/linux/x11_hotkeys.h"
 
 // X11 headers last: their macros would break Qt's.
 #include <X11/Xatom.h>
@@ -85,6 +86,38 @@ public:
     for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, 0);
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
     XFlush(display_);
+  }
+  // Presses and lets go of one key (a lock key: its lock turns on or off).
+  void tap(KeySym key) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
+    XSync(display_, False);
+  }
+  // The keyboard's modifier state as the server keeps it (the locks included).
+  unsigned int modifiers() {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    return mask;
+  }
+  // Owns the notification area's selection from a window of its own and announces it on the
+  // root window (MANAGER), as a panel that starts does.
+  void announceTrayArea() {
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
+    const Atom selection = XInternAtom(display_, name.c_str(), False);
+    const Window area = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, selection, area, CurrentTime);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = DefaultRootWindow(display_);
+    event.xclient.message_type = XInternAtom(display_, "MANAGER", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = static_cast<long>(selection);
+    event.xclient.data.l[2] = static_cast<long>(area);
+    XSendEvent(display_, DefaultRootWindow(display_), False, StructureNotifyMask, &event);
+    XSync(display_, False);
   }
   void focus(unsigned long window) {
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
@@ -422,6 +455,40 @@ TEST_F(LinuxServices, KeyPressesReachTheHotkeyEvents) {
   EXPECT_EQ(count("onHotkey"), 6u);
 }
 
+// Num Lock and Caps Lock change the modifiers a key press carries: a hotkey pressed with either
+// (or both) on is the hotkey all the same, for the grab and for the press's own check.
+TEST_F(LinuxServices, AHotkeyWorksWithTheLockKeysOn) {
+  const auto pressed = [](unsigned int state) { return unsigned(ModifiersOfHotkeyPress(uint16_t(state))); };
+  EXPECT_EQ(pressed(ControlMask | Mod1Mask | LockMask | Mod2Mask), unsigned(ControlMask | Mod1Mask));
+  EXPECT_EQ(pressed(ControlMask | Mod1Mask | Button1Mask), unsigned(ControlMask | Mod1Mask));
+  EXPECT_EQ(pressed(ControlMask | Mod1Mask | ShiftMask | Mod2Mask), unsigned(ControlMask | Mod1Mask | ShiftMask));
+  ASSERT_TRUE(other.display());
+  attach();
+  const struct {
+    const char* name;
+    std::vector<KeySym> locks;
+    unsigned int mask;
+  } rows[] = {
+      {"Num Lock", {XK_Num_Lock}, Mod2Mask},
+      {"Caps Lock", {XK_Caps_Lock}, LockMask},
+      {"both", {XK_Num_Lock, XK_Caps_Lock}, Mod2Mask | LockMask},
+  };
+  size_t presses = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (KeySym lock : row.locks) other.tap(lock);
+    EXPECT_EQ(other.modifiers() & (LockMask | Mod2Mask), row.mask) << "the lock is on";
+    // A press in the millisecond of the last release would be the server's auto-repeat.
+    pump(30);
+    other.chord({XK_Control_L, XK_Alt_L}, XK_q);
+    ++presses;
+    ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == presses; }, 1000)) << "no hotkey";
+    for (KeySym lock : row.locks) other.tap(lock);  // off again
+    EXPECT_EQ(other.modifiers() & (LockMask | Mod2Mask), 0u);
+    presses = count("onHotkey");
+  }
+}
+
 TEST_F(LinuxServices, ATakenCaptureKeyFallsBackToD) {
   ASSERT_TRUE(other.display());
   other.grabCtrlAlt(XK_s);
@@ -678,6 +745,20 @@ TEST_F(LinuxServices, TrayMenuChoosesAndClosesOnAClickElsewhere) {
   ASSERT_TRUE(seen);
   ASSERT_EQ(count("onTray"), 1u);
   EXPECT_EQ(*last("onTray"), Value(Map{{"action", "quit"}}));
+}
+
+// A notification area that comes after the program (the panel starts later at log-in) announces
+// itself with MANAGER on the root window: the icon that found no area is made then.
+TEST_F(LinuxServices, TheIconIsMadeWhenANotificationAreaAnnouncesItself) {
+  ASSERT_TRUE(other.display());
+  LinuxTray tray([] { return nullptr; });
+  tray.add("禾沃笺匣");
+  tray.addNow();
+  ASSERT_FALSE(tray.hasIcon()) << "Xvfb has no notification area of its own";
+  ASSERT_TRUE(tray.watchingForArea());
+  other.announceTrayArea();
+  EXPECT_TRUE(waitUntil([&] { return tray.hasIcon(); }, 2000)) << "the announcement went unheard";
+  EXPECT_FALSE(tray.watchingForArea());
 }
 
 }  // namespace
