@@ -93,7 +93,8 @@ QJsonObject pendingJson(const PendingCapture& item) {
   return o;
 }
 
-// A stored item, or none when it cannot be one (no key, no text, a picture that is gone).
+// A stored item, or none when it cannot be one (no key, no text, a picture that is gone or is
+// not one of our captures).
 std::optional<PendingCapture> pendingOf(const QJsonValue& value) {
   const QJsonObject o = value.toObject();
   PendingCapture item;
@@ -111,8 +112,12 @@ std::optional<PendingCapture> pendingOf(const QJsonValue& value) {
   item.maybeSaved = o.value(QStringLiteral("maybeSaved")).toBool();
   if (o.value(QStringLiteral("kind")).toString() == QLatin1String("image")) {
     item.kind = PendingKind::Image;
-    item.imagePath = o.value(QStringLiteral("imagePath")).toString();
-    if (item.imagePath.isEmpty() || !QFileInfo(item.imagePath).isFile()) return std::nullopt;
+    // The file is outside input like any other: only our own capture inside the captures folder
+    // (links and ".." resolved) is taken up, so a waiting file cannot send any other file of the
+    // user's to recognition.
+    const QString path = o.value(QStringLiteral("imagePath")).toString();
+    if (path.isEmpty() || !diary::isSystemCapture(path)) return std::nullopt;
+    item.imagePath = QFileInfo(path).canonicalFilePath();
     item.state = o.value(QStringLiteral("ready")).toBool() ? PendingState::Ready : PendingState::Recognizing;
   } else {
     item.kind = PendingKind::Text;
@@ -777,12 +782,14 @@ Task<> DesktopController::setAutoStart(bool value) {
 Task<> DesktopController::toggleAutoStart() { co_await setAutoStart(!settings_->autoStart()); }
 
 Task<> DesktopController::setContextPace(bool value) {
+  if (value && nobodySignedIn()) co_return;  // a watch nobody has agreed to
   co_await settings_->setContextPace(value);
   if (!value && context_) context_->clearPace();
   co_await syncContext();
 }
 
 Task<> DesktopController::setContextTitle(bool value) {
+  if (value && nobodySignedIn()) co_return;
   co_await settings_->setContextTitle(value);
   co_await syncContext();
 }

@@ -39,6 +39,10 @@ struct DesktopSettings::BoolKey {
   bool DesktopSettings::*field;
   bool fallback;
   bool perUser = false;
+  // A watch on what the user does: read as off while nobody is signed in, whatever is stored
+  // under the bare key (an earlier version's value: nobody's consent). The controller does not
+  // turn one on then either.
+  bool watch = false;
 };
 
 struct DesktopSettings::TextKey {
@@ -86,7 +90,7 @@ const QList<DesktopSettings::BoolKey>& DesktopSettings::boolKeys() {
   static const QList<BoolKey> keys{
       {"desktop_auto_start", &DesktopSettings::autoStart_, false},
       // Off until the user turns it on, as the privacy consent promises.
-      {"desktop_clipboard_watch", &DesktopSettings::clipboardWatch_, false, true},
+      {"desktop_clipboard_watch", &DesktopSettings::clipboardWatch_, false, true, true},
       {"desktop_always_on_top", &DesktopSettings::alwaysOnTop_, true},
       {"desktop_screen_auto_parse", &DesktopSettings::screenAutoParse_, true, true},
       {"desktop_silent_settle", &DesktopSettings::silentSettle_, true, true},
@@ -94,9 +98,9 @@ const QList<DesktopSettings::BoolKey>& DesktopSettings::boolKeys() {
       {"desktop_compact_content", &DesktopSettings::compactContent_, true},
       {"desktop_show_ball", &DesktopSettings::showBall_, true},
       // Sampling the foreground application (for itself or for the pace) is off until turned on.
-      {"desktop_context_watch", &DesktopSettings::contextWatch_, false, true},
-      {"desktop_context_title", &DesktopSettings::contextTitle_, false, true},
-      {"desktop_context_pace", &DesktopSettings::contextPace_, false, true},
+      {"desktop_context_watch", &DesktopSettings::contextWatch_, false, true, true},
+      {"desktop_context_title", &DesktopSettings::contextTitle_, false, true, true},
+      {"desktop_context_pace", &DesktopSettings::contextPace_, false, true, true},
       {"desktop_jianxia_onboarding_done", &DesktopSettings::onboardingDone_, false},
       {"desktop_guide_done", &DesktopSettings::guideDone_, false},
       {"desktop_miniapp_bound", &DesktopSettings::miniappBound_, false},
@@ -187,8 +191,12 @@ void DesktopSettings::load() {
 void DesktopSettings::readUserValues() {
   ++revision_;
   valuesUser_ = userKey(*storage_, QString());
-  for (const BoolKey& k : boolKeys())
-    if (k.perUser) this->*k.field = readUserBool(*storage_, key(k.key), k.fallback);
+  const bool nobody = valuesUser_.isEmpty();
+  for (const BoolKey& k : boolKeys()) {
+    if (!k.perUser) continue;
+    // With nobody signed in nobody has agreed to be watched: the bare key is left for its owner.
+    this->*k.field = k.watch && nobody ? false : readUserBool(*storage_, key(k.key), k.fallback);
+  }
   for (const TextKey& k : textKeys()) {
     if (!k.perUser) continue;
     const QString value = readUserString(*storage_, key(k.key));

@@ -67,14 +67,16 @@ public:
   std::vector<std::pair<QString, QString>> feedbacks;  // action, draft id
   QString lastEdited;
   int creates = 0;
+  std::vector<QString> uploaded;  // the picture of each draft asked for
   // Keeps `submitDirect` waiting until opened (a slow save).
   Gate* holdSubmit = nullptr;
   // What the real service reads: the signed-in user and the "recognise captures" switch.
   std::function<QString()> user;
   std::function<bool()> uploadAllowed;
 
-  Task<std::optional<ScreenDraft>> createDraft(QString, QString, QString, bool asked) override {
+  Task<std::optional<ScreenDraft>> createDraft(QString, QString imagePath, QString, bool asked) override {
     ++creates;
+    uploaded.push_back(imagePath);
     if ((user && user().isEmpty()) || (!asked && uploadAllowed && !uploadAllowed())) co_return std::nullopt;
     if (hold) co_await awaitSignal(hold, &Gate::opened);
     if (createThrows) throw std::runtime_error("service down");

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "controller_fixture.h"
@@ -381,8 +383,9 @@ TEST_F(DesktopPendingTest, PendingCapturesComeBackForTheirUserAfterTheProgramEnd
   WaitingStore store(live);
   controller.setWaitingStore(&store);
   controller.userChanged();
-  const QString picture = dir.filePath("captures/a.png");
-  QDir().mkpath(dir.filePath("captures"));
+  qputenv("LOCALAPPDATA", dir.path().toUtf8());
+  const QString picture = dir.filePath("HalvoSpace/captures/a.png");
+  QDir().mkpath(dir.filePath("HalvoSpace/captures"));
   {
     QFile f(picture);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -451,6 +454,54 @@ TEST_F(DesktopPendingTest, PendingCapturesComeBackForTheirUserAfterTheProgramEnd
     drainEvents();
     EXPECT_EQ(screen.confirms.size(), c.recordedByTimer);
   }
+  qunsetenv("LOCALAPPDATA");
+}
+
+// The waiting file is read back like any outside input: a picture it names is taken up only when
+// it is our own capture inside the captures folder. A file elsewhere (a text of secrets named
+// directly, through "..", or through a link inside the captures folder) is never sent to
+// recognition, and leaves the waiting file.
+TEST_F(DesktopPendingTest, AWaitingPictureOutsideTheCapturesIsNotTakenUp) {
+  qputenv("LOCALAPPDATA", dir.path().toUtf8());
+  const QString captures = dir.filePath("HalvoSpace/captures");
+  ASSERT_TRUE(QDir().mkpath(captures));
+  const auto written = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  };
+  const QString own = captures + "/cap_20261217_090000.jpg";
+  const QString secrets = dir.filePath("secrets.txt");
+  ASSERT_TRUE(written(own, "jpeg"));
+  ASSERT_TRUE(written(secrets, "password=hunter2"));
+  ASSERT_TRUE(QFile::link(secrets, captures + "/cap_20261217_090001.jpg"));
+
+  WaitingStore store(dir.filePath("waiting"));
+  QJsonArray items;
+  const QStringList named{own, secrets, captures + "/../../secrets.txt", captures + "/cap_20261217_090001.jpg"};
+  for (const QString& path : named)
+    items.append(QJsonObject{{"key", QFileInfo(path).fileName() + QString::number(items.size())},
+                             {"kind", "image"},
+                             {"createdAt", 1765962000000.0},
+                             {"ready", false},
+                             {"imagePath", path}});
+  ASSERT_TRUE(store.save("u1", DesktopController::kStorePart, QJsonObject{{"items", items}}));
+
+  DesktopController next(&rig.bridge, &settings, &clock);
+  next.setScreen(&screen);
+  next.setWaitingStore(&store);
+  next.currentUser = [] { return QStringLiteral("u1"); };
+  next.userChanged();
+  drainEvents();
+  QStringList taken;
+  for (const PendingCapture& item : next.pendingItems()) taken << item.imagePath;
+  EXPECT_EQ(taken.join('\n').toStdString(), own.toStdString());
+  QStringList uploaded(screen.uploaded.begin(), screen.uploaded.end());
+  EXPECT_EQ(uploaded.join('\n').toStdString(), own.toStdString()) << "sent to recognition";
+  store.flush();
+  const QJsonArray kept = store.load("u1", DesktopController::kStorePart).value("items").toArray();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0].toObject().value("imagePath").toString().toStdString(), own.toStdString());
+  qunsetenv("LOCALAPPDATA");
 }
 
 TEST(DesktopPendingTextTest, DesktopTagIsAddedOnce) {

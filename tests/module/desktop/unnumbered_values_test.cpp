@@ -16,6 +16,7 @@
 #include "core/storage/storage_service.h"
 #include "core/storage/user_keys.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/services/context_sampling_service.h"
 #include "desktop_fixture.h"
 #include "features/home/home_quick_modules.h"
 #include "services/auth_service.h"
@@ -149,6 +150,49 @@ TEST(UnnumberedValues, GoOnlyToTheAccountSignedInWhenTheyWereWritten) {
         EXPECT_FALSE(program.storage.containsKey(QString::fromLatin1(key))) << key;
     }
   }
+}
+
+// The first start of this version with an earlier version's watches on and nobody signed in:
+// those values are nobody's consent, so no watch reaches the host, not at the start, not when
+// the session is followed, not when a settings switch changes while signed out.
+TEST(UnnumberedValues, NoWatchReachesTheHostWhileNobodyIsSignedIn) {
+  Program program(QJsonObject{{"desktop_clipboard_watch", true},
+                              {"desktop_context_watch", true},
+                              {"desktop_context_pace", true},
+                              {"privacy_policy_agreed", true}});
+  ASSERT_FALSE(program.auth.loggedIn());
+  BridgeRig rig;
+  const auto area = [](double x, double y, double w, double h) {
+    return channel::Map{{"x", x}, {"y", y}, {"width", w}, {"height", h}};
+  };
+  rig.host.reply("screenWorkArea", area(0, 0, 1920, 1040));
+  rig.host.reply("getBounds", area(320, 100, 1280, 840));
+  rig.host.reply("getAutoStart", false);
+  rig.host.reply("captureHotkey", channel::Map{{"id", 1}, {"key", "S"}});
+  DesktopController controller(&rig.bridge, &program.settings, &program.clock);
+  ContextSamplingService context(&rig.bridge, &program.settings, &program.clock);
+  controller.setContext(&context);
+  controller.currentUser = [&] { return program.auth.loggedIn() ? program.auth.moruId() : QString(); };
+  const auto watchesAsked = [&] {
+    QStringList asked;
+    for (const channel::MethodCall& c : rig.host.calls)
+      if ((c.method == "setClipboardWatch" || c.method == "setContextWatch") &&
+          c.argumentsMap()->find("value")->asBool())
+        asked << QString::fromStdString(c.method);
+    return asked.join(' ').toStdString();
+  };
+  waitFor(controller.bootstrap());
+  waitFor(context.attach());
+  drainEvents();
+  EXPECT_EQ(watchesAsked(), "") << "at the start";
+  controller.userChanged();
+  drainEvents();
+  EXPECT_EQ(watchesAsked(), "") << "following the session";
+  waitFor(controller.setContextPace(true));
+  waitFor(controller.setContextTitle(true));
+  drainEvents();
+  EXPECT_EQ(watchesAsked(), "") << "a settings switch";
+  EXPECT_FALSE(program.settings.contextPace());
 }
 
 // The tray's awareness switches while nobody is signed in: the click changes nothing, the tick
