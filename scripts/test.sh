@@ -17,6 +17,7 @@ real_home=$HOME
 home_mark=$(mktemp)
 # What of this program's in the real home changed since the mark, one path a line.
 home_writes() {
+  shopt -s extglob
   local -A ours=([HalvoSpace]=1 [halvo_desk]=1 [QtProject.conf]=1)
   local f dir entry
   # Qt names a program's own folders after the program: every program the trees built.
@@ -29,7 +30,7 @@ home_writes() {
     [[ -d $dir ]] || continue
     for entry in "$dir"/* "$dir"/.[!.]*; do
       [[ -e $entry || -L $entry ]] || continue
-      [[ -n ${ours[${entry##*/}]:-} || ${entry##*/} == [Hh]alvo* ]] || continue
+      [[ -n ${ours[${entry##*/}]:-} || ${entry##*/} == @([Hh]alvo*|*_test|*_bench|*_probe) ]] || continue
       find "$entry" -newer "$home_mark" 2>/dev/null | head -5
     done
   done | sort -u
