@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -224,6 +226,50 @@ TEST_F(WaitingEndToEnd, TextsWaitingWhenTheProgramWasKilledArriveOnceForTheirUse
   pause(1500);  // anything a late timer still sends
   keep(shot(w->rect), "e2e_waiting_killed_started_again");
   ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(mine, moruId));
+}
+
+// A waiting file is read back like any outside input: a pending picture it names is taken up
+// only when it is our own capture inside the captures folder. A waiting file naming another
+// file of the user's (a text of secrets) never sends it to recognition; the capture beside it
+// is recognised, and the other item leaves the file.
+TEST_F(WaitingEndToEnd, AWaitingPictureOutsideTheCapturesIsNeverUploaded) {
+  seedSignedIn();
+  const QString secrets = home.filePath(QStringLiteral("secrets.txt"));
+  {
+    QFile f(secrets);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("password=hunter2\n");
+  }
+  const QString captures = home.filePath(QStringLiteral(".local/share/HalvoSpace/captures"));
+  ASSERT_TRUE(QDir().mkpath(captures));
+  const QString own = captures + QStringLiteral("/cap_20261217_090000.png");
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(QColor(0x4a, 0x7a, 0xb0));
+  ASSERT_TRUE(picture.save(own));
+  const auto item = [](const char* key, const QString& path, double at) {
+    return QJsonObject{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("kind"), QStringLiteral("image")},
+                       {QStringLiteral("createdAt"), at}, {QStringLiteral("ready"), false},
+                       {QStringLiteral("imagePath"), path}};
+  };
+  const QString waiting = home.filePath(QStringLiteral(".local/share/HalvoSpace/waiting/") + moruId);
+  ASSERT_TRUE(QDir().mkpath(waiting));
+  {
+    QFile f(waiting + QStringLiteral("/pending.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QJsonArray items{item("own", own, 1765962060000.0), item("theirs", secrets, 1765962000000.0)};
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("user"), moruId}, {QStringLiteral("items"), items}}).toJson());
+  }
+  desk = launch();
+  ASSERT_TRUE(waitShown(desk.get(), kFull)) << programLogs();
+  const QString draft = QStringLiteral("/diary_v2/screenshot/draft");
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(draft) >= 1; }, 20000)) << "the capture was not recognised: " << programLogs();
+  ASSERT_TRUE(waitUntil([&] { return !read(waiting + QStringLiteral("/pending.json")).contains(QStringLiteral("secrets.txt")); },
+                        10000))
+      << "the item naming a file outside the captures stayed waiting: " << programLogs();
+  EXPECT_EQ(requestsTo(draft), 1) << "a file outside the captures went to recognition: "
+                                  << read(requestLog()).toStdString();
+  const QByteArray secret = QByteArray("password=hunter2\n").toBase64();
+  EXPECT_FALSE(read(requestLog()).toUtf8().contains(secret));
 }
 
 }  // namespace
