@@ -30,7 +30,8 @@ home_writes() {
     [[ -d $dir ]] || continue
     for entry in "$dir"/* "$dir"/.[!.]*; do
       [[ -e $entry || -L $entry ]] || continue
-      [[ -n ${ours[${entry##*/}]:-} || ${entry##*/} == @([Hh]alvo*|*_test|*_bench|*_probe) ]] || continue
+      # (Not the Windows Qt SDK's build cache, "halvo": the run may build it on purpose.)
+      [[ -n ${ours[${entry##*/}]:-} || ${entry##*/} == @(HalvoSpace*|halvo_*|*_test|*_bench|*_probe) ]] || continue
       find "$entry" -newer "$home_mark" 2>/dev/null | head -5
     done
   done | sort -u
