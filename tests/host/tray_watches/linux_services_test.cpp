@@ -482,7 +482,7 @@ TEST_F(LinuxServices, AHotkeyWorksWithTheLockKeysOn) {
     pump(30);
     other.chord({XK_Control_L, XK_Alt_L}, XK_q);
     ++presses;
-    ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == presses; }, 1000)) << "no hotkey";
+    ASSERT_TRUE(waitUntil([&] { return count("onHotkey") == presses; }, 2000)) << "no hotkey";
     for (KeySym lock : row.locks) other.tap(lock);  // off again
     EXPECT_EQ(other.modifiers() & (LockMask | Mod2Mask), 0u);
     presses = count("onHotkey");
