@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -15,6 +16,9 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,6 +286,48 @@ TEST(SingleInstance, TheLockLivesOnlyInAFolderOfThisUsersAlone) {
       EXPECT_EQ(refusal, halvo::host::SingleInstance::Refusal::AnotherCopy);
     }
   }
+}
+
+// Another local user's copy holding the lock and listening in the shared temporary folder (where
+// a start without a runtime folder of its own used to go): the program starts all the same, and
+// that copy never hears of it.
+TEST(SingleInstance, AnotherUsersCopyInTheSharedTemporaryFolderNeitherStopsNorHearsAStart) {
+  QTemporaryDir shared;
+  QTemporaryDir home;
+  ASSERT_TRUE(shared.isValid() && home.isValid());
+  ASSERT_EQ(chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+  // The other user also has the folder there that the toolkit would make for this user's
+  // runtime files when there is no runtime folder ("runtime-<user>").
+  if (geteuid() == 0) {
+    const QByteArray theirRuntime = QFile::encodeName(shared.filePath(QStringLiteral("runtime-"))) + getpwuid(geteuid())->pw_name;
+    ASSERT_EQ(mkdir(theirRuntime.constData(), 0700), 0);
+    ASSERT_EQ(chown(theirRuntime.constData(), 4242, 4242), 0);
+  }
+  const QString base = shared.filePath(QString::fromUtf8(halvo::host::kSingleInstanceKey));
+  const int held = open(QFile::encodeName(base + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  QLocalServer theirs;
+  ASSERT_TRUE(theirs.listen(base + QStringLiteral(".sock")));
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("XDG_RUNTIME_DIR");
+  env.insert("TMPDIR", shared.path());
+  env.insert("HOME", home.path());
+  env.insert("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")));
+  env.insert("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")));
+  env.insert("XDG_DATA_HOME", home.filePath(QStringLiteral("data")));
+  env.insert("HALVO_ALT_RENDERER", "1x");
+  QProcess start;
+  start.setProcessEnvironment(env);
+  start.start(FAKE_DESK_PATH, {});
+  QByteArray out;
+  EXPECT_TRUE(waitForLine(start, "ready", &out)) << "the start ended: " << out.constData()
+                                                 << start.readAllStandardError().constData();
+  EXPECT_FALSE(theirs.waitForNewConnection(100)) << "the other user's copy was woken";
+  start.kill();
+  start.waitForFinished(5000);
+  close(held);
 }
 
 // A start that cannot take the lock does not run beside the copy that may be running: it ends
