@@ -70,7 +70,7 @@ public:
       const double subject = valueOf(p.subject, p.counter);
       const double baseline = valueOf(p.baseline, p.counter);
       if (subject <= 0 || baseline <= 0) continue;  // filtered out of this run
-      std::printf("ratio %s: %.2f%s%s\n", p.label.c_str(), subject / baseline, repetitions(p.subject).c_str(),
+      std::printf("ratio %s: %.2fx%s%s\n", p.label.c_str(), subject / baseline, repetitions(p.subject).c_str(),
                   p.note.empty() ? "" : (" (" + p.note + ")").c_str());
     }
     for (const Figure& f : figures_) {

@@ -1,15 +1,20 @@
-// The desktop program's start-up against a bare Qt program, measured in the same run under the
+// The desktop program's start-up against a plain Qt program, measured in the same run under the
 // same X server (run it under scripts/with-xvfb.sh):
 //   - process start to the first frame of the sign-in gate (consent given, nobody signed in),
 //   - process start to the first frame of the signed-in shell with the home module's page in it
 //     (against the local stand-in; the shell's own first frame may show an empty content area),
 //   - resident memory after 2 s idle in ball mode,
-// the first frames each against a bare Qt program whose window shows the same texts in the same
-// fonts, sizes and weights (startup_texts.h: the fonts' loading is the platform's cost, paid by
-// any program that shows them), and also against one showing an empty window; the memory against
-// the empty window. The programs start in turn, each several times; every figure is the median
-// of its starts. The ratios are printed as counters and ratio lines (aims: the gate and the home
-// content at most 1.3 the bare window with their texts, memory under 2).
+// the first frames each against a plain Qt program (desktop_startup_plain: Qt alone, none of the
+// program's libraries) whose window shows the same texts in the same fonts, sizes and weights
+// (startup_texts.h: the fonts' loading is the platform's cost, paid by any program that shows
+// them), and also against one showing an empty window; the memory against the empty window. Each
+// first frame is timed by the wall clock (from the fork) and by the main thread's processor time
+// (the program's own figure, the dynamic loader's work included). The programs start in turn,
+// kRounds rounds, each round in another order (rotated, and reversed every other round), so
+// that neither side always runs first or after the same other start; every figure is the median
+// of its starts. Ratio lines (aims: the gate and the home content at most 1.3 the plain window
+// with their texts, wall clock and main thread alike; memory under 2) and figure lines, each
+// with its unit.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -35,9 +41,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Sample {
-  double frameMs = 0;
+  double frameMs = 0;    // wall clock, from the fork
+  double threadMs = 0;   // the main thread's processor time at the frame
   double rssKb = 0;
 };
+
+constexpr int kRounds = 15;
 
 long vmRssKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -89,9 +98,10 @@ fs::path makeHome(const std::string& name, const std::string& preferences) {
   return home;
 }
 
-// Starts the probe and times the line `frame`; with `idleLine`, samples the memory 2 s after it.
-bool measure(const std::vector<std::string>& args, const fs::path& home, const std::string& apiBase,
-             const std::string& frame, bool sampleMemory, Sample* sample) {
+// Starts `program` and times the line `frame`; with `sampleMemory`, samples the memory 2 s after
+// the line "idle".
+bool measure(const char* program, const std::vector<std::string>& args, const fs::path& home,
+             const std::string& apiBase, const std::string& frame, bool sampleMemory, Sample* sample) {
   int out[2];
   if (pipe(out) != 0) return false;
   const auto start = Clock::now();
@@ -109,10 +119,10 @@ bool measure(const std::vector<std::string>& args, const fs::path& home, const s
     }
     if (!apiBase.empty()) setenv("HALVO_API_BASE", apiBase.c_str(), 1);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(HALVO_DESKTOP_PROBE));
+    argv.push_back(const_cast<char*>(program));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(HALVO_DESKTOP_PROBE, argv.data());
+    execv(program, argv.data());
     _exit(127);
   }
   close(out[1]);
@@ -121,9 +131,10 @@ bool measure(const std::vector<std::string>& args, const fs::path& home, const s
   std::string line;
   // A probe that never reaches its line is given up after a minute.
   while (lines.next(start + std::chrono::seconds(60), &line)) {
-    if (!framed && line.rfind(frame, 0) == 0) {
+    if (!framed && line.rfind(frame + " ", 0) == 0) {
       framed = true;
       sample->frameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      sample->threadMs = std::atof(line.c_str() + frame.size() + 1);
       if (!sampleMemory) break;
     }
     if (line.rfind("idle", 0) == 0) {
@@ -196,61 +207,85 @@ void BM_DesktopStartup(benchmark::State& state) {
     state.SkipWithError("the stand-in did not start");
     return;
   }
-  std::map<std::string, std::vector<double>> ms, rss;
+  std::map<std::string, std::vector<double>> ms, cpu, rss;
+  int round = 0;
   for (auto _ : state) {
     const fs::path gateHome = makeHome("gate", R"({"privacy_policy_agreed": true})");
     const fs::path shellHome = makeHome(
         "shell", R"({"privacy_policy_agreed": true, "desktop_appearance_chosen": true, "moru_id": ")" +
                      standin.moruId + R"("})");
-    Sample gate, shell, bareGate, bareHome, bare;
-    if (!measure({}, gateHome, standin.base, "gate-frame", false, &gate) ||
-        !measure({"--bare", "gate"}, {}, {}, "first-frame", false, &bareGate) ||
-        !measure({}, shellHome, standin.base, "content-frame", true, &shell) ||
-        !measure({"--bare", "home"}, {}, {}, "first-frame", false, &bareHome) ||
-        !measure({"--bare"}, {}, {}, "first-frame", true, &bare)) {
-      state.SkipWithError("a probe did not reach its frame (no display, or no app module in data/)");
-      return;
+    // The memory in ball mode is sampled in every third round (each sample waits 2 s).
+    const bool memory = round % 3 == 0;
+    struct Start {
+      const char* name;
+      std::function<bool(Sample*)> run;
+    };
+    std::vector<Start> starts = {
+        {"gate", [&](Sample* s) { return measure(HALVO_DESKTOP_PROBE, {}, gateHome, standin.base, "gate-frame", false, s); }},
+        {"plain_gate", [&](Sample* s) { return measure(HALVO_DESKTOP_PLAIN, {"gate"}, {}, {}, "first-frame", false, s); }},
+        {"home", [&](Sample* s) { return measure(HALVO_DESKTOP_PROBE, {}, shellHome, standin.base, "content-frame", memory, s); }},
+        {"plain_home", [&](Sample* s) { return measure(HALVO_DESKTOP_PLAIN, {"home"}, {}, {}, "first-frame", false, s); }},
+        {"plain", [&](Sample* s) { return measure(HALVO_DESKTOP_PLAIN, {}, {}, {}, "first-frame", memory, s); }},
+    };
+    std::rotate(starts.begin(), starts.begin() + round % static_cast<int>(starts.size()), starts.end());
+    if (round % 2) std::reverse(starts.begin(), starts.end());
+    ++round;
+    double homeMs = 0;
+    for (const Start& start : starts) {
+      Sample sample;
+      if (!start.run(&sample)) {
+        const std::string why = std::string("a start did not reach its frame: ") + start.name +
+                                " (no display, or no app module in data/)";
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      ms[start.name].push_back(sample.frameMs);
+      cpu[start.name].push_back(sample.threadMs);
+      if (memory && (start.name == std::string("home") || start.name == std::string("plain")))
+        rss[start.name].push_back(sample.rssKb);
+      if (start.name == std::string("home")) homeMs = sample.frameMs;
     }
     fs::remove_all(gateHome);
     fs::remove_all(shellHome);
-    state.SetIterationTime(shell.frameMs / 1000.0);
-    ms["gate"].push_back(gate.frameMs);
-    ms["bare_gate"].push_back(bareGate.frameMs);
-    ms["home"].push_back(shell.frameMs);
-    ms["bare_home"].push_back(bareHome.frameMs);
-    ms["bare"].push_back(bare.frameMs);
-    rss["ball"].push_back(shell.rssKb);
-    rss["bare"].push_back(bare.rssKb);
+    state.SetIterationTime(homeMs / 1000.0);
   }
   fs::remove_all(dir);
   if (ms["gate"].empty()) return;
-  const double g = median(ms["gate"]), bg = median(ms["bare_gate"]), h = median(ms["home"]),
-               bh = median(ms["bare_home"]), b = median(ms["bare"]);
+  auto m = [](std::vector<double>& v) { return median(v); };
+  const double g = m(ms["gate"]), pg = m(ms["plain_gate"]), h = m(ms["home"]), ph = m(ms["plain_home"]),
+               p = m(ms["plain"]);
+  const double gc = m(cpu["gate"]), pgc = m(cpu["plain_gate"]), hc = m(cpu["home"]), phc = m(cpu["plain_home"]);
+  const double ballKb = m(rss["home"]), plainKb = m(rss["plain"]);
   state.counters["gate_first_frame_ms"] = g;
-  state.counters["bare_gate_texts_frame_ms"] = bg;
+  state.counters["plain_gate_texts_frame_ms"] = pg;
   state.counters["home_content_frame_ms"] = h;
-  state.counters["bare_home_texts_frame_ms"] = bh;
-  state.counters["bare_first_frame_ms"] = b;
-  state.counters["gate_frame_ratio"] = g / bg;
-  state.counters["home_content_frame_ratio"] = h / bh;
-  state.counters["gate_vs_empty_ratio"] = g / b;
-  state.counters["home_vs_empty_ratio"] = h / b;
-  state.counters["ball_rss_kb"] = median(rss["ball"]);
-  state.counters["bare_rss_kb"] = median(rss["bare"]);
-  state.counters["rss_ratio"] = median(rss["ball"]) / median(rss["bare"]);
-  std::printf(
-      "ratio gate first frame / bare window with the gate's texts: %.2f [median of %zu] (aim: at most 1.3)\n",
-      g / bg, ms["gate"].size());
-  std::printf(
-      "ratio home content frame / bare window with the home's texts: %.2f [median of %zu] (aim: at most "
-      "1.3)\n",
-      h / bh, ms["home"].size());
-  std::printf("ratio gate first frame / bare empty window: %.2f (reported)\n", g / b);
-  std::printf("ratio home content frame / bare empty window: %.2f (reported)\n", h / b);
-  std::printf("ratio memory in ball mode / bare empty window: %.2f (aim: under 2)\n",
-              median(rss["ball"]) / median(rss["bare"]));
+  state.counters["plain_home_texts_frame_ms"] = ph;
+  state.counters["plain_first_frame_ms"] = p;
+  state.counters["home_content_main_thread_ms"] = hc;
+  state.counters["plain_home_texts_main_thread_ms"] = phc;
+  state.counters["ball_rss_kb"] = ballKb;
+  state.counters["plain_rss_kb"] = plainKb;
+  const size_t n = ms["gate"].size(), nm = rss["home"].size();
+  std::printf("ratio gate first frame / plain program with the gate's texts, wall clock: %.2fx [median of %zu] "
+              "(aim: at most 1.3x)\n", g / pg, n);
+  std::printf("ratio gate first frame / plain program with the gate's texts, main thread CPU: %.2fx [median of "
+              "%zu] (aim: at most 1.3x)\n", gc / pgc, n);
+  std::printf("ratio home content frame / plain program with the home's texts, wall clock: %.2fx [median of "
+              "%zu] (aim: at most 1.3x)\n", h / ph, n);
+  std::printf("ratio home content frame / plain program with the home's texts, main thread CPU: %.2fx [median "
+              "of %zu] (aim: at most 1.3x)\n", hc / phc, n);
+  std::printf("ratio memory in ball mode / plain program's empty window: %.2fx [median of %zu] (aim: under 2x)\n",
+              ballKb / plainKb, nm);
+  std::printf("figure home content frame, wall clock: %.1f ms; plain program with its texts: %.1f ms; plain empty "
+              "window: %.1f ms [median of %zu]\n", h, ph, p, n);
+  std::printf("figure home content frame, main thread CPU: %.1f ms; plain program with its texts: %.1f ms "
+              "[median of %zu]\n", hc, phc, n);
+  std::printf("figure gate first frame, wall clock: %.1f ms; plain program with its texts: %.1f ms [median of "
+              "%zu]\n", g, pg, n);
+  std::printf("figure memory in ball mode: %.0f KB; plain empty window: %.0f KB [median of %zu]\n", ballKb,
+              plainKb, nm);
 }
-BENCHMARK(BM_DesktopStartup)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopStartup)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

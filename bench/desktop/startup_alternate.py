@@ -2,9 +2,10 @@
 """Two builds of the start-up probe side by side, alternating, on one X server.
 
 Each variant is a folder holding `desktop_startup_probe`, `libhalvo_engine.so` and
-`data/libapp.so` (copy a build's out/ files aside to keep a "before"). Every round starts, for
-each variant in turn (the order swapped every round), the signed-in home and the bare window
-with the home's texts (and with --gate the sign-in gate and its bare window), and notes for each
+`data/libapp.so` (copy a build's out/ files aside to keep a "before"); the bare window is the
+plain Qt program `desktop_startup_plain` (Qt alone), taken from the first variant's folder or
+--plain. Every round starts, for each variant in turn (the order swapped every round), the
+signed-in home and the bare window with the home's texts (and with --gate the sign-in gate and its bare window), and notes for each
 start the wall clock from the fork to the frame's line and the main thread's own processor time
 up to it (/proc/<pid>/schedstat, read as the line arrives), with the main thread's wait for a
 processor and all live threads' processor time at that moment. Prints the medians and the ratios
@@ -124,6 +125,7 @@ def main():
     parser.add_argument("--standin", required=True)
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--gate", action="store_true", help="measure the sign-in gate too")
+    parser.add_argument("--plain", help="the plain Qt program (default: the first variant's)")
     parser.add_argument("variants", nargs="+", help="name=folder")
     options = parser.parse_args()
     variants = [v.split("=", 1) for v in options.variants]
@@ -135,6 +137,7 @@ def main():
               "content-frame")]
     if options.gate:
         pages.insert(0, ("gate", {"privacy_policy_agreed": True}, "gate-frame"))
+    plain = options.plain or os.path.join(variants[0][1], "desktop_startup_plain")
     figures = {}  # (label) -> list of (wall, cpu)
     try:
         for r in range(options.rounds):
@@ -144,7 +147,7 @@ def main():
                 for page, prefs, frame in pages:
                     home = make_home(root, f"{name}-{page}", prefs)
                     got = run(probe, [], home, api, frame)
-                    bare = run(probe, ["--bare", page], None, None, "first-frame")
+                    bare = run(plain, [page], None, None, "first-frame")
                     if got:
                         figures.setdefault(f"{page} {name}", []).append(got)
                     if bare:

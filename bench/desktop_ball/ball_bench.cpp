@@ -26,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QDynamicPropertyChangeEvent>
 #include <QEventLoop>
+#include <QPalette>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -35,13 +36,16 @@
 #include <sys/resource.h>  // getrusage; RUSAGE_THREAD is Linux's
 
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "bench/qt_bench_main.h"
 #include "core/platform/clock.h"
 #include "desktop/widgets/ball/floating_ball.h"
+#include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/ball/reduced_motion.h"
 #ifdef HALVO_BENCH_HOST_LINUX
+#include "host/core/window_geometry.h"
 #include "host/linux/linux_host_window.h"
 #endif
 
@@ -109,8 +113,10 @@ double processCpuMs() {
 
 // Runs the event loop for one real second per iteration. Counters: wake-ups per second of the
 // process and of the GUI thread; the loop's own end-of-second timer is one of each.
+// `warm` runs after the warm-up, `done` after the timed seconds, while what `setup` made lives.
 template <typename Setup>
-void runLive(benchmark::State& state, Setup&& setup) {
+void runLive(benchmark::State& state, Setup&& setup, const std::function<void()>& warm = {},
+             const std::function<void()>& done = {}) {
   auto keep = setup();  // whatever must live while the loop runs
   // One aura turn first, untimed: the program runs for hours, and its first turn draws the
   // face and badge pictures that every later turn reuses (reported apart, as warm-up).
@@ -121,6 +127,7 @@ void runLive(benchmark::State& state, Setup&& setup) {
     loop.exec();
     state.counters["warmup_wakeups"] = static_cast<double>(wakeUps(RUSAGE_SELF) - before);
   }
+  if (warm) warm();
   std::vector<double> process, gui, cpu;
   for (auto _ : state) {
     const long processBefore = wakeUps(RUSAGE_SELF), guiBefore = wakeUps(RUSAGE_THREAD);
@@ -136,6 +143,7 @@ void runLive(benchmark::State& state, Setup&& setup) {
   state.counters["cpu_ms_per_s"] = halvo::bench::medianOf(cpu);
   state.counters["wakeups_per_s"] = halvo::bench::medianOf(process);
   state.counters["gui_wakeups_per_s"] = halvo::bench::medianOf(gui);
+  if (done) done();
 }
 
 // The plain circle at the frame rate given in milliseconds.
@@ -196,9 +204,12 @@ public:
 };
 #endif
 
-// The same in the host's colour-keyed ball window, shaped by each frame's drawn region; its
-// frames shown by the window from pictures kept on the X server (range 1), or painted through
-// the toolkit's backing store (range 0).
+// The same in the host's colour-keyed ball window as the program has it: the window at the size
+// the host gives the ball on a work area of the given width (72 px on 1200 to 2100 px, 1.1 times
+// that on wider ones, 0.95 times on narrower ones), the ball placed in it as the shell places it,
+// the window shaped by each frame's drawn region; its frames shown by the window from pictures
+// kept on the X server (first range 1), or painted through the toolkit's backing store (0).
+// Counter: the share of the frames the window showed itself (1: every frame the cheap way).
 void BM_LiveBallAuraKeyedWindow(benchmark::State& state) {
 #ifdef HALVO_BENCH_HOST_LINUX
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
@@ -206,25 +217,47 @@ void BM_LiveBallAuraKeyedWindow(benchmark::State& state) {
     return;
   }
   const bool handOver = state.range(0) != 0;
-  runLive(state, [handOver] {
+  const int workWidth = static_cast<int>(state.range(1));
+  FloatingBall* shown = nullptr;
+  int handedBefore = 0, laidBefore = 0;
+  runLive(state, [&] {
     halvo::desktop::overrideReducedMotion(false);
     FloatingBallConfig c = busyBall();
     c.pending = false;
     auto window = std::make_shared<halvo::host::LinuxHostWindow>();
+    const halvo::host::Size side = halvo::host::modePhysicalSize(
+        halvo::host::WindowMode::Ball, halvo::host::Rect{0, 0, workWidth, workWidth * 9 / 16}, 1.0);
+    // The shell's place for the ball in that window; the shell's backdrop is the colour key.
+    auto* shell = new QWidget;
+    shell->resize(side.width, side.height);
+    QPalette keyed = shell->palette();
+    keyed.setColor(QPalette::Window, halvo::DesktopShell::colourKey());
+    shell->setPalette(keyed);
+    shell->setAutoFillBackground(true);
     // Its own cover check, as in the program (X11 round trips; nothing covers it here).
-    auto* ball = new FloatingBall(c, halvo::Clock::system());
-    window->setContent(ball);
+    auto* ball = new FloatingBall(c, halvo::Clock::system(), shell);
+    ball->setGeometry(halvo::DesktopShell::panelRect(halvo::ShellMode::Ball, shell->size()));
+    shown = ball;
+    window->setContent(shell);
     halvo::host::WindowStyle style;
     style.frame = halvo::host::WindowFrame::Popup;
     style.layered = true;
     style.colourKey = true;
     style.toolWindow = true;
     window->setWindowStyle(style);
-    window->placeWindow({{200, 200}, {FloatingBall::kBox, FloatingBall::kBox}, true, true, false});
+    window->placeWindow({{200, 200}, {side.width, side.height}, true, true, false});
     // Asked before the window's own filter (the last installed is asked first).
     auto painted = std::make_shared<NoHandOver>();
     if (!handOver) ball->installEventFilter(painted.get());
     return std::make_pair(window, painted);
+  }, [&] {
+    handedBefore = shown->framesHandedOver();
+    laidBefore = shown->frameDraws() + shown->framesReplayed();
+  }, [&] {
+    const int laid = shown->frameDraws() + shown->framesReplayed() - laidBefore;
+    state.counters["frames_shown_by_window_share"] =
+        laid > 0 ? static_cast<double>(shown->framesHandedOver() - handedBefore) / laid : 0;
+    state.counters["window_px"] = shown->width();
   });
 #else
   state.SkipWithError("built without the Linux host");
@@ -259,8 +292,11 @@ BENCHMARK(BM_LiveBallAnimating)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveBallAura)->Iterations(liveSeconds())->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveBallAuraKeyedWindow)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"shown", "work"})
+    ->Args({0, 1920})
+    ->Args({1, 1024})
+    ->Args({1, 1920})
+    ->Args({1, 2560})
     ->Iterations(liveSeconds())
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
@@ -327,18 +363,43 @@ int main(int argc, char** argv) {
       live(("BM_LivePlainCircle/" + std::to_string(1000 / kFramesPerSecond)).c_str());
   const std::string circleAura =
       live(("BM_LivePlainCircle/" + std::to_string(FloatingBall::kAuraFrame.count())).c_str());
+  auto keyed = [](bool shown, int work) {
+    return live(("BM_LiveBallAuraKeyedWindow/shown:" + std::to_string(shown ? 1 : 0) +
+                 "/work:" + std::to_string(work))
+                    .c_str());
+  };
+  std::vector<halvo::bench::Figure> figures = {
+      {"live ball with its aura in a plain window (" + platform + "), CPU ms per second",
+       live("BM_LiveBallAura"), "cpu_ms_per_s", ""},
+      {"live ball with its aura in a plain window (" + platform + "), wake-ups per second, all threads",
+       live("BM_LiveBallAura"), "wakeups_per_s", ""}};
+  // The ball as the user has it, on the three work areas (X11).
+  for (int work : {1024, 1920, 2560}) {
+    const std::string where =
+        "live ball with its aura in the colour-keyed window, " + std::to_string(work) + " px work area (X11), ";
+    figures.push_back({where + "CPU ms per second, all threads", keyed(true, work), "cpu_ms_per_s", "aim: at most 8"});
+    figures.push_back(
+        {where + "wake-ups per second, all threads", keyed(true, work), "wakeups_per_s", "aim: at most 15"});
+    figures.push_back({where + "GUI thread wake-ups per second", keyed(true, work), "gui_wakeups_per_s", ""});
+    figures.push_back({where + "share of frames the window showed itself (1 = all)", keyed(true, work),
+                       "frames_shown_by_window_share", "aim: 1"});
+    figures.push_back({where + "window side in px", keyed(true, work), "window_px", ""});
+  }
+  figures.push_back({"live ball with its aura in the colour-keyed window, 1920 px work area (X11), frames "
+                     "painted as before, wake-ups per second, all threads",
+                     keyed(false, 1920), "wakeups_per_s", ""});
   return halvo::bench::runQtWithRatios(
       argc, argv,
       {{"live ball animating / plain circle, CPU per second", live("BM_LiveBallAnimating"), circle60,
         "aim: under 2", "cpu_ms_per_s"},
        {"live ball with its aura / plain circle at the aura's frame rate, CPU per second",
-        live("BM_LiveBallAura"), circleAura, "the ball's own figure below", "cpu_ms_per_s"},
-       {"live ball with its aura in the colour-keyed window / plain circle at the aura's frame rate, CPU "
-        "per second (X11)",
-        live("BM_LiveBallAuraKeyedWindow/1"), circleAura, "the ball's own figure below", "cpu_ms_per_s"},
-       {"live ball with its aura in the colour-keyed window, frames shown from kept pictures / painted, "
-        "GUI thread wake-ups per second (X11)",
-        live("BM_LiveBallAuraKeyedWindow/1"), live("BM_LiveBallAuraKeyedWindow/0"), "", "gui_wakeups_per_s"},
+        live("BM_LiveBallAura"), circleAura, "the ball's own figures below", "cpu_ms_per_s"},
+       {"live ball with its aura in the colour-keyed window (1920 px work area) / plain circle at the aura's "
+        "frame rate, CPU per second (X11)",
+        keyed(true, 1920), circleAura, "the ball's own figures below", "cpu_ms_per_s"},
+       {"live ball with its aura in the colour-keyed window (1920 px work area), frames shown from kept "
+        "pictures / painted, wake-ups per second in all threads (X11)",
+        keyed(true, 1920), keyed(false, 1920), "", "wakeups_per_s"},
        {"live ball covered / plain circle, CPU per second", live("BM_LiveBallCovered"), circle60, "",
         "cpu_ms_per_s"},
        {"live ball hidden / plain circle, CPU per second", live("BM_LiveBallHidden"), circle60, "",
@@ -346,19 +407,5 @@ int main(int argc, char** argv) {
        {"ball frames / plain circle frames, per second of frames",
         "BM_BallAnimatingSecond/repeats:5/process_time", "BM_PlainCircleSecond/repeats:5/process_time",
         "the frames' work alone"}},
-      {{"live ball with its aura in a plain window (" + platform + "), CPU ms per second",
-        live("BM_LiveBallAura"), "cpu_ms_per_s", ""},
-       {"live ball with its aura in a plain window (" + platform + "), GUI thread wake-ups per second",
-        live("BM_LiveBallAura"), "gui_wakeups_per_s", ""},
-       {"live ball with its aura in the colour-keyed window (X11, as the user has it), CPU ms per second",
-        live("BM_LiveBallAuraKeyedWindow/1"), "cpu_ms_per_s", "aim: at most 8"},
-       {"live ball with its aura in the colour-keyed window (X11, as the user has it), GUI thread wake-ups "
-        "per second",
-        live("BM_LiveBallAuraKeyedWindow/1"), "gui_wakeups_per_s", "aim: at most 15"},
-       {"live ball with its aura in the colour-keyed window (X11, as the user has it), process wake-ups "
-        "per second",
-        live("BM_LiveBallAuraKeyedWindow/1"), "wakeups_per_s", ""},
-       {"live ball with its aura in the colour-keyed window (X11), frames painted as before, GUI thread "
-        "wake-ups per second",
-        live("BM_LiveBallAuraKeyedWindow/0"), "gui_wakeups_per_s", ""}});
+      figures);
 }

@@ -458,8 +458,13 @@ int main(int argc, char** argv) {
   }
   const char* names[] = {"home", "diary", "ledger"};
   const int modules[] = {0, kDiary, kLedger};
-  for (int i = 0; i < 3; ++i)
-    pairs.push_back({std::string(names[i]) + " at rest / bare window repainting at the drift's rate",
-                     atRest(modules[i]), plain, "aim: at most 10 ms a second", "cpu_ms_median"});
-  return halvo::bench::runQtWithRatios(argc, argv, std::move(pairs));
+  std::vector<halvo::bench::Figure> figures;
+  for (int i = 0; i < 3; ++i) {
+    pairs.push_back({std::string(names[i]) + " at rest / bare window repainting at the drift's rate, CPU per second",
+                     atRest(modules[i]), plain, "reported", "cpu_ms_median"});
+    figures.push_back({std::string(names[i]) + " at rest, CPU ms per second", atRest(modules[i]), "cpu_ms_median",
+                       "aim: at most 10"});
+  }
+  figures.push_back({"bare window repainting at the drift's rate, CPU ms per second", plain, "cpu_ms_median", ""});
+  return halvo::bench::runQtWithRatios(argc, argv, std::move(pairs), std::move(figures));
 }

@@ -6,6 +6,8 @@
 // stand-in for.
 #include <QJsonObject>
 #include <QLabel>
+#include <QPalette>
+#include <QWidget>
 
 #include "e2e/e2e_support.h"
 
@@ -102,6 +104,46 @@ TEST_F(BallEndToEnd, ClickDoubleClickLongPressAndDragAreToldApart) {
   ASSERT_TRUE(full && full->rect.size() == kFull) << "a long press did not open the full window";
   pause(600);
   keep(shot(full->rect), "e2e_ball_5_long_press_full");
+}
+
+// On a work area narrower than 1200 px the host makes the ball's window 0.95 times 72 px
+// (68 x 68): the ball is drawn whole in it, centred, over whatever is behind (it was drawn at
+// 72 px from the window's corner and cut at its right and bottom edges).
+TEST_F(BallEndToEnd, OnANarrowWorkAreaTheBallIsDrawnWholeInItsSmallerWindow) {
+  setWorkArea(QRect(0, 0, 1024, 768));
+  struct WholeScreenAfter {
+    ~WholeScreenAfter() { setWorkArea(QRect()); }
+  } wholeScreenAfter;
+  // Red behind the ball's place (the right edge of the work area, towards its top): shown
+  // before the program, so the ball's window stands above it.
+  QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+  backdrop.setAutoFillBackground(true);
+  QPalette palette = backdrop.palette();
+  palette.setColor(QPalette::Window, Qt::red);
+  backdrop.setPalette(palette);
+  backdrop.setGeometry(600, 0, 424, 600);
+  backdrop.show();
+  std::optional<Shown> full = startSignedIn();
+  ASSERT_TRUE(full);
+  requestClose(full->window);
+  const QSize narrow(68, 68);
+  std::optional<Shown> ball = waitShown(desk.get(), narrow, 10000);
+  ASSERT_TRUE(ball && ball->rect.size() == narrow) << "no ball of the narrow work area's size";
+  ASSERT_TRUE(backdrop.geometry().contains(ball->rect));
+  pause(600);
+  const QImage image = keep(shot(ball->rect), "e2e_ball_narrow_work_area");
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (!near(image.pixel(x, y), qRgb(255, 0, 0), 40)) bounds |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(bounds.isEmpty()) << "no ball drawn";
+  // Red on every side: nothing of the ball reaches the window's edges; and as much on the left
+  // as on the right.
+  EXPECT_GT(bounds.left(), 0);
+  EXPECT_GT(bounds.top(), 0);
+  EXPECT_LT(bounds.right(), narrow.width() - 1);
+  EXPECT_LT(bounds.bottom(), narrow.height() - 1);
+  EXPECT_NEAR(bounds.left(), narrow.width() - 1 - bounds.right(), 1);
 }
 
 // From the ball to a panel and back, every state the X server gives the window is one window

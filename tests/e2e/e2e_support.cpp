@@ -310,6 +310,19 @@ void announceActiveWindow(XWindow w) {
   XFlush(display());
 }
 
+void setWorkArea(const QRect& area) {
+  const Atom workArea = XInternAtom(display(), "_NET_WORKAREA", False);
+  if (area.isEmpty()) {
+    XDeleteProperty(display(), DefaultRootWindow(display()), workArea);
+    XSync(display(), False);
+    return;
+  }
+  const long value[4] = {area.x(), area.y(), area.width(), area.height()};
+  XChangeProperty(display(), DefaultRootWindow(display()), workArea, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(value), 4);
+  XSync(display(), False);
+}
+
 void requestClose(XWindow w) {
   XEvent e{};
   e.xclient.type = ClientMessage;

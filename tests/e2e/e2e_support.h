@@ -93,6 +93,10 @@ void focusWindow(XWindow w);
 void announceActiveWindow(XWindow w);
 // A close request as a window manager sends it when the user closes the window.
 void requestClose(XWindow w);
+// Sets the desktop's work area (the root window's _NET_WORKAREA, as a desktop's panel leaves it),
+// which programs started afterwards read as their screen's available area; an empty one removes
+// it (the whole screen is the work area again).
+void setWorkArea(const QRect& area);
 // Like windowsOf, but also finds windows that a window manager took into its frames: the
 // rectangle is the program's own window (without the frame), in screen coordinates.
 std::vector<Shown> clientWindowsOf(qint64 pid);

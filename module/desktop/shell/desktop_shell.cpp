@@ -150,23 +150,26 @@ void DesktopShell::refreshBall() {
   if (ballCoach_) ballCoach_->refresh();
 }
 
-void DesktopShell::place() {
-  if (!panel_) return;
-  switch (shown_) {
-    case ShellMode::Ball:
-      panel_->setGeometry(0, 0, kBallBox, kBallBox);
-      break;
+QRect DesktopShell::panelRect(ShellMode mode, QSize window) {
+  switch (mode) {
     case ShellMode::Note:
-      panel_->setGeometry(0, 0, kNoteWidth, kNoteHeight);
-      break;
+      return QRect(0, 0, kNoteWidth, kNoteHeight);
     case ShellMode::Quick:
-      panel_->setGeometry(0, 0, kQuickWidth, kQuickHeight);
-      break;
+      return QRect(0, 0, kQuickWidth, kQuickHeight);
+    case ShellMode::Ball:
+      // The whole window, whatever size the host gave it for the screen: the ball draws itself
+      // to that size, and the window is shaped by the ball's frames alone.
     case ShellMode::Capture:
     case ShellMode::Full:
-      panel_->setGeometry(rect());
       break;
   }
+  return QRect(QPoint(0, 0), window);
+}
+
+void DesktopShell::place() {
+  if (!panel_) return;
+  panel_->setGeometry(panelRect(shown_, size()));
+  if (ballCoach_ && shown_ == ShellMode::Ball) ballCoach_->setGeometry(panel_->rect());
 }
 
 void DesktopShell::resizeEvent(QResizeEvent* event) {

@@ -1,8 +1,10 @@
 // The shell the root shows once the user has agreed and signed in: one panel for the window's
-// current mode. The small modes (ball, note, quick) paint their panel in the top-left corner over
-// a backdrop of the colour key RGB 1, 2, 3, which the host window turns transparent, so only the
-// panel shows on the desktop; capture fills the window without backdrop; full shows the full
-// shell. Follows the controller, the appearance and the coach-mark guide.
+// current mode. The note and quick panels stand in the top-left corner over a backdrop of the
+// colour key RGB 1, 2, 3, which the host window turns transparent, so only the panel shows on the
+// desktop; the ball fills its window (the host makes the ball's window larger on wide screens and
+// smaller on narrow ones, and the ball is drawn to the window's size: never cut, and its frames
+// shape and show the window alone); capture fills the window without backdrop; full shows the
+// full shell. Follows the controller, the appearance and the coach-mark guide.
 #pragma once
 
 #include <QColor>
@@ -29,10 +31,11 @@ class DesktopShell : public QWidget {
   Q_OBJECT
 public:
   static QColor colourKey() { return QColor(1, 2, 3); }
-  static constexpr int kBallBox = 72;
   static constexpr int kNoteWidth = 400, kNoteHeight = 560;
   static constexpr int kQuickWidth = 320, kQuickHeight = 430;
   static constexpr double kGuideBallScale = 0.66;
+  // Where a mode's panel stands in a window of `window`'s size.
+  static QRect panelRect(ShellMode mode, QSize window);
 
   // Services come from the view tree above `parent`; `clock` drives the ball's gesture timers
   // (the DesktopApp's clock, else the system clock).

@@ -78,7 +78,7 @@ TEST_F(DesktopShellTest, EachModeShowsItsPanelAndOnlySmallModesPaintTheColourKey
     bool backdrop;
   };
   const Row rows[] = {
-      {"ball", "FloatingBall", QSize(72, 72), true},
+      {"ball", "FloatingBall", QSize(), true},
       {"note", "QuickCapturePanel", QSize(400, 560), true},
       {"quick", "AwarenessQuickPanel", QSize(320, 430), true},
       {"capture", "ScreenDiaryPanel", QSize(), false},
@@ -93,6 +93,42 @@ TEST_F(DesktopShellTest, EachModeShowsItsPanelAndOnlySmallModesPaintTheColourKey
     EXPECT_EQ(shell->paintsBackdrop(), r.backdrop);
     const QColor corner = pixel(QPoint(shell->width() - 2, shell->height() - 2));
     EXPECT_EQ(corner == DesktopShell::colourKey(), r.backdrop) << corner.name().toStdString();
+  }
+}
+
+// The host sizes the ball's window for the screen (72 px, 1.1 times that on work areas wider
+// than 2100 px, 0.95 times on those narrower than 1200): the ball fills the window at each size
+// and is drawn to it, centred and whole (a 72-px ball in the corner of a 68-px window was cut at
+// its right and bottom edges; in a 79-px one it stood off-centre and the window, no longer filled
+// by the ball, was shaped by grabbing and scanning every frame).
+TEST_F(DesktopShellTest, TheBallFillsItsWindowAndIsDrawnWholeAtEachSize) {
+  // The drawn pixels' bounds in a window of `side` pixels.
+  auto drawnBounds = [&](int side) {
+    host.resize(side, side);
+    shell->setGeometry(host.rect());
+    adopt("ball");
+    drainEvents();
+    EXPECT_EQ(shell->panel()->geometry(), shell->rect()) << side;
+    const QImage image = shell->grab().toImage();
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) != DesktopShell::colourKey()) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+  };
+  const QRect whole = drawnBounds(72);
+  ASSERT_FALSE(whole.isEmpty());
+  for (int side : {68, 79}) {
+    SCOPED_TRACE(side);
+    const QRect bounds = drawnBounds(side);
+    saveScreenshot(shell, QStringLiteral("desktop_shell_ball_%1").arg(side));
+    // The 72-px ball scaled about the window's centre, to within a pixel of anti-aliasing.
+    const double f = side / 72.0;
+    auto scaled = [&](int at) { return side / 2.0 + (at - 36) * f; };
+    EXPECT_NEAR(bounds.left(), scaled(whole.left()), 1.5);
+    EXPECT_NEAR(bounds.top(), scaled(whole.top()), 1.5);
+    EXPECT_NEAR(bounds.right() + 1, scaled(whole.right() + 1), 1.5);
+    EXPECT_NEAR(bounds.bottom() + 1, scaled(whole.bottom() + 1), 1.5);
   }
 }
 

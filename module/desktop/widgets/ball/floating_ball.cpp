@@ -137,6 +137,11 @@ void FloatingBall::retarget() {
   scaleAnim_.start(now());
 }
 
+double FloatingBall::fitScale() const {
+  const int side = std::min(width(), height());
+  return side > 0 ? side / static_cast<double>(kBox) : 1.0;
+}
+
 double FloatingBall::guideScale() const {
   return guideFrom_ + (guideTo_ - guideFrom_) * easeOutCurve(guideAnim_.value(now()));
 }
@@ -395,7 +400,12 @@ void FloatingBall::renderFrame(QPainter& p) {
   // Where the window's pixels lie: a kept face picture of the window's size goes there.
   const QTransform window = p.worldTransform();
   const bool windowAligned = picturesKept_ && drawsPixelAligned(p);
-  p.translate((width() - kBox) / 2.0, (height() - kBox) / 2.0);
+  // The box drawn to the widget's size, centred: the host gives the ball's window a size of
+  // its own for the screen (larger on wide ones, smaller on narrow ones).
+  const double fit = fitScale();
+  p.translate(width() / 2.0, height() / 2.0);
+  p.scale(fit, fit);
+  p.translate(-kBox / 2.0, -kBox / 2.0);
   const double g = guideScale();
   if (g != 1.0) {
     p.translate(kBox / 2.0, kBox / 2.0);

@@ -151,6 +151,10 @@ public:
   }
   static double squareOf(double e) { return std::clamp((e - 0.28) / 0.72, 0.0, 1.0); }
 
+  // The box's scale in the widget: its smaller side over kBox (the ball fills the window the
+  // host sized for the screen, 72 px or a little more or less).
+  double fitScale() const;
+
   // The whole ball's scale (0.66 while the coach marks explain the ball), moved there over
   // 180 ms with the ease-out curve.
   void setGuideScale(double scale);
