@@ -16,7 +16,7 @@ tree=build/linux
 # binary and the arguments of its short run (the switch cases set their own switches and
 # repetitions: each switch runs until its fade has ended, about a quarter second)
 runs=(
-  "full_shell_bench --benchmark_filter=BM_(Module|RealPagesStack)(Return|FirstOpen)|BM_ShellAtRest|BM_PlainWindow"
+  "full_shell_bench --benchmark_filter=BM_MemoryAfterAllModules|BM_(Module|RealPagesStack)(Return|FirstOpen)|BM_ShellAtRest|BM_PlainWindow"
   "design2_bench --benchmark_filter=BM_AmbientIdleSecond|BM_PlainWindowAtDriftRate"
   "ball_bench --benchmark_filter=BM_LivePlainCircle/125|BM_LiveBallAura/|BM_LiveBallAuraKeyedWindow/shown:1|BM_PlainCircleSecond|BM_BallAnimatingSecond"
   "context_day_bench --benchmark_min_time=0.05"

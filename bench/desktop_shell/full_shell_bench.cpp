@@ -19,6 +19,8 @@
 #include "bench/qt_bench_main.h"
 
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "design/dq.h"
 #include "design/motion.h"
 #include "desktop/shell/desktop_full_shell.h"
+#include "desktop/shell/desktop_full_shell_state.h"
 #include "support/shell_world.h"
 
 using namespace halvo;
@@ -117,6 +120,51 @@ void restAfterOpening() {
 void settle(DesktopFullShell* shell) {
   runUntil([shell] { return shell->fadeAnimation()->state() == QAbstractAnimation::Stopped; });
 }
+
+// The process's resident memory in KB.
+double residentKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+void pauseFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Memory after the user visits every module of a window, one after the other, and stops: against
+// the same window fresh (home shown), both read a second after the last switch settled, long
+// before the trim a minute into a rest. Runs first in its process (registered first), so the
+// window's own growth is what moves it. The pages talk to a closed port here (error and empty
+// states), not to a service with data.
+void BM_MemoryAfterAllModules(benchmark::State& state) {
+  for (auto _ : state) {
+    ShellWindow w = shellWindow();
+    restAfterOpening();
+    settle(w.shell);
+    pauseFor(1000);
+    const double fresh = residentKb();
+    const int modules = static_cast<int>(halvo::desktop::DesktopFullShellState::moduleSpecs().size());
+    for (int i = 1; i < modules; ++i) {
+      w.shell->select(i);
+      settle(w.shell);
+      pauseFor(150);
+    }
+    w.shell->select(0);
+    settle(w.shell);
+    pauseFor(1000);
+    const double after = residentKb();
+    state.counters["fresh_window_rss_kb"] = fresh;
+    state.counters["all_modules_rss_kb"] = after;
+    state.counters["all_modules_rss_ratio"] = fresh > 0 ? after / fresh : 0;
+    state.counters["modules"] = modules;
+  }
+}
+BENCHMARK(BM_MemoryAfterAllModules)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void wholeFrame(QWidget* root, QImage& target) {
   QPainter p(&target);
@@ -466,5 +514,10 @@ int main(int argc, char** argv) {
                        "aim: at most 10"});
   }
   figures.push_back({"bare window repainting at the drift's rate, CPU ms per second", plain, "cpu_ms_median", ""});
+  const std::string memory = "BM_MemoryAfterAllModules/iterations:1";
+  figures.push_back({"memory after visiting all modules / the fresh window, no trim, ratio (x)", memory,
+                     "all_modules_rss_ratio", "aim: at most 1.5"});
+  figures.push_back({"memory of the fresh window (whole process), KB", memory, "fresh_window_rss_kb", ""});
+  figures.push_back({"memory after visiting all modules (whole process), KB", memory, "all_modules_rss_kb", ""});
   return halvo::bench::runQtWithRatios(argc, argv, std::move(pairs), std::move(figures));
 }
