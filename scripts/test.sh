@@ -100,6 +100,13 @@ if ! python3 scripts/check-floors.py; then
   floors_failed=1
   status=1
 fi
+# No nested event loop (exec(), static dialog helpers) in the app module: a page deleted while
+# one runs is freed twice.
+echo "==== module event loops"
+if ! python3 scripts/check-event-loops.py; then
+  loops_failed=1
+  status=1
+fi
 
 # Without a cached Windows Qt SDK (scripts/windows-qt-sdk.sh) its build starts now, beside the
 # trees' builds and below them in priority: its configure is one process for minutes, and
@@ -190,6 +197,9 @@ done
 if ((${floors_failed:-0})); then
   echo "module floors: an include crosses the floors (see the top of this log)"
 fi
+if ((${loops_failed:-0})); then
+  echo "module event loops: a nested event loop in module/ (see the top of this log)"
+fi
 if [[ -n "$build_failed" ]]; then
   echo "build failed: $build_failed"
   status=1
@@ -215,7 +225,7 @@ for f in "$logs"/*.log; do
   failed=$((failed + bad))
 done
 rm -rf "$logs"
-failed=$((failed + ${floors_failed:-0}))
+failed=$((failed + ${floors_failed:-0} + ${loops_failed:-0}))
 
 finished=1
 # Nothing the tests started may outlive them: a leftover Wine, Xvfb or program process

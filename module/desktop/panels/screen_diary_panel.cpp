@@ -26,6 +26,7 @@
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
+#include "design/overlay_popups.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -497,7 +498,8 @@ void ScreenDiaryPanel::buildEditor() {
   scope_->setFixedHeight(28);
   connect(scope_, &QAbstractButton::clicked, this, [this] {
     if (!s_.settings) return;
-    QMenu menu(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("scopeMenu"));
     const CaptureScope current = s_.settings->captureScope();
     for (CaptureScope sc : {CaptureScope::Full, CaptureScope::Window, CaptureScope::Region}) {
       QPixmap icon(32, 32);
@@ -506,15 +508,16 @@ void ScreenDiaryPanel::buildEditor() {
         QPainter p(&icon);
         paintPanelGlyph(p, scopeGlyph(sc), QRectF(4, 4, 24, 24), look_.text);
       }
-      QAction* a = menu.addAction(QIcon(icon), scopeLabel(sc));
+      QAction* a = menu->addAction(QIcon(icon), scopeLabel(sc));
       a->setCheckable(true);
       a->setChecked(sc == current);
       a->setData(static_cast<int>(sc));
     }
-    QAction* chosen = menu.exec(scope_->mapToGlobal(QPoint(0, scope_->height())));
-    if (!chosen) return;
-    const auto sc = static_cast<CaptureScope>(chosen->data().toInt());
-    if (sc != current) recapture(sc);
+    design::popupMenu(menu, this, scope_->mapToGlobal(QPoint(0, scope_->height())),
+                      [this, current](QAction* chosen) {
+                        const auto sc = static_cast<CaptureScope>(chosen->data().toInt());
+                        if (sc != current) recapture(sc);
+                      });
   });
   bar->addWidget(scope_);
   auto* close = new GlyphButton(PanelGlyph::Close, 15, look_.muted, u("放弃（Esc）"));

@@ -14,6 +14,7 @@
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "design/overlay_owner.h"
+#include "design/overlay_popups.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -320,13 +321,15 @@ QWidget* WatchAppsDialog::tile(const QString& process) {
       interval->setToolTip(u("截图间隔"));
       interval->setSelected(true);
       connect(interval, &QAbstractButton::clicked, this, [this, process, interval] {
-        QMenu menu(this);
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("intervalMenu"));
         for (int n : {3, 5, 10, 15, 30})
-          menu.addAction(u("每 ") + QString::number(n) + u(" 分钟"))->setData(n);
-        QAction* a = menu.exec(interval->mapToGlobal(QPoint(0, interval->height())));
-        if (!a) return;
-        const int n = a->data().toInt();
-        patch(process, [n](const DesktopWatchApp& app) { return app.copyWith({}, {}, {}, n); });
+          menu->addAction(u("每 ") + QString::number(n) + u(" 分钟"))->setData(n);
+        design::popupMenu(menu, this, interval->mapToGlobal(QPoint(0, interval->height())),
+                          [this, process](QAction* a) {
+                            const int n = a->data().toInt();
+                            patch(process, [n](const DesktopWatchApp& app) { return app.copyWith({}, {}, {}, n); });
+                          });
       });
       chips->addWidget(interval);
     }

@@ -1,7 +1,6 @@
 #include "desktop/shell/desktop_avatar_picker.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -17,6 +16,7 @@
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
+#include "design/overlay_popups.h"
 #include "design/paper_text.h"
 #include "desktop/gates/gate_icon.h"
 #include "desktop/gates/gate_kit.h"
@@ -45,15 +45,15 @@ ImagePicker& pickerSlot() {
   return picker;
 }
 
-std::optional<QByteArray> systemPicker(QWidget* context) {
-  const QString path =
-      QFileDialog::getOpenFileName(context, QStringLiteral("选一张头像"), QString(),
-                                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
-  if (path.isEmpty()) return std::nullopt;
+// The picture chosen in the file chooser; none when the user cancelled or the session ended.
+Task<std::optional<QByteArray>> systemPicker(QWidget* context) {
+  const QString path = co_await design::chooseFile(context, QStringLiteral("选一张头像"),
+                                                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+  if (path.isEmpty()) co_return std::nullopt;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  if (!file.open(QIODevice::ReadOnly)) co_return QByteArray();
   // One byte past the limit is enough to know the picture is too large.
-  return file.read(kMaxAvatarBytes + 1);
+  co_return file.read(kMaxAvatarBytes + 1);
 }
 
 // A preset: the picture cropped to a 56 x 56 circle above its label; a click chooses it.
@@ -222,11 +222,22 @@ Task<> showDesktopAvatarPicker(QWidget* context) {
 Task<> uploadCustomAvatar(QWidget* context, Api* api, AuthService* auth, QString moruId) {
   QPointer<QWidget> view = context;
   QPointer<AuthService> session = auth;
+  const quint64 signedIn = auth->session();
   std::optional<QByteArray> picked;
+  bool failed = false;
   try {
     const ImagePicker& picker = pickerSlot();
-    picked = picker ? picker(context) : systemPicker(context);
+    if (picker) {
+      picked = picker(context);
+    } else {
+      picked = co_await systemPicker(context);
+    }
   } catch (...) {
+    failed = true;
+  }
+  // The chooser is answered: the page and the session it was opened for must still be there.
+  if (!view || !session || session->session() != signedIn) co_return;
+  if (failed) {
     AppUi::toast(QStringLiteral("打不开文件选择器，稍后再试"));
     co_return;
   }
@@ -250,7 +261,7 @@ Task<> uploadCustomAvatar(QWidget* context, Api* api, AuthService* auth, QString
   } catch (...) {
     url.clear();
   }
-  if (!view || !session) co_return;
+  if (!view || !session || session->session() != signedIn) co_return;
   if (url.isEmpty()) {
     AppUi::toast(QStringLiteral("上传没成，检查下网络再试"));
     co_return;
@@ -261,7 +272,7 @@ Task<> uploadCustomAvatar(QWidget* context, Api* api, AuthService* auth, QString
   } catch (...) {
     sent = false;
   }
-  if (!sent || !view || !session) co_return;
+  if (!sent || !view || !session || session->session() != signedIn) co_return;
   session->patchUserInfo(uploadPatch(url));
   AppUi::success(QStringLiteral("头像换好了，手机端会同步"));
 }

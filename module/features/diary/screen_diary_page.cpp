@@ -1,7 +1,6 @@
 #include "features/diary/screen_diary_page.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 
 #include "app/app_ui.h"
@@ -13,6 +12,7 @@
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
+#include "design/overlay_popups.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
@@ -183,7 +183,7 @@ Task<> ScreenDiaryPage::pickFromGallery() {
   if (pickHook) {
     path = pickHook();
   } else {
-    path = QFileDialog::getOpenFileName(window(), u("选一张图"), QString(), imageFilter());
+    path = co_await design::chooseFile(this, u("选一张图"), imageFilter());
   }
   if (!self || path.isEmpty()) co_return;
   if (!isImageFile(path)) {

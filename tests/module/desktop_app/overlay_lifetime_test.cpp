@@ -3,12 +3,16 @@
 // close with their session; in the whole desktop program, a letter's feedback dialog goes when a
 // mode switch deletes the full window, and the awareness dialogs open across a refused token
 // save nothing, neither for the account that is gone nor for the next one.
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "../desktop/desktop_fixture.h"
 #include "app/app_ui.h"
@@ -365,6 +369,109 @@ TEST_F(ProgramOverlaysTest, AwarenessDialogsOpenAcrossARefusedSessionSaveNothing
     EXPECT_FALSE(key.startsWith("desktop_") && objects().storage->getString(key).contains("code.exe") &&
                  !key.endsWith("@uA"))
         << key.toStdString();
+}
+
+// The avatar's file chooser (side column → avatar → "从电脑里选一张") or the watched application's
+// interval menu (awareness settings → "重点观察" → the interval chip) is open when the full window
+// goes to the note or the service refuses the session. Each goes with what opened it and the
+// program goes on. Run with a loop of their own, the chooser and the menu held the stack of the
+// slot that opened them while the deletion ran inside that loop; the stack object was then freed
+// a second time (the program aborted).
+TEST_F(ProgramOverlaysTest, AChooserOrAMenuOpenAcrossAModeSwitchOrARefusedSessionGoesWithIt) {
+  enum class Opens { AvatarChooser, IntervalMenu };
+  struct Row {
+    const char* name;
+    Opens opens;
+    bool refused;  // else the full window goes to the note
+  };
+  const Row rows[] = {
+      {"file chooser, to the note", Opens::AvatarChooser, false},
+      {"file chooser, refused session", Opens::AvatarChooser, true},
+      {"interval menu, refused session", Opens::IntervalMenu, true},
+      {"interval menu, to the note", Opens::IntervalMenu, false},
+  };
+  ASSERT_TRUE(start());
+  DesktopController* controller = objects().controller;
+  DesktopWatchApps apps;
+  apps.insert("code.exe", DesktopWatchApp{"code.exe", "Code", true, true, 5});
+  // What shows now: the chooser or the menu, as a window of its own.
+  auto shown = [](Opens opens) -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (opens == Opens::AvatarChooser && qobject_cast<QFileDialog*>(w)) return w;
+      if (opens == Opens::IntervalMenu && qobject_cast<QMenu*>(w)) return w;
+    }
+    return nullptr;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    unauthorized = false;
+    if (!objects().auth->loggedIn()) signIn("uA");
+    waitFor(controller->toFull());
+    ASSERT_TRUE(spinUntil([&] { return fullShell() != nullptr; }));
+    drainEvents();
+
+    // Acted on from a timer once it shows: one with a loop of its own holds the test's stack.
+    // Still there well after, it is closed here so that the test goes on and says so.
+    bool acted = false;
+    bool stayed = false;
+    int after = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* open = shown(row.opens);
+      if (!acted) {
+        if (!open) return;
+        acted = true;
+        if (row.refused) {
+          unauthorized = true;
+          (void)objects().auth->fetchUserInfo();
+        } else {
+          (void)controller->toNote();
+        }
+        return;
+      }
+      if (open && ++after > 200) {
+        stayed = true;
+        open->close();
+      }
+    });
+    poll.start();
+    if (row.opens == Opens::AvatarChooser) {
+      QWidget* avatar = fullShell()->findChild<QWidget*>(QStringLiteral("avatar"));
+      ASSERT_TRUE(avatar);
+      QTest::mouseClick(avatar, Qt::LeftButton, {}, avatar->rect().center());
+      ASSERT_TRUE(spinUntil([&] { return openDialogs().size() == 1; }));
+      QTest::qWait(design::GlassDialog::kTransitionMs + 50);  // in place and taking input
+      QWidget* upload = openDialogs().first()->findChild<QWidget*>(QStringLiteral("uploadButton"));
+      ASSERT_TRUE(upload);
+      QTest::mouseClick(upload, Qt::LeftButton, {}, upload->rect().center());
+    } else {
+      waitFor(controller->setContextWatch(true));
+      waitFor(controller->setWatchApps(apps));
+      drainEvents();
+      desktop::showAwarenessSettings(fullShell());
+      ASSERT_TRUE(spinUntil([&] { return app->findChild<desktop::AwarenessPanel*>() != nullptr; }));
+      drainEvents();
+      QTest::mouseClick(app->findChild<desktop::AwarenessPanel*>()->findChild<QWidget*>(QStringLiteral("watchApps")),
+                        Qt::LeftButton);
+      desktop::WatchAppsDialog* dialog = nullptr;
+      ASSERT_TRUE(spinUntil([&] { return (dialog = app->findChild<desktop::WatchAppsDialog*>()) != nullptr; }));
+      QWidget* interval = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        interval = dialog->findChild<QWidget*>(QStringLiteral("interval_code.exe"));
+        return interval && interval->isVisible();
+      }));
+      QTest::mouseClick(interval, Qt::LeftButton, {}, interval->rect().center());
+    }
+    ASSERT_TRUE(spinUntil([&] { return acted && !shown(row.opens); }, 5000)) << "it never showed";
+    poll.stop();
+    ASSERT_TRUE(spinUntil([&] { return row.refused ? !objects().auth->loggedIn() : !fullShell(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    drainEvents();
+    EXPECT_FALSE(stayed) << "it outlived what opened it";
+    EXPECT_EQ(requestsTo("/upload_avatar"), 0);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 #include "gate_fixture.h"
 #include "models/user_info.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "core/session_scope.h"
 
 using halvo::AppUi;
 using halvo::desktop::kMaxAvatarBytes;
@@ -53,7 +58,7 @@ protected:
     click(content->findChild<QWidget*>(QStringLiteral("uploadButton")));
   }
 
-  QWidget* view;
+  QWidget* view = nullptr;
 };
 
 TEST_F(AvatarPickerTest, APresetIsSentAndThenAppliedToTheProfile) {
@@ -175,6 +180,70 @@ TEST_F(AvatarPickerTest, AnUploadThatEndsAfterTheViewHasGoneChangesNothing) {
   EXPECT_TRUE(requestsTo("/update_user_info").empty());
   EXPECT_EQ(auth.user()->avatarUrl, QStringLiteral("/images/p1.jpg"));
   EXPECT_NE(shownToastText(), QStringLiteral("头像换好了，手机端会同步"));
+}
+
+// The computer's file chooser is open over the window when the view that opened it goes (a mode
+// switch deletes the full window's shell) or the session ends (a refused token): the chooser goes
+// too, nothing is uploaded and the program goes on. A chooser running a loop of its own freed
+// the deleted view's child a second time once its loop returned.
+TEST_F(AvatarPickerTest, TheFileChooserGoesWithItsViewAndItsSession) {
+  halvo::Provider::on(root.get())->provide<halvo::SessionScope>(&auth);
+  struct Case {
+    const char* name;
+    bool viewGoes;  // else the session ends
+  };
+  for (const Case& c : {Case{"view deleted", true}, Case{"session ended", false}}) {
+    SCOPED_TRACE(c.name);
+    halvo::waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("42")));
+    if (!view) {
+      view = new QWidget(root.get());
+      view->setGeometry(0, 0, 10, 10);
+      view->show();
+    }
+    auto task = showDesktopAvatarPicker(view);
+    settleWidgets();
+    auto* dialog = root->findChildren<halvo::design::GlassDialog*>().last();
+    spinFor(halvo::design::GlassDialog::kTransitionMs + 50);
+    // Acted on from a timer: a chooser with a loop of its own holds the test's stack meanwhile.
+    // One still there well after the act is closed here, so that the test goes on and says so.
+    auto chooser = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+      return static_cast<QFileDialog*>(nullptr);
+    };
+    bool acted = false;
+    bool stayed = false;
+    int after = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QFileDialog* open = chooser();
+      if (!acted) {
+        if (!open) return;
+        acted = true;
+        if (c.viewGoes) {
+          delete view;
+        } else {
+          (void)auth.logout();
+        }
+        return;
+      }
+      if (open && ++after > 100) {
+        stayed = true;
+        open->reject();
+      }
+    });
+    poll.start();
+    QPointer<QWidget> viewRef = view;
+    pressUpload(dialog->content());
+    ASSERT_TRUE(spinUntil([&] { return acted && !chooser(); })) << "no chooser";
+    poll.stop();
+    settleWidgets();
+    EXPECT_FALSE(stayed) << "the chooser outlived what it was opened for";
+    if (!c.viewGoes) EXPECT_TRUE(spinUntil([&] { return task.isReady(); }));
+    EXPECT_TRUE(requestsTo("/upload_avatar").empty());
+    if (!viewRef) view = nullptr;
+  }
 }
 
 }  // namespace

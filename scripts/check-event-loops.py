@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Keeps nested event loops out of the app module.
+
+A dialog or menu run with a loop of its own (`exec()`, the static `QFileDialog::getOpenFileName`
+and its kin) lives on the stack of the slot that opened it. While that loop runs, a mode switch or
+a refused session deletes the page; the loop delivers the deletion, and the object on the stack is
+freed a second time when the loop returns. In module/ a menu is a heap object shown with `popup()`
+and a dialog one shown with `open()` (design/overlay_popups.h), owned through the overlay owner.
+
+Flags, in every C++ source under module/ (comments and literals ignored):
+  - a call of `exec(` on an object (`x.exec(`, `x->exec(`, `Class::exec(`);
+  - the static helpers that run a dialog's loop: `QFileDialog::get…`, `QInputDialog::get…`,
+    `QColorDialog::getColor`, `QFontDialog::getFont`, `QMessageBox::information/question/
+    warning/critical/about/aboutQt`;
+  - `QEventLoop`, `processEvents(` and `waitFor(` (which runs a QEventLoop): core/async/task.h, which
+    defines waitFor for tests, is the one file allowed to.
+
+Usage: check-event-loops.py [ROOT]   (default: the source tree this script lives in; module/ below it)
+Exit status 1 and one line per finding when something is flagged.
+"""
+
+import importlib.util
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The comment and literal blanker is shared with the co_await check.
+_spec = importlib.util.spec_from_file_location("check_co_await", os.path.join(HERE, "check-co-await.py"))
+_co_await = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_co_await)
+blank_comments_and_literals = _co_await.blank_comments_and_literals
+
+SOURCE_SUFFIXES = (".cpp", ".h")
+ALLOWED = {os.path.join("core", "async", "task.h")}
+
+PATTERNS = [
+    (re.compile(r"(\.|->|::)\s*exec\s*\("), "exec() runs a loop of its own; popup()/open() it"),
+    (re.compile(r"\bQFileDialog\s*::\s*get\w*\s*\("), "a static file dialog runs a loop; use design::chooseFile"),
+    (re.compile(r"\bQInputDialog\s*::\s*get\w*\s*\("), "a static input dialog runs a loop; open() a heap one"),
+    (re.compile(r"\bQColorDialog\s*::\s*getColor\s*\("), "a static colour dialog runs a loop; open() a heap one"),
+    (re.compile(r"\bQFontDialog\s*::\s*getFont\s*\("), "a static font dialog runs a loop; open() a heap one"),
+    (
+        re.compile(r"\bQMessageBox\s*::\s*(information|question|warning|critical|about|aboutQt)\s*\("),
+        "a static message box runs a loop; use the app's confirm overlay",
+    ),
+    (re.compile(r"\bQEventLoop\b"), "a nested event loop; await instead"),
+    (re.compile(r"\bprocessEvents\s*\("), "a nested turn of the event loop; await instead"),
+    (re.compile(r"(?<![\w.])(?<!->)waitFor\s*\("), "waitFor runs a nested loop (tests only); await instead"),
+]
+
+
+def findings(text):
+    """(line, message) for each flagged place in one source text."""
+    code = blank_comments_and_literals(text)
+    found = []
+    for pattern, message in PATTERNS:
+        for m in pattern.finditer(code):
+            found.append((code.count("\n", 0, m.start()) + 1, message))
+    return sorted(found)
+
+
+SELF_TEST = [
+    ("QMenu menu(this);\nQAction* a = menu.exec(p);", True),
+    ("if (dialog->exec() == QDialog::Accepted) {}", True),
+    ("return QDialog::exec();", True),
+    ('const QString p = QFileDialog::getOpenFileName(this, "a");', True),
+    ("QFileDialog :: getExistingDirectory(w);", True),
+    ('QInputDialog::getText(w, "t", "l");', True),
+    ("QColorDialog::getColor(c);", True),
+    ('QMessageBox::warning(w, "t", "x");', True),
+    ("QEventLoop loop;", True),
+    ("QCoreApplication::processEvents();", True),
+    ("halvo::waitFor(task);", True),
+    ("waitFor(storage.flush());", True),
+    ("menu->popup(at);", False),
+    ("dialog->open();", False),
+    ("pool_->waitForDone();", False),
+    ("void waitForLog();", False),
+    ("QProcess::execute(cmd);", False),
+    ("// menu.exec(p) ran a loop", False),
+    ('toast("QFileDialog::getOpenFileName(");', False),
+    ("bool execute();\nint exec_count = 0;", False),
+]
+
+
+def self_test():
+    for sample, bad in SELF_TEST:
+        if bool(findings(sample)) != bad:
+            print(f"check-event-loops: self-test failed on: {sample!r}", file=sys.stderr)
+            return False
+    return True
+
+
+def main(argv):
+    if not self_test():
+        return 2
+    root = argv[1] if len(argv) > 1 else os.path.dirname(HERE)
+    module = os.path.join(root, "module")
+    bad = 0
+    scanned = 0
+    for folder, dirs, files in os.walk(module):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(folder, name)
+            scanned += 1
+            if os.path.relpath(path, module) in ALLOWED:
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for line, message in findings(text):
+                print(f"{path}:{line}: {message}")
+                bad += 1
+    if scanned == 0:
+        print(f"check-event-loops: no sources found under {module}", file=sys.stderr)
+        return 2
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
