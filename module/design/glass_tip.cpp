@@ -53,7 +53,12 @@ public:
     life_.setSingleShot(true);
     connect(&life_, &QTimer::timeout, this, &QWidget::close);
     life_.start(kShownMs);
+    // The tip speaks for its widget: it goes at once when the widget does (a page replaced, a
+    // mode switch deleting the shell), not when its time is up.
+    if (owner) connect(owner, &QObject::destroyed, this, [this] { goAway(); });
   }
+  // Hidden at once, deleted later (this may run inside one of its own handlers).
+  void goAway();
   QWidget* owner() const { return owner_; }
   QString text() const { return text_; }
   int margin() const { return margin_; }
@@ -94,6 +99,12 @@ private:
 
 QPointer<GlassTip> g_tip;
 
+void GlassTip::goAway() {
+  if (g_tip == this) g_tip = nullptr;
+  hide();
+  deleteLater();
+}
+
 // Shows the tip when the toolkit asks a widget for its tooltip, and takes it away on the
 // pointer's leaving, a press, a key or the wheel.
 class TipFilter : public QObject {
@@ -113,6 +124,11 @@ protected:
       case QEvent::Leave:
       case QEvent::Hide:
         if (g_tip && watched == g_tip->owner()) hideTip();
+        return false;
+      case QEvent::Resize:
+      case QEvent::WindowStateChange:
+        // Its window changed mode (another size, minimised): the tip was placed for the old one.
+        if (g_tip && watched == g_tip->parentWidget()) hideTip();
         return false;
       case QEvent::MouseButtonPress:
       case QEvent::KeyPress:

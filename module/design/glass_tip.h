@@ -21,8 +21,8 @@ void installTooltips();
 int tooltipWaitOf(const QWidget* widget);
 
 // Shows `text` (plain, or the escaped paragraph `plainToolTip` makes) for `owner` near
-// `globalPos`; hides when the pointer leaves the owner, presses, types or scrolls, or the owner
-// hides or goes.
+// `globalPos`; hides when the pointer leaves the owner, presses, types or scrolls, when the owner
+// hides or goes (at once, not when its time is up), and when its window changes size or state.
 void showTip(const QPoint& globalPos, const QString& text, QWidget* owner);
 void hideTip();
 // The tip on screen, for tests and the gallery.

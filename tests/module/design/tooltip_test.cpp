@@ -2,6 +2,7 @@
 // is its own default), unless a widget sets its own wait; the tip is drawn inside the window in
 // the theme's colours with the glass shadow around it, and goes with a press or the pointer.
 #include <QHelpEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
@@ -65,6 +66,45 @@ TEST_F(TooltipTest, TheTipIsDrawnInItsWindowWithTheGlassShadowAndGoesOnAPress) {
     EXPECT_EQ(design::shownTip(), nullptr);
     layout_->removeWidget(button);
     delete button;
+  }
+}
+
+// The tip shows while its widget goes (a page replaced, the shell deleted by a mode switch), is
+// hidden, or its window changes size (another mode): it goes at once, not ten seconds later.
+TEST_F(TooltipTest, TheTipGoesWhenItsWidgetGoesHidesOrItsWindowChangesMode) {
+  window_->resize(480, 360);
+  AppTheme::build(AppearanceSettings{}).applyTo(window_.get());  // installs the tips
+  enum class Then { WidgetDeleted, WidgetHidden, WindowResized };
+  for (const Then then : {Then::WidgetDeleted, Then::WidgetHidden, Then::WindowResized}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    auto* button = show(new QPushButton(QStringLiteral("刷新")));
+    button->setToolTip(QStringLiteral("再读一遍"));
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 5), button->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(button, &help);
+    QPointer<QWidget> tip = design::shownTip();
+    ASSERT_TRUE(tip && tip->isVisible());
+    switch (then) {
+      case Then::WidgetDeleted:
+        delete button;
+        button = nullptr;
+        break;
+      case Then::WidgetHidden:
+        button->hide();
+        break;
+      case Then::WindowResized:
+        window_->resize(360, 480);
+        break;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(design::shownTip(), nullptr);
+    EXPECT_FALSE(tip && tip->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tip) << "still there, waiting out its time";
+    window_->resize(480, 360);
+    if (button) {
+      layout_->removeWidget(button);
+      delete button;
+    }
   }
 }
 
