@@ -237,6 +237,8 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
   qCDebug(lcHostWindow, "place at %d,%d %dx%d%s%s", target.x(), target.y(), target.width(), target.height(),
           p.show ? ", shown" : "", p.activate ? ", active" : "");
   place(target);
+  // A minimised window placed for a mode shows that mode, whether or not the mode changed.
+  if (p.show && isMinimized()) showNormal();
   if (p.show && !isVisible()) {
     setAttribute(Qt::WA_ShowWithoutActivating, wasShown || !p.activate);
     show();
@@ -323,6 +325,8 @@ void LinuxHostWindow::startDrag() {
 }
 
 void LinuxHostWindow::focusWindow() {
+  // A minimised window is brought back: focusing it alone leaves it an icon.
+  if (isMinimized()) showNormal();
   raise();
   activateWindow();
 }

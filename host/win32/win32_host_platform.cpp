@@ -184,6 +184,8 @@ void Win32HostPlatform::setWindowStyle(const WindowStyle& style) {
 void Win32HostPlatform::placeWindow(const WindowPlacement& p) {
   if (!hwnd_) return;
   restoreIfMaximised(hwnd_);
+  // A minimised window placed for a mode shows that mode, whether or not the mode changed.
+  if (p.show && IsIconic(hwnd_)) ShowWindow(hwnd_, p.activate ? SW_RESTORE : SW_SHOWNOACTIVATE);
   UINT flags = SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
   if (p.show) flags |= SWP_SHOWWINDOW;
   if (!p.activate) flags |= SWP_NOACTIVATE;
@@ -224,6 +226,8 @@ void Win32HostPlatform::startDrag() {
 
 void Win32HostPlatform::focusWindow() {
   if (!hwnd_) return;
+  // A minimised window is brought back: focusing it alone leaves it an icon.
+  if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
   SetForegroundWindow(hwnd_);
   SetFocus(hwnd_);
 }

@@ -379,6 +379,15 @@ Task<> DesktopController::enterMode(ShellMode target) {
 
 Task<> DesktopController::toFull() { co_await requestMode(ShellMode::Full); }
 
+Task<> DesktopController::openFull() {
+  QPointer<DesktopController> self(this);
+  if (!co_await requestMode(ShellMode::Full) || !self) co_return;
+  // Already the full window, nothing switched: it may be minimised or hidden, and the user asked
+  // to see it.
+  co_await bridge_->setVisible(true);
+  if (self) co_await bridge_->focusWindow();
+}
+
 Task<> DesktopController::toNote() { co_await requestMode(ShellMode::Note); }
 
 Task<> DesktopController::toBall() { co_await requestMode(ShellMode::Ball); }
@@ -655,7 +664,7 @@ Task<> DesktopController::syncTray() {
 
 Task<> DesktopController::onTray(QString action) {
   if (action == QLatin1String("open")) {
-    co_await toFull();
+    co_await openFull();
   } else if (action == QLatin1String("tipcase")) {
     co_await openTipcase();
   } else if (action == QLatin1String("capture")) {

@@ -134,6 +134,9 @@ public:
 
   // ---- Mode changes ----
   Task<> toFull();
+  // The full window brought to the front, shown again when it is minimised or hidden (the tray's
+  // open).
+  Task<> openFull();
   Task<> toNote();
   Task<> toBall();
   Task<> toQuick();

@@ -82,4 +82,62 @@ TEST_F(OverlaysEndToEnd, ALettersFeedbackDialogGoesWithTheFullWindow) {
   EXPECT_TRUE(window(desk.get()).has_value());
 }
 
+// Where the full window (1280 × 840) puts the side column's avatar, and the avatar picker's
+// "从电脑里选一张".
+const QPoint kAvatar(36, 776);
+const QPoint kUploadButton(640, 480);
+
+// The avatar's file chooser (side column → avatar → "从电脑里选一张") is open when Ctrl+Alt+Q
+// turns the full window into the note, or when the service refuses the session (the letters that
+// Ctrl+Alt+J asks for answer 401). The chooser goes with the full window or the session and the
+// program goes on. The chooser ran a loop of its own on the stack of the side column's slot; the
+// side column, deleted inside it, freed the chooser a second time ("free(): invalid pointer").
+TEST_F(OverlaysEndToEnd, TheAvatarsFileChooserGoesWithTheFullWindowAndWithTheSession) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused session" : "to the note");
+    std::optional<Shown> w = startSignedIn();
+    ASSERT_TRUE(w) << "no window";
+    ASSERT_TRUE(waitUntil([&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true")); }, 15000));
+    pause(1200);
+    click(w->rect.topLeft() + kAvatar);
+    pause(900);  // the picker's card in place and taking input
+    keep(shot(w->rect), refused ? "e2e_overlay_chooser_1_picker_401" : "e2e_overlay_chooser_1_picker");
+    click(w->rect.topLeft() + kUploadButton);
+    // The chooser, a window of its own.
+    auto chooser = [&] {
+      std::optional<Shown> found;
+      for (const Shown& s : windowsOf(desk->processId()))
+        if (s.window != w->window && s.rect.size() != kNote && drawn(shot(s.rect))) found = s;
+      return found;
+    };
+    std::optional<Shown> dialog;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = chooser()).has_value(); }, 10000)) << "no file chooser";
+    pause(400);
+    keep(shot(dialog->rect), refused ? "e2e_overlay_chooser_2_open_401" : "e2e_overlay_chooser_2_open");
+
+    const int lists = requestsTo(QStringLiteral("/life_system/tipcase/list"));
+    if (refused) {
+      expireSession();
+      keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            for (const QJsonObject& r : repliesTo(QStringLiteral("/life_system/tipcase/list")))
+              if (r.value(QStringLiteral("code")).toInt() == 401) return true;
+            return false;
+          },
+          15000))
+          << "no refused request; letter lists asked: " << requestsTo(QStringLiteral("/life_system/tipcase/list")) - lists;
+    } else {
+      keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+      ASSERT_TRUE(waitShown(desk.get(), kNote, 10000)) << "no note" << processReport(desk.get()) << programLogs();
+    }
+    EXPECT_TRUE(waitUntil([&] { return !chooser(); }, 10000)) << "the chooser stayed";
+    pause(1500);
+    ASSERT_EQ(desk->state(), QProcess::Running) << processReport(desk.get()) << programLogs();
+    keep(shot(QRect(0, 0, 1920, 1080)), refused ? "e2e_overlay_chooser_3_after_401" : "e2e_overlay_chooser_3_after");
+    EXPECT_EQ(requestsTo(QStringLiteral("/upload_avatar")), 0);
+    endProgram();
+  }
+}
+
 }  // namespace

@@ -218,6 +218,21 @@ TEST_F(DesktopControllerTest, HostEventsDriveTheModes) {
   ASSERT_TRUE(spinUntil([&] { return rig.host.count("quit") == 1; }));
 }
 
+// The tray's open (its click, "打开主界面") while the full window is already the mode but
+// minimised or hidden: the window is shown and brought to the front, not left where it is.
+TEST_F(DesktopControllerTest, TheTraysOpenBringsBackAFullWindowAlreadyInItsMode) {
+  boot();
+  adopt("full");
+  drainEvents();
+  rig.host.calls.clear();
+  rig.host.event("onTray", Map{{"action", "open"}});
+  ASSERT_TRUE(spinUntil([&] { return rig.host.count("focusWindow") == 1; }));
+  ASSERT_TRUE(rig.host.last("setVisible"));
+  EXPECT_EQ(*rig.host.last("setVisible")->argumentsMap(), (Map{{"visible", true}}));
+  EXPECT_EQ(rig.host.count("setMode"), 0) << "the mode stays";
+  EXPECT_EQ(controller.mode(), ShellMode::Full);
+}
+
 TEST_F(DesktopControllerTest, ModeRequestsCloseTogetherEndInTheLastOne) {
   boot();
   // Lets every switch under way end: its stored preferences written, its host calls answered.

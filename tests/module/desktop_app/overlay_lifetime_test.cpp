@@ -26,6 +26,7 @@
 #include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
+#include "design/overlay_owner.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -155,6 +156,27 @@ TEST(OverlayLifetime, EachOverlayGoesWithItsPageAndClosesWithItsSession) {
     if (row.pageGoes) EXPECT_FALSE(overlay) << "deleted with its page";
     AppUi::attach(nullptr);
   }
+}
+
+// A save from an overlay speaks for the session the overlay was opened under only: once another
+// session is on, mayWrite refuses it for the overlay and everything inside it, at once, and the
+// overlay is closed as dismissed (once); outside any overlay nothing is refused.
+TEST(OverlayLifetime, MayWriteRefusesASaveOnceTheSessionSwitched) {
+  TestSession session;
+  QWidget window;
+  Provider::on(&window)->provide<SessionScope>(&session);
+  auto* page = new QWidget(&window);
+  auto* overlay = new QWidget(&window);
+  auto* field = new QLineEdit(overlay);
+  int dismissed = 0;
+  new design::OverlayOwner(overlay, page, [&] { ++dismissed; });
+  for (const QWidget* w : {static_cast<const QWidget*>(field), static_cast<const QWidget*>(overlay)})
+    EXPECT_TRUE(design::OverlayOwner::mayWrite(w));
+  session.next();
+  EXPECT_FALSE(design::OverlayOwner::mayWrite(field));
+  EXPECT_FALSE(design::OverlayOwner::mayWrite(overlay));
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_TRUE(design::OverlayOwner::mayWrite(page)) << "the page is in no overlay";
 }
 
 // ---- The whole desktop program ----
