@@ -9,7 +9,8 @@
 namespace halvo::design {
 
 void popupMenu(QMenu* menu, QWidget* context, const QPoint& at, std::function<void(QAction*)> chosen) {
-  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Gone once hidden, chosen or not: the choice is told before the deletion comes round.
+  QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
   QPointer<QMenu> kept(menu);
   new OverlayOwner(menu, context, [kept] {
     if (kept) kept->close();

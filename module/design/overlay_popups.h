@@ -22,7 +22,7 @@ namespace halvo::design {
 // Shows `menu` (built by the caller, parented to `context`) at the global point `at`. `chosen`
 // runs with the action picked, only while `context` lives and the session the menu was opened
 // under is still on; nothing runs when the menu closes without a choice. The menu deletes itself
-// once closed.
+// once hidden.
 void popupMenu(QMenu* menu, QWidget* context, const QPoint& at, std::function<void(QAction*)> chosen);
 
 // Asks for one existing file with the platform's file chooser, modal to the window of `context`.

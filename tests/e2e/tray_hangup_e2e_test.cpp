@@ -4,6 +4,10 @@
 #include <csignal>
 
 #include "e2e/e2e_support.h"
+#include "support/window_manager.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -32,6 +36,78 @@ TEST_F(TrayHangupEndToEnd, ANotificationAreaThatComesLaterGetsTheIcon) {
   EXPECT_TRUE(waitUntil([&] { return sees("dock "); }, 15000))
       << "no icon asked to be docked in the area that came after the program: " << said.toStdString() << "\n"
       << programLogs();
+  area.closeWriteChannel();
+  if (!area.waitForFinished(5000)) area.kill();
+}
+
+// At log-in the program is started the moment the window manager answers (as the start with the
+// system is): its full window shows, each of three times. It stayed unmapped at its size while
+// the host's log said it was placed and shown.
+TEST_F(TrayHangupEndToEnd, StartedAsTheSessionsWindowManagerComesUpTheWindowShows) {
+  seedSignedIn();
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    windowManager = std::make_unique<halvo::test::WindowManager>();
+    ASSERT_TRUE(windowManager->start(home.path(), environment()));
+    ASSERT_TRUE(waitUntil([] { return hasWindowManager(); }, 10000)) << "no window manager";
+    desk = launch();
+    EXPECT_TRUE(waitClientShown(desk.get(), kFull, 20000)) << "no window\n" << programLogs();
+    keep(shot(QRect(0, 0, 1920, 1080)), round == 1 ? "e2e_session_start_1" : round == 2 ? "e2e_session_start_2" : "e2e_session_start_3");
+    endProgram();
+    endWindowManager();
+  }
+}
+
+// The full window is minimised (under a window manager) when the tray's icon is clicked: the
+// window comes back. The request for the full window found that mode already on and did nothing,
+// so the window stayed an icon.
+TEST_F(TrayHangupEndToEnd, TheTraysClickBringsBackAMinimisedFullWindow) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return lastTraceStarts(QStringLiteral("agreed=true loggedIn=true")); }, 15000));
+  ASSERT_TRUE(startWindowManager());
+  std::optional<Shown> full = waitClientShown(desk.get(), kFull);
+  ASSERT_TRUE(full) << "no framed window";
+
+  QProcess area;
+  area.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  area.start(QStringLiteral(HALVO_FAKE_TRAY_AREA_PATH));
+  ASSERT_TRUE(area.waitForStarted(5000));
+  QByteArray said;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        said += area.readAllStandardOutput();
+        return said.contains("dock ") && said.endsWith('\n');
+      },
+      15000))
+      << "the icon did not ask to be docked: " << said.toStdString();
+  const Window icon = said.mid(said.indexOf("dock ") + 5).trimmed().split('\n').first().toULong();
+  ASSERT_NE(icon, 0u);
+
+  // The area embeds nothing: the test puts the icon on the screen itself, unmanaged, at the top
+  // right, and minimises the full window as a window manager's button does.
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display);
+  XSetWindowAttributes unmanaged{};
+  unmanaged.override_redirect = True;
+  XChangeWindowAttributes(display, icon, CWOverrideRedirect, &unmanaged);
+  XReparentWindow(display, icon, DefaultRootWindow(display), 1880, 8);
+  XResizeWindow(display, icon, 24, 24);
+  XMapRaised(display, icon);
+  const auto viewable = [&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, full->window, &a) && a.map_state == IsViewable;
+  };
+  XIconifyWindow(display, full->window, DefaultScreen(display));
+  XSync(display, False);
+  ASSERT_TRUE(waitUntil([&] { return !viewable(); }, 10000)) << "the window manager did not minimise it";
+  pause(600);
+
+  click(QPoint(1892, 20));
+  EXPECT_TRUE(waitUntil(viewable, 10000)) << "the minimised full window stayed an icon\n" << programLogs();
+  EXPECT_TRUE(waitClientShown(desk.get(), kFull, 10000));
+  keep(shot(QRect(0, 0, 1920, 1080)), "e2e_tray_open_minimised");
+  XCloseDisplay(display);
   area.closeWriteChannel();
   if (!area.waitForFinished(5000)) area.kill();
 }
