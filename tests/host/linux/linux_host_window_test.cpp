@@ -594,6 +594,33 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerEveryModeStandsOnItsClientArea) {
   }
 }
 
+// The full window is minimised (a window manager's button) when the app asks for it to be shown
+// and brought to the front (the tray's open), or places it for its mode again: it comes back
+// each time. Focusing a minimised window alone left it an icon.
+TEST_F(LinuxHostWindowTest, AMinimisedWindowComesBackWhenFocusedOrPlacedAgain) {
+  QTemporaryDir dir;
+  halvo::test::WindowManager manager;
+  ASSERT_TRUE(manager.start(dir.path()));
+  window.show();
+  call("setMode", Map{{"mode", "full"}, {"x", 200}, {"y", 150}});
+  for (int i = 0; i < 100 && window.windowHandle()->frameMargins().top() == 0; ++i) settle(100);
+  ASSERT_GT(window.windowHandle()->frameMargins().top(), 0) << "no frame came:\n" << manager.log().toStdString();
+  for (const char* how : {"focusWindow", "setMode"}) {
+    SCOPED_TRACE(how);
+    window.showMinimized();
+    waitUntil([&] { return window.isMinimized() && !window.windowHandle()->isExposed(); });
+    ASSERT_TRUE(window.isMinimized());
+    if (std::string(how) == "focusWindow") {
+      call("focusWindow");
+    } else {
+      call("setMode", Map{{"mode", "full"}});
+    }
+    waitUntil([&] { return !window.isMinimized() && window.windowHandle()->isExposed(); });
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.windowHandle()->isExposed());
+  }
+}
+
 // The private display has no notification area, as many Linux desktops have none: a balloon
 // becomes a notice of the program's own, in plain text, beside the window it is about.
 TEST_F(LinuxHostWindowTest, WithoutANotificationAreaABalloonIsANoticeOfItsOwn) {
