@@ -22,7 +22,7 @@ runs=(
   "context_day_bench --benchmark_min_time=0.05"
   "host_capture_bench --benchmark_min_time=0.05"
   "bounds_bench --benchmark_min_time=0.05"
-  "markdown_bench --benchmark_filter=BM_SafeMarkdownView/[2-6] --benchmark_min_time=0.05"
+  "markdown_bench --benchmark_filter=BM_SafeMarkdownView/([2-9]|1[01])$ --benchmark_min_time=0.05"
   "desktop_startup_bench"
 )
 targets=()

@@ -1,7 +1,9 @@
 // The safe Markdown view showing a long diary (about 76,000 characters of headings, lists,
 // links, emphasis and images) and 8,000 characters of nested emphasis, against Qt's own
 // setMarkdown on the same text laid out at the same width. Both end with a laid-out document.
-// Then long runs of emphasis against plain text of the same length, both in the view.
+// Then long runs of emphasis, addresses the reader makes links of, a long table, one paragraph of
+// many lines and runs on lines that only look like headings, each about 30,000 characters,
+// against plain text of the same length, all in the view.
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
@@ -39,7 +41,15 @@ QString repeated(const QString& unit, qsizetype length) {
   return text;
 }
 
-// 2..4: runs of emphasis in one paragraph (a copied text); 5, 6: plain text of the same lengths.
+QString numbered(const QString& unit, qsizetype length) {
+  QString text;
+  for (int i = 0; text.size() < length; ++i) text += QString(unit).arg(i);
+  return text;
+}
+
+// 2..4: runs of emphasis in one paragraph (a copied text); 5, 6: plain text of the same lengths;
+// 7..11: http and e-mail addresses in one paragraph, a table of two columns, one paragraph of
+// short lines, "#tag **a** **b**" lines.
 const QString& input(int which) {
   static const QString texts[] = {diary(),
                                   nested(),
@@ -47,7 +57,12 @@ const QString& input(int which) {
                                   repeated(QStringLiteral("~~a~~ "), 30000),
                                   repeated(QStringLiteral("*a"), 16000),
                                   repeated(QStringLiteral("abcde "), 30000),
-                                  repeated(QStringLiteral("ab"), 16000)};
+                                  repeated(QStringLiteral("ab"), 16000),
+                                  numbered(QStringLiteral("see https://example.com/%1 now "), 30000),
+                                  numbered(QStringLiteral("a%1@example.com "), 30000),
+                                  QStringLiteral("|a|b|\n|-|-|\n") + numbered(QStringLiteral("|x%1|y|\n"), 30000),
+                                  numbered(QStringLiteral("line number %1\n"), 30000),
+                                  repeated(QStringLiteral("#tag **a** **b**\n"), 30000)};
   return texts[which];
 }
 
@@ -82,7 +97,7 @@ void BM_SafeMarkdownView(benchmark::State& state) {
     benchmark::DoNotOptimize(view.heightForWidth(kWidth));
   }
 }
-BENCHMARK(BM_SafeMarkdownView)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeMarkdownView)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -97,5 +112,15 @@ int main(int argc, char** argv) {
        {"safe Markdown view, 30,000 characters of strike-through runs / plain", "BM_SafeMarkdownView/3",
         "BM_SafeMarkdownView/5", "aim: under 4"},
        {"safe Markdown view, 16,000 characters of star runs / plain", "BM_SafeMarkdownView/4",
-        "BM_SafeMarkdownView/6", "aim: under 4"}});
+        "BM_SafeMarkdownView/6", "aim: under 4"},
+       {"safe Markdown view, 30,000 characters of http addresses / plain", "BM_SafeMarkdownView/7",
+        "BM_SafeMarkdownView/5", "aim: under 4"},
+       {"safe Markdown view, 30,000 characters of e-mail addresses / plain", "BM_SafeMarkdownView/8",
+        "BM_SafeMarkdownView/5", "aim: under 4"},
+       {"safe Markdown view, a table of 3,000 rows / plain", "BM_SafeMarkdownView/9", "BM_SafeMarkdownView/5",
+        "aim: under 4"},
+       {"safe Markdown view, one paragraph of 2,000 lines / plain", "BM_SafeMarkdownView/10",
+        "BM_SafeMarkdownView/5", "aim: under 4"},
+       {"safe Markdown view, 30,000 characters of #tag lines with runs / plain", "BM_SafeMarkdownView/11",
+        "BM_SafeMarkdownView/5", "aim: under 4"}});
 }

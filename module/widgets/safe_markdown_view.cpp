@@ -1,5 +1,6 @@
 #include "widgets/safe_markdown_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -86,82 +87,223 @@ bool isRuleLine(QStringView line) {
   return marks >= 3;
 }
 
-bool startsBlock(QStringView trimmed) {
-  if (trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char('>'))) return true;
+// "# Title" (one to six marks, then a blank or nothing): "#tag" is text.
+bool isHeading(QStringView trimmed) {
+  qsizetype marks = 0;
+  while (marks < trimmed.size() && trimmed[marks] == QLatin1Char('#')) ++marks;
+  return marks >= 1 && marks <= 6 &&
+         (marks == trimmed.size() || trimmed[marks] == QLatin1Char(' ') || trimmed[marks] == QLatin1Char('\t'));
+}
+
+// The length of a list item's marker and its blank ("- ", "12. "), 0 when the line starts none.
+qsizetype listMarker(QStringView trimmed) {
   if (trimmed.size() >= 2 &&
       (trimmed[0] == QLatin1Char('-') || trimmed[0] == QLatin1Char('+') || trimmed[0] == QLatin1Char('*')) &&
-      trimmed[1] == QLatin1Char(' '))
-    return true;
+      (trimmed[1] == QLatin1Char(' ') || trimmed[1] == QLatin1Char('\t')))
+    return 2;
   qsizetype digits = 0;
   while (digits < trimmed.size() && digits < 9 && trimmed[digits].isDigit()) ++digits;
-  return digits > 0 && digits + 1 < trimmed.size() &&
-         (trimmed[digits] == QLatin1Char('.') || trimmed[digits] == QLatin1Char(')')) &&
-         trimmed[digits + 1] == QLatin1Char(' ');
+  if (digits > 0 && digits + 1 < trimmed.size() &&
+      (trimmed[digits] == QLatin1Char('.') || trimmed[digits] == QLatin1Char(')')) &&
+      (trimmed[digits + 1] == QLatin1Char(' ') || trimmed[digits + 1] == QLatin1Char('\t')))
+    return digits + 2;
+  return 0;
+}
+
+// A table's delimiter row ("|---|:-:|", "--- | ---"): its number of columns, 0 when it is none.
+qsizetype tableColumns(QStringView trimmed) {
+  bool dash = false;
+  qsizetype pipes = 0;
+  for (QChar c : trimmed) {
+    if (c == QLatin1Char('-')) {
+      dash = true;
+    } else if (c == QLatin1Char('|')) {
+      ++pipes;
+    } else if (c != QLatin1Char(':') && c != QLatin1Char(' ') && c != QLatin1Char('\t')) {
+      return 0;
+    }
+  }
+  if (!dash || pipes == 0) return 0;
+  qsizetype columns = pipes + 1;
+  if (trimmed.startsWith(QLatin1Char('|'))) --columns;
+  if (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('|'))) --columns;
+  return std::max<qsizetype>(columns, 1);
+}
+
+bool startsWithText(QStringView text, const char* word) {
+  return text.startsWith(QLatin1String(word), Qt::CaseInsensitive);
+}
+
+// The pieces a line of a paragraph adds to it: each run of emphasis marks, each end of a code
+// span, each link's text, and three for each address the reader turns into a link by itself
+// (http and www addresses, e-mail addresses: the link and the text around it).
+qint64 linePieces(QStringView line) {
+  qint64 pieces = 0;
+  qsizetype i = 0;
+  qsizetype ticks = 0;  // the length of the backtick run that opened a code span, 0 outside one
+  while (i < line.size()) {
+    const QChar c = line[i];
+    if (c == QLatin1Char('\\')) {
+      i += 2;  // an escaped character is text
+      continue;
+    }
+    if (ticks == 0 && (c == QLatin1Char('h') || c == QLatin1Char('H') || c == QLatin1Char('w') ||
+                       c == QLatin1Char('W')) &&
+        (i == 0 || !line[i - 1].isLetterOrNumber())) {
+      const QStringView rest = line.mid(i);
+      if (startsWithText(rest, "http://") || startsWithText(rest, "https://") || startsWithText(rest, "www.")) {
+        // A link's own address ("](https://…)") is no text of the paragraph.
+        if (!(i >= 2 && line[i - 1] == QLatin1Char('(') && line[i - 2] == QLatin1Char(']'))) pieces += 3;
+        while (i < line.size() && !line[i].isSpace() && line[i] != QLatin1Char(')')) ++i;
+        continue;
+      }
+    }
+    if (ticks == 0 && c == QLatin1Char('@') && i > 0 && i + 1 < line.size() && line[i - 1].isLetterOrNumber() &&
+        line[i + 1].isLetterOrNumber()) {
+      pieces += 3;
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < line.size() && line[j] == c) ++j;
+    if (c == QLatin1Char('`')) {
+      // A code span is a format change like an emphasis: its ends count, the marks inside not.
+      if (ticks == 0) {
+        ticks = j - i;
+        ++pieces;
+      } else if (ticks == j - i) {
+        ticks = 0;
+        ++pieces;
+      }
+    } else if (ticks == 0 && c == QLatin1Char('[')) {
+      ++pieces;  // a link's text is a format change too
+    } else if (ticks == 0 && isEmphasisMark(c) &&
+               !(c == QLatin1Char('_') && i > 0 && j < line.size() && line[i - 1].isLetterOrNumber() &&
+                 line[j].isLetterOrNumber())) {  // "_" inside a word is never emphasis
+      ++pieces;
+    }
+    i = j;
+  }
+  return pieces;
 }
 
 }  // namespace
 
-qint64 SafeMarkdownView::emphasisWeight(const QString& markdown) {
+qint64 SafeMarkdownView::readingWeight(const QString& markdown) {
   qint64 weight = 0;
-  qint64 paragraphRuns = 0;
+  // The paragraph (or heading, list item's or quote's paragraph) being read.
+  qint64 pieces = 0;
+  int blockLines = 0;  // 0: none open
+  bool headerHadPipe = false;
+  int quoteDepth = 0;
+  // The list being read (its items, nested ones too) and the table (rows and columns).
+  qint64 items = 0;
+  qint64 rows = 0;
+  qint64 columns = 0;
+  bool afterBlank = true;
   bool fenced = false;
   QChar fence;
+  const auto closeBlock = [&] {
+    weight += pieces * pieces;
+    pieces = 0;
+    blockLines = 0;
+  };
+  const auto closeList = [&] {
+    weight += items * items;
+    items = 0;
+  };
+  const auto closeTable = [&] {
+    weight += rows * rows * columns;
+    rows = columns = 0;
+  };
   qsizetype from = 0;
   while (from <= markdown.size()) {
     qsizetype end = markdown.indexOf(QLatin1Char('\n'), from);
     if (end < 0) end = markdown.size();
     const QStringView line = QStringView(markdown).mid(from, end - from);
     from = end + 1;
-    const QStringView trimmed = line.trimmed();
     qsizetype indent = 0;
     while (indent < line.size() && line[indent] == QLatin1Char(' ')) ++indent;
-    const bool fenceLine =
-        indent < 4 && (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~")));
-    // Each paragraph, list item, heading and quote line is a block of its own to the reader.
-    if (trimmed.isEmpty() || startsBlock(trimmed)) {
-      weight += paragraphRuns * paragraphRuns;
-      paragraphRuns = 0;
-    }
-    if (fenceLine && (!fenced || trimmed.front() == fence)) {
+    const QStringView trimmed = line.trimmed();
+    if (indent < 4 && (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~"))) &&
+        (!fenced || trimmed.front() == fence)) {
+      closeBlock();
+      closeTable();
       fenced = !fenced;
       fence = trimmed.front();
+      afterBlank = false;
       continue;
     }
-    // Code and rules hold no emphasis.
-    if (fenced || indent >= 4 || (!line.isEmpty() && line.front() == QLatin1Char('\t')) || isRuleLine(line))
+    if (fenced) continue;  // code holds no formats
+    // Quote marks: a deeper quote starts a block of its own; a line with fewer marks goes on with
+    // the paragraph it follows (the reader's lazy continuation).
+    qsizetype at = indent;
+    int depth = 0;
+    while (at < line.size() && line[at] == QLatin1Char('>')) {
+      ++depth;
+      ++at;
+      while (at < line.size() && line[at] == QLatin1Char(' ')) ++at;
+    }
+    const QStringView content = line.mid(at).trimmed();
+    if (depth > quoteDepth) closeBlock();
+    if (depth > 0 || content.isEmpty()) quoteDepth = depth;
+    if (content.isEmpty()) {
+      closeBlock();
+      closeTable();
+      afterBlank = true;
       continue;
-    qsizetype i = indent;
-    // A list marker ("* ") is no emphasis.
-    if (i + 1 < line.size() && line[i] == QLatin1Char('*') && line[i + 1] == QLatin1Char(' ')) i += 2;
-    qsizetype ticks = 0;  // the length of the backtick run that opened a code span, 0 outside one
-    while (i < line.size()) {
-      const QChar c = line[i];
-      if (c == QLatin1Char('\\')) {
-        i += 2;  // an escaped character is text
+    }
+    const bool wasAfterBlank = std::exchange(afterBlank, false);
+    if (columns > 0) {
+      if (!isHeading(content) && !isRuleLine(content)) {
+        ++rows;
+        // Each cell is a block of its own: a row's pieces are counted as one.
+        const qint64 rowPieces = linePieces(content);
+        weight += rowPieces * rowPieces;
         continue;
       }
-      qsizetype j = i + 1;
-      while (j < line.size() && line[j] == c) ++j;
-      if (c == QLatin1Char('`')) {
-        // A code span is a format change like an emphasis: its ends count, the marks inside not.
-        if (ticks == 0) {
-          ticks = j - i;
-          ++paragraphRuns;
-        } else if (ticks == j - i) {
-          ticks = 0;
-          ++paragraphRuns;
-        }
-      } else if (ticks == 0 && c == QLatin1Char('[')) {
-        ++paragraphRuns;  // a link's text is a format change too
-      } else if (ticks == 0 && isEmphasisMark(c) &&
-                 !(c == QLatin1Char('_') && i > 0 && j < line.size() && line[i - 1].isLetterOrNumber() &&
-                   line[j].isLetterOrNumber())) {  // "_" inside a word is never emphasis
-        ++paragraphRuns;
-      }
-      i = j;
+      closeTable();
     }
+    // Code indented by four blanks, outside a paragraph and a list.
+    if (indent >= 4 && blockLines == 0 && items == 0) continue;
+    // A list ends at text that is not one of its items, after a blank line or a block of its own.
+    const qsizetype marker = isRuleLine(content) ? 0 : listMarker(content);
+    if (items > 0 && marker == 0 && indent < 2 && depth == 0 &&
+        (wasAfterBlank || isHeading(content) || isRuleLine(content)))
+      closeList();
+    if (isRuleLine(content)) {
+      closeBlock();
+      continue;
+    }
+    if (isHeading(content)) {
+      closeBlock();
+      pieces = linePieces(content);
+      closeBlock();
+      continue;
+    }
+    if (const qsizetype cols = tableColumns(content); cols > 0 && blockLines == 1 && headerHadPipe) {
+      closeBlock();
+      columns = cols;
+      rows = 1;
+      continue;
+    }
+    if (marker > 0) {
+      closeBlock();
+      ++items;
+      pieces = linePieces(content.mid(marker));
+      blockLines = 1;
+      headerHadPipe = false;
+      continue;
+    }
+    // A line of the open paragraph is a piece of its own (the line break between).
+    pieces += (blockLines > 0 ? 1 : 0) + linePieces(content);
+    headerHadPipe = blockLines == 0 && content.contains(QLatin1Char('|'));
+    ++blockLines;
   }
-  return weight + paragraphRuns * paragraphRuns;
+  closeBlock();
+  closeList();
+  closeTable();
+  return weight;
 }
 
 void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
@@ -170,7 +312,7 @@ void SafeMarkdownView::fill(SafeMarkdownDocument* doc, const QString& markdown,
   QFont base = doc->defaultFont();
   base.setPixelSize(qRound(style.bodySize));
   doc->setDefaultFont(base);
-  // Past the emphasis bound the reader would take seconds: the text is shown as typed.
+  // Past the bound the reader would take seconds: the text is shown as typed.
   if (readsAsMarkdown(markdown))
     doc->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                                QTextDocument::MarkdownNoHTML));

@@ -56,18 +56,21 @@ public:
   // Markdown to the safe document: no HTML, images replaced by the placeholder word, styled.
   static void fill(SafeMarkdownDocument* doc, const QString& markdown, const SafeMarkdownStyle& style);
 
-  // Qt's Markdown reader takes time that grows with the square of the format changes in a
-  // paragraph (runs of "*", "_" or "~", code spans' backticks, links): 30,000 characters of
-  // "**a** " took seconds. A text whose weight (the sum over its paragraphs, list items, headings
-  // and quote lines of the square of their runs; marks inside code left out) passes
-  // kMaxEmphasisWeight is shown as plain text: every character as typed, at the cost of plain
-  // text. A long diary with a few marks per paragraph weighs a few thousand; one paragraph may
-  // hold 256 runs.
-  static constexpr qint64 kMaxEmphasisWeight = 65536;
-  static qint64 emphasisWeight(const QString& markdown);
+  // Qt's Markdown reader takes time that grows with the square of the pieces of a paragraph (runs
+  // of "*", "_" or "~", code spans' backticks, links, the links it makes of http, www and e-mail
+  // addresses, and every line of the paragraph), of the items of a list and of the rows of a table
+  // (times its columns): 24 KB of addresses, 2,000 table rows or 4,000 lines of one paragraph took
+  // seconds, some 45 ns times the square. A text whose weight (the sum of those squares over the
+  // whole text; marks inside code left out) passes kMaxReadingWeight is shown as plain text:
+  // every character as typed, at the cost of plain text. At the bound the squares cost some 25 ms,
+  // less than laying out 30,000 characters; a long diary with a few marks per paragraph weighs a
+  // few thousand; one paragraph may hold 724 pieces, a list 724 items, a table of three columns
+  // 418 rows.
+  static constexpr qint64 kMaxReadingWeight = qint64{1} << 19;
+  static qint64 readingWeight(const QString& markdown);
   // Whether a text is read as Markdown (false: shown as plain text).
   static bool readsAsMarkdown(const QString& markdown) {
-    return emphasisWeight(markdown) <= kMaxEmphasisWeight;
+    return readingWeight(markdown) <= kMaxReadingWeight;
   }
 
 protected:

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextList>
+#include <QTextTable>
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
@@ -457,8 +459,8 @@ TEST(SafeMarkdown, EmphasisRunsAreBoundedAndTheTextIsKept) {
       repeated(QStringLiteral("**a** "), 30000),
       repeated(QStringLiteral("~~a~~ "), 30000),
       repeated(QStringLiteral("*a"), 16000),
-      // Just past the bound: 257 runs in one paragraph.
-      repeated(QStringLiteral("**a** "), 128 * 6) + QStringLiteral("*b"),
+      // Just past the bound: 725 runs in one paragraph.
+      repeated(QStringLiteral("**a** "), 362 * 6) + QStringLiteral("*b"),
       repeated(QStringLiteral("`a` "), 8000),
       repeated(QStringLiteral("[a](b) "), 14000),
   };
@@ -478,18 +480,111 @@ TEST(SafeMarkdown, EmphasisRunsAreBoundedAndTheTextIsKept) {
                  .arg(i);
   const QString readable[] = {
       diary,
-      // 256 runs in one paragraph, at the bound.
-      repeated(QStringLiteral("**a** "), 128 * 6),
+      // 724 runs in one paragraph, at the bound.
+      repeated(QStringLiteral("**a** "), 362 * 6),
       repeated(QStringLiteral("`**a** ~~b~~` "), 100 * 14) + QStringLiteral("\n\n```\n") +
           repeated(QStringLiteral("**a** "), 30000) +
           QStringLiteral("\n```\n\n    ****indented****\n\n**end**"),
   };
   for (const QString& text : readable) {
     SCOPED_TRACE(text.left(12).toStdString());
-    EXPECT_LE(SafeMarkdownView::emphasisWeight(text), SafeMarkdownView::kMaxEmphasisWeight);
+    EXPECT_LE(SafeMarkdownView::readingWeight(text), SafeMarkdownView::kMaxReadingWeight);
     SafeMarkdownDocument doc;
     SafeMarkdownView::fill(&doc, text, SafeMarkdownStyle{});
     EXPECT_GT(emphasised(doc), 0);
+  }
+}
+
+// The bound counts every shape the reader pays for per paragraph, list and table, over the whole
+// text: addresses it makes links of (http, www, e-mail), the lines of one paragraph, a list's
+// items, a table's rows, and runs on lines that only look like headings ("#tag"). Each hostile
+// shape, at a size and four times it, is shown exactly as typed with nothing formatted; the same
+// shapes at a reader's size, or spread over paragraphs, are still read as Markdown.
+TEST(SafeMarkdown, EveryCostlyShapeIsBoundedOverTheWholeText) {
+  const auto repeated = [](const QString& unit, int times) {
+    QString text;
+    for (int i = 0; i < times; ++i) text += QString(unit).replace(QLatin1String("%1"), QString::number(i));
+    return text;
+  };
+  struct Formats {
+    int anchors = 0;
+    int tables = 0;
+    int lists = 0;
+    int emphasis = 0;
+  };
+  const auto formatsOf = [](const QTextDocument& doc) {
+    Formats f;
+    QSet<QTextObject*> seen;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+      if (QTextList* list = b.textList(); list && !seen.contains(list)) {
+        seen.insert(list);
+        ++f.lists;
+      }
+      if (QTextTable* table = QTextCursor(b).currentTable(); table && !seen.contains(table)) {
+        seen.insert(table);
+        ++f.tables;
+      }
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat cf = it.fragment().charFormat();
+        f.anchors += cf.isAnchor();
+        f.emphasis += cf.fontWeight() > QFont::Normal;
+      }
+    }
+    return f;
+  };
+  const struct {
+    const char* name;
+    QString unit;  // "%1" is the unit's number
+    int times;
+  } hostile[] = {
+      {"http addresses", QStringLiteral("see https://example.com/%1 now "), 800},
+      {"www addresses", QStringLiteral("www.example%1.com "), 800},
+      {"e-mail addresses", QStringLiteral("a%1@example.com "), 1400},
+      {"e-mail addresses, a line each", QStringLiteral("a%1@example.com\n"), 1400},
+      {"table rows", QStringLiteral("|x%1|y|\n"), 2000},
+      {"lines of one paragraph", QStringLiteral("line number %1\n"), 1000},
+      {"lines of one quote", QStringLiteral("> line number %1\n"), 1000},
+      {"list items", QStringLiteral("- item %1\n"), 2000},
+      {"runs on tag lines", QStringLiteral("#tag **a** **b**\n"), 1000},
+  };
+  for (const auto& c : hostile) {
+    for (int scale : {1, 4}) {
+      SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(scale));
+      QString text = repeated(c.unit, c.times * scale);
+      if (QString(c.name) == QLatin1String("table rows")) text.prepend(QStringLiteral("|a|b|\n|-|-|\n"));
+      EXPECT_FALSE(SafeMarkdownView::readsAsMarkdown(text));
+      SafeMarkdownDocument doc;
+      SafeMarkdownView::fill(&doc, text, SafeMarkdownStyle{});
+      const Formats f = formatsOf(doc);
+      EXPECT_EQ(f.anchors + f.tables + f.lists + f.emphasis, 0);
+      EXPECT_EQ(doc.toPlainText(), text);
+    }
+  }
+  const struct {
+    const char* name;
+    QString text;
+    Formats least;
+  } readable[] = {
+      {"addresses, a paragraph each",
+       repeated(QStringLiteral("https://example.com/%1 a%1@example.com\n\n"), 2000), {4000, 0, 0, 0}},
+      {"a few addresses", repeated(QStringLiteral("https://example.com/%1 "), 60), {60, 0, 0, 0}},
+      {"a table of 100 rows", QStringLiteral("|a|b|c|\n|-|-|-|\n") + repeated(QStringLiteral("|x%1|**y**|z|\n"), 100),
+       {0, 1, 0, 100}},
+      {"a poem of 200 lines, **bold**", QStringLiteral("**poem**\n") + repeated(QStringLiteral("line %1\n"), 200),
+       {0, 0, 0, 1}},
+      {"a list of 200 items, **bold**", repeated(QStringLiteral("- **item** %1\n"), 200), {0, 0, 1, 200}},
+      {"tags, a paragraph each", repeated(QStringLiteral("#tag **a** **b**\n\n"), 1000), {0, 0, 0, 2000}},
+  };
+  for (const auto& c : readable) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(SafeMarkdownView::readsAsMarkdown(c.text));
+    SafeMarkdownDocument doc;
+    SafeMarkdownView::fill(&doc, c.text, SafeMarkdownStyle{});
+    const Formats f = formatsOf(doc);
+    EXPECT_GE(f.anchors, c.least.anchors);
+    EXPECT_GE(f.tables, c.least.tables);
+    EXPECT_GE(f.lists, c.least.lists);
+    EXPECT_GE(f.emphasis, c.least.emphasis);
   }
 }
 
