@@ -14,8 +14,9 @@ namespace halvo::host {
 // UTF-16 code units; a longer text is not reported.
 inline constexpr size_t kClipboardTextLimit = 5000;
 // A copied picture of more pixels is not saved: its size is read from its header before it is
-// decoded (16.7 million: a 5K screen, two 4K screens side by side; 64 MB decoded).
-inline constexpr uint64_t kClipboardPicturePixelLimit = uint64_t{1} << 24;
+// decoded. 67 million: a screenshot of the largest screens (an 8K screen is 33 million, two side
+// by side 66 million; a 24 MP photo fits well), 256 MB decoded.
+inline constexpr uint64_t kClipboardPicturePixelLimit = uint64_t{1} << 26;
 // The most bytes of an encoded picture taken from another program.
 inline constexpr uint64_t kClipboardPictureByteLimit = uint64_t{32} << 20;
 

@@ -31,6 +31,8 @@ constexpr const char* kPasswordManagerHint = "x-kde-passwordManagerHint";
 constexpr uint64_t kClipboardTextByteLimit = 3 * uint64_t{kClipboardTextLimit} + 1;
 // How long the reader waits for each answer of the clipboard's owner (the toolkit's own wait).
 constexpr std::chrono::milliseconds kOwnerAnswerLimit{5000};
+// How long a whole read may take, all its answers and parts together.
+constexpr std::chrono::milliseconds kReadLimit{15000};
 
 // The picture forms we ask for, in this order, where the image reader knows them.
 std::vector<std::string> pictureTypes() {
@@ -130,8 +132,10 @@ LinuxClipboard::LinuxClipboard(std::function<DesktopHost*()> host, QObject* pare
 
 LinuxClipboard::~LinuxClipboard() {
   setListening(false);
-  cancel_ = true;
-  if (reader_.joinable()) reader_.join();
+  for (Lane* lane : {&texts_, &pictures_}) {
+    if (lane->running) *lane->running = true;
+    if (lane->reader.joinable()) lane->reader.join();
+  }
 }
 
 void LinuxClipboard::postUpdate() {
@@ -202,9 +206,9 @@ std::string LinuxClipboard::displayName() const {
 }
 
 void LinuxClipboard::readText() {
-  enqueue(Job{true, [this, display = displayName()]() -> std::function<void()> {
-                const ClipboardTextRead r =
-                    ReadClipboardTextFrom(display, {kOwnerAnswerLimit, kClipboardTextByteLimit}, cancel_);
+  enqueue(Job{true, [this, display = displayName()](const std::atomic<bool>& cancel) -> std::function<void()> {
+                const ClipboardTextRead r = ReadClipboardTextFrom(
+                    display, {kOwnerAnswerLimit, kClipboardTextByteLimit, kReadLimit}, cancel);
                 return [this, r] {
                   work_.textFetches += r.textFetches;
                   current_ = fromRead(r);
@@ -228,11 +232,12 @@ bool LinuxClipboard::startPictureSave(const std::string& folder) {
     return true;
   }
   enqueue(
-      Job{false, [this, display = displayName(), folder, types = pictureTypes()]() -> std::function<void()> {
+      Job{false, [this, display = displayName(), folder, types = pictureTypes()](
+                     const std::atomic<bool>& cancel) -> std::function<void()> {
             const ClipboardPictureRead r = ReadClipboardPictureFrom(
-                display, {kOwnerAnswerLimit, kClipboardPictureByteLimit}, types,
+                display, {kOwnerAnswerLimit, kClipboardPictureByteLimit, kReadLimit}, types,
                 [](const std::vector<uint8_t>& head, const std::string&) { return headWithinBound(head); },
-                cancel_);
+                cancel);
             PictureSave saved;
             if (r.ok && !r.secret) saved = savePicture(r.bytes, folder);
             return [this, saved] {
@@ -268,32 +273,38 @@ std::string LinuxClipboard::savePictureNow(const std::string& folder) {
 }
 
 void LinuxClipboard::enqueue(Job job) {
-  // Changes that come while a read runs are one read of the latest content.
+  Lane& lane = job.text ? texts_ : pictures_;
+  // A read still running is for an earlier copy: its owner no longer holds the clipboard, and
+  // one that sends slowly must not hold up this one. It is called off (a picture's ends with no
+  // file), and so are pictures still waiting: the newest request reads what is there now.
+  if (lane.running) *lane.running = true;
   if (job.text) {
-    for (const Job& waiting : jobs_) {
-      if (waiting.text) return;
-    }
+    // Changes that come while a read runs are one read of the latest content.
+    if (!lane.jobs.empty()) return;
+  } else {
+    for (Job& waiting : lane.jobs) *waiting.cancel = true;
   }
-  jobs_.push_back(std::move(job));
-  runNext();
+  lane.jobs.push_back(std::move(job));
+  runNext(lane);
 }
 
-void LinuxClipboard::runNext() {
-  if (busy_ || jobs_.empty()) return;
-  Job job = std::move(jobs_.front());
-  jobs_.pop_front();
-  busy_ = true;
-  if (reader_.joinable()) reader_.join();
-  reader_ = std::thread([this, run = std::move(job.run)] {
-    std::function<void()> finish = run();
+void LinuxClipboard::runNext(Lane& lane) {
+  if (lane.running || lane.jobs.empty()) return;
+  Job job = std::move(lane.jobs.front());
+  lane.jobs.pop_front();
+  lane.running = job.cancel;
+  if (lane.reader.joinable()) lane.reader.join();
+  lane.reader = std::thread([this, &lane, text = job.text, run = std::move(job.run), cancel = job.cancel] {
+    std::function<void()> finish = run(*cancel);
     // Dropped with this object when it goes first (its destructor waits for the thread).
     QMetaObject::invokeMethod(
         this,
-        [this, finish] {
-          if (reader_.joinable()) reader_.join();
-          busy_ = false;
-          finish();
-          runNext();
+        [this, &lane, text, cancel, finish] {
+          if (lane.reader.joinable()) lane.reader.join();
+          lane.running.reset();
+          // A text read called off for a later copy says nothing: the later read will.
+          if (!(text && *cancel)) finish();
+          runNext(lane);
         },
         Qt::QueuedConnection);
   });

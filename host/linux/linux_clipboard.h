@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,8 +57,17 @@ public:
 private:
   struct Job {
     bool text = false;
-    // Runs on the reader thread; what it returns runs on the UI thread after it.
-    std::function<std::function<void()>()> run;
+    // Runs on the lane's thread, called off by `cancel`; what it returns runs on the UI thread
+    // after it.
+    std::function<std::function<void()>(const std::atomic<bool>& cancel)> run;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  };
+  // Texts and pictures are read on lanes of their own, one read at a time each: a picture that
+  // takes its time never holds up the text of the next copy.
+  struct Lane {
+    std::deque<Job> jobs;
+    std::shared_ptr<std::atomic<bool>> running;  // the running read's flag, null when idle
+    std::thread reader;
   };
   void postUpdate();
   // Whether the X server names one of our windows as the clipboard's owner (true without X11).
@@ -65,7 +75,7 @@ private:
   bool ownWindow(uint32_t window) const;
   void retryWrite(const QString& text, quint64 generation, int attempt);
   void enqueue(Job job);
-  void runNext();
+  void runNext(Lane& lane);
   void readText();
   std::string displayName() const;
 
@@ -79,10 +89,8 @@ private:
   unsigned long clipboardAtom_ = 0;
 
   std::optional<ClipboardText> current_;  // the text read, while the host hears of it
-  std::deque<Job> jobs_;
-  bool busy_ = false;
-  std::thread reader_;
-  std::atomic<bool> cancel_{false};
+  Lane texts_;
+  Lane pictures_;
   Work work_;
 };
 

@@ -35,7 +35,7 @@ std::unique_ptr<T, decltype(&std::free)> owned(T* p) {
 class Session {
 public:
   Session(const std::string& display, const SelectionReadLimits& limits, const std::atomic<bool>& cancel)
-      : limits_(limits), cancel_(cancel) {
+      : limits_(limits), cancel_(cancel), end_(Clock::now() + limits.whole) {
     int screenNumber = 0;
     c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
     if (!c_ || xcb_connection_has_error(c_)) return;
@@ -210,11 +210,11 @@ private:
     });
   }
 
-  // Reads events until `match` takes one; false when the owner took longer than a request may,
-  // the connection broke or the read was called off.
+  // Reads events until `match` takes one; false when the owner took longer than a request (or
+  // the whole read) may, the connection broke or the read was called off.
   template <typename Match>
   bool wait(Match match) {
-    const Clock::time_point deadline = Clock::now() + limits_.perRequest;
+    const Clock::time_point deadline = std::min(Clock::now() + limits_.perRequest, end_);
     for (;;) {
       xcb_flush(c_);
       while (xcb_generic_event_t* raw = xcb_poll_for_event(c_)) {
@@ -236,6 +236,7 @@ private:
   bool ok_ = false;
   SelectionReadLimits limits_;
   const std::atomic<bool>& cancel_;
+  Clock::time_point end_;  // the whole read's deadline
 };
 
 bool contains(const std::vector<xcb_atom_t>& list, xcb_atom_t a) {

@@ -20,6 +20,9 @@ namespace halvo::host {
 struct SelectionReadLimits {
   std::chrono::milliseconds perRequest{5000};  // each answer (and each part) of the owner
   uint64_t bytes = 0;                          // the most bytes taken
+  // The whole read, every answer and part together: an owner that sends its parts slowly (a byte
+  // every few seconds, each part in time) is given up at this.
+  std::chrono::milliseconds whole{15000};
 };
 
 struct ClipboardTextRead {

@@ -31,6 +31,7 @@
 #include "host/linux/linux_host_window.h"
 #include "host/linux/linux_tray.h"
 #include "host/linux/x11_hotkeys.h"
+#include "host/linux/x11_selection_reader.h"
 
 // X11 headers last: their macros would break Qt's.
 #include <X11/Xatom.h>
@@ -212,6 +213,12 @@ public:
   int textRequests() const { return requests_; }
   // Every answer waits until release() or `ms` has passed.
   void holdAnswers(int ms) { hold_ = std::chrono::milliseconds(ms); }
+  // Parts of `bytes` bytes, each sent `ms` after the reader asked for it: every part in time for
+  // a reader's wait for one, the whole transfer as slow as the owner likes.
+  void slowParts(size_t bytes, int ms) {
+    partBytes_ = bytes;
+    partDelay_ = std::chrono::milliseconds(ms);
+  }
   bool holding() const { return held_ > 0; }
   void release() { released_ = true; }
 
@@ -264,6 +271,14 @@ private:
         free(e);
       }
       const auto now = std::chrono::steady_clock::now();
+      for (auto it = dueParts_.begin(); it != dueParts_.end();) {
+        if (now >= it->second) {
+          sendPart(it->first);
+          it = dueParts_.erase(it);
+        } else {
+          ++it;
+        }
+      }
       const bool go = released_.exchange(false);
       for (auto it = held_list_.begin(); it != held_list_.end();) {
         if (go || now >= it->until) {
@@ -311,9 +326,18 @@ private:
   void next(const xcb_property_notify_event_t& p) {
     auto it = transfers_.find({p.window, p.atom});
     if (p.state != XCB_PROPERTY_DELETE || it == transfers_.end()) return;
+    if (partDelay_.count() > 0) {
+      dueParts_.push_back({it->first, std::chrono::steady_clock::now() + partDelay_});
+      return;
+    }
+    sendPart(it->first);
+  }
+  void sendPart(const std::pair<xcb_window_t, xcb_atom_t>& key) {
+    auto it = transfers_.find(key);
+    if (it == transfers_.end()) return;
     Transfer& t = it->second;
-    const size_t n = std::min(kChunk, text_.size() - t.offset);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, p.window, p.atom, type_, 8, uint32_t(n),
+    const size_t n = std::min(partDelay_.count() > 0 ? partBytes_ : kChunk, text_.size() - t.offset);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, key.first, key.second, type_, 8, uint32_t(n),
                         text_.data() + t.offset);
     sent_ += n;
     t.offset += n;
@@ -328,6 +352,9 @@ private:
   size_t direct_ = 0;
   std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
   std::vector<Held> held_list_;
+  size_t partBytes_ = kChunk;
+  std::chrono::milliseconds partDelay_{0};
+  std::vector<std::pair<std::pair<xcb_window_t, xcb_atom_t>, std::chrono::steady_clock::time_point>> dueParts_;
   std::atomic<std::chrono::milliseconds> hold_{std::chrono::milliseconds(0)};
   std::atomic<int> held_{0};
   std::atomic<bool> released_{false};
@@ -590,6 +617,33 @@ TEST_F(LinuxServices, ASlowOwnerIsAskedOnceAndTheWindowGoesOnMeanwhile) {
   EXPECT_GE(turns.whileHeld(), 6) << "the window's thread waited for the owner";
 }
 
+// An owner that hands its text over in parts, one byte every second (each part well within the
+// wait for a part): the read gives up at its deadline for the whole transfer, and a copy made by
+// another program meanwhile is read and reported at once, not after the slow one.
+TEST_F(LinuxServices, ASlowTransferNeverHoldsUpTheNextCopy) {
+  TextOwner slow;
+  slow.slowParts(1, 1000);
+  slow.offer("一段一个字节一个字节送来的文字", 4);
+  std::atomic<bool> cancel{false};
+  const ClipboardTextRead given =
+      ReadClipboardTextFrom("", {std::chrono::milliseconds(5000), 1024, std::chrono::milliseconds(1500)}, cancel);
+  EXPECT_EQ(given.outcome, ClipboardTextRead::Outcome::NoAnswer);
+  EXPECT_LT(slow.bytesSent(), 6u) << "the slow transfer was read to its end";
+
+  attach();
+  call("setClipboardWatch", Map{{"value", true}});
+  slow.offer("又一段慢慢送来的文字", 4);
+  ASSERT_TRUE(waitUntil([&] { return slow.textRequests() == 1; }, 5000));
+  TextOwner next;
+  next.offer("别的程序随后复制的");
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboard") >= 1; }, 8000)) << "the later copy waited for the slow one";
+  EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "别的程序随后复制的"}}));
+  next.offer("再复制一段");
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboard") >= 2; }, 8000));
+  EXPECT_EQ(*last("onClipboard"), Value(Map{{"text", "再复制一段"}}));
+  EXPECT_EQ(count("onClipboard"), 2u) << "the slow copy was reported after the later ones";
+}
+
 // A 4K picture is fetched, decoded, scaled and encoded away from the window's thread; one past
 // the pixel bound is refused from its header, with nothing of it decoded.
 TEST_F(LinuxServices, CopiedPicturesAreEncodedAwayFromTheWindowWithinABound) {
@@ -620,16 +674,27 @@ TEST_F(LinuxServices, CopiedPicturesAreEncodedAwayFromTheWindowWithinABound) {
   EXPECT_EQ(work.pixelsDecoded, 3840u * 2160u);
   EXPECT_GE(turns.whileHeld(), 4) << "the window's thread waited for the owner";
 
-  QImage huge(5000, 4000, QImage::Format_Mono);  // 20 million pixels, a small file
-  huge.fill(1);
+  // A picture of a current phone's size (20 million pixels, a small file) is kept; one past the
+  // bound (80 million) is refused from its header, with nothing of it decoded.
+  QImage photo(5000, 4000, QImage::Format_Mono);
+  photo.fill(1);
   owner.holdAnswers(0);
+  owner.offerPicture(png(photo));
+  ASSERT_TRUE(waitUntil([&] { return count("onClipboardImage") == 2; }, 20000));
+  EXPECT_FALSE(last("onClipboardImage")->asMap().find("path")->asString().empty()) << "the photo was dropped";
+  work = window.clipboard().work();
+  EXPECT_EQ(work.picturesSaved, 2);
+  EXPECT_EQ(work.pixelsDecoded, 3840u * 2160u + 5000u * 4000u);
+
+  QImage huge(10000, 8000, QImage::Format_Mono);
+  huge.fill(1);
   owner.offerPicture(png(huge));
   ASSERT_TRUE(waitUntil([&] { return owner.textRequests() == 1; }, 10000));
   pump(500);
-  EXPECT_EQ(count("onClipboardImage"), 1u);
+  EXPECT_EQ(count("onClipboardImage"), 2u);
   work = window.clipboard().work();
-  EXPECT_EQ(work.picturesSaved, 1);
-  EXPECT_EQ(work.pixelsDecoded, 3840u * 2160u) << "a picture past the bound was decoded";
+  EXPECT_EQ(work.picturesSaved, 2);
+  EXPECT_EQ(work.pixelsDecoded, 3840u * 2160u + 5000u * 4000u) << "a picture past the bound was decoded";
 }
 
 TEST_F(LinuxServices, CopiedPicturesBecomeCaptureFiles) {
