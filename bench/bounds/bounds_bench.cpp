@@ -2,19 +2,27 @@
 // - a long wrapped text in a scroll area: one repaint of the page at 5,000, 20,000 and 80,000
 //   lines (flat), and its first showing (one layout, linear in the text);
 // - the letters page switching its view with 200, 800 and 3,200 letters (flat);
-// - decoding a picture whose header claims 5,700 x 5,700 against decoding a 256 x 256 one.
+// - decoding a picture whose header claims 6,000 x 6,000 against decoding a 256 x 256 one;
+// - the pictures a post holds once shown in a column 640 wide: 24 of 4096 x 4096 against one
+//   (memory, the decoded bytes held; served from 127.0.0.1);
+// - a post body of one paragraph of 100,000 short lines against 25,000 (built and laid out).
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "features/tipcase/tipcase_page.h"
+#include "support/loopback_http_server.h"
 #include "widgets/network_image.h"
+#include "widgets/rich_html.h"
+
+#include <algorithm>
 
 using namespace halvo;
 
@@ -119,13 +127,72 @@ QByteArray png(QSize size, QImage::Format format) {
   return bytes;
 }
 
-// 0: a 256 x 256 picture; 1: a few kilobytes that claim 5,700 x 5,700.
+// 0: a 256 x 256 picture; 1: a few kilobytes that claim 6,000 x 6,000.
 void BM_PictureDecode(benchmark::State& state) {
   const QByteArray bytes = state.range(0) == 0 ? png(QSize(256, 256), QImage::Format_RGB32)
-                                               : png(QSize(5700, 5700), QImage::Format_Mono);
+                                               : png(QSize(6000, 6000), QImage::Format_Mono);
   for (auto _ : state) benchmark::DoNotOptimize(NetworkImageLoader::decode(bytes, QSize()));
 }
 BENCHMARK(BM_PictureDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A post of `n` pictures of 4096 x 4096 (JPEG, as photos come) in a column 640 wide, shown until
+// every picture is in: the decoded bytes the post then holds.
+void BM_PostPictures(benchmark::State& state) {
+  static test::LoopbackHttpServer* server = [] {
+    auto* s = new test::LoopbackHttpServer;
+    QImage img(4096, 4096, QImage::Format_Grayscale8);
+    img.fill(120);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPEG");
+    s->setResponse({200, bytes.toStdString(), "image/jpeg"});
+    return s;
+  }();
+  const int n = int(state.range(0));
+  static int round = 0;
+  double held = 0;
+  for (auto _ : state) {
+    QString body;
+    ++round;
+    for (int i = 0; i < n; ++i)
+      body += QStringLiteral("<p>%1</p><img src=\"%2/p-%3-%1.jpg\">")
+                  .arg(i)
+                  .arg(QString::fromStdString(server->baseUrl()))
+                  .arg(round);
+    QScrollArea area;
+    area.resize(640, 480);
+    area.setWidgetResizable(true);
+    auto* view = new design::RichHtmlView(body);
+    area.setWidget(view);
+    area.show();
+    const auto images = view->findChildren<design::RichImage*>();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 &&
+           !std::all_of(images.begin(), images.end(), [](design::RichImage* i) { return i->isVisible(); }))
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    held = 0;
+    for (design::RichImage* image : images) held += double(image->image().sizeInBytes());
+  }
+  state.counters["bytes"] = held;
+  state.counters["MB"] = held / (1024 * 1024);
+}
+BENCHMARK(BM_PostPictures)->Arg(1)->Arg(24)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A post body of one paragraph of `n` short lines, built and laid out in a column.
+void BM_ShortLinesBody(benchmark::State& state) {
+  QString html = QStringLiteral("<p>");
+  for (int i = 0; i < state.range(0); ++i) html += QStringLiteral("x\n");
+  html += QStringLiteral("</p>");
+  for (auto _ : state) {
+    design::RichHtmlView view(html);
+    view.resize(420, 600);
+    benchmark::DoNotOptimize(view.heightForWidth(420) + view.sizeHint().height());
+    for (auto* t : view.findChildren<design::PaperText*>()) benchmark::DoNotOptimize(t->heightForWidth(420));
+  }
+}
+BENCHMARK(BM_ShortLinesBody)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -142,6 +209,12 @@ int main(int argc, char** argv) {
         "BM_LetterListViewSwitch/200", "aim: under 1.5"},
        {"letters view switch, 3,200 / 200 letters", "BM_LetterListViewSwitch/3200",
         "BM_LetterListViewSwitch/200", "aim: under 4; no widget grows, the grouping does"},
-       {"picture claiming 5,700 x 5,700 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
-        "aim: under 1; refused from its header"}});
+       {"picture claiming 6,000 x 6,000 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
+        "aim: under 1; refused from its header"},
+       {"post body of 100,000 / 25,000 short lines", "BM_ShortLinesBody/100000", "BM_ShortLinesBody/25000",
+        "aim: about 4; no line is shaped"},
+       {"memory of a post with 24 pictures of 4096 x 4096 / one", "BM_PostPictures/24", "BM_PostPictures/1",
+        "aim: about 24 (each at its shown size)", "bytes"}},
+      {{"memory of a post with 24 pictures of 4096 x 4096, MB", "BM_PostPictures/24", "MB",
+        "aim: under 40 (was 384 at the 2,048 default)"}});
 }

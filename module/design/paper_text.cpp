@@ -6,11 +6,19 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "design/dq.h"
+#include "design/paper_text_counts.h"
 
 namespace halvo::design {
+
+namespace {
+std::atomic<qint64> shapedParagraphs{0};
+}  // namespace
+
+qint64 paperTextParagraphsShaped() { return shapedParagraphs.load(); }
 
 PaperText::PaperText(const QString& text, const TextStyle& style, QWidget* parent)
     : QWidget(parent), text_(text), style_(style) {
@@ -144,8 +152,21 @@ QStringList PaperText::layoutLines(const QString& text, const TextStyle& style, 
     return lines;
   }
   const QStringList paragraphs = text.split(QLatin1Char('\n'));
+  // A paragraph too short to reach the width even if every character were as wide as the widest
+  // (a glyph from a fallback font, an emoji: up to one and a half lines high) is one line as it
+  // is: shaping it would cost as much as a long one, and a body of many short lines paid that
+  // for each of them.
+  const double widest =
+      std::max(fm.maxWidth(), 1.5 * fm.height()) +
+      (font.letterSpacingType() == QFont::AbsoluteSpacing ? std::max(0.0, font.letterSpacing()) : 0.0);
   for (int pi = 0; pi < paragraphs.size(); ++pi) {
     const QString& para = paragraphs[pi];
+    if (!para.isEmpty() && !(maxLines > 0 && lines.size() >= maxLines - 1) &&
+        double(para.size()) * widest <= width && !para.contains(QLatin1Char('\t'))) {
+      lines << para;
+      continue;
+    }
+    ++shapedParagraphs;
     QTextLayout layout(para, font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -29,15 +30,29 @@ std::function<bool(const QUrl&)>& requestObserver() {
 std::atomic<qint64> decodedPixels{0};
 std::atomic<int> refusedPictures{0};
 std::atomic<int> decodesOnUiThread{0};
+std::atomic<int> decodesRun{0};
+std::atomic<int> decodesDropped{0};
+
+// The size the decoder writes for a picture of `size` asked for at `scaled` (empty: whole): the
+// JPEG decoder scales by an eighth step first (never below the size asked for), the others
+// decode the whole picture and scale it afterwards.
+QSize decodedSize(const QSize& size, const QSize& scaled, bool jpeg) {
+  if (!jpeg || scaled.isEmpty()) return size;
+  const double f = std::min(double(size.width()) / scaled.width(), double(size.height()) / scaled.height());
+  const int eighths = std::clamp(int(std::ceil(8 / f)), 1, 8);
+  return QSize(int((qint64(size.width()) * eighths + 7) / 8), int((qint64(size.height()) * eighths + 7) / 8));
+}
 }  // namespace
 
 NetworkImageLoader::DecodeCounts NetworkImageLoader::decodeCounts() {
-  return {decodedPixels.load(), refusedPictures.load(), decodesOnUiThread.load()};
+  return {decodedPixels.load(), refusedPictures.load(), decodesOnUiThread.load(), decodesRun.load(),
+          decodesDropped.load()};
 }
 
 QImage NetworkImageLoader::decode(const QByteArray& bytes, QSize cover) {
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     ++decodesOnUiThread;
+  ++decodesRun;
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -45,22 +60,30 @@ QImage NetworkImageLoader::decode(const QByteArray& bytes, QSize cover) {
   reader.setDecideFormatFromContent(true);
   const QSize size = reader.size();
   // A size the header does not tell cannot be bounded before decoding.
-  if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels) {
+  if (!size.isValid() || size.isEmpty()) {
     ++refusedPictures;
     return QImage();
   }
-  // The reader's own limit as a second guard, should a decoder allocate more than the size says.
-  reader.setAllocationLimit(int(kMaxPixels * 8 / (1024 * 1024)));
   if (!cover.isValid() || cover.isEmpty()) cover = QSize(kDefaultCoverSide, kDefaultCoverSide);
   const double scale =
       std::min(1.0, std::max(double(cover.width()) / size.width(), double(cover.height()) / size.height()));
-  if (scale < 1.0) {
-    reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                               std::max(1, int(std::lround(size.height() * scale)))));
+  QSize scaled;
+  if (scale < 1.0)
+    scaled = QSize(std::max(1, int(std::lround(size.width() * scale))),
+                   std::max(1, int(std::lround(size.height() * scale))));
+  const QByteArray format = reader.format();
+  const bool jpeg = (format == "jpeg" || format == "jpg") && reader.supportsOption(QImageIOHandler::ScaledSize);
+  const QSize written = decodedSize(size, scaled, jpeg);
+  // Refused from the header when even its scaled decode would pass the bound; the reader's own
+  // limit is a second guard, should a decoder allocate more than the size says.
+  if (qint64(written.width()) * written.height() * 4 > kMaxDecodeBytes) {
+    ++refusedPictures;
+    return QImage();
   }
-  decodedPixels += qint64(size.width()) * size.height();
-  QImage image = reader.read();
-  return image;
+  reader.setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
+  if (scaled.isValid()) reader.setScaledSize(scaled);
+  decodedPixels += qint64(written.width()) * written.height();
+  return reader.read();
 }
 
 void NetworkImageLoader::setRequestObserver(std::function<bool(const QUrl&)> observer) {
@@ -127,18 +150,30 @@ void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<v
       if (body->bytes.size() > kMaxImageBytes) refuse();
     }
   });
-  // Nobody wants the picture any more: the download ends with its widget.
+  // Nobody wants the picture any more: the download ends with its widget, and a decode still
+  // waiting for the worker is dropped before it starts (a page of large pictures left at once
+  // would otherwise keep the worker busy for seconds, and the next page's pictures behind it).
   // A widget says it is going from inside its own destructor, while a pointer to it still
   // looks alive: the abort's answer must not reach it.
-  auto gone = std::make_shared<bool>(false);
-  if (context)
-    connect(context, &QObject::destroyed, reply, [reply, gone] {
-      *gone = true;
-      reply->abort();
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  auto watch = std::make_shared<QMetaObject::Connection>();
+  if (context) {
+    QPointer<QNetworkReply> downloading(reply);
+    *watch = connect(context, &QObject::destroyed, this, [downloading, gone] {
+      gone->store(true);
+      if (downloading) downloading->abort();
     });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, guard, done, body, gone, cover] {
+  }
+  const auto finish = [watch, gone, guard, done](const QImage& image) {
+    QObject::disconnect(*watch);
+    if (guard && !gone->load()) done(image);
+  };
+  connect(reply, &QNetworkReply::finished, this, [this, reply, body, gone, cover, finish, watch] {
     reply->deleteLater();
-    if (!guard || *gone) return;
+    if (gone->load()) {
+      QObject::disconnect(*watch);
+      return;
+    }
     QByteArray bytes;
     if (reply->error() == QNetworkReply::NoError && !body->tooLarge) {
       body->bytes += reply->readAll();
@@ -146,23 +181,43 @@ void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<v
     }
     body->bytes.clear();
     if (bytes.isEmpty()) {
-      done(QImage());
+      finish(QImage());
       return;
     }
     // Decoding and scaling take the worker; the answer comes back on the event loop, and only
     // while somebody still wants it.
-    decoder_->start([this, bytes = std::move(bytes), cover, guard, done, gone]() mutable {
-      QImage image = decode(bytes, cover);
+    decoder_->start([this, bytes = std::move(bytes), cover, gone, finish]() mutable {
+      QImage image;
+      if (gone->load()) {
+        ++decodesDropped;
+      } else {
+        image = decode(bytes, cover);
+      }
       bytes.clear();
       QMetaObject::invokeMethod(
-          this,
-          [guard = std::move(guard), done = std::move(done), gone = std::move(gone),
-           image = std::move(image)] {
-            if (guard && !*gone) done(image);
-          },
+          this, [finish = std::move(finish), image = std::move(image)] { finish(image); },
           Qt::QueuedConnection);
     });
   });
+}
+
+void ShownPicture::fit(QObject* owner, QSize cover, const std::function<void(const QImage&)>& done) {
+  if (!url_.isValid() || cover.width() <= 0 || cover.height() <= 0 || loading_ || whole_) return;
+  if (asked_.isValid() && qint64(cover.width()) * 4 <= qint64(asked_.width()) * 5 &&
+      qint64(cover.height()) * 4 <= qint64(asked_.height()) * 5)
+    return;
+  asked_ = cover;
+  loading_ = true;
+  // The owner keeps this object: the answer comes only while the owner lives.
+  NetworkImageLoader::instance().load(
+      url_, owner,
+      [this, cover, done](const QImage& image) {
+        loading_ = false;
+        // A decode is scaled to just cover what was asked: smaller both ways, it is the whole.
+        whole_ = image.isNull() || (image.width() < cover.width() && image.height() < cover.height());
+        done(image);
+      },
+      cover);
 }
 
 }  // namespace halvo

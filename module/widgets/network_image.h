@@ -19,33 +19,40 @@ class NetworkImageLoader : public QObject {
 public:
   // No picture the views show comes near this; a larger body is dropped as it arrives.
   static constexpr qint64 kMaxImageBytes = 16LL * 1024 * 1024;
-  // A few kilobytes of a compressed picture can claim any size: past this many pixels (as the
-  // header says, before anything is decoded) the picture is refused. 4096 x 4096 keeps a
-  // 12-megapixel phone photo and holds one decode under 64 MB.
-  static constexpr qint64 kMaxPixels = 4096LL * 4096;
-  // What a picture is scaled down to cover when the caller names no size of its own: no view
-  // shows a network picture larger than this.
+  // The most memory one decode may take (its pixels at four bytes each). A picture is decoded at
+  // the size it is shown: a JPEG is scaled while it is decoded (by a half, a quarter or an eighth,
+  // then to the size asked for), so a photo of any size costs little more than its shown size; a
+  // format without scaled decoding (PNG, BMP, ...) is decoded whole first. A picture whose decode
+  // would pass this, as its header tells before anything is decoded, is refused (a 24 MP PNG
+  // takes 94 MB; a few kilobytes of PNG can claim 6,000 x 6,000).
+  static constexpr qint64 kMaxDecodeBytes = 128LL * 1024 * 1024;
+  // What a picture is scaled down to cover when the caller names no size of its own.
   static constexpr int kDefaultCoverSide = 2048;
 
   static NetworkImageLoader& instance();
   // Calls `done` on the event loop with the image, or a null image on any failure (also a body
-  // past kMaxImageBytes or a picture past kMaxPixels). The picture is decoded off the UI thread
-  // and scaled down, keeping its aspect, to the smallest size that still covers `cover` (device
-  // pixels; empty = kDefaultCoverSide square); it is never scaled up. When `context` is
-  // destroyed first the download is cancelled and `done` is never called.
+  // past kMaxImageBytes or a picture whose decode would pass kMaxDecodeBytes). The picture is
+  // decoded off the UI thread and scaled down, keeping its aspect, to the smallest size that
+  // still covers `cover` (device pixels; empty = kDefaultCoverSide square; a height of 1 covers
+  // the width alone); it is never scaled up. When `context` is destroyed first the download is
+  // cancelled, a decode still waiting for the worker is dropped before it starts, and `done` is
+  // never called.
   void load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
             QSize cover = QSize());
   static bool acceptable(const QUrl& url);
   // The decoding step alone, as load runs it on its worker: reads the size from the header,
-  // refuses past kMaxPixels or an unreadable size, decodes scaled down to cover `cover`.
+  // refuses an unreadable size or a decode past kMaxDecodeBytes, decodes scaled down to cover
+  // `cover`.
   static QImage decode(const QByteArray& bytes, QSize cover);
-  // Work done so far, for the tests: pixels the decoder was let loose on (the picture's full
-  // size as its header gives it), pictures refused by their header, decodes that ran on the UI
-  // thread.
+  // Work done so far, for the tests: pixels the decoder wrote (a JPEG's at the scale it was
+  // decoded at, any other picture's whole), pictures refused by their header, decodes that ran on
+  // the UI thread, decodes that ran, and decodes dropped because their page had gone.
   struct DecodeCounts {
     qint64 pixels = 0;
     int refused = 0;
     int onUiThread = 0;
+    int decodes = 0;
+    int dropped = 0;
   };
   static DecodeCounts decodeCounts();
   // Sees every address the loader is asked for, before anything is checked or fetched; false
@@ -58,6 +65,24 @@ private:
   // One worker: pictures decode one after another, so a page of large ones holds one decode's
   // memory at a time.
   QThreadPool* decoder_;
+};
+
+// A picture fetched for a widget at the size the widget shows it: asked for once the widget has
+// its size (call fit from its resize event), and again, larger, only when the widget grows past a
+// quarter more than was asked and the picture has more pixels to give.
+class ShownPicture {
+public:
+  explicit ShownPicture(const QUrl& url) : url_(url) {}
+  // `cover`: the device pixels the picture must cover (a height of 1: the width alone). `done`
+  // gets the image (null on failure) as NetworkImageLoader::load gives it, while `owner` lives.
+  void fit(QObject* owner, QSize cover, const std::function<void(const QImage&)>& done);
+  QSize asked() const { return asked_; }
+
+private:
+  QUrl url_;
+  QSize asked_;
+  bool loading_ = false;
+  bool whole_ = false;  // the last answer was the whole picture (or a failure): nothing more to ask
 };
 
 }  // namespace halvo

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "design/app_theme.h"
 #include "design/paper_text.h"
 #include "widgets/network_image.h"
@@ -311,7 +313,14 @@ RichImage::RichImage(const QString& url, QWidget* parent) : QWidget(parent) {
     return;
   }
   requested_ = true;
-  NetworkImageLoader::instance().load(QUrl(url), this, [this](const QImage& img) { setImage(img); });
+  picture_ = std::make_unique<ShownPicture>(QUrl(url));
+}
+
+void RichImage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (picture_ && width() > 0)
+    picture_->fit(this, QSize(int(std::ceil(width() * devicePixelRatioF())), 1),
+                  [this](const QImage& img) { setImage(img); });
 }
 
 void RichImage::setImage(const QImage& image) {

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+
+#include "widgets/network_image.h"
 
 namespace halvo::design {
 
@@ -99,16 +102,22 @@ public:
   explicit RichImage(const QString& url, QWidget* parent = nullptr);
   void setImage(const QImage& image);  // null = failed
   bool requested() const { return requested_; }
+  const QImage& image() const { return image_; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+  // The device pixels the picture was last asked for at (its shown width; empty before).
+  QSize askedSize() const { return picture_ ? picture_->asked() : QSize(); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   QImage image_;
   bool requested_ = false;
+  // Fetched once the column gives the picture its width, decoded at that width.
+  std::unique_ptr<ShownPicture> picture_;
 };
 
 }  // namespace halvo::design

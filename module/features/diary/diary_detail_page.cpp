@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 
+#include <cmath>
+
 #include "app/app_ui.h"
 #include "app/navigator.h"
 #include "core/utf8.h"
@@ -47,13 +49,9 @@ DiaryPicture::DiaryPicture(const QString& address, QWidget* parent) : QWidget(pa
   setFixedHeight(0);
   const QString full = fullImageUrl(address);
   switch (pictureSourceOf(full)) {
-    case PictureSource::Network: {
-      QPointer<DiaryPicture> self(this);
-      NetworkImageLoader::instance().load(QUrl(full), this, [self](const QImage& img) {
-        if (self) self->setImage(img);
-      });
+    case PictureSource::Network:
+      picture_ = std::make_unique<ShownPicture>(QUrl(full));
       break;
-    }
     case PictureSource::Resource:
       setImage(QImage(full.startsWith(QLatin1String("qrc")) ? full.mid(3) : full));
       break;
@@ -62,9 +60,19 @@ DiaryPicture::DiaryPicture(const QString& address, QWidget* parent) : QWidget(pa
   }
 }
 
+void DiaryPicture::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Shown 180 high (before it has loaded it has no height) and as wide as the page gives it.
+  if (picture_ && width() > 0) {
+    const double dpr = devicePixelRatioF();
+    picture_->fit(this, QSize(int(std::ceil(width() * dpr)), int(std::ceil(kHeight * dpr))),
+                  [this](const QImage& img) { setImage(img); });
+  }
+}
+
 void DiaryPicture::setImage(const QImage& image) {
   image_ = image;
-  setFixedHeight(image_.isNull() ? 0 : 180);
+  setFixedHeight(image_.isNull() ? 0 : kHeight);
   update();
 }
 

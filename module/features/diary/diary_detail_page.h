@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QPointer>
 
+#include <memory>
+
 #include "design/route_host.h"
 #include "features/diary/diary_detail_state.h"
+#include "widgets/network_image.h"
 #include "widgets/safe_markdown_view.h"
 #include "widgets/tipcase_views.h"
 
@@ -27,15 +30,19 @@ PictureSource pictureSourceOf(const QString& address);
 class DiaryPicture : public QWidget {
   Q_OBJECT
 public:
+  static constexpr int kHeight = 180;
   explicit DiaryPicture(const QString& address, QWidget* parent = nullptr);
   bool loaded() const { return !image_.isNull(); }
   void setImage(const QImage& image);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   QImage image_;
+  // A network picture, fetched once the page gives it its width and decoded at its shown size.
+  std::unique_ptr<ShownPicture> picture_;
 };
 
 class DiaryDetailPage : public tipcase::LetterPage, public design::PageBackStep {

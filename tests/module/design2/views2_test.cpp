@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <optional>
 
@@ -25,6 +26,7 @@
 #include "design/brand_marks.h"
 #include "design/motion.h"
 #include "design/paper_text.h"
+#include "design/paper_text_counts.h"
 #include "support/loopback_http_server.h"
 #include "support/open_watch.h"
 #include "widgets/common_views.h"
@@ -554,6 +556,30 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
   EXPECT_TRUE(many->findChildren<PaperText*>().last()->text().endsWith(QLatin1Char('\n') + lastText));
 }
 
+// A post body of one paragraph of short lines, at 25,000 and at 100,000 lines (the length cap's
+// most): building and measuring it shapes no line, each being too short to reach the width
+// whatever its characters; a long line beside them still wraps.
+TEST_F(Views2Test, ShortLinesOfABodyAreNotShapedOneByOne) {
+  for (const int n : {25000, 100000}) {
+    SCOPED_TRACE(n);
+    QString lines;
+    for (int i = 0; i < n - 1; ++i) lines += QStringLiteral("短行 x\n");
+    const qint64 before = paperTextParagraphsShaped();
+    RichHtmlView view(QStringLiteral("<p>") + lines + QStringLiteral("x</p>"));
+    view.resize(420, 600);
+    int height = 0;
+    for (auto* t : view.findChildren<PaperText*>()) height += t->heightForWidth(420);
+    EXPECT_GE(height, n * 15);
+    EXPECT_LE(paperTextParagraphsShaped() - before, 2) << "lines shaped one by one";
+  }
+  const TextStyle style = ts(Qt::black, 15, 400, false, 0, 1.85);
+  const QString longLine = QString(400, QLatin1Char('w'));
+  const QStringList laid = PaperText::layoutLines(QStringLiteral("short\n") + longLine, style, 420, 0, true);
+  ASSERT_GT(laid.size(), 3);
+  EXPECT_EQ(laid.first(), QStringLiteral("short"));
+  EXPECT_EQ(laid.mid(1).join(QString()), longLine);
+}
+
 // Pictures from a server that never stops sending: the loader gives up at its cap and says the
 // picture failed; a picture nobody wants any more (its widget is gone) is cancelled. The server
 // stops at twice the cap, so a loader without one takes the whole body and fails here at once.
@@ -596,12 +622,23 @@ std::string monoPngBytes(QSize size) {
   return bytes.toStdString();
 }
 
-// A picture is bounded by its pixels, not only its bytes: a few kilobytes that claim 5700 x 5700
-// are refused from the header without a pixel decoded, a large one is decoded scaled down to what
-// it must cover, and no decode runs on the UI thread.
+std::string jpegBytes(QSize size) {
+  QImage img(size, QImage::Format_Grayscale8);
+  img.fill(120);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "JPEG");
+  return bytes.toStdString();
+}
+
+// A picture is bounded by what its decode costs, not only its bytes: a few kilobytes of PNG that
+// claim 6,000 x 6,000 are refused from the header without a pixel decoded; a 24 MP photo shows,
+// as a JPEG decoded at an eighth of its size on the way to what it must cover, as a PNG decoded
+// whole and scaled; and no decode runs on the UI thread.
 TEST_F(Views2Test, PicturesAreBoundedByTheirPixelsAndDecodedOffTheUiThread) {
   auto& server = imageServer();
-  const std::string bomb = monoPngBytes(QSize(5700, 5700));
+  const std::string bomb = monoPngBytes(QSize(6000, 6000));
   ASSERT_LT(bomb.size(), 200u * 1024);
   const struct {
     std::string body;
@@ -610,6 +647,8 @@ TEST_F(Views2Test, PicturesAreBoundedByTheirPixelsAndDecodedOffTheUiThread) {
     qint64 pixels;
   } cases[] = {
       {bomb, QSize(), QSize(0, 0), 0},
+      {jpegBytes(QSize(5712, 4284)), QSize(400, 1), QSize(400, 300), 714 * 536},
+      {monoPngBytes(QSize(5712, 4284)), QSize(400, 1), QSize(400, 300), 5712 * 4284},
       {pngBytes(QSize(3000, 1500)), QSize(300, 300), QSize(600, 300), 3000 * 1500},
       {pngBytes(QSize(5000, 100)), QSize(), QSize(5000, 100), 5000 * 100},
       {pngBytes(QSize(40, 20)), QSize(), QSize(40, 20), 40 * 20},
@@ -649,6 +688,77 @@ TEST_F(Views2Test, PicturesAreBoundedByTheirPixelsAndDecodedOffTheUiThread) {
   QTest::qWait(20);
   for (RichImage* image : view->findChildren<RichImage*>()) EXPECT_FALSE(image->isVisible());
   EXPECT_EQ(NetworkImageLoader::decodeCounts().pixels, before.pixels);
+}
+
+// A post of 24 pictures of 4096 x 4096 in a column 420 wide: each is asked for at the width it is
+// shown at and decoded near it (a JPEG at an eighth, 512 x 512), not at the loader's default
+// cover of 2048.
+TEST_F(Views2Test, PostPicturesAreDecodedAtTheirShownSize) {
+  auto& server = imageServer();
+  server.setResponse({200, jpegBytes(QSize(4096, 4096)), "image/jpeg"});
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+  QString body;
+  for (int i = 0; i < RichHtmlView::kMaxImages; ++i)
+    body += QStringLiteral("<p>%1</p><img src=\"%2/shown-%3-%1.jpg\">")
+                .arg(i)
+                .arg(QString::fromStdString(server.baseUrl()), stamp);
+  auto* page = show(new QScrollArea);
+  page->setFixedSize(420, 600);
+  page->setWidgetResizable(true);
+  const auto before = NetworkImageLoader::decodeCounts();
+  auto* view = new RichHtmlView(body);
+  page->setWidget(view);
+  const auto images = view->findChildren<RichImage*>();
+  ASSERT_EQ(images.size(), RichHtmlView::kMaxImages);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::all_of(images.begin(), images.end(), [](RichImage* i) { return i->isVisible(); }); },
+      20000));
+  qint64 shown = 0;
+  for (RichImage* image : images) {
+    const int width = int(std::ceil(image->width() * image->devicePixelRatioF()));
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, 420);
+    EXPECT_EQ(image->askedSize().width(), width);
+    EXPECT_EQ(image->sizeHint().width(), width) << "decoded at another size than shown";
+    shown += qint64(width) * width;
+  }
+  const auto after = NetworkImageLoader::decodeCounts();
+  EXPECT_EQ(after.decodes - before.decodes, RichHtmlView::kMaxImages);
+  EXPECT_LE(after.pixels - before.pixels, 2 * shown) << "pixels decoded against " << shown << " shown";
+  delete page;
+}
+
+// A page left while its pictures wait for the decoder: the waiting decodes are dropped before
+// they start (at most the one already running finishes), and the next page's picture is decoded
+// next.
+TEST_F(Views2Test, DecodesForAPageThatIsGoneAreDropped) {
+  auto& server = imageServer();
+  // PNG has no scaled decode: each of these is decoded whole, a long job for the one worker.
+  server.setResponse({200, pngBytes(QSize(4096, 4096)), "image/png"});
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+  constexpr int kPictures = 12;
+  QString body;
+  for (int i = 0; i < kPictures; ++i)
+    body += QStringLiteral("<img src=\"%2/left-%3-%1.png\">").arg(i).arg(QString::fromStdString(server.baseUrl()), stamp);
+  const auto before = NetworkImageLoader::decodeCounts();
+  auto* view = show(new RichHtmlView(body));
+  view->resize(400, 600);
+  ASSERT_TRUE(server.waitForRequests(kPictures, std::chrono::seconds(10)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return NetworkImageLoader::decodeCounts().decodes > before.decodes; }, 10000));
+  QTest::qWait(200);  // every download in and waiting for the worker
+  delete view;
+  const auto left = NetworkImageLoader::decodeCounts();
+
+  server.setResponse({200, pngBytes(QSize(40, 40)), "image/png"});
+  QObject next;
+  std::optional<QImage> got;
+  NetworkImageLoader::instance().load(QUrl(QString::fromStdString(server.baseUrl()) + "/next-" + stamp + ".png"),
+                                      &next, [&](const QImage& image) { got = image; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20000));
+  EXPECT_EQ(got->size(), QSize(40, 40));
+  const auto after = NetworkImageLoader::decodeCounts();
+  // The next page's one, and at most one of the gone page's that had already begun.
+  EXPECT_LE(after.decodes - left.decodes, 2) << "decodes ran for a page that was gone";
 }
 
 // The one loader behind avatars, diary pictures and post images: a name of a file on this
