@@ -170,7 +170,7 @@ void BM_PostPictures(benchmark::State& state) {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 30000 &&
-           !std::all_of(images.begin(), images.end(), [](design::RichImage* i) { return i->isVisible(); }))
+           std::any_of(images.begin(), images.end(), [](design::RichImage* i) { return i->image().isNull(); }))
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     held = 0;
     for (design::RichImage* image : images) held += double(image->image().sizeInBytes());

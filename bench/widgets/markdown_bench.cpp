@@ -60,7 +60,7 @@ const QString& input(int which) {
                                   repeated(QStringLiteral("ab"), 16000),
                                   numbered(QStringLiteral("see https://example.com/%1 now "), 30000),
                                   numbered(QStringLiteral("a%1@example.com "), 30000),
-                                  QStringLiteral("|a|b|\n|-|-|\n") + numbered(QStringLiteral("|x%1|y|\n"), 30000),
+                                  QStringLiteral("|a|b|\n|---|---|\n") + numbered(QStringLiteral("|x%1|y|\n"), 30000),
                                   numbered(QStringLiteral("line number %1\n"), 30000),
                                   repeated(QStringLiteral("#tag **a** **b**\n"), 30000)};
   return texts[which];

@@ -212,8 +212,9 @@ qint64 SafeMarkdownView::readingWeight(const QString& markdown) {
     weight += items * items;
     items = 0;
   };
+  // A table costs the reader some three times what a paragraph's pieces do.
   const auto closeTable = [&] {
-    weight += rows * rows * columns;
+    weight += 3 * rows * rows * columns;
     rows = columns = 0;
   };
   qsizetype from = 0;

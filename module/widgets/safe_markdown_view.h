@@ -59,13 +59,13 @@ public:
   // Qt's Markdown reader takes time that grows with the square of the pieces of a paragraph (runs
   // of "*", "_" or "~", code spans' backticks, links, the links it makes of http, www and e-mail
   // addresses, and every line of the paragraph), of the items of a list and of the rows of a table
-  // (times its columns): 24 KB of addresses, 2,000 table rows or 4,000 lines of one paragraph took
-  // seconds, some 45 ns times the square. A text whose weight (the sum of those squares over the
+  // (times its columns, and three times as dear): 24 KB of addresses, a table of 2,000 rows or
+  // 4,000 lines of one paragraph took seconds, some 45 ns times the square. A text whose weight (the sum of those squares over the
   // whole text; marks inside code left out) passes kMaxReadingWeight is shown as plain text:
   // every character as typed, at the cost of plain text. At the bound the squares cost some 25 ms,
   // less than laying out 30,000 characters; a long diary with a few marks per paragraph weighs a
   // few thousand; one paragraph may hold 724 pieces, a list 724 items, a table of three columns
-  // 418 rows.
+  // 241 rows.
   static constexpr qint64 kMaxReadingWeight = qint64{1} << 19;
   static qint64 readingWeight(const QString& markdown);
   // Whether a text is read as Markdown (false: shown as plain text).

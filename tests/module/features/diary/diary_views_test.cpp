@@ -3,6 +3,9 @@
 // diary's cards, dropping and the picked file that survives its save; where pictures may come
 // from and which files count as captures.
 #include <QDir>
+#include <QTextBlock>
+#include <QJsonObject>
+#include <QJsonDocument>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -203,6 +206,37 @@ TEST_F(DiaryViewsTest, ReadAndEditAnEntry) {
   EXPECT_GT(field->height(), 300);
   EXPECT_EQ(field->geometry().top(), 16);
   EXPECT_EQ(card->height() - field->geometry().bottom() - 1, 16);
+}
+
+// An entry of 2,500 e-mail addresses (a pasted list) with its picture: the body is shown as the
+// text it is, every address as typed and none made a link by the reader, under the picture.
+TEST_F(DiaryViewsTest, ALongListOfAddressesReadsAsText) {
+  QString body = u("# 通讯录\n\n");
+  for (int i = 0; i < 2500; ++i) body += QStringLiteral("friend%1@example.com\n").arg(i);
+  QJsonObject data;
+  data.insert(QStringLiteral("content"), body);
+  data.insert(QStringLiteral("created_at"), QStringLiteral("2025-06-01 09:30:15"));
+  data.insert(QStringLiteral("mood"), u("平静"));
+  data.insert(QStringLiteral("image_url"), QStringLiteral(":/assets/images/p1.jpg"));
+  QJsonObject reply;
+  reply.insert(QStringLiteral("code"), 0);
+  reply.insert(QStringLiteral("data"), data);
+  answer("/diary_v2/detail", QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString());
+  QJsonObject args;
+  args.insert(QStringLiteral("id"), QStringLiteral("8"));
+  nav->pushNamed(QStringLiteral("/pages/diary-detail/diary-detail"), args);
+  auto* page = qobject_cast<DiaryDetailPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("reading"); }));
+  ASSERT_TRUE(page->markdown());
+  const QTextDocument* doc = page->markdown()->document();
+  EXPECT_EQ(doc->toPlainText(), body);
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) ASSERT_FALSE(it.fragment().charFormat().isAnchor());
+  ASSERT_TRUE(spinUntil([&] { return named<DiaryPicture>(page, "diaryPicture") != nullptr; }));
+  EXPECT_TRUE(named<DiaryPicture>(page, "diaryPicture")->loaded());
+  spinFor(50);
+  saveScreenshot(page, "diary_detail_long_address_list");
 }
 
 // An entry edited or deleted on its own page changes the diary page it was opened from: the

@@ -551,7 +551,7 @@ TEST(SafeMarkdown, EveryCostlyShapeIsBoundedOverTheWholeText) {
     for (int scale : {1, 4}) {
       SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(scale));
       QString text = repeated(c.unit, c.times * scale);
-      if (QString(c.name) == QLatin1String("table rows")) text.prepend(QStringLiteral("|a|b|\n|-|-|\n"));
+      if (QString(c.name) == QLatin1String("table rows")) text.prepend(QStringLiteral("|a|b|\n|---|---|\n"));
       EXPECT_FALSE(SafeMarkdownView::readsAsMarkdown(text));
       SafeMarkdownDocument doc;
       SafeMarkdownView::fill(&doc, text, SafeMarkdownStyle{});
@@ -568,7 +568,7 @@ TEST(SafeMarkdown, EveryCostlyShapeIsBoundedOverTheWholeText) {
       {"addresses, a paragraph each",
        repeated(QStringLiteral("https://example.com/%1 a%1@example.com\n\n"), 2000), {4000, 0, 0, 0}},
       {"a few addresses", repeated(QStringLiteral("https://example.com/%1 "), 60), {60, 0, 0, 0}},
-      {"a table of 100 rows", QStringLiteral("|a|b|c|\n|-|-|-|\n") + repeated(QStringLiteral("|x%1|**y**|z|\n"), 100),
+      {"a table of 100 rows", QStringLiteral("|a|b|c|\n|---|---|---|\n") + repeated(QStringLiteral("|x%1|**y**|z|\n"), 100),
        {0, 1, 0, 100}},
       {"a poem of 200 lines, **bold**", QStringLiteral("**poem**\n") + repeated(QStringLiteral("line %1\n"), 200),
        {0, 0, 0, 1}},
