@@ -212,9 +212,9 @@ int main(int argc, char** argv) {
        {"picture claiming 6,000 x 6,000 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
         "aim: under 1; refused from its header"},
        {"post body of 100,000 / 25,000 short lines", "BM_ShortLinesBody/100000", "BM_ShortLinesBody/25000",
-        "aim: about 4; no line is shaped"},
-       {"memory of a post with 24 pictures of 4096 x 4096 / one", "BM_PostPictures/24", "BM_PostPictures/1",
-        "aim: about 24 (each at its shown size)", "bytes"}},
-      {{"memory of a post with 24 pictures of 4096 x 4096, MB", "BM_PostPictures/24", "MB",
+        "aim: about 4, linear; no line is shaped"},
+       {"memory of a post with 24 pictures of 4096 x 4096 / one", "BM_PostPictures/24/iterations:2",
+        "BM_PostPictures/1/iterations:2", "aim: about 24 (each at its shown size)", "bytes"}},
+      {{"memory of a post with 24 pictures of 4096 x 4096, MB", "BM_PostPictures/24/iterations:2", "MB",
         "aim: under 40 (was 384 at the 2,048 default)"}});
 }
