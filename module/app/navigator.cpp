@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/app_routes.h"
+#include "design/field_drafts.h"
 #include "design/glass_dialog.h"
 
 namespace halvo {
@@ -114,30 +115,44 @@ Task<QVariant> Navigator::push(QWidget* page, RouteStyle style) {
     qWarning("Navigator: a page that is already on the stack cannot be pushed again");
     return nothingOpened();
   }
+  // A page pushed as it is: at the place of its kind, unless it named its own (a record's page
+  // names the record).
+  if (!design::FieldDrafts::hasPlace(page))
+    design::FieldDrafts::setPlace(page, QString::fromLatin1(page->metaObject()->className()));
   return resultOf(insert(page, style, true));
 }
 
+QWidget* Navigator::placed(Route& route, const RouteSettings& settings) {
+  QWidget* page = route.page.release();
+  if (!design::FieldDrafts::hasPlace(page))
+    design::FieldDrafts::setPlace(page, design::FieldDrafts::routePlace(settings.name, settings.arguments));
+  return page;
+}
+
 Task<QVariant> Navigator::pushNamed(const QString& name, const QJsonObject& arguments) {
-  Route route = generate(RouteSettings{name, arguments});
+  const RouteSettings settings{name, arguments};
+  Route route = generate(settings);
   if (!route) return nothingOpened();
-  return push(route.page.release(), route.style);
+  return push(placed(route, settings), route.style);
 }
 
 Task<QVariant> Navigator::pushReplacementNamed(const QString& name, const QJsonObject& arguments,
                                                const QVariant& resultOfReplaced) {
-  Route route = generate(RouteSettings{name, arguments});
+  const RouteSettings settings{name, arguments};
+  Route route = generate(settings);
   if (!route) return nothingOpened();
   const int replaced = depth() - 1;
-  auto completion = insert(route.page.release(), route.style, false);
+  auto completion = insert(placed(route, settings), route.style, false);
   // The new page is on screen before the old one goes, so nothing flashes in between.
   if (replaced >= 0) endAt(replaced, resultOfReplaced);
   return resultOf(std::move(completion));
 }
 
 Task<QVariant> Navigator::pushNamedAndRemoveAll(const QString& name, const QJsonObject& arguments) {
-  Route route = generate(RouteSettings{name, arguments});
+  const RouteSettings settings{name, arguments};
+  Route route = generate(settings);
   if (!route) return nothingOpened();
-  auto completion = insert(route.page.release(), route.style, false);
+  auto completion = insert(placed(route, settings), route.style, false);
   while (depth() > 1) endAt(depth() - 2, QVariant());
   return resultOf(std::move(completion));
 }

@@ -148,6 +148,9 @@ private:
     bool entering = false;          // still in its entrance: the page below stays on screen
   };
 
+  // The generated page, at the place of its route and arguments, where the drafts of its fields
+  // are kept (design/field_drafts.h), unless it named its own.
+  static QWidget* placed(Route& route, const RouteSettings& settings);
   std::shared_ptr<detail::RouteCompletion> insert(QWidget* page, RouteStyle style, bool animate);
   void entered(QWidget* page);
   void left();

@@ -12,6 +12,8 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "core/provider.h"
 #include "design/dq.h"
@@ -22,58 +24,145 @@
 
 namespace halvo::design {
 
-TextController::TextController(const QString& text, QObject* parent) : QObject(parent), text_(text) {}
+TextController::TextController(const QString& text, QObject* parent)
+    : QObject(parent), text_(text), base_(text) {}
 
-void TextController::setText(const QString& text) {
+void TextController::setText(const QString& text) { change(text, false); }
+
+void TextController::edit(const QString& text) { change(text, true); }
+
+std::optional<FieldDraft> TextController::draft() const {
+  if (!edited_) return std::nullopt;
+  return FieldDraft{unsentText(), base_};
+}
+
+void TextController::restore(const FieldDraft& draft) {
+  base_ = draft.base;
+  change(draft.text, true);
+}
+
+void TextController::settle(const QString& saved) {
+  base_ = saved;
+  edited_ = text_ != saved;
+}
+
+void TextController::change(const QString& text, bool byUser) {
+  if (byUser)
+    edited_ = true;
+  else if (!edited_)
+    base_ = text;
   if (text == text_) return;
+  // The edit is the span between what the old and new text share at their start and their end.
+  const qsizetype shorter = std::min(text_.size(), text.size());
+  qsizetype head = 0;
+  while (head < shorter && text_.at(head) == text.at(head)) ++head;
+  qsizetype tail = 0;
+  while (tail < shorter - head && text_.at(text_.size() - 1 - tail) == text.at(text.size() - 1 - tail)) ++tail;
+  replaceText(text, head, text_.size() - head - tail, text.size() - head - tail);
+}
+
+void TextController::replaceText(const QString& text, qsizetype from, qsizetype removed, qsizetype inserted) {
+  moveSending(from, removed, inserted);
   text_ = text;
   emit textChanged(text_);
 }
 
-QString TextController::withoutSent(const QString& text, const QString& sent) {
-  if (sent.isEmpty()) return text;
-  const qsizetype at = text.indexOf(sent);
-  if (at < 0) return text;
+void TextController::moveSending(qsizetype from, qsizetype removed, qsizetype inserted) {
+  for (Sending& s : sending_) {
+    if (!s.intact) continue;
+    const qsizetype end = s.at + s.length;
+    if (from + removed <= s.at) {
+      s.at += inserted - removed;  // before it (typing at its very start is before it)
+    } else if (from >= end) {
+      // after it: it stays where it is
+    } else {
+      s.intact = false;  // inside it: the user changed what was sent
+    }
+  }
+}
+
+const TextController::Sending* TextController::sendingOf(quint64 id) const {
+  for (const Sending& s : sending_)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+namespace {
+
+// The span that taking [at, at + length) out of `text` removes: with the white space that joined
+// it to what stays.
+std::pair<qsizetype, qsizetype> sentSpan(const QString& text, qsizetype at, qsizetype length) {
+  const qsizetype end = at + length;
   const QString before = text.left(at);
-  const QString after = text.mid(at + sent.size());
+  const QString after = text.mid(end);
   // Typed after what was sent (the usual case): what follows, without the space that joined it.
   if (before.trimmed().isEmpty()) {
-    qsizetype from = 0;
-    while (from < after.size() && after.at(from).isSpace()) ++from;
-    return after.mid(from);
+    qsizetype to = end;
+    while (to < text.size() && text.at(to).isSpace()) ++to;
+    return {0, to};
   }
   // Typed before it (the cursor had been moved to the start).
   if (after.trimmed().isEmpty()) {
-    qsizetype end = before.size();
-    while (end > 0 && before.at(end - 1).isSpace()) --end;
-    return before.left(end);
+    qsizetype from = at;
+    while (from > 0 && text.at(from - 1).isSpace()) --from;
+    return {from, text.size()};
   }
-  return before + after;
+  return {at, end};
+}
+
+}  // namespace
+
+QString TextController::withoutSent(const QString& text, qsizetype at, qsizetype length) {
+  if (length <= 0 || at < 0 || at + length > text.size()) return text;
+  const auto [from, to] = sentSpan(text, at, length);
+  return text.left(from) + text.mid(to);
 }
 
 QString TextController::unsentText() const {
+  QList<Sending> spans;
+  for (const Sending& s : sending_)
+    if (s.intact && s.length > 0) spans << s;
+  // From the last one back, so the places of those before stay right; two sends that took the
+  // same text overlap, and what one took is not taken twice.
+  std::sort(spans.begin(), spans.end(), [](const Sending& a, const Sending& b) { return a.at > b.at; });
   QString rest = text_;
-  for (const QString& sent : sending_) rest = withoutSent(rest, sent);
+  qsizetype limit = rest.size();
+  for (const Sending& s : spans) {
+    if (s.at >= limit) continue;
+    const qsizetype length = std::min(s.at + s.length, limit) - s.at;
+    const auto [from, to] = sentSpan(rest, s.at, length);
+    rest = rest.left(from) + rest.mid(to);
+    limit = from;
+  }
   return rest;
 }
 
 SentText::SentText(TextController* field) : field_(field), text_(field ? field->text() : QString()) {
   if (field_ && !text_.isEmpty()) {
-    field_->sending_.append(text_);
-    held_ = true;
+    id_ = field_->nextSending_++;
+    field_->sending_.append(TextController::Sending{id_, 0, text_.size(), true});
   }
 }
 
 SentText::~SentText() { release(); }
 
 void SentText::release() {
-  if (held_ && field_) field_->sending_.removeOne(text_);
-  held_ = false;
+  if (id_ && field_) field_->sending_.removeIf([this](const TextController::Sending& s) { return s.id == id_; });
+  id_ = 0;
 }
 
 void SentText::removeFromField() {
+  if (!field_) return;
+  const TextController::Sending* mine = id_ ? field_->sendingOf(id_) : nullptr;
+  const std::optional<TextController::Sending> sent =
+      mine ? std::optional<TextController::Sending>(*mine) : std::nullopt;
   release();
-  if (field_) field_->setText(TextController::withoutSent(field_->text(), text_));
+  // Only what was sent, where it stands now; an edit inside it is the user's and stays.
+  if (!sent || !sent->intact || sent->length == 0) return;
+  const QString& text = field_->text_;
+  if (sent->at + sent->length > text.size()) return;
+  const auto [from, to] = sentSpan(text, sent->at, sent->length);
+  field_->replaceText(text.left(from) + text.mid(to), from, to - from, 0);
 }
 
 PaperField::PaperField(TextController* controller, PaperFieldOptions options, QWidget* parent)
@@ -124,6 +213,9 @@ PaperField::PaperField(TextController* controller, PaperFieldOptions options, QW
       applying_ = false;
     });
   }
+  // What the user typed here comes back when the page is built again (a full window's module
+  // pages are, after every trip to the ball).
+  if (controller_ && !o_.obscure) FieldDrafts::attach(this, controller_, o_.hint);
   setCursor(Qt::IBeamCursor);
   anim_.setDuration(kFocusMs);
   anim_.setEasingCurve(motion::easeOut());
@@ -196,10 +288,6 @@ bool PaperField::event(QEvent* e) {
   if (e->type() == DQ::changeEventType() || e->type() == QEvent::ParentChange || e->type() == QEvent::Show) {
     restyle();
   }
-  if (e->type() == QEvent::Show && !draftAsked_) {
-    draftAsked_ = true;
-    takeDraft();
-  }
   return QWidget::event(e);
 }
 
@@ -235,14 +323,6 @@ void PaperField::showControllerText(const QString& text) {
   line_->setCursorPosition(int(moved));
 }
 
-void PaperField::takeDraft() {
-  if (o_.obscure || o_.hint.isEmpty() || !controller_ || !controller_->text().isEmpty()) return;
-  auto* drafts = Provider::of<FieldDrafts>(this);
-  if (!drafts) return;
-  const QString draft = drafts->take(o_.hint);
-  if (!draft.isEmpty()) controller_->setText(draft);
-}
-
 void PaperField::updateHeight() {
   if (!multi_) return;
   if (o_.expands) {
@@ -273,7 +353,7 @@ void PaperField::applyEdit(const QString& proposed) {
     line_->setCursorPosition(pos);
   }
   if (multi_ && multi_->toPlainText() != kept) multi_->setPlainText(kept);
-  if (controller_) controller_->setText(kept);
+  if (controller_) controller_->edit(kept);
   applying_ = false;
   if (kept != old && o_.onChanged) o_.onChanged(kept);
 }

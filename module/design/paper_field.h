@@ -16,6 +16,8 @@
 class QLineEdit;
 class QPlainTextEdit;
 
+#include "design/field_drafts.h"
+
 namespace halvo::design {
 
 class PaperText;
@@ -26,23 +28,51 @@ class TextController : public QObject {
 public:
   explicit TextController(const QString& text = QString(), QObject* parent = nullptr);
   QString text() const { return text_; }
+  // The page's own change of the text (a load, a reset after a save).
   void setText(const QString& text);
+  // The user's edit (a field's typing): from now on the text is a draft over the text the
+  // controller held before (`base`).
+  void edit(const QString& text);
+  bool edited() const { return edited_; }
+  QString base() const { return base_; }
+  // What the user typed and did not send, over what they typed over; none before they typed.
+  std::optional<FieldDraft> draft() const;
+  // Takes back a kept draft, as the user's own text.
+  void restore(const FieldDraft& draft);
+  // `saved` reached the service: what the field holds beyond it is the draft from now on.
+  void settle(const QString& saved);
   // The text without what sends on their way took from it (SentText): what the user has typed
   // and not sent, the field's draft.
   QString unsentText() const;
 
-  // `text` with `sent` taken out once, with the white space that joined it to what is left;
-  // `text` as it is when it no longer holds `sent` (the user changed what was sent: their edit
-  // stays).
-  static QString withoutSent(const QString& text, const QString& sent);
+  // `text` without the `length` characters at `at` (what was sent, where it stands now), with
+  // the white space that joined them to what is left.
+  static QString withoutSent(const QString& text, qsizetype at, qsizetype length);
 
 signals:
   void textChanged(const QString& text);
 
 private:
   friend class SentText;
+  // Where a send's text stands in the field now: edits before it move it, edits after it leave
+  // it, and an edit inside it (the user changed what was sent) leaves it to the user.
+  struct Sending {
+    quint64 id;
+    qsizetype at;
+    qsizetype length;
+    bool intact;
+  };
+  // The span [from, from + removed) became `inserted` characters.
+  void moveSending(qsizetype from, qsizetype removed, qsizetype inserted);
+  void replaceText(const QString& text, qsizetype from, qsizetype removed, qsizetype inserted);
+  void change(const QString& text, bool byUser);
+  const Sending* sendingOf(quint64 id) const;
+
   QString text_;
-  QStringList sending_;  // taken by sends still on their way
+  QString base_;         // the text before the user's first edit
+  bool edited_ = false;  // the user has typed since the page last set the text
+  QList<Sending> sending_;  // taken by sends still on their way
+  quint64 nextSending_ = 1;
 };
 
 // What a send took from a field: its text when the send started. The user may type on while
@@ -71,7 +101,7 @@ private:
 
   QPointer<TextController> field_;
   QString text_;
-  bool held_ = false;
+  quint64 id_ = 0;  // its place among the field's sends; 0 when it holds none
 };
 
 enum class InputType { Text, Multiline, Number, Phone, Email, Url, Password };
@@ -135,8 +165,6 @@ private:
   void applyEdit(const QString& proposed);
   void updateHeight();
   void restyle();
-  // On the first show: the draft kept for this field's hint, when it is still empty.
-  void takeDraft();
   // Shows the controller's `text` in the editor, the cursor kept on the same character.
   void showControllerText(const QString& text);
 
@@ -147,7 +175,6 @@ private:
   bool focused_ = false;
   bool applying_ = false;
   bool struck_ = false;
-  bool draftAsked_ = false;
   QColor border_;
   QVariantAnimation anim_;
 };

@@ -162,6 +162,47 @@ TEST_F(LettersHomeEndToEnd, AQuestionTypedOnTheHomeIsStillThereAfterATripToTheBa
             question);
 }
 
+// The home's question is kept whichever module was shown last: typed on the home, then the diary
+// opened and the window closed to the ball twice (each next window opens on the diary, with the
+// home built under it and not shown), the question is still there and "妙计来" sends it.
+TEST_F(LettersHomeEndToEnd, AQuestionTypedOnTheHomeIsKeptWhenAnotherModuleWasShownLast) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
+  pause(800);
+  const std::optional<QPoint> ask = openAskBody(*w);
+  ASSERT_TRUE(ask) << "no ask body";
+  click(w->rect.topLeft() + fieldFor(*ask));
+  const QString question = QStringLiteral("Should I move to the coast");
+  typeText(question);
+  pause(300);
+  openModule(QStringLiteral("diary"));
+  pause(1000);
+  for (int trip = 0; trip < 2; ++trip) {
+    SCOPED_TRACE(trip);
+    keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+    ASSERT_TRUE(waitShown(desk.get(), kNote, 10000));
+    keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+    ASSERT_TRUE(waitShown(desk.get(), kBall, 10000));
+    pause(800);
+    second = launch();
+    ASSERT_TRUE(second->waitForFinished(15000));
+    w = waitShown(desk.get(), kFull, 10000);
+    ASSERT_TRUE(w);
+    pause(1500);
+  }
+  openModule(QStringLiteral("home"));
+  pause(1500);
+  keep(shot(w->rect), "e2e_home_9_back_from_the_diary");
+  click(w->rect.topLeft() + *ask);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask")) == 1; }, 10000))
+      << "no question was sent: the home forgot it";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/life_system/tipcase/ask"))[0]
+                .value(QStringLiteral("question"))
+                .toString(),
+            question);
+}
+
 // A question the service has taken is not a draft: after a trip to the note and back the field
 // is empty (what is typed there now is sent alone), and the first question went out once.
 TEST_F(LettersHomeEndToEnd, ASentQuestionDoesNotComeBackAfterATripToTheNote) {

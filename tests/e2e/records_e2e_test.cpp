@@ -23,6 +23,8 @@ using namespace halvo::e2e;
 
 class RecordsEndToEnd : public DeskEndToEnd {
 protected:
+  // The 补充说明 field on a to-do's page, in the window.
+  static inline const QPoint kDetailField{700, 240};
   // The to-do module with a new to-do titled `title` (its field, Return), the page kept as
   // `pageShot`; then its row opens the detail page.
   void addToDoAndOpenIt(const Shown& w, const QString& title, const char* pageShot) {
@@ -265,6 +267,46 @@ TEST_F(RecordsEndToEnd, AToDoWithTwoStepsOneTickedIsFoundAsItWasLeft) {
   pause(1000);
   keep(shot(w->rect), "e2e_todo_4_reopened");
   EXPECT_EQ(storedSteps(), (QStringList{QStringLiteral("Outline:done"), QStringLiteral("Draft:open")}));
+}
+
+// A page pushed above a module's root keeps what was typed into it across a trip to the ball:
+// the 补充说明 typed on a to-do's page and not saved is there again when the same to-do opens in
+// the next full window, and leaving the page saves it.
+TEST_F(RecordsEndToEnd, TheDetailTypedOnAToDosPageIsThereAgainAfterATripToTheBall) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  ASSERT_NO_FATAL_FAILURE(addToDoAndOpenIt(*w, QStringLiteral("Call the landlord"), nullptr));
+  click(w->rect.topLeft() + kDetailField);
+  const QString detail = QStringLiteral("Ask about the heating");
+  typeText(detail);
+  pause(300);
+  keep(shot(w->rect), "e2e_todo_5_detail_typed");
+
+  // Note, ball, then the full window again (a second start wakes it), on the to-do list.
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kNote, 10000));
+  keyModifiersFirst(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000));
+  pause(800);
+  EXPECT_EQ(requestsTo(QStringLiteral("/user/todo/update_detail")), 0);
+  second = launch();
+  ASSERT_TRUE(second->waitForFinished(15000));
+  w = waitShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w);
+  pause(1500);
+  click(w->rect.topLeft() + QPoint(440, 390));
+  pause(1000);
+  keep(shot(w->rect), "e2e_todo_6_detail_back");
+  // Back to the list: the page saves what was typed.
+  click(w->rect.topLeft() + QPoint(327, 36));
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/user/todo/update_detail")) > 0; }, 10000))
+      << "the detail typed before the trip was lost";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/user/todo/update_detail"))
+                .back()
+                .value(QStringLiteral("detail"))
+                .toString(),
+            detail);
 }
 
 // The deadline picker on a to-do's detail page draws its calendar on the real window, in the

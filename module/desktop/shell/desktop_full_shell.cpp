@@ -400,24 +400,14 @@ void DesktopFullShell::keepDrafts() {
     services_.bus->forgetFieldDrafts();
     return;
   }
+  // Every page of every module's stack, not only the root: what the user typed and did not send
+  // is kept by its page's place. The drafts of modules and fields the user did not touch this
+  // time stay as they are (a module's page that was built and never shown has not taken its
+  // drafts back yet), until they are sent or the user changes.
   const QList<PageSpec>& all = specs();
   for (auto it = hosts_.cbegin(); it != hosts_.cend(); ++it) {
-    QWidget* page = it.value()->rootPage();
-    if (!page || it.key() < 0 || it.key() >= all.size()) continue;
-    design::FieldDrafts* drafts = services_.bus->fieldDrafts(user_, all[it.key()].id);
-    drafts->clear();
-    // The root page's own fields (pages pushed above it are not kept), without what a send on its
-    // way took from them (a sent text is not a draft); a hint two fields share would not say
-    // which one a draft is for.
-    QList<design::PaperField*> fields;
-    QHash<QString, int> perHint;
-    for (design::PaperField* field : page->findChildren<design::PaperField*>()) {
-      if (field->obscured() || field->hint().isEmpty()) continue;
-      fields << field;
-      ++perHint[field->hint()];
-    }
-    for (design::PaperField* field : fields)
-      if (perHint.value(field->hint()) == 1) drafts->keep(field->hint(), field->draftText());
+    if (it.key() < 0 || it.key() >= all.size()) continue;
+    services_.bus->fieldDrafts(user_, all[it.key()].id)->keepFrom(it.value());
   }
 }
 

@@ -56,7 +56,9 @@ LedgerHooks hooksFor(QWidget* page) {
     return AppUi::confirm(page, std::move(title), std::move(content), std::move(ok));
   };
   hooks.close = [page](bool result) {
-    if (Navigator* nav = Navigator::of(page)) nav->pop(result);
+    // This page's own route, and only while it is one: a page already on its way out (left by
+    // its back step while a save's close was still to come) ends nothing else.
+    if (Navigator* nav = Navigator::of(page)) nav->removeRoute(page, result);
   };
   return hooks;
 }
@@ -89,8 +91,10 @@ AmountEdit::AmountEdit(design::TextController* controller, const QColor& ink, co
       setText(kept);
       setCursorPosition(std::clamp(cursor, 0, int(kept.size())));
     }
-    if (ctrl) ctrl->setText(kept);
+    if (ctrl) ctrl->edit(kept);
   });
+  // What is typed here comes back when the page is built again (design/field_drafts.h).
+  design::FieldDrafts::attach(this, controller, u("金额"));
   connect(controller, &design::TextController::textChanged, this, [this](const QString& text) {
     if (text != this->text()) setText(text);
   });

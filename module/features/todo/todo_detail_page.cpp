@@ -22,6 +22,7 @@
 #include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
+#include "design/field_drafts.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
@@ -53,6 +54,10 @@ QWidget* column(int spacing = 8) {
 
 TodoDetailPage::TodoDetailPage(TodoItem todo, QWidget* parent) : LetterPage(parent) {
   setObjectName(QStringLiteral("TodoDetailPage"));
+  // What is typed here and not saved comes back when this to-do's page opens again (a full
+  // window's pages are built anew after a trip to the ball).
+  design::FieldDrafts::setPlace(this, QStringLiteral("todo-detail?") +
+                                          (todo.hasOwnId ? todo.todoId : QStringLiteral("#") + todo.title));
   TodoDetailPageState::Hooks hooks;
   hooks.api = [this] { return tipcase::apiOf(this); };
   hooks.moruId = [this] { return tipcase::moruIdOf(this); };

@@ -47,27 +47,52 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 
 // ---- The field itself
 
-// What a send takes out of a field that the user went on typing in.
-TEST(SentTextTest, TakesOutOnlyWhatWasSent) {
+// What a send takes out of a field that the user went on typing in: what it sent, where that
+// stands now (found by the edits made since, never by searching the text), with the white space
+// that joined it to the rest; an edit inside what was sent is the user's and stays whole.
+TEST(SentTextTest, TakesOutOnlyWhatWasSentWhereItStands) {
   struct Case {
-    const char* now;
     const char* sent;
+    std::vector<const char*> edits;  // the field's text after each edit while the send waits
     const char* left;
   } const cases[] = {
-      {"write report", "write report", ""},                  // nothing typed since
-      {"write reportbuy milk", "write report", "buy milk"},  // typed on at the end
-      {"write report buy milk", "write report", "buy milk"},
-      {"write report\nwindy", "write report", "windy"},  // on a new line
-      {"also: write report", "write report", "also:"},   // typed before it
-      {"write rep", "write report", "write rep"},        // the user changed what was sent
-      {"", "write report", ""},                          // emptied meanwhile
-      {"buy milk", "", "buy milk"},                      // nothing was sent
-      {"一件事 和另一件", "一件事", "和另一件"},
+      {"write report", {}, ""},                                         // nothing typed since
+      {"write report", {"write reportbuy milk"}, "buy milk"},           // typed on at the end
+      {"write report", {"write report ", "write report buy milk"}, "buy milk"},
+      {"write report", {"write report\nwindy"}, "windy"},               // on a new line
+      {"write report", {"also: write report"}, "also:"},                // typed before it
+      {"write report", {"write rep"}, "write rep"},                     // the user changed what was sent
+      {"write report", {""}, ""},                                       // emptied meanwhile
+      {"一件事", {"一件事 和另一件"}, "和另一件"},
+      // Rewritten while the send waited: the sent words stand inside new text, which stays.
+      {"买菜", {"明天买菜和做饭"}, "明天买菜和做饭"},
+      {"买菜", {"", "明天买菜和做饭"}, "明天买菜和做饭"},
+      // The same words typed again after it: the sent ones go, the new ones stay.
+      {"买菜", {"买菜 买菜和做饭"}, "买菜和做饭"},
+      // Typed around it, one side after the other: it is still the sent text, where it stands.
+      {"买菜", {"明天买菜", "明天买菜和做饭"}, "明天和做饭"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.now);
-    EXPECT_EQ(design::TextController::withoutSent(u(c.now), u(c.sent)), u(c.left));
+    SCOPED_TRACE(c.edits.empty() ? c.sent : c.edits.back());
+    design::TextController field(u(c.sent));
+    design::SentText sent(&field);
+    for (const char* edit : c.edits) field.setText(u(edit));
+    EXPECT_EQ(field.unsentText(), u(c.left));  // the draft while it waits
+    sent.removeFromField();
+    EXPECT_EQ(field.text(), u(c.left));
   }
+  EXPECT_EQ(design::TextController::withoutSent(u("明天买菜和做饭"), 2, 2), u("明天和做饭"));
+  EXPECT_EQ(design::TextController::withoutSent(u("买菜 明天"), 0, 2), u("明天"));
+}
+
+// Nothing was sent: the field is left alone.
+TEST(SentTextTest, AnEmptySendTakesNothing) {
+  design::TextController field;
+  design::SentText sent(&field);
+  field.setText(QStringLiteral("buy milk"));
+  EXPECT_EQ(field.unsentText(), QStringLiteral("buy milk"));
+  sent.removeFromField();
+  EXPECT_EQ(field.text(), QStringLiteral("buy milk"));
 }
 
 // While a send is on its way its text is not the field's draft; once it failed, it is again.
@@ -500,6 +525,62 @@ TEST_F(InputAcrossCallsTest, TheDiaryEditorSavesOnEveryWayBack) {
                 QStringLiteral("Walked by the river at dusk"));
       EXPECT_TRUE(result->toBool()) << "the list under it would not read the entry again";
     }
+    settle();
+    EXPECT_EQ(nav->depth(), 2) << "left more than once";
+    nav->pop(QVariant());
+    settle();
+  }
+}
+
+// Words typed into the diary editor while its save is on its way are not lost: the editor stays
+// open with them once the save is back (the service got the text as it was at "保存"), and a way
+// back saves them; Esc pressed while the save is still on its way waits for it and saves them too.
+TEST_F(InputAcrossCallsTest, TheDiaryEditorKeepsWordsTypedWhileItSaves) {
+  for (const bool escDuringTheSave : {false, true}) {
+    SCOPED_TRACE(escDuringTheSave ? "Esc during the save" : "Esc after it");
+    resetRecords();
+    auto gate = std::make_shared<ReplyGate>();
+    answer(
+        {"/diary_v2/submit"}, gate,
+        [](const RecordedRequest& r) {
+          if (r.path == "/diary_v2/detail")
+            return std::string(R"({"code":0,"data":{"diary_id":"d1","content":"Walked by the river"}})");
+          return std::string(R"({"code":0,"data":{}})");
+        },
+        1);
+    nav->push(new QWidget);
+    auto* page = new diary::DiaryDetailPage(QStringLiteral("d1"));
+    std::optional<QVariant> result;
+    [](Task<QVariant> route, std::optional<QVariant>* out) -> Task<> { *out = co_await std::move(route); }(
+                                                               nav->push(page), &result);
+    QPointer<diary::DiaryDetailPage> detail(page);
+    ASSERT_TRUE(spinUntil([&] { return detail->bodyName() == QLatin1String("reading"); }, 10000));
+    click(detail->scaffold()->header()->actionPill());
+    settle();
+    auto* field = detail->scaffold()->findChild<design::PaperField*>();
+    ASSERT_TRUE(field);
+    typeAtEnd(field, QStringLiteral(" at dusk"));
+    click(detail->scaffold()->header()->actionPill());  // 保存
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/diary_v2/submit").size() == 1; }, 10000));
+    typeAtEnd(field, QStringLiteral(", then rain"));
+    if (escDuringTheSave) goBack(detail, WayBack::Esc);
+    gate->release();
+    if (!escDuringTheSave) {
+      ASSERT_TRUE(spinUntil([&] { return !detail->state()->saving; }, 10000));
+      settle();
+      ASSERT_EQ(detail->bodyName(), QStringLiteral("editing")) << "the editor closed over unsaved words";
+      field = detail->scaffold()->findChild<design::PaperField*>();
+      ASSERT_TRUE(field);
+      EXPECT_EQ(field->text(), QStringLiteral("Walked by the river at dusk, then rain"));
+      goBack(detail, WayBack::Esc);
+    }
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }, 10000)) << "the page did not leave";
+    const std::vector<RecordedRequest> saves = requestsTo("/diary_v2/submit");
+    ASSERT_EQ(saves.size(), 2u) << "the words typed during the save were not saved";
+    EXPECT_EQ(jsonOf(saves[0].body).value(QStringLiteral("content")).toString(),
+              QStringLiteral("Walked by the river at dusk"));
+    EXPECT_EQ(jsonOf(saves[1].body).value(QStringLiteral("content")).toString(),
+              QStringLiteral("Walked by the river at dusk, then rain"));
     settle();
     EXPECT_EQ(nav->depth(), 2) << "left more than once";
     nav->pop(QVariant());

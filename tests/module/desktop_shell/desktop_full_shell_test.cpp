@@ -11,6 +11,8 @@
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/dock/desktop_dock.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "design/paper_field.h"
+#include "features/todo/todo_detail_page.h"
 #include "routes/placeholder_page.h"
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
@@ -1084,6 +1086,71 @@ TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly
   note = noteEditor();
   ASSERT_TRUE(note);
   EXPECT_EQ(textOf(note), QString());
+}
+
+// Not only a module's root page: a page pushed above it (a to-do's page) keeps what was typed
+// into it across full windows, and gets it back when the same page opens again (another to-do's
+// page does not). And every module keeps its drafts, whichever module was shown last: the home,
+// built and never shown in a window that opened on the diary, still has its question after two
+// such windows.
+TEST_F(FullShellTest, PushedPagesAndModulesNotShownLastKeepTheirDrafts) {
+  LoopbackHttpServer server;
+  serve(server, R"({"code":0,"data":{}})");
+  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
+  Provider::on(root.get())->provide<AuthService>(&auth);
+  Provider::on(root.get())->provide<StorageService>(&storage);
+  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  const auto questionEditor = [&]() -> QPlainTextEdit* {
+    auto* field = root->findChild<QWidget*>(QStringLiteral("guideHomeInputKey"));
+    return field ? field->findChild<QPlainTextEdit*>() : nullptr;
+  };
+  const auto nextFullWindow = [&] {
+    delete shell;
+    settle();
+    makeShell();
+    settle();
+  };
+  // The page of to-do `id` opened above the to-do module's root.
+  const auto openToDo = [&](const char* id) {
+    shell->openModuleById(QStringLiteral("todo"));
+    settle();
+    TodoItem item;
+    item.todoId = QString::fromLatin1(id);
+    item.title = QStringLiteral("Call the landlord");
+    auto* page = new todo::TodoDetailPage(item);
+    shell->hostAt(shell->state().selected())->navigator()->push(page);
+    settle();
+    return QPointer<todo::TodoDetailPage>(page);
+  };
+
+  makeShell();
+  settle();
+  click(root->findChild<QWidget*>(QStringLiteral("segmentAskHover")));
+  ASSERT_TRUE(spinUntil([&] { return questionEditor() != nullptr; }));
+  questionEditor()->setFocus();
+  QTest::keyClicks(questionEditor(), QStringLiteral("closer to home"));
+  QPointer<todo::TodoDetailPage> detail = openToDo("7");
+  ASSERT_TRUE(detail && detail->detailField());
+  detail->detailField()->editor()->setFocus();
+  QTest::keyClicks(detail->detailField()->editor(), QStringLiteral("ask about the heating"));
+  // The diary is shown last: the next windows open on it, the home built under it and not shown.
+  shell->openModuleById(QStringLiteral("diary"));
+  settle();
+
+  nextFullWindow();
+  nextFullWindow();
+  detail = openToDo("8");
+  ASSERT_TRUE(detail && detail->detailField());
+  EXPECT_EQ(detail->detailField()->text(), QString()) << "another to-do took this one's draft";
+  shell->hostAt(shell->state().selected())->navigator()->pop(QVariant());
+  settle();
+  detail = openToDo("7");
+  ASSERT_TRUE(detail && detail->detailField());
+  EXPECT_EQ(detail->detailField()->text(), QStringLiteral("ask about the heating"));
+  shell->openModuleById(QStringLiteral("home"));
+  settle();
+  ASSERT_NE(questionEditor(), nullptr) << "the ask mode was not kept";
+  EXPECT_EQ(questionEditor()->toPlainText(), QStringLiteral("closer to home"));
 }
 
 // A trip to the capture panel, the note or the ball builds the full window anew: it comes back
