@@ -73,6 +73,9 @@ Task<> DiaryDetailPageState::load() {
 
 void DiaryDetailPageState::startEdit() {
   editCtrl->setText(content());
+  // The entry's text is what the user types over (a draft kept from an earlier window over this
+  // same text comes back into the editor).
+  editCtrl->settle(content());
   editing = true;
   emit changed();
 }
@@ -114,7 +117,11 @@ Task<> DiaryDetailPageState::save() {
   QJsonObject next = *data;
   next.insert(QString::fromUtf8("content"), text);
   data = next;
-  editing = false;
+  // What was typed while the save was on its way is not saved yet: the editor stays open with
+  // it (and a way back saves it too); only an editor that holds what was saved goes back to
+  // reading.
+  editCtrl->settle(text);
+  editing = editCtrl->text().trimmed() != text;
   saving = false;
   saved = true;
   if (hooks_.wrote) hooks_.wrote();
