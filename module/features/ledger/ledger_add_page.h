@@ -2,6 +2,7 @@
 // note of a new record or of the record being edited, and the save.
 #pragma once
 
+#include "design/route_host.h"
 #include "features/ledger/ledger_add_state.h"
 #include "widgets/tipcase_views.h"
 
@@ -22,10 +23,14 @@ namespace halvo::ledger {
 
 class AmountEdit;
 
-class LedgerAddPage : public tipcase::LetterPage {
+class LedgerAddPage : public tipcase::LetterPage, public design::PageBackStep {
   Q_OBJECT
 public:
   explicit LedgerAddPage(QString recordId, QWidget* parent = nullptr, Clock* clock = nullptr);
+
+  // Every way back: a changed form is saved (or, when it cannot be, given up after asking)
+  // before the page leaves.
+  void backStep() override { state_->requestBack(); }
 
   bool isEdit() const { return state_->isEdit(); }
   LedgerAddPageState* state() const { return state_; }

@@ -2,8 +2,10 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "core/async/delay.h"
+#include "core/async/signal.h"
 #include "core/network/api.h"
 #include "core/platform/clock.h"
 #include "core/utf8.h"
@@ -157,12 +159,14 @@ Task<> LedgerAddPageState::loadRecord() {
 
 void LedgerAddPageState::setDirection(const QString& next) {
   if (next == direction) return;
+  picked_ = true;
   direction = next;
   category.clear();
   emit changed();
 }
 
 void LedgerAddPageState::pickCategory(const QString& name) {
+  if (name != category) picked_ = true;
   category = name;
   emit changed();
 }
@@ -209,6 +213,7 @@ Task<> LedgerAddPageState::save() {
     if (self) {
       saving = false;
       emit changed();
+      emit saveEnded();
     }
     if (toast) toast(failure);
     co_return;
@@ -216,9 +221,54 @@ Task<> LedgerAddPageState::save() {
   if (!self) co_return;
   saved = true;
   emit changed();
+  emit saveEnded();
   co_await delay(clock_, kCloseDelay);
   if (!self) co_return;
   if (hooks_.close) hooks_.close(true);
+}
+
+bool LedgerAddPageState::changedByUser() const {
+  if (picked_) return true;
+  for (const design::TextController* input : {amountInput, merchantInput, noteInput})
+    if (input->edited() && input->text() != input->base()) return true;
+  return false;
+}
+
+Task<> LedgerAddPageState::requestBack() {
+  if (backing_) co_return;
+  QPointer<LedgerAddPageState> self(this);
+  // Until this way back ends, however it ends, another one does nothing.
+  backing_ = true;
+  const auto done = qScopeGuard([self] {
+    if (self) self->backing_ = false;
+  });
+  while (saving && !saved) {
+    co_await awaitSignal(this, &LedgerAddPageState::saveEnded);
+    if (!self) co_return;
+  }
+  if (saved || !changedByUser()) {
+    if (hooks_.close) hooks_.close(saved);
+    co_return;
+  }
+  const bool saveable = (!isEdit() || recordLoaded) && LedgerCommon::entryFen(amountInput->text()).has_value() &&
+                        !category.isEmpty();
+  if (saveable) {
+    co_await save();
+    if (!self) co_return;
+    // Not saved (the reason is shown): the form stays as it is.
+    if (saved && hooks_.close) hooks_.close(true);
+    co_return;
+  }
+  // Nothing that can be saved: leaving throws the change away, which the user says.
+  bool giveUp = !hooks_.confirm;
+  if (hooks_.confirm) {
+    giveUp = co_await hooks_.confirm(u("放弃修改"),
+                                     isEdit() ? u("这笔账目的修改还不能保存（金额或分类没填好）。放弃修改并返回吗？")
+                                              : u("这一笔还不能保存（金额或分类没填好）。放弃并返回吗？"),
+                                     u("放弃"));
+  }
+  if (!self || !giveUp) co_return;
+  if (hooks_.close) hooks_.close(false);
 }
 
 }  // namespace halvo::ledger

@@ -63,9 +63,19 @@ public:
   void setDirection(const QString& next);
   void pickCategory(const QString& name);
   Task<> save();
+  // Whether the user changed the form: a text typed over (a draft taken back counts), the
+  // direction or the category picked.
+  bool changedByUser() const;
+  // Every way back from the form (Esc, Alt+Left, the back control): a save on its way is waited
+  // for; a changed form is saved before the page closes, and the page stays when that fails; a
+  // changed form that cannot be saved (no amount, no category) asks whether to give the change
+  // up. Asked again while it runs, it does nothing more: the page closes once.
+  Task<> requestBack();
 
 signals:
   void changed();
+  // A save to the service has ended, saved or not.
+  void saveEnded();
 
 private:
   bool applyCategories(const QJsonObject& reply);
@@ -74,6 +84,8 @@ private:
   QString recordId_;
   LedgerHooks hooks_;
   Clock* clock_;
+  bool picked_ = false;   // the user chose the direction or the category
+  bool backing_ = false;  // a way back is running
 };
 
 }  // namespace halvo::ledger

@@ -4,9 +4,11 @@
 // statistics' chips and bars.
 #include "features/ledger/ledger_views.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/app_ui.h"
 #include "app/navigator.h"
 #include "design/glow_button.h"
 #include "design/liquid_hover.h"
@@ -296,6 +298,84 @@ TEST_F(LedgerViewsTest, TheHomeReloadsAfterARecordIsEdited) {
   click(record->scaffold()->header()->backButton());
   ASSERT_TRUE(spinUntil([&] { return nav->currentPage() == home; }));
   EXPECT_TRUE(spinUntil([&] { return listRequests() > lists && started(kOverview) > overviews; }));
+}
+
+// Every way back from "编辑账目" goes through the page's own back step, as on the diary and to-do
+// pages: a changed record is saved before the page leaves (Esc, Alt+Left, the back control), one
+// that cannot be saved (the amount emptied) asks before the change is given up, and an untouched
+// one leaves sending nothing. Nothing is thrown away without a word.
+TEST_F(LedgerViewsTest, EveryWayBackFromTheEditorSavesOrAsks) {
+  answer("/ledger/detail", R"({"code":0,"data":{"record_id":"1","direction":"expense","amount":"20",
+      "category":"餐饮","trans_time":"2026-01-05 12:30:45"}})");
+  answer("/ledger/update", R"({"code":0})");
+  enum class Way { Esc, AltLeft, BackControl };
+  struct Row {
+    const char* amount;  // typed over the record's amount; none: left as it is
+    Way way;
+    bool giveUp;     // the answer when the page asks
+    bool leaves;     // the page closes
+    double updated;  // the amount sent, 0 when nothing is
+  } const rows[] = {
+      {"26", Way::Esc, false, true, 26},         {"27", Way::AltLeft, false, true, 27},
+      {"28", Way::BackControl, false, true, 28}, {"", Way::Esc, true, true, 0},
+      {"", Way::Esc, false, false, 0},           {nullptr, Way::Esc, false, true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.amount ? row.amount : "untouched") + " " + std::to_string(int(row.way)) +
+                 (row.giveUp ? " given up" : ""));
+    const size_t updatesBefore = bodiesTo("/ledger/update").size();
+    nav->push(new QWidget);
+    auto* page = new LedgerAddPage(QStringLiteral("1"), nullptr, &clock);
+    std::optional<QVariant> result;
+    [](Task<QVariant> route, std::optional<QVariant>* out) -> Task<> { *out = co_await std::move(route); }(
+                                                               nav->push(page), &result);
+    QPointer<LedgerAddPage> edit(page);
+    ASSERT_TRUE(spinUntil([&] { return edit->amountField() && edit->state()->recordLoaded; }));
+    settle();
+    if (row.amount) {
+      edit->amountField()->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(edit->amountField(), Qt::Key_A, Qt::ControlModifier);
+      if (*row.amount)
+        typeText(edit->amountField(), u(row.amount));
+      else
+        QTest::keyClick(edit->amountField(), Qt::Key_Backspace);
+    }
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : edit.data();
+    switch (row.way) {
+      case Way::Esc:
+        QTest::keyClick(focus, Qt::Key_Escape);
+        break;
+      case Way::AltLeft:
+        QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+        break;
+      case Way::BackControl:
+        click(edit->scaffold()->header()->backButton());
+        break;
+    }
+    if (row.amount && !*row.amount) {
+      ASSERT_TRUE(spinUntil([&] { return AppUi::confirmDialog() != nullptr; }, 5000)) << "leaving did not ask";
+      settle();
+      auto* button = AppUi::confirmDialog()->findChild<QPushButton*>(row.giveUp ? QStringLiteral("ok")
+                                                                                : QStringLiteral("cancel"));
+      ASSERT_TRUE(button);
+      button->click();
+    }
+    settle();
+    clock.advance(LedgerAddPageState::kCloseDelay);
+    settle();
+    EXPECT_EQ(result.has_value(), row.leaves);
+    const std::vector<QJsonObject> updates = bodiesTo("/ledger/update");
+    if (row.updated > 0) {
+      ASSERT_EQ(updates.size(), updatesBefore + 1) << "the change was not saved";
+      EXPECT_EQ(updates.back().value("amount").toDouble(), row.updated);
+      EXPECT_TRUE(result && result->toBool()) << "the record page would not read the record again";
+    } else {
+      EXPECT_EQ(updates.size(), updatesBefore);
+    }
+    EXPECT_EQ(nav->depth(), row.leaves ? 2 : 3) << "left more or less than once";
+    while (nav->depth() > 1) nav->removeRoute(nav->currentPage());
+    settle();
+  }
 }
 
 TEST_F(LedgerViewsTest, ListSelectsAndPicksAMonth) {
