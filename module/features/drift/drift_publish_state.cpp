@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 #include "core/network/api.h"
 #include "core/utf8.h"
 #include "design/paper_field.h"
@@ -58,8 +60,8 @@ Task<> DriftPublishPageState::generateOptions() {
   } else if (texts.isEmpty()) {
     hooks_.say(u("AI 没给出建议，自己写几个吧"));
   } else {
-    replaceOptions(texts);
-    hooks_.cheer(u("已生成 ") + QString::number(texts.size()) + u(" 个选项"));
+    const int filled = fillEmptyOptions(texts);
+    hooks_.cheer(u("已生成 ") + QString::number(filled) + u(" 个选项"));
   }
   generating = false;
   emit changed();
@@ -134,11 +136,22 @@ QStringList DriftPublishPageState::filledOptions() const {
   return out;
 }
 
-void DriftPublishPageState::replaceOptions(const QStringList& texts) {
-  for (design::TextController* c : optionControllers) c->deleteLater();
-  optionControllers.clear();
-  for (const QString& t : texts) optionControllers.append(new design::TextController(t, this));
+int DriftPublishPageState::fillEmptyOptions(const QStringList& texts) {
+  // What the user typed (also while the suggestions were on their way) stays: the suggestions go
+  // into the fields left empty, in order, and those left over into new fields; one the user has
+  // written already is not suggested twice.
+  QStringList fresh;
+  const QStringList typed = filledOptions();
+  for (const QString& text : texts) {
+    const QString t = text.trimmed();
+    if (!t.isEmpty() && !typed.contains(t) && !fresh.contains(t)) fresh << t;
+  }
+  int next = 0;
+  for (design::TextController* c : std::as_const(optionControllers))
+    if (next < fresh.size() && c->text().trimmed().isEmpty()) c->setText(fresh.at(next++));
+  for (; next < fresh.size(); ++next) optionControllers.append(new design::TextController(fresh.at(next), this));
   emit changed();
+  return static_cast<int>(fresh.size());
 }
 
 }  // namespace halvo::drift

@@ -49,7 +49,9 @@ signals:
   void changed();
 
 private:
-  void replaceOptions(const QStringList& texts);
+  // Puts suggested options into the fields the user left empty (and new ones after them); says
+  // how many went in.
+  int fillEmptyOptions(const QStringList& texts);
 
   DriftHooks hooks_;
 };

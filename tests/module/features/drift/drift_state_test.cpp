@@ -501,7 +501,7 @@ TEST_F(DriftPublishStateTest, AFailedPublishKeepsTheFormAndEndsTheBusyState) {
   EXPECT_EQ(fieldTexts(*s), (QStringList{u("A"), u("B")}));
 }
 
-TEST_F(DriftPublishStateTest, SuggestedOptionsReplaceTheFieldsOnlyWhenThereAreSome) {
+TEST_F(DriftPublishStateTest, SuggestedOptionsFillOnlyTheFieldsLeftEmpty) {
   auto s = form(u("周末去哪"), {u("我写的"), QString()});
   waitFor(s->generateOptions());
   EXPECT_EQ(pageToasts.last(), u("AI 没给出建议，自己写几个吧"));
@@ -511,9 +511,14 @@ TEST_F(DriftPublishStateTest, SuggestedOptionsReplaceTheFieldsOnlyWhenThereAreSo
   EXPECT_EQ(pageToasts.last(), u("AI 没给出建议，自己写几个吧"));
   EXPECT_EQ(fieldTexts(*s), (QStringList{u("我写的"), QString()}));
 
-  answer(kGenerate, R"({"code":0,"data":["爬山",{"text":"看展"},{"option_text":"睡觉"},""]})");
-  waitFor(s->generateOptions());
-  EXPECT_EQ(fieldTexts(*s), (QStringList{u("爬山"), u("看展"), u("睡觉")}));
+  // The user's option stays, and so does one typed while the suggestions were on their way; the
+  // suggestions go into the empty field and new ones after it, the one the user wrote not twice.
+  s->addOption();
+  answer(kGenerate, R"({"code":0,"data":["爬山",{"text":"看展"},{"option_text":"睡觉"},"","我写的"]})");
+  Task<> generating = s->generateOptions();
+  s->optionControllers[1]->setText(u("看电影"));
+  waitFor(std::move(generating));
+  EXPECT_EQ(fieldTexts(*s), (QStringList{u("我写的"), u("看电影"), u("爬山"), u("看展"), u("睡觉")}));
   EXPECT_EQ(successes.last(), u("已生成 3 个选项"));
   EXPECT_FALSE(s->generating);
   const QJsonObject sent = bodiesTo(kGenerate).at(0);
@@ -526,7 +531,7 @@ TEST_F(DriftPublishStateTest, SuggestedOptionsReplaceTheFieldsOnlyWhenThereAreSo
   answer(kGenerate, R"({"code":0,"data":{"options":"A,B"}})");
   waitFor(s->generateOptions());
   EXPECT_EQ(pageToasts.last(), u("生成失败，请稍后再试"));
-  EXPECT_EQ(fieldTexts(*s).size(), 3);
+  EXPECT_EQ(fieldTexts(*s).size(), 5);
 
   auto blank = form(u("  "), {});
   waitFor(blank->generateOptions());
