@@ -135,4 +135,37 @@ TEST_F(LedgerEndToEnd, AnExpenseAndAnIncomeGiveTheTotalsADeleteTakesItsShareOffA
   keep(shot(w->rect), "e2e_ledger_5_stats");
 }
 
+// Esc on "编辑账目" goes through the page's own back step: the amount changed from 20 to 26 is
+// saved before the page leaves, not thrown away.
+TEST_F(LedgerEndToEnd, EscOnAnEditedRecordSavesTheEdit) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  openModule(QStringLiteral("ledger"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/ledger/overview")) > 0; }, 10000));
+  pause(800);
+  addRecord(*w, false, QStringLiteral("20"), "e2e_ledger_9_twenty");
+  const QPoint page = w->rect.topLeft();
+  const int details = requestsTo(QStringLiteral("/ledger/detail"));
+  click(page + kFirstRow);  // the record's page
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/ledger/detail")) > details; }, 10000));
+  pause(800);
+  click(page + kStatsPill);  // "编辑", at the right end of the header
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/ledger/detail")) > details + 1; }, 10000))
+      << "the editor did not open";
+  pause(800);
+  click(page + kAmountField);
+  pause(200);
+  keyWith(XK_a, {XK_Control_L});
+  typeText(QStringLiteral("26"));
+  pause(300);
+  keep(shot(w->rect), "e2e_ledger_10_edited");
+  keyWith(XK_Escape, {});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/ledger/update")) == 1; }, 10000))
+      << "Esc threw the edit away";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/ledger/update")).at(0).value(QStringLiteral("amount")).toDouble(), 26.0);
+  EXPECT_EQ(records().at(0).toObject().value(QStringLiteral("amount")).toString(), QStringLiteral("26.00"));
+  pause(1000);
+  keep(shot(w->rect), "e2e_ledger_11_saved");
+}
+
 }  // namespace
