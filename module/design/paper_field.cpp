@@ -38,6 +38,7 @@ std::optional<FieldDraft> TextController::draft() const {
 
 void TextController::restore(const FieldDraft& draft) {
   base_ = draft.base;
+  edited_ = true;
   change(draft.text, true);
 }
 
@@ -47,11 +48,12 @@ void TextController::settle(const QString& saved) {
 }
 
 void TextController::change(const QString& text, bool byUser) {
+  // An editor also reports a change of its text's format: only a changed text is an edit.
+  if (text == text_) return;
   if (byUser)
     edited_ = true;
   else if (!edited_)
     base_ = text;
-  if (text == text_) return;
   // The edit is the span between what the old and new text share at their start and their end.
   const qsizetype shorter = std::min(text_.size(), text.size());
   qsizetype head = 0;

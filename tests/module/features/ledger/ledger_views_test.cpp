@@ -324,7 +324,8 @@ TEST_F(LedgerViewsTest, EveryWayBackFromTheEditorSavesOrAsks) {
     SCOPED_TRACE(std::string(row.amount ? row.amount : "untouched") + " " + std::to_string(int(row.way)) +
                  (row.giveUp ? " given up" : ""));
     const size_t updatesBefore = bodiesTo("/ledger/update").size();
-    nav->push(new QWidget);
+    nav->push(new QWidget);  // the record's page the editor was opened from
+    const int under = nav->depth();
     auto* page = new LedgerAddPage(QStringLiteral("1"), nullptr, &clock);
     std::optional<QVariant> result;
     [](Task<QVariant> route, std::optional<QVariant>* out) -> Task<> { *out = co_await std::move(route); }(
@@ -372,8 +373,9 @@ TEST_F(LedgerViewsTest, EveryWayBackFromTheEditorSavesOrAsks) {
     } else {
       EXPECT_EQ(updates.size(), updatesBefore);
     }
-    EXPECT_EQ(nav->depth(), row.leaves ? 2 : 3) << "left more or less than once";
-    while (nav->depth() > 1) nav->removeRoute(nav->currentPage());
+    EXPECT_EQ(nav->depth(), row.leaves ? under : under + 1) << "left more or less than once";
+    while (nav->depth() > 0 && nav->removeRoute(nav->currentPage())) {
+    }
     settle();
   }
 }
