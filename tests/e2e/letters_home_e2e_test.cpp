@@ -176,7 +176,14 @@ TEST_F(LettersHomeEndToEnd, AQuestionTypedOnTheHomeIsKeptWhenAnotherModuleWasSho
   const QString question = QStringLiteral("Should I move to the coast");
   typeText(question);
   pause(300);
-  openModule(QStringLiteral("diary"));
+  // The diary, by the side column's "快速跳转" (Ctrl+K would stay in the question's editor).
+  click(w->rect.topLeft() + QPoint(110, 79));
+  pause(500);
+  typeText(QStringLiteral("diary"));
+  pause(200);
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > 0; }, 10000))
+      << "the diary did not open";
   pause(1000);
   for (int trip = 0; trip < 2; ++trip) {
     SCOPED_TRACE(trip);

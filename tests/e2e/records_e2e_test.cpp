@@ -24,7 +24,7 @@ using namespace halvo::e2e;
 class RecordsEndToEnd : public DeskEndToEnd {
 protected:
   // The 补充说明 field on a to-do's page, in the window.
-  static inline const QPoint kDetailField{700, 240};
+  static inline const QPoint kDetailField{700, 161};
   // The to-do module with a new to-do titled `title` (its field, Return), the page kept as
   // `pageShot`; then its row opens the detail page.
   void addToDoAndOpenIt(const Shown& w, const QString& title, const char* pageShot) {
