@@ -262,10 +262,9 @@ Task<> LedgerAddPageState::requestBack() {
   // Nothing that can be saved: leaving throws the change away, which the user says.
   bool giveUp = !hooks_.confirm;
   if (hooks_.confirm) {
-    giveUp = co_await hooks_.confirm(u("放弃修改"),
-                                     isEdit() ? u("这笔账目的修改还不能保存（金额或分类没填好）。放弃修改并返回吗？")
-                                              : u("这一笔还不能保存（金额或分类没填好）。放弃并返回吗？"),
-                                     u("放弃"));
+    const QString question = isEdit() ? u("这笔账目的修改还不能保存（金额或分类没填好）。放弃修改并返回吗？")
+                                      : u("这一笔还不能保存（金额或分类没填好）。放弃并返回吗？");
+    giveUp = co_await hooks_.confirm(u("放弃修改"), question, u("放弃"));
   }
   if (!self || !giveUp) co_return;
   if (hooks_.close) hooks_.close(false);
