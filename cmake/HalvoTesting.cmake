@@ -1,8 +1,13 @@
 # Test helpers shared by every test folder.
 #
 #   halvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [XVFB] [SERIAL] [UNSANITIZED]
-#                  [CASE_PER_PROCESS]
+#                  [CASE_PER_PROCESS] [OWN_PCH]
 #                  [MAIN <file>] [TIMEOUT <s>])
+#
+# Every test program sees the printers of Qt's strings and JSON values (tests/support/qt_printers.h):
+# in the tests' precompiled header where it reuses that, otherwise given to the compiler ahead of
+# each source. OWN_PCH: the caller gives the program a precompiled header of its own that
+# includes them (a second header ahead of a precompiled one would keep GCC from using it).
 #
 # SERIAL: ctest runs the test with nothing else beside it (tests that measure real time).
 # CASE_PER_PROCESS: each case runs in a process of its own even where HALVO_TEST_PER_PROGRAM
@@ -129,7 +134,8 @@ function(halvo_automoc_only_if_needed target)
 endfunction()
 
 function(halvo_add_test name)
-  cmake_parse_arguments(T "QT;XVFB;SERIAL;UNSANITIZED;CASE_PER_PROCESS" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB;SERIAL;UNSANITIZED;CASE_PER_PROCESS;OWN_PCH" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS"
+                        ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -149,8 +155,16 @@ function(halvo_add_test name)
   halvo_private_home(${name})
   halvo_test_code(${name})
   halvo_automoc_only_if_needed(${name} ${T_SOURCES} ${T_MAIN})
+  set(printers_in_pch FALSE)
   if("halvo_module" IN_LIST T_LIBS)
     halvo_reuse_test_pch(${name})
+    if(HALVO_PCH AND TARGET halvo_module)
+      set(printers_in_pch TRUE)
+    endif()
+  endif()
+  if(NOT printers_in_pch AND NOT T_OWN_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${name} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/tests/support/qt_printers.h>")
   endif()
 
   # The label that decides which tree builds the test: how it runs (Wine, Xvfb), else its own.

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+// Not a system header, but one that seldom changes: how failed checks print Qt's strings.
+#include "../tests/support/qt_printers.h"
+
 #include <atomic>
 #include <limits>
 #include <mutex>

@@ -922,6 +922,16 @@ void DesktopController::restorePending() {
     if (!kept) continue;
     if (std::any_of(pending_.begin(), pending_.end(), [&](const Item& q) { return q->key == kept->key; }))
       continue;
+    // One this process is saving right now (its user signed out and in again meanwhile) comes
+    // back as itself, still on its way: its answer removes it or keeps it for another try. A copy
+    // would be offered again after the save, or saved twice.
+    const auto onItsWay = std::find_if(confirming_.begin(), confirming_.end(), [&](const Item& q) {
+      return q->key == kept->key && q->user == pendingOwner_;
+    });
+    if (onItsWay != confirming_.end()) {
+      pushPending(*onItsWay);
+      continue;
+    }
     auto item = std::make_shared<PendingCapture>(*kept);
     item->id = ++lastPendingId_;
     item->user = pendingOwner_;
@@ -938,6 +948,10 @@ void DesktopController::restorePending() {
     if (item->state == PendingState::Recognizing) recognize(item, QString(), false);
     if (find(item->id)) armPendingTimer(item);
   }
+}
+
+bool DesktopController::isConfirming(int id) const {
+  return std::any_of(confirming_.begin(), confirming_.end(), [id](const Item& q) { return q->id == id; });
 }
 
 void DesktopController::markSending(const Item& item, bool sending) {
@@ -1077,8 +1091,8 @@ void DesktopController::armPendingTimer(const Item& item) {
 }
 
 Task<std::optional<QString>> DesktopController::recordAsRecognised(Item item) {
-  if (!screen_ || confirming_.contains(item->id)) co_return std::nullopt;
-  confirming_.append(item->id);
+  if (!screen_ || isConfirming(item->id)) co_return std::nullopt;
+  confirming_.append(item);
   markSending(item, true);
   QPointer<DesktopController> self(this);
   QString diaryId;
@@ -1087,13 +1101,13 @@ Task<std::optional<QString>> DesktopController::recordAsRecognised(Item item) {
                                         withDesktopTag(item->tags), item->title);
   } catch (...) {
     if (self) {
-      confirming_.removeAll(item->id);
+      confirming_.removeAll(item);
       markSending(item, false);
     }
     throw;
   }
   if (!self) co_return std::nullopt;
-  confirming_.removeAll(item->id);
+  confirming_.removeAll(item);
   if (diaryId.isEmpty()) {
     markSending(item, false);
     co_return diaryId;
@@ -1111,7 +1125,7 @@ Task<> DesktopController::autoRecord(Item item) {
     removePending(item->id);
     co_return;
   }
-  if (confirming_.contains(item->id)) co_return;  // the user is saving it right now
+  if (isConfirming(item->id)) co_return;  // the user is saving it right now
   if (item->state == PendingState::Recognizing) {
     armPendingTimer(item);
     co_return;
@@ -1163,7 +1177,7 @@ Task<bool> DesktopController::confirmPending(PendingCapture given, PendingEdit e
     removePending(item->id);
     co_return false;
   }
-  if (confirming_.contains(item->id)) co_return false;
+  if (isConfirming(item->id)) co_return false;
   const QString content = edit.content.value_or(item->content).trimmed();
   const QString title = edit.title.value_or(item->title);
   const QString mood = edit.mood.value_or(item->mood);
@@ -1171,7 +1185,7 @@ Task<bool> DesktopController::confirmPending(PendingCapture given, PendingEdit e
   if (content.size() < kMinDiaryText) co_return false;
 
   QPointer<DesktopController> self(this);
-  confirming_.append(item->id);
+  confirming_.append(item);
   markSending(item, true);
   QString answer;
   bool submitPlainly = item->draftId.isEmpty();
@@ -1197,7 +1211,7 @@ Task<bool> DesktopController::confirmPending(PendingCapture given, PendingEdit e
     }
     if (!self) co_return false;
   }
-  confirming_.removeAll(item->id);
+  confirming_.removeAll(item);
   if (answer.isEmpty()) {
     markSending(item, false);
     co_return false;

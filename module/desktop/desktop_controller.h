@@ -293,7 +293,9 @@ private:
   bool lockToFull_ = false;
   bool subscribed_ = false;
   bool quitting_ = false;
-  QList<int> confirming_;  // items being saved right now: never saved twice
+  // Items being saved right now: never saved twice, nor handed back as copies by a sign-in.
+  QList<Item> confirming_;
+  bool isConfirming(int id) const;
   int modeTicket_ = 0;     // the newest mode request
   bool modeBusy_ = false;  // a mode request is running
   int modeWaiting_ = 0;    // mode requests waiting for their turn

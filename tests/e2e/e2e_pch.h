@@ -25,3 +25,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// Ours, seldom changed: how failed checks print Qt's strings (tests/support/qt_printers.h).
+#include "support/qt_printers.h"

@@ -3,7 +3,8 @@
 // under the program (a log-out or shutdown: the X11 backend ends the program at once) or when the
 // program is killed outright. The next start of the user who copied them sends the batch, once;
 // a start of another account never does. (A sign-out and another account's sign-in inside one
-// run are driven by the account run, TwoUsersInOneRunKeepTheirOwnData.)
+// run are driven by the account run, TwoUsersInOneRunKeepTheirOwnData.) A batch on its way when
+// the program is killed (the stand-in holds the request) is saved once and never sent again.
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -94,22 +95,32 @@ protected:
         5000);
   }
 
-  // What the program keeps on disk for the user, as text (empty when nothing).
-  QString keptFor(const QString& user) const {
-    return read(home.filePath(QStringLiteral(".local/share/HalvoSpace/waiting/") + user +
-                              QStringLiteral("/settle.json")));
+  // What the program keeps on disk for the user, as text (empty when nothing): the settle
+  // service's part, or another.
+  QString keptFor(const QString& user, const char* part = "settle") const {
+    return read(home.filePath(QStringLiteral(".local/share/HalvoSpace/waiting/") + user + QLatin1Char('/') +
+                              QLatin1String(part) + QStringLiteral(".json")));
   }
 
-  // Copies each text (through `copy`) and waits until the program has taken it; a copy the
-  // program missed (its watch was not on yet) is made again.
-  void copyAll(const QStringList& texts, const QString& user,
-               const std::function<void(const QString&)>& copy) {
+  // Copies each text (through `copy`) and waits until the program has kept it in the user's own
+  // file; only the first copy is made again when missed (the program's watch may not be on
+  // yet). A text that never arrives there fails the run at once.
+  [[nodiscard]] ::testing::AssertionResult copyAll(const QStringList& texts, const QString& user,
+                                                   const std::function<void(const QString&)>& copy) {
+    bool first = true;
     for (const QString& text : texts) {
-      for (int attempt = 0; attempt < 2; ++attempt) {
+      bool kept = false;
+      for (int attempt = 0; attempt < (first ? 2 : 1) && !kept; ++attempt) {
         copy(text);
-        if (waitUntil([&] { return keptFor(user).contains(text); }, 5000)) break;
+        kept = waitUntil([&] { return keptFor(user).contains(text); }, 5000);
       }
+      first = false;
+      if (!kept)
+        return ::testing::AssertionFailure()
+               << "the copy of \"" << text.toStdString() << "\" never reached " << user.toStdString()
+               << "'s waiting file: " << programLogs();
     }
+    return ::testing::AssertionSuccess();
   }
 
   // Each batch saved at the stand-in that carries any of `texts`: its user and content.
@@ -162,7 +173,7 @@ TEST_F(WaitingEndToEnd, TextsWaitingWhenTheDisplayWentAwayArriveOnceForTheirUser
       QStringLiteral("下午和设计组讨论了新版首页的配色方案，定了暖色"),
       QStringLiteral("晚饭后沿着河边散步四十分钟，看到很多人在放风筝"),
   };
-  copyAll(texts, moruId, [&](const QString& text) { ownerCopies(text); });
+  ASSERT_TRUE(copyAll(texts, moruId, [&](const QString& text) { ownerCopies(text); }));
   ASSERT_EQ(requestsTo(kSubmit), 0) << "three texts make no batch yet";
 
   // The display server ends, as at a log-out: the program goes with it.
@@ -205,7 +216,7 @@ TEST_F(WaitingEndToEnd, TextsWaitingWhenTheProgramWasKilledArriveOnceForTheirUse
       QStringLiteral("整理书架时翻出大学时写的诗，字迹青涩却很真诚"),
       QStringLiteral("周末计划去郊外爬山，记得带上相机和足够的饮用水"),
   };
-  copyAll(mine, moruId, [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+  ASSERT_TRUE(copyAll(mine, moruId, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }));
   ASSERT_EQ(requestsTo(kSubmit), 0) << "three texts make no batch yet";
 
   ASSERT_EQ(::kill(static_cast<pid_t>(desk->processId()), SIGKILL), 0);
@@ -270,6 +281,43 @@ TEST_F(WaitingEndToEnd, AWaitingPictureOutsideTheCapturesIsNeverUploaded) {
                                   << read(requestLog()).toStdString();
   const QByteArray secret = QByteArray("password=hunter2\n").toBase64();
   EXPECT_FALSE(read(requestLog()).toUtf8().contains(secret));
+}
+
+// The sixth copied text sends the batch; the stand-in holds that request while the program is
+// killed outright, with the batch marked as on its way in its file. The stand-in then saves it.
+// The next start does not send it again (it may have been saved, so the user decides): the
+// batch is in the diary once, and offered in the program's queue.
+TEST_F(WaitingEndToEnd, ABatchOnItsWayWhenTheProgramWasKilledIsNeverSentAgain) {
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_clipboard_watch"), true}});
+  ASSERT_TRUE(w) << programLogs();
+  standinPost(QStringLiteral("/_standin/faults"),
+              QJsonObject{{QStringLiteral("path"), kSubmit}, {QStringLiteral("hold_ms"), 6000}});
+  const QStringList six{
+      QStringLiteral("早上在楼下的面包店买到了刚出炉的全麦面包"), QStringLiteral("午休时读了几页关于城市规划历史的书"),
+      QStringLiteral("下午的评审会上大家对新方案提了很多好建议"), QStringLiteral("傍晚骑车去菜市场买了排骨和新鲜的青菜"),
+      QStringLiteral("晚上陪孩子拼完了那套一千片的星空拼图"),     QStringLiteral("睡前整理了这周的账单，发现外卖花得有点多"),
+  };
+  ASSERT_TRUE(copyAll(six.mid(0, 5), moruId, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }));
+  QGuiApplication::clipboard()->setText(six.last());
+  ASSERT_TRUE(waitUntil([&] { return keptFor(moruId).contains(QStringLiteral("\"sending\"")); }, 10000))
+      << "the batch was never marked as on its way: " << keptFor(moruId).toStdString() << programLogs();
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(desk->processId()), SIGKILL), 0);
+  ASSERT_TRUE(desk->waitForFinished(10000));
+  // The held request is saved after all.
+  ASSERT_TRUE(waitUntil([&] { return !batchesWith(six).empty(); }, 20000)) << "the held batch was not saved";
+  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(six, moruId));
+
+  const qsizetype mark = read(crashLog()).size();
+  desk = launch();
+  ASSERT_TRUE(waitShown(desk.get(), kFull)) << programLogs();
+  ASSERT_TRUE(waitUntil([&] { return signedIn(mark); }, 15000));
+  // Handed on for the user to decide, not sent.
+  ASSERT_TRUE(waitUntil([&] { return keptFor(moruId, "pending").contains(six.first()); }, 10000))
+      << "the batch is not offered: " << keptFor(moruId, "pending").toStdString() << programLogs();
+  pause(1500);  // anything a start-up or a late timer still sends
+  EXPECT_FALSE(keptFor(moruId).contains(six.first())) << "the batch still waits to be sent";
+  ASSERT_NO_FATAL_FAILURE(expectOneBatchFor(six, moruId));
 }
 
 }  // namespace

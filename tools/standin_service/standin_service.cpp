@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +55,20 @@ StandinService::StandinService(StandinOptions options, std::function<void(const 
   ctx_->demoMoruId = demoMoruId_;
   ctx_->dataFolder = QFileInfo(options_.dataFile).absolutePath();
   addAllEndpoints(*router_, *ctx_);
+  // Faults of the service for the tests: a path slow or failing for its next requests.
+  router_->post(std::string(kAdminPrefix) + "/faults", [this](const Request& r) {
+    Fault fault;
+    fault.status = static_cast<int>(std::clamp<qint64>(r.integer("status").value_or(0), 0, 599));
+    fault.times = static_cast<int>(std::clamp<qint64>(r.integer("times").value_or(1), 0, 1000));
+    fault.holdMs = static_cast<int>(std::clamp<qint64>(r.integer("hold_ms").value_or(0), 0, 60000));
+    const QString path = r.text("path");
+    if (!path.startsWith(QLatin1Char('/'))) return refuse(QStringLiteral("path 要以 / 开头"), 400);
+    setFault(path.toStdString(), fault);
+    return ok(QJsonObject{{QStringLiteral("path"), path},
+                          {QStringLiteral("status"), fault.status},
+                          {QStringLiteral("times"), fault.times},
+                          {QStringLiteral("hold_ms"), fault.holdMs}});
+  });
 
   server_->set_payload_max_length(kMaxBodyBytes);
   if (options_.oneRequestPerConnection) server_->set_keep_alive_max_count(1);
@@ -64,6 +81,24 @@ StandinService::StandinService(StandinOptions options, std::function<void(const 
 }
 
 StandinService::~StandinService() { stop(); }
+
+void StandinService::setFault(const std::string& path, Fault fault) {
+  std::lock_guard lock(faultsMutex_);
+  if (fault.status <= 0 && fault.holdMs <= 0) {
+    faults_.erase(path);
+  } else {
+    faults_[path] = fault;
+  }
+}
+
+std::optional<StandinService::Fault> StandinService::takeFault(const std::string& path) {
+  std::lock_guard lock(faultsMutex_);
+  const auto it = faults_.find(path);
+  if (it == faults_.end()) return std::nullopt;
+  const Fault fault = it->second;
+  if (fault.times > 0 && --it->second.times == 0) faults_.erase(it);
+  return fault;
+}
 
 void StandinService::seedDemoAccount() {
   if (const auto id = users::byAccount(*db_, options_.demoEmail)) {
@@ -140,6 +175,14 @@ void StandinService::handle(const httplib::Request& in, httplib::Response& out) 
     }
   }
 
+  std::optional<Fault> fault;
+  if (parsed) fault = takeFault(request.path);
+  if (fault && fault->holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->holdMs));
+  if (fault && fault->status > 0) {
+    parsed = false;
+    reply = refuse(QStringLiteral("替身服务按要求失败"), fault->status);
+    reply.status = fault->status;
+  }
   {
     std::lock_guard lock(mutex_);
     if (parsed) {

@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <optional>
 
 namespace httplib {
 class Server;
@@ -55,6 +57,16 @@ public:
   qint64 demoMoruId() const { return demoMoruId_; }
   const StandinOptions& options() const { return options_; }
 
+  // A fault of the next `times` requests to `path` (0: every one until changed): held `holdMs`
+  // before they are handled (a slow service), then, with a `status`, answered with that status
+  // and nothing done (a failing one). Also set by POST /_standin/faults.
+  struct Fault {
+    int status = 0;
+    int times = 1;
+    int holdMs = 0;
+  };
+  void setFault(const std::string& path, Fault fault);
+
 private:
   void handle(const httplib::Request& in, httplib::Response& out);
   void seedDemoAccount();
@@ -67,6 +79,12 @@ private:
   std::unique_ptr<httplib::Server> server_;
   // The data file is used by one request at a time.
   std::mutex mutex_;
+  // The faults by path, each with the requests it still takes; under its own lock, since a held
+  // request waits outside the data lock.
+  std::mutex faultsMutex_;
+  std::map<std::string, Fault> faults_;
+  // The fault the next request to `path` takes, if any.
+  std::optional<Fault> takeFault(const std::string& path);
   qint64 demoMoruId_ = 0;
   int port_ = 0;
 };

@@ -200,7 +200,8 @@ void SilentSettleService::userChanged() {
     emit changed();
   }
   if (!store_ || user == loadedFor_) return;
-  sending_.clear();
+  // Batches still on their way stay known (their answer comes to this process whoever is signed
+  // in then); only the loaded user's are written to the file.
   loadedFor_ = user;
   if (!user.isEmpty()) restore(user);
 }
@@ -212,7 +213,8 @@ void SilentSettleService::persist() {
   if (!items.isEmpty()) content.insert(QStringLiteral("items"), items);
   QJsonArray sending;
   for (const Sending& batch : std::as_const(sending_))
-    sending.append(QJsonObject{{QStringLiteral("id"), batch.id},
+    if (batch.user == loadedFor_)
+      sending.append(QJsonObject{{QStringLiteral("id"), batch.id},
                                {QStringLiteral("items"), itemsJson(batch.items, loadedFor_)}});
   if (!sending.isEmpty()) content.insert(QStringLiteral("sending"), sending);
   if (!store_->save(loadedFor_, QString::fromUtf8(kStorePart), content))
@@ -226,6 +228,13 @@ void SilentSettleService::restore(const QString& user) {
   // A batch that was on its way when the program ended may be in the diary already: it is never
   // sent again by itself. Without anyone to hand it to, it waits like a batch the service refused.
   for (const QJsonValue& entry : kept.value(QStringLiteral("sending")).toArray()) {
+    // A batch this process still has on its way (the same user signed out and in again while it
+    // went): its answer is still to come and ends it, saved or back in the queue. Handing it to
+    // the user as well would offer a saved batch again, or send a failed one twice.
+    const QString id = entry.toObject().value(QStringLiteral("id")).toString();
+    if (std::any_of(sending_.begin(), sending_.end(),
+                    [&](const Sending& batch) { return batch.id == id && batch.user == user; }))
+      continue;
     const QList<SettleItem> items = itemsOf(entry.toObject().value(QStringLiteral("items")), user);
     const std::optional<SettleDraft> draft = buildDraft(items);
     if (!draft) continue;
@@ -257,8 +266,8 @@ void SilentSettleService::restore(const QString& user) {
 
 void SilentSettleService::endSending(const QString& user, const QString& id,
                                      const QList<SettleItem>& putBack) {
+  sending_.removeIf([&](const Sending& batch) { return batch.id == id; });
   if (user == loadedFor_ || !store_) {
-    sending_.removeIf([&](const Sending& batch) { return batch.id == id; });
     if (!putBack.isEmpty()) {
       queue_ = putBack + queue_;
       trimToCap();
@@ -291,7 +300,7 @@ Task<> SilentSettleService::flush() {
   const QList<SettleItem> batch = queue_;
   queue_.clear();
   const QString sendingId = QString::number(clock_->nowMs()) + QLatin1Char('-') + QString::number(++sendSeq_);
-  if (store_ && user == loadedFor_) sending_.append(Sending{sendingId, batch});
+  if (store_ && user == loadedFor_) sending_.append(Sending{sendingId, user, batch});
   // Marked as on its way before it goes: after a crash from here on it may have been saved.
   persist();
   emit changed();
@@ -324,6 +333,7 @@ Task<> SilentSettleService::flush() {
       // Its owner signed out meanwhile: it stays in their file as a batch on its way and is
       // handed on at their next sign-in.
       qInfo("settle: a batch got no answer after its user signed out; kept for them");
+      sending_.removeIf([&](const Sending& batch) { return batch.id == sendingId; });
       co_return;
     }
     retryPending_ = false;

@@ -86,9 +86,10 @@ public:
   static constexpr const char* kStorePart = "settle";
 
 private:
-  // A batch handed to `submit` and not answered yet.
+  // A batch handed to `submit` and not answered yet, whoever is signed in now.
   struct Sending {
     QString id;
+    QString user;
     QList<SettleItem> items;
   };
 

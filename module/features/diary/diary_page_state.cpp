@@ -59,7 +59,7 @@ Task<> DiaryPageState::loadList() {
   }
   // Only the first load shows the loading view: a reload (an entry saved here or elsewhere)
   // leaves the timeline where the reader is until the answer replaces it.
-  if (!listed_) {
+  if (load_.showsLoading()) {
     loading = true;
     emit changed();
   }
@@ -73,8 +73,9 @@ Task<> DiaryPageState::loadList() {
   }
   if (!self) co_return;
   if (!ok) {
-    failed = true;
-    listed_ = false;  // the next load (a retry) shows its loading view again
+    // A failed reload keeps the timeline shown and the reader's place; only a page with nothing
+    // to show yet shows the failure view.
+    failed = load_.showsFailure();
     loading = false;
     toast(u("加载失败"));
     emit changed();
@@ -84,7 +85,7 @@ Task<> DiaryPageState::loadList() {
   items = loaded;
   groups = groupItems(items, day);
   todayCount = todayCountOf(items, day);
-  listed_ = true;
+  load_.answered();
   failed = false;
   loading = false;
   emit changed();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/async/task.h"
+#include "core/list_load.h"
 #include "features/diary/diary_records.h"
 
 namespace halvo {
@@ -75,7 +76,7 @@ signals:
   void changed();
 
 private:
-  bool listed_ = false;  // a timeline (or its empty view) has been shown
+  ListLoad load_;
   void toast(const QString& text) const;
 
   Hooks hooks_;

@@ -159,7 +159,8 @@ void FoldersPage::refresh() {
   // rows).
   const design::DPalette pal = design::DQ::of(this);
   const QString palette = QString::number(int(pal.dark)) + pal.accent.name();
-  QString diaries = palette + QString::number(int(state_->diariesLoading)) + state_->diarySummary() +
+  QString diaries = palette + QString::number(int(state_->diariesLoading)) +
+                    QString::number(int(state_->diariesFailed)) + state_->diarySummary() +
                     QChar(0x1F) + QString::number(state_->shown);
   const int n = std::min<int>(state_->shown, int(state_->diaries.size()));
   for (int i = 0; i < n; ++i) diaries += QChar(0x1D) + rowKey(state_->diaries[i]);
@@ -169,8 +170,9 @@ void FoldersPage::refresh() {
     clearLayout(diarySlot_);
     diarySlot_->addWidget(diaryCard());
   }
-  QString categories = palette + QString::number(int(state_->diariesLoading)) + state_->categorySummary() +
-                       QChar(0x1F) + state_->openKey;
+  QString categories = palette + QString::number(int(state_->diariesLoading)) +
+                       QString::number(int(state_->diariesFailed)) + state_->categorySummary() + QChar(0x1F) +
+                       state_->openKey;
   for (const CatGroup& g : state_->groups) {
     categories += QChar(0x1D) + g.key + QChar(0x1E) + g.name;
     for (const DiaryRow& r : g.rows) categories += QChar(0x1C) + rowKey(r);
@@ -180,7 +182,8 @@ void FoldersPage::refresh() {
     clearLayout(categorySlot_);
     categorySlot_->addWidget(categoryCard());
   }
-  QString folders = palette + QString::number(int(state_->foldersLoading));
+  QString folders =
+      palette + QString::number(int(state_->foldersLoading)) + QString::number(int(state_->foldersFailed));
   for (const Folder& f : state_->folders)
     folders += QChar(0x1D) + f.id + QChar(0x1E) + f.name + QChar(0x1E) + QString::number(f.count);
   if (folders != keys_.folders) {
@@ -194,10 +197,24 @@ void FoldersPage::refresh() {
   createButton_->setButtonEnabled(!state_->creating);
 }
 
+QWidget* FoldersPage::failureView(const QString& title, const QColor& tone) {
+  auto* w = new QWidget;
+  w->setObjectName(QStringLiteral("failedView"));
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new design::EmptyView(title, u("检查一下网络，再试一次"), QStringLiteral("default"), tone));
+  auto* retry = new design::GlowButton(u("重新加载"), tone, 44, [this] { state_->retry(); });
+  retry->setObjectName(QStringLiteral("retryButton"));
+  l->addWidget(retry);
+  return w;
+}
+
 QWidget* FoldersPage::diaryCard() {
   QWidget* body = nullptr;
   if (state_->diariesLoading) {
     body = new design::LoadingView(u("打开手记…"), kDiaryTone);
+  } else if (state_->diariesFailed) {
+    body = failureView(u("手记没加载出来"), kDiaryTone);
   } else if (!state_->diaries.isEmpty()) {
     QList<QWidget*> rows;
     const int n = std::min<int>(state_->shown, int(state_->diaries.size()));
@@ -237,6 +254,9 @@ QWidget* FoldersPage::categoryCard() {
   QWidget* body = nullptr;
   if (state_->diariesLoading) {
     body = new design::LoadingView(u("正在归类…"), kCategoryTone);
+  } else if (state_->diariesFailed) {
+    body = new design::EmptyView(u("还没归类"), u("手记加载出来以后再归类"), QStringLiteral("default"),
+                                 kCategoryTone);
   } else if (!state_->groups.isEmpty()) {
     QList<QWidget*> rows;
     for (const CatGroup& g : state_->groups) {
@@ -265,6 +285,8 @@ void FoldersPage::fillFolders() {
   QVBoxLayout* l = folderRows_;
   if (state_->foldersLoading) {
     l->addWidget(new design::LoadingView(u("打开秘库…"), kFolderTone));
+  } else if (state_->foldersFailed) {
+    l->addWidget(failureView(u("秘库没加载出来"), kFolderTone));
   } else if (!state_->folders.isEmpty()) {
     QList<QWidget*> rows;
     for (const Folder& f : state_->folders) rows << folderRow(f);

@@ -30,6 +30,8 @@ protected:
   void firstShown() override;
 
 private:
+  // The failure view of a card whose first list failed, with "重新加载".
+  QWidget* failureView(const QString& title, const QColor& tone);
   QWidget* diaryCard();
   QWidget* categoryCard();
   void fillFolders();

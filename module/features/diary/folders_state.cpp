@@ -68,7 +68,7 @@ Task<> FoldersPageState::loadFolders() {
   Api* api = hooks_.api ? hooks_.api() : nullptr;
   if (id.isEmpty() || !api) co_return;
   // Loading before the first answer only: a reload keeps the rows shown until the next arrive.
-  if (!foldersListed_) {
+  if (foldersLoad_.showsLoading()) {
     foldersLoading = true;
     emit changed();
   }
@@ -77,11 +77,14 @@ Task<> FoldersPageState::loadFolders() {
     if (!self) co_return;
     folders = read;
     foldersLoading = false;
-    foldersListed_ = true;
+    foldersFailed = false;
+    foldersLoad_.answered();
     emit changed();
   } catch (const std::exception&) {
     if (!self) co_return;
+    // The folders shown stay; with none shown yet the card offers to try again.
     foldersLoading = false;
+    foldersFailed = foldersLoad_.showsFailure();
     emit changed();
     toast(u("秘库加载失败"));
   }
@@ -92,7 +95,7 @@ Task<> FoldersPageState::loadDiaries() {
   const QString id = hooks_.moruId ? hooks_.moruId() : QString();
   Api* api = hooks_.api ? hooks_.api() : nullptr;
   if (id.isEmpty() || !api) co_return;
-  if (!diariesListed_) {
+  if (diariesLoad_.showsLoading()) {
     diariesLoading = true;
     emit changed();
   }
@@ -134,12 +137,12 @@ Task<> FoldersPageState::loadDiaries() {
   const QJsonObject categoryReply = co_await std::move(categories);
   if (!self) co_return;
   if (failed) {
-    diariesListed_ = false;
-    diaries.clear();
-    groups.clear();
-    diariesCapped = false;
+    // A failed reload keeps the rows, the groups, how many rows the reader opened and the
+    // place; only a card with nothing to show yet shows the failure view.
     diariesLoading = false;
+    diariesFailed = diariesLoad_.showsFailure();
     emit changed();
+    toast(u("手记加载失败"));
     co_return;
   }
   const QList<CatPreset> read = presetsOf(categoryReply);
@@ -148,7 +151,8 @@ Task<> FoldersPageState::loadDiaries() {
   diariesCapped = capped;
   groups = buildCats(rows, presets);
   diariesLoading = false;
-  diariesListed_ = true;
+  diariesFailed = false;
+  diariesLoad_.answered();
   // How many rows the reader had opened stays as it was (the first load starts at one step).
   emit changed();
 }
@@ -210,6 +214,18 @@ Task<> FoldersPageState::remove(Folder folder) {
 
 void FoldersPageState::openDiary(const QString& id) {
   if (hooks_.openDiary) hooks_.openDiary(id);
+}
+
+void FoldersPageState::retry() {
+  QPointer<FoldersPageState> self(this);
+  if (diariesFailed) {
+    diariesFailed = false;
+    loadDiaries();
+  }
+  if (self && foldersFailed) {
+    foldersFailed = false;
+    loadFolders();
+  }
 }
 
 void FoldersPageState::showMore() {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/async/task.h"
+#include "core/list_load.h"
 #include "features/diary/diary_records.h"
 
 namespace halvo {
@@ -38,10 +39,14 @@ public:
 
   QList<Folder> folders;
   bool foldersLoading = true;
+  // The first folder list failed: the card offers to try again.
+  bool foldersFailed = false;
   bool creating = false;
   design::TextController* nameController;
   QList<DiaryRow> diaries;
   bool diariesLoading = true;
+  // The first diary list failed: the card offers to try again.
+  bool diariesFailed = false;
   // The last page read still said there was more: the count shown is a lower bound.
   bool diariesCapped = false;
   int shown = kShownStep;
@@ -55,6 +60,8 @@ public:
   Task<> create();
   Task<> remove(Folder folder);
   void openDiary(const QString& id);
+  // "重新加载" on a card whose first list failed: loads again what failed.
+  void retry();
   void showMore();
   void tapCategory(const QString& key);
 
@@ -69,8 +76,8 @@ signals:
   void changed();
 
 private:
-  bool foldersListed_ = false;
-  bool diariesListed_ = false;
+  ListLoad foldersLoad_;
+  ListLoad diariesLoad_;
   void toast(const QString& text) const;
 
   Hooks hooks_;

@@ -38,7 +38,7 @@ Task<> LedgerHomePageState::loadAll() {
   QPointer<LedgerHomePageState> self(this);
   const QString moruId = hooks_.user();
   if (moruId.isEmpty() || !hooks_.service()) co_return;  // stays in its loading state
-  if (!listed_) {
+  if (load_.showsLoading()) {
     loading = true;
     emit changed();
   }
@@ -63,12 +63,13 @@ Task<> LedgerHomePageState::fetchList(QString moruId, int generation) {
     if (!self || generation != listGeneration_) co_return;
     records = recordsOf(reply).value_or(QList<LedgerRecord>());
     failed = false;
-    listed_ = true;
+    load_.answered();
     applyFilter();
   } catch (const std::exception&) {
     if (!self || generation != listGeneration_) co_return;
-    failed = true;
-    listed_ = false;  // the next load shows its loading view again
+    // A failed reload keeps the records shown and the reader's place; only a page with nothing
+    // to show yet shows the failure view.
+    failed = load_.showsFailure();
     emit changed();
     hooks_.say(u("流水加载失败"));
   }

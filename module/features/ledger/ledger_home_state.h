@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/async/task.h"
+#include "core/list_load.h"
 #include "features/ledger/ledger_record.h"
 #include "features/ledger/ledger_support.h"
 
@@ -68,7 +69,7 @@ signals:
   void changed();
 
 private:
-  bool listed_ = false;  // a list has been shown
+  ListLoad load_;
   Task<> fetchList(QString moruId, int generation);
   Task<> fetchOverview(QString moruId, QString year, QString month, int generation);
   // Takes the totals of an overview reply; false when its "data" is no map.

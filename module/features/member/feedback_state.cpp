@@ -74,14 +74,27 @@ Task<> FeedbackState::loadHistory() {
   if (moruId.isEmpty() || !api) co_return;
   QPointer<FeedbackState> self(this);
   QList<FeedbackItem> items;
+  bool ok = true;
   try {
     items = historyOf(co_await api->getUserFeedbacks(moruId));
   } catch (const std::exception&) {
-    items.clear();
+    ok = false;
   }
   if (!self) co_return;
-  history = items;
+  // A history that could not be read is not an empty one: with nothing shown yet the page
+  // offers to try again, otherwise the rows shown stay.
+  historyFailed = !ok && historyLoad_.showsFailure();
+  if (ok) {
+    history = items;
+    historyLoad_.answered();
+  }
   emit changed();
+}
+
+void FeedbackState::retryHistory() {
+  historyFailed = false;
+  emit changed();
+  loadHistory();
 }
 
 Task<> FeedbackState::submit() {

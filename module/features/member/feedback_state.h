@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 
+#include "core/list_load.h"
 #include "design/paper_field.h"
 #include "widgets/account_hooks.h"
 
@@ -39,12 +40,15 @@ public:
   design::TextController contactInput;
   bool busy = false;
   QList<FeedbackItem> history;
+  // The history could not be read and none is shown: its place offers "重新加载".
+  bool historyFailed = false;
 
   static const QList<Channel>& channels();
   static QList<FeedbackItem> historyOf(const QJsonObject& reply);
 
   void choose(const QString& key);
   Task<> loadHistory();
+  void retryHistory();
   Task<> submit();
 
 signals:
@@ -52,6 +56,7 @@ signals:
 
 private:
   AccountHooks hooks_;
+  ListLoad historyLoad_;
 };
 
 // The report page's state: the kind of report, a description, optional evidence and contact.

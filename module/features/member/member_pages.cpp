@@ -188,11 +188,21 @@ void FeedbackPage::refresh() {
   send_->setLabel(state_->busy ? u("正在寄出…") : u("寄出这封"));
   send_->setBusy(state_->busy);
   send_->setButtonEnabled(!state_->busy);
-  QString historyKey;
+  QString historyKey = QString::number(int(state_->historyFailed));
   for (const FeedbackItem& item : state_->history)
     historyKey += item.title + QChar(0x1E) + item.status + QChar(0x1E) + item.content + QChar(0x1E) +
                   item.createdAt + QChar(0x1F);
   history_->show(historyKey, [this]() -> QWidget* {
+    if (state_->historyFailed) {
+      auto* retry = new design::GlowButton(u("重新加载"), kSlate, 44, [this] { state_->retryHistory(); });
+      retry->setObjectName(QStringLiteral("retryButton"));
+      auto* failed = vColumn(
+          {new design::EmptyView(u("反馈记录没加载出来"), u("检查一下网络，再试一次"), QStringLiteral("default"), kSlate),
+           retry},
+          12);
+      failed->setObjectName(QStringLiteral("failedView"));
+      return vColumn({new design::Kicker(u("我的反馈记录"), kSlate), failed}, 14);
+    }
     if (state_->history.isEmpty()) return nullptr;
     QList<QWidget*> rows;
     for (const FeedbackItem& item : state_->history)

@@ -56,7 +56,7 @@ Task<> TodoPageState::loadAll() {
   }
   // Only the first load shows the loading view: a reload (a to-do added from a letter, a save in
   // the detail) leaves the list where the reader is until the answer replaces the rows.
-  if (!listed_) {
+  if (load_.showsLoading()) {
     loading = true;
     emit changed();
   }
@@ -69,9 +69,10 @@ Task<> TodoPageState::loadAll() {
   }
   if (!self) co_return;
   if (!ok) {
+    // A failed reload keeps the list shown and the reader's place; only a page with nothing to
+    // show yet shows the failure view.
     loading = false;
-    loadFailed = true;
-    listed_ = false;  // the next load (a retry) shows its loading view again
+    loadFailed = load_.showsFailure();
     toast(u("加载失败"));
     emit changed();
     co_return;
@@ -84,7 +85,7 @@ Task<> TodoPageState::loadAll() {
   }
   loading = false;
   loadFailed = false;
-  listed_ = true;
+  load_.answered();
   recompute(list.value_or(QList<TodoItem>{}));
   std::optional<QList<GroupChipData>> chips;
   try {

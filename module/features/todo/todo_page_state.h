@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/async/task.h"
+#include "core/list_load.h"
 #include "features/todo/todo_ext.h"
 #include "features/todo/todo_records.h"
 
@@ -78,7 +79,7 @@ signals:
   void changed();
 
 private:
-  bool listed_ = false;  // a list (or its empty view) has been shown
+  ListLoad load_;
   void toast(const QString& text) const;
   QString moruId() const;
 

@@ -62,7 +62,7 @@ public:
   ~RestWatch() override { qApp->removeEventFilter(this); }
   int paints = 0;  // of the page itself: each is a frame in which the page was drawn
   int added = 0;
-  int loadingViews = 0;  // of the widgets added, those that are a loading view
+  int loadingViews = 0;  // of the widgets added and what they hold, the loading views
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -71,7 +71,10 @@ protected:
       if (event->type() == QEvent::Paint && w == page_) ++paints;
       if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
         ++added;
-        if (qobject_cast<design::LoadingView*>(static_cast<QChildEvent*>(event)->child())) ++loadingViews;
+        // A view built inside a new container (a card and its body) joins the page with it.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (qobject_cast<design::LoadingView*>(child)) ++loadingViews;
+        loadingViews += static_cast<int>(child->findChildren<design::LoadingView*>().size());
       }
     }
     return false;

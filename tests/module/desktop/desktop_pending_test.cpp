@@ -11,6 +11,9 @@
 #include "desktop/channel_read.h"
 #include "desktop/services/waiting_store.h"
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace halvo;
 using namespace halvo::test;
 using namespace std::chrono_literals;
@@ -502,6 +505,149 @@ TEST_F(DesktopPendingTest, AWaitingPictureOutsideTheCapturesIsNotTakenUp) {
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(kept[0].toObject().value("imagePath").toString().toStdString(), own.toStdString());
   qunsetenv("LOCALAPPDATA");
+}
+
+// The same account signs out and in again while a settle batch is on its way to the service
+// (held at a real HTTP server on 127.0.0.1 until the second sign-in is done): the batch is not
+// handed back to the user by the sign-in. Its answer alone decides where it goes: saved, it is
+// never offered again; a gateway's failure (it may have been saved) offers it once; a refusal
+// puts it back in the queue for the next due check. In every case it went out once.
+TEST_F(DesktopPendingTest, ASettleBatchOnItsWayIsNotHandedBackByASecondSignInOfItsUser) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* body;
+    int offered;  // pending items holding the batch
+    int queued;   // texts back in the settle queue
+  } cases[] = {
+      {"slow, then saved", 200, R"({"code":0,"data":{"diary_id":"d9"}})", 0, 0},
+      {"a gateway's failure", 500, R"({"code":500,"message":"bad gateway"})", 1, 0},
+      {"refused", 400, R"({"code":400,"message":"bad request"})", 0, 6},
+  };
+  const QStringList texts{
+      QStringLiteral("清晨在地铁上读完一篇关于耐心的长文"),   QStringLiteral("下午和设计组讨论了首页的新配色方案"),
+      QStringLiteral("晚饭后沿着河边散步，看见很多人放风筝"), QStringLiteral("给妈妈打电话聊到院子里的柿子树"),
+      QStringLiteral("整理书架时翻出大学时写的一首小诗"),     QStringLiteral("计划周末去郊外爬山，记得带上相机"),
+  };
+  waitFor(settings.setSilentSettle(true));
+  controller.setSettle(&settle);
+  ScreenRecognitionService real(&api, &auth, &clock);
+  int answers = 0;
+  {
+    auto inner = settleSubmitter(&real, &auth);
+    settle.submit = [inner, &answers](SettleDraft draft) -> Task<QString> {
+      try {
+        const QString id = co_await inner(draft);
+        ++answers;
+        co_return id;
+      } catch (...) {
+        ++answers;
+        throw;
+      }
+    };
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    WaitingStore store(folder.filePath("waiting"));
+    controller.setWaitingStore(&store);
+    settle.setStore(&store);
+    signOut();
+    signIn("u1");
+    answers = 0;
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<int> submits{0};
+    server.setHandler([&](const RecordedRequest& r) {
+      if (r.path == "/login") {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        const QJsonObject reply{{"code", 0}, {"moru_id", body.value("account")}, {"user", QJsonObject()}};
+        return CannedResponse{200, QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString()};
+      }
+      if (r.path != "/diary_v2/submit") return CannedResponse{200, R"({"code":0,"data":{}})"};
+      ++submits;
+      std::unique_lock lock(m);
+      cv.wait_for(lock, 10s, [&] { return released; });
+      return CannedResponse{c.status, c.body};
+    });
+    for (const QString& text : texts) copy(text);
+    ASSERT_TRUE(spinUntil([&] { return submits == 1; })) << "the sixth text sends the batch";
+
+    // The same account again while the batch is on its way.
+    signOut();
+    signIn("u1");
+    drainEvents();
+    {
+      std::lock_guard lock(m);
+      released = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(spinUntil([&] { return answers == 1; }));
+    drainEvents();
+
+    int offered = 0;
+    for (const PendingCapture& p : controller.pendingItems())
+      if (p.text.contains(texts.first())) ++offered;
+    EXPECT_EQ(offered, c.offered) << texts().join('|').toStdString();
+    EXPECT_EQ(settle.queueCount(), c.queued);
+    EXPECT_EQ(submits, 1) << "the batch went out again";
+
+    // Nothing more comes back at a later sign-in either.
+    signOut();
+    signIn("u1");
+    drainEvents();
+    offered = 0;
+    for (const PendingCapture& p : controller.pendingItems())
+      if (p.text.contains(texts.first())) ++offered;
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_EQ(submits, 1);
+
+    controller.clearPending();
+    settle.setStore(nullptr);
+    controller.setWaitingStore(nullptr);
+    signOut();
+    controller.userChanged();
+  }
+}
+
+// A capture the user confirmed is on its way when the same account signs out and in again: the
+// sign-in does not hand it back as a copy. Saved, it leaves the queue; not saved, it is there
+// once, as itself (not marked as one that may have been saved).
+TEST_F(DesktopPendingTest, ACaptureOnItsWayIsNotHandedBackByASecondSignInOfItsUser) {
+  for (const bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "saved" : "not saved");
+    QTemporaryDir folder;
+    WaitingStore store(folder.filePath("waiting"));
+    controller.setWaitingStore(&store);
+    controller.userChanged();
+    copy("u1 复制的一段文字，十个字以上");
+    ASSERT_EQ(controller.pendingItems().size(), 1);
+    Gate gate;
+    screen.holdSubmit = &gate;
+    screen.submitAnswer = saved ? QStringLiteral("d2") : QString();
+    screen.submits.clear();
+    Task<bool> confirming = controller.confirmPending(controller.pendingItems()[0]);
+    drainEvents();
+    ASSERT_EQ(screen.submits.size(), 1u);
+
+    signOut();
+    signIn("u1");
+    drainEvents();
+    gate.open();
+    ASSERT_TRUE(spinUntil([&] { return confirming.isReady(); }));
+    screen.holdSubmit = nullptr;
+    drainEvents();
+
+    const QList<PendingCapture> items = controller.pendingItems();
+    ASSERT_EQ(items.size(), saved ? 0 : 1);
+    if (!saved) EXPECT_FALSE(items[0].maybeSaved);
+    EXPECT_EQ(screen.submits.size(), 1u);
+
+    controller.clearPending();
+    controller.setWaitingStore(nullptr);
+  }
 }
 
 TEST(DesktopPendingTextTest, DesktopTagIsAddedOnce) {

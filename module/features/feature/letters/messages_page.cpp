@@ -9,6 +9,7 @@
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
+#include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
@@ -117,6 +118,13 @@ void MessagesPage::refresh() {
   if (s->loading) {
     body = reflection::column({new design::LoadingView(u("加载中…"))});
     body->layout()->setContentsMargins(0, 80, 0, 0);
+  } else if (s->failed) {
+    auto* retry = new design::GlowButton(u("重新加载"), pal.accent, 44, [this] { state_->retry(); });
+    retry->setObjectName(QStringLiteral("retryButton"));
+    body = reflection::column(
+        {new design::EmptyView(u("站内信没加载出来"), u("检查一下网络，再试一次")), retry}, 12);
+    body->setObjectName(QStringLiteral("failedView"));
+    body->layout()->setContentsMargins(0, 60, 0, 0);
   } else if (!s->items.isEmpty()) {
     auto* inner = new QWidget;
     auto* l = new QVBoxLayout(inner);

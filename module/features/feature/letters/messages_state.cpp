@@ -68,14 +68,25 @@ Task<> MessagesPageState::load() {
     emit changed();
     co_return;
   }
+  if (load_.showsLoading() && !loading) {
+    loading = true;  // a retry from the failure view
+    emit changed();
+  }
   QList<Msg> loaded;
+  bool ok = true;
   try {
     loaded = messagesOf(co_await api->getMessages(user));
   } catch (const std::exception&) {
-    loaded.clear();
+    ok = false;
   }
   if (!self) co_return;
-  items = loaded;
+  // A failed list is not an empty one: with nothing shown yet the page offers to try again,
+  // otherwise the letters shown stay.
+  failed = !ok && load_.showsFailure();
+  if (ok) {
+    items = loaded;
+    load_.answered();
+  }
   unread = countUnread();
   std::optional<int> count;
   if (api) {
@@ -88,6 +99,11 @@ Task<> MessagesPageState::load() {
   if (count) unread = *count;
   loading = false;
   emit changed();
+}
+
+void MessagesPageState::retry() {
+  failed = false;
+  load();
 }
 
 Task<> MessagesPageState::read(Msg msg) {

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "core/async/task.h"
+#include "core/list_load.h"
 #include "widgets/reflection_common.h"
 
 namespace halvo::feature {
@@ -29,11 +30,15 @@ public:
   explicit MessagesPageState(reflection::PageHooks hooks, QObject* parent = nullptr);
 
   bool loading = true;
+  // The list could not be read and nothing is shown: the failure view with "重新加载".
+  bool failed = false;
   QList<Msg> items;
   int unread = 0;
 
   Task<> load();
   Task<> read(Msg msg);
+  // "重新加载" on the failure view.
+  void retry();
   static QString shortDate(const QString& text);
   QString subtitle() const;
   // A selection tick before a tap's change (none in tests).
@@ -44,6 +49,7 @@ signals:
 
 private:
   int countUnread() const;
+  ListLoad load_;
   reflection::PageHooks hooks_;
 };
 

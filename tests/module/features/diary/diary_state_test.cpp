@@ -78,18 +78,23 @@ TEST_F(DiaryStateTest, ListLoadGroupsCountsTodayAndKeepsOldItemsOnFailure) {
   EXPECT_EQ(sent.value("page").toInt(), 1);
   EXPECT_EQ(sent.value("page_size").toInt(), 30);
 
+  // A reload that fails keeps the timeline shown and says so.
   answer(kListPath, kRefused);
   waitFor(s->loadList());
-  EXPECT_TRUE(s->failed);
+  EXPECT_FALSE(s->failed) << "the failure view took the timeline's place";
   EXPECT_FALSE(s->loading);
   EXPECT_EQ(pageToasts.last(), u("加载失败"));
   EXPECT_EQ(s->items.size(), 2);
+  EXPECT_EQ(s->groups.size(), 2);
 
+  // A first load that fails shows the failure view; its retry loads again.
+  auto fresh = page();
+  waitFor(fresh->loadList());
+  EXPECT_TRUE(fresh->failed);
   answer(kListPath, R"({"code":0,"data":[]})");
-  s->retry();
-  ASSERT_TRUE(spinUntil([&] { return !s->loading && s->groups.isEmpty(); }));
-  EXPECT_FALSE(s->failed);
-  EXPECT_TRUE(s->groups.isEmpty());
+  fresh->retry();
+  ASSERT_TRUE(spinUntil([&] { return !fresh->loading && !fresh->failed; }));
+  EXPECT_TRUE(fresh->groups.isEmpty());
 }
 
 TEST_F(DiaryStateTest, SignedOutLoadsNothing) {

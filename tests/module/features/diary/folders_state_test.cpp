@@ -124,14 +124,34 @@ TEST_F(FoldersStateTest, PagingFollowsHasMoreAndKeepsIdsUnique) {
   }
 }
 
-TEST_F(FoldersStateTest, AFailingPageClearsTheVault) {
+TEST_F(FoldersStateTest, AFailingPageShowsTheFailureFirstAndKeepsTheVaultOnAReload) {
+  // Nothing shown yet: the failure view, whose retry loads again.
   *pages_ = Pages{3, 100, "true", 2};
   auto s = make();
   waitFor(s->boot());
   settle();
   EXPECT_TRUE(s->diaries.isEmpty());
-  EXPECT_TRUE(s->groups.isEmpty());
+  EXPECT_TRUE(s->diariesFailed);
   EXPECT_FALSE(s->diariesLoading);
+  *pages_ = Pages{1, 20, "false", 0};
+  s->retry();
+  ASSERT_TRUE(spinUntil([&] { return s->diaries.size() == 20; }));
+  EXPECT_FALSE(s->diariesFailed);
+  s->showMore();
+  const int shown = s->shown;
+  const qsizetype groups = s->groups.size();
+
+  // A reload that fails keeps the rows, the groups and how many the reader opened.
+  bool loadingShown = false;
+  QObject::connect(s.get(), &FoldersPageState::changed, [&] { loadingShown |= s->diariesLoading; });
+  *pages_ = Pages{3, 100, "true", 1};
+  waitFor(s->loadDiaries());
+  settle();
+  EXPECT_EQ(s->diaries.size(), 20);
+  EXPECT_EQ(s->groups.size(), groups);
+  EXPECT_EQ(s->shown, shown);
+  EXPECT_FALSE(s->diariesFailed) << "the failure view took the vault's place";
+  EXPECT_FALSE(loadingShown);
 }
 
 TEST_F(FoldersStateTest, PresetsFromTheServiceOrTheDefaults) {

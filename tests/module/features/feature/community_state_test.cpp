@@ -282,17 +282,26 @@ TEST_F(CommunityStateTest, LettersCountFromTheServiceAndRecountAfterARead) {
   EXPECT_EQ(bodiesTo(kMarkRead).back().value("message_id").toString(), u("1"));
 }
 
-TEST_F(CommunityStateTest, AFailedListIsEmptyAndABadCountKeepsTheLocalOne) {
-  answer(kMessages, R"({"code":0,"messages":[{"id":"1"},{"id":"2"}]})");
+TEST_F(CommunityStateTest, AFailedListOffersARetryOrKeepsTheLettersAndABadCountKeepsTheLocalOne) {
+  // A list that cannot be read is not an empty one: the failure view, whose retry brings it.
+  answer(kMessages, R"({"code":500})", 500);
   answer(kUnread, R"({"code":0,"data":{"count":"x"}})");
   MessagesPageState s(hooks());
   halvo::waitFor(s.load());
+  EXPECT_TRUE(s.failed);
+  EXPECT_FALSE(s.loading);
+  answer(kMessages, R"({"code":0,"messages":[{"id":"1"},{"id":"2"}]})");
+  s.retry();
+  ASSERT_TRUE(spinUntil([&] { return s.items.size() == 2 && !s.loading; }));
+  EXPECT_FALSE(s.failed);
   EXPECT_EQ(s.unread, 2);
 
+  // Read again and failing: the letters shown stay.
   answer(kMessages, R"({"code":500})", 500);
   answer(kUnread, R"({"code":0,"count":4})");
   halvo::waitFor(s.load());
-  EXPECT_TRUE(s.items.isEmpty());
+  EXPECT_FALSE(s.failed);
+  EXPECT_EQ(s.items.size(), 2);
   EXPECT_EQ(s.unread, 4);
 }
 

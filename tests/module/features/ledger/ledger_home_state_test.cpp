@@ -136,16 +136,30 @@ TEST_F(LedgerHomeTest, ListShapesAndTheDirectionFilter) {
   EXPECT_EQ(s->emptyTexts().first, u("还没有账目"));
 }
 
-TEST_F(LedgerHomeTest, AFailedListKeepsItsRecordsAndSaysSo) {
-  answer(kList, R"({"code":0,"data":[{"id":1}]})");
+TEST_F(LedgerHomeTest, AFailedReloadKeepsItsRecordsShownAndSaysSo) {
+  // Nothing to show yet: the failure view.
+  answer(kList, kRefused);
   auto s = page();
   waitFor(s->loadAll());
-  answer(kList, kRefused);
-  waitFor(s->loadAll());
   EXPECT_TRUE(s->failed);
+  answer(kList, R"({"code":0,"data":[{"id":1}]})");
+  s->failed = false;
+  waitFor(s->loadAll());
+  EXPECT_FALSE(s->failed);
+  pageToasts.clear();
+
+  // A reload that fails keeps the records shown (no loading view either) and says so.
+  answer(kList, kRefused);
+  bool loadingShown = false;
+  QObject::connect(s.get(), &LedgerHomePageState::changed, [&] { loadingShown |= s->loading; });
+  waitFor(s->loadAll());
+  EXPECT_FALSE(s->failed) << "the failure view took the records' place";
   EXPECT_FALSE(s->loading);
+  EXPECT_FALSE(loadingShown);
   EXPECT_EQ(s->records.size(), 1);
   EXPECT_EQ(pageToasts, QStringList{u("流水加载失败")});
+  waitFor(s->loadAll());
+  EXPECT_FALSE(loadingShown) << "the reload after a failed one showed the loading view";
 }
 
 TEST_F(LedgerHomeTest, SignedOutAsksNothingAndKeepsLoading) {

@@ -419,15 +419,24 @@ TEST_F(AccountStateTest, FeedbackChecksLengthThenSendsOnTheChosenChannel) {
   EXPECT_EQ(started(kHistory), 0);  // a submission does not reload the history
 }
 
-TEST_F(AccountStateTest, FeedbackHistoryLoadsOnceAndFailsQuietly) {
-  answer(kHistory, R"({"code":0,"data":{"records":[{"type":"bug"},{"title":"建议","status":"已回复"}]}})");
+TEST_F(AccountStateTest, AFailedFeedbackHistoryOffersARetryOrKeepsTheRowsShown) {
+  // A history that cannot be read is not an empty one: with nothing shown its place offers to
+  // try again; the retry brings it.
+  answer(kHistory, kFail);
   member::FeedbackState s(hooks());
   waitFor(s.loadHistory());
-  ASSERT_EQ(s.history.size(), 2);
+  EXPECT_TRUE(s.historyFailed);
+  EXPECT_TRUE(s.history.isEmpty());
+  answer(kHistory, R"({"code":0,"data":{"records":[{"type":"bug"},{"title":"建议","status":"已回复"}]}})");
+  s.retryHistory();
+  ASSERT_TRUE(spinUntil([&] { return s.history.size() == 2; }));
+  EXPECT_FALSE(s.historyFailed);
   EXPECT_EQ(s.history[0].title, u("bug"));
+  // Read again and failing: the rows shown stay.
   answer(kHistory, kFail);
   waitFor(s.loadHistory());
-  EXPECT_TRUE(s.history.isEmpty());
+  EXPECT_EQ(s.history.size(), 2);
+  EXPECT_FALSE(s.historyFailed);
   EXPECT_TRUE(pageToasts.isEmpty());
 }
 

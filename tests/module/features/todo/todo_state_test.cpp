@@ -161,9 +161,10 @@ TEST_F(TodoStateTest, LoadPrunesByTheListButNotOnAnUnknownShape) {
   settle();
   EXPECT_EQ(stored(), u("{}"));
 
+  // A reload that fails keeps what is shown (here the empty list) and says so.
   answer(kListPath, kRefused);
   waitFor(s.loadAll());
-  EXPECT_TRUE(s.loadFailed);
+  EXPECT_FALSE(s.loadFailed) << "the failure view took the list's place";
   EXPECT_EQ(pageToasts.last(), u("加载失败"));
   EXPECT_EQ(started(kGroups), 3);
 }

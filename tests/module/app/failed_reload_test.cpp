@@ -1,0 +1,218 @@
+// A list that cannot be read, on the pages that list the user's records (待办, 手记, 日记秘库,
+// 记账) and on 站内信, against the stand-in service in this process with its list call failing:
+// a reload that fails keeps what the page shows, the rows the reader opened and the scroll place,
+// and says so in a toast; only a first load with nothing to show shows the failure view, whose
+// "重新加载" brings the list.
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/app_ui.h"
+#include "app/navigator.h"
+#include "app/reloadable_page.h"
+#include "core/platform/clock.h"
+#include "core/provider.h"
+#include "design/appearance_service.h"
+#include "design/dq.h"
+#include "design/glow_button.h"
+#include "design/motion.h"
+#include "desktop/services/desktop_bus.h"
+#include "module/core/api_fixture.h"
+#include "services/auth_service.h"
+#include "services/screen_diary_inbox.h"
+#include "support/standin_thread.h"
+
+using namespace halvo;
+using namespace halvo::test;
+
+namespace {
+
+struct Case {
+  const char* route;
+  const char* listPath;  // the call whose failure is tried
+};
+const Case kCases[] = {
+    {"/pages/todo/todo", "/user/todo/list"},
+    {"/pages/diary/diary", "/diary_v2/list"},
+    {"/pages/folders/folders", "/diary_v2/list"},
+    {"/pages/folders/folders", "/diary_v2/folders/list"},
+    {"/pkgFeature/pages/ledger/ledger-home", "/ledger/list"},
+};
+
+// The retry of a failure view, when one is shown.
+design::GlowButton* retryShown(QWidget* page) {
+  for (auto* b : page->findChildren<design::GlowButton*>())
+    if (b->isVisible() && b->label() == QStringLiteral("重新加载")) return b;
+  return nullptr;
+}
+
+// Where the reader is: each shown scroll area, its position and the height of what it scrolls
+// (rows opened with "more" make it taller; a list back at its first rows makes it shorter).
+struct Place {
+  QList<QPointer<QScrollArea>> areas;
+  QList<int> values;
+  QList<int> heights;
+};
+
+Place placeOf(QWidget* page) {
+  Place p;
+  for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    if (!area->isVisible() || !area->widget()) continue;
+    p.areas << area;
+    p.values << area->verticalScrollBar()->value();
+    p.heights << area->widget()->height();
+  }
+  return p;
+}
+
+class FailedReloadTest : public ApiFixture {
+protected:
+  FailedReloadTest() : auth(&storage, &api, &credentials, &clock), appearance(&storage) {
+    design::motion::setFrameClock(&frameClock);
+    Clock::replaceSystem(&clock);
+    client.setBaseUrl(QUrl(standin.service().baseUrl()));
+    user = QString::number(standin.service().demoMoruId());
+    storage.setString(QStringLiteral("moru_id"), user);
+    root = std::make_unique<QWidget>();
+    root->resize(900, 700);
+    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
+    Provider::on(root.get())->provide<AuthService>(&auth);
+    Provider::on(root.get())->provide<StorageService>(&storage);
+    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
+    Provider::on(root.get())->provide<DesktopBus>(&bus);
+    Provider::on(root.get())->provide<RecordsWritten>(&bus);
+    appearance.provideTo(root.get());
+    AppUi::attach(root.get());
+    nav = new Navigator(root.get());
+    nav->setAnimated(false);
+    auto* l = new QVBoxLayout(root.get());
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(nav);
+    root->show();
+  }
+  ~FailedReloadTest() override {
+    AppUi::attach(nullptr);
+    root.reset();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+    Clock::replaceSystem(nullptr);
+    design::motion::setFrameClock(nullptr);
+  }
+
+  // More records of each kind than a page shows at first.
+  void seed() {
+    for (int i = 1; i <= 14; ++i) {
+      const QString n = QString::number(i);
+      outcomeOf(api.submitDiaryV2(user, QStringLiteral("Evening note ") + n + QStringLiteral(" about the garden"),
+                                  QStringLiteral("平静"), QString(), QString(), false));
+      outcomeOf(api.addTodo(user, QStringLiteral("Errand ") + n, QString()));
+      outcomeOf(api.ledgerAdd(user, QJsonObject{{QStringLiteral("direction"), QStringLiteral("expense")},
+                                                {QStringLiteral("amount"), n},
+                                                {QStringLiteral("category"), QStringLiteral("餐饮")}}));
+    }
+    for (const char* name : {"Trips", "Books", "Work"}) outcomeOf(api.createFolder(user, QString::fromUtf8(name)));
+    AppUi::dismissTransient();
+  }
+
+  void settle() {
+    spinUntil([&] { return client.requestsInFlight() == 0; }, 20000);
+    for (int round = 0; round < 3; ++round) {
+      spinFor(8);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+
+  QWidget* open(const char* route) {
+    nav->pushNamedAndRemoveAll(QString::fromUtf8(route));
+    QWidget* page = nav->currentPage();
+    settle();
+    return page;
+  }
+
+  // A reader opens more rows where a list offers them and scrolls every list halfway down.
+  void readFurther(QWidget* page) {
+    for (QWidget* more : page->findChildren<QWidget*>(QStringLiteral("moreLine"))) {
+      if (!more->isVisible()) continue;
+      QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+      break;
+    }
+    settle();
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+      if (!area->isVisible()) continue;
+      QScrollBar* bar = area->verticalScrollBar();
+      if (bar->maximum() > 40) bar->setValue(bar->maximum() / 2);
+    }
+    settle();
+  }
+
+  QTemporaryDir standinDir;
+  StandinThread standin{standinDir.path()};
+  QString user;
+  ManualClock clock;
+  ManualClock frameClock;
+  ScreenDiaryInbox inbox;
+  DesktopBus bus;
+  AuthService auth;
+  AppearanceService appearance;
+  std::unique_ptr<QWidget> root;
+  Navigator* nav = nullptr;
+};
+
+TEST_F(FailedReloadTest, AFailedReloadKeepsTheListAndThePlaceAndSaysSo) {
+  seed();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.route) + " with " + c.listPath + " failing");
+    QPointer<QWidget> page = open(c.route);
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(retryShown(page)) << "the first load failed";
+    readFurther(page);
+    const Place before = placeOf(page);
+    ASSERT_FALSE(before.areas.isEmpty());
+    int scrolled = 0;
+    for (int v : before.values) scrolled += v;
+    ASSERT_GT(scrolled, 0) << "nothing to scroll: the test shows nothing";
+    AppUi::dismissTransient();
+    const qsizetype toastsBefore = toasts.size();
+
+    standin.service().setFault(c.listPath, {500, 1, 0});
+    auto* reloadable = dynamic_cast<ReloadableModulePage*>(page.data());
+    ASSERT_TRUE(reloadable);
+    reloadable->reloadModule();
+    settle();
+    EXPECT_GT(toasts.size(), toastsBefore) << "the list call did not fail";
+    EXPECT_TRUE(AppUi::currentToast()) << "the failure was not told";
+    EXPECT_FALSE(retryShown(page)) << "a failed reload put the failure view in place of the list";
+    const Place after = placeOf(page);
+    for (int i = 0; i < before.areas.size(); ++i) {
+      ASSERT_TRUE(before.areas[i]) << "a list the reader was in was destroyed";
+      const qsizetype at = after.areas.indexOf(before.areas[i]);
+      ASSERT_GE(at, 0) << "a list the reader was in is no longer shown";
+      EXPECT_EQ(after.values[at], before.values[i]) << "the scroll place";
+      EXPECT_EQ(after.heights[at], before.heights[i]) << "what the reader had opened";
+    }
+  }
+}
+
+TEST_F(FailedReloadTest, AFirstLoadThatFailsShowsTheFailureViewAndItsRetryBringsTheList) {
+  seed();
+  const Case withMessages[] = {
+      kCases[0], kCases[1], kCases[2], kCases[3], kCases[4], {"/pkgFeature/pages/messages/messages", "/get_messages"}};
+  for (const Case& c : withMessages) {
+    SCOPED_TRACE(std::string(c.route) + " with " + c.listPath + " failing");
+    standin.service().setFault(c.listPath, {500, 1, 0});
+    QPointer<QWidget> page = open(c.route);
+    ASSERT_TRUE(page);
+    design::GlowButton* retry = retryShown(page);
+    ASSERT_TRUE(retry) << "a list that could not be read shows no way to try again";
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    settle();
+    EXPECT_FALSE(retryShown(page)) << "the retry did not bring the list";
+  }
+}
+
+}  // namespace
