@@ -301,6 +301,9 @@ TEST_F(WaitingEndToEnd, ABatchOnItsWayWhenTheProgramWasKilledIsNeverSentAgain) {
   QGuiApplication::clipboard()->setText(six.last());
   ASSERT_TRUE(waitUntil([&] { return keptFor(moruId).contains(QStringLiteral("\"sending\"")); }, 10000))
       << "the batch was never marked as on its way: " << keptFor(moruId).toStdString() << programLogs();
+  // The stand-in has the request (it says so when it starts holding it).
+  ASSERT_TRUE(waitUntil([&] { return read(requestLog()).contains(QStringLiteral("\"event\":\"held\"")); }, 10000))
+      << "the batch never reached the stand-in: " << programLogs();
 
   ASSERT_EQ(::kill(static_cast<pid_t>(desk->processId()), SIGKILL), 0);
   ASSERT_TRUE(desk->waitForFinished(10000));

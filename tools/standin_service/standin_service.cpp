@@ -177,7 +177,11 @@ void StandinService::handle(const httplib::Request& in, httplib::Response& out) 
 
   std::optional<Fault> fault;
   if (parsed) fault = takeFault(request.path);
-  if (fault && fault->holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->holdMs));
+  if (fault && fault->holdMs > 0) {
+    // Told on arrival, so that a test knows the request is out before it is answered.
+    log_->event(QStringLiteral("held"), QJsonObject{{QStringLiteral("path"), QString::fromStdString(request.path)}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault->holdMs));
+  }
   if (fault && fault->status > 0) {
     parsed = false;
     reply = refuse(QStringLiteral("替身服务按要求失败"), fault->status);

@@ -2,7 +2,7 @@
 // 记账) and on 站内信, against the stand-in service in this process with its list call failing:
 // a reload that fails keeps what the page shows, the rows the reader opened and the scroll place,
 // and says so in a toast; only a first load with nothing to show shows the failure view, whose
-// "重新加载" brings the list.
+// "重新加载" brings the list. A reload that answers keeps the place as well.
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
@@ -18,6 +18,7 @@
 #include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
+#include "design/loaders.h"
 #include "design/motion.h"
 #include "desktop/services/desktop_bus.h"
 #include "module/core/api_fixture.h"
@@ -48,6 +49,28 @@ design::GlowButton* retryShown(QWidget* page) {
     if (b->isVisible() && b->label() == QStringLiteral("重新加载")) return b;
   return nullptr;
 }
+
+// The loading views that join the page while it is watched, alone or inside a new container.
+class ViewWatch : public QObject {
+public:
+  explicit ViewWatch(QWidget* page) : page_(page) { qApp->installEventFilter(this); }
+  ~ViewWatch() override { qApp->removeEventFilter(this); }
+  int loadingViews = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::ChildAdded || !w || !page_ || (w != page_ && !page_->isAncestorOf(w)))
+      return false;
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (qobject_cast<design::LoadingView*>(child)) ++loadingViews;
+    loadingViews += static_cast<int>(child->findChildren<design::LoadingView*>().size());
+    return false;
+  }
+
+private:
+  QPointer<QWidget> page_;
+};
 
 // Where the reader is: each shown scroll area, its position and the height of what it scrolls
 // (rows opened with "more" make it taller; a list back at its first rows makes it shorter).
@@ -163,7 +186,10 @@ protected:
   Navigator* nav = nullptr;
 };
 
-TEST_F(FailedReloadTest, AFailedReloadKeepsTheListAndThePlaceAndSaysSo) {
+// A reload that answers and one that fails, each in turn on a page the reader has scrolled
+// through with more rows opened: the same lists stay, at the same place, as tall as they were,
+// and no loading or failure view took their place meanwhile.
+TEST_F(FailedReloadTest, AReloadKeepsTheListAndThePlaceAndAFailedOneSaysSo) {
   seed();
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.route) + " with " + c.listPath + " failing");
@@ -176,24 +202,31 @@ TEST_F(FailedReloadTest, AFailedReloadKeepsTheListAndThePlaceAndSaysSo) {
     int scrolled = 0;
     for (int v : before.values) scrolled += v;
     ASSERT_GT(scrolled, 0) << "nothing to scroll: the test shows nothing";
-    AppUi::dismissTransient();
-    const qsizetype toastsBefore = toasts.size();
-
-    standin.service().setFault(c.listPath, {500, 1, 0});
     auto* reloadable = dynamic_cast<ReloadableModulePage*>(page.data());
     ASSERT_TRUE(reloadable);
-    reloadable->reloadModule();
-    settle();
-    EXPECT_GT(toasts.size(), toastsBefore) << "the list call did not fail";
-    EXPECT_TRUE(AppUi::currentToast()) << "the failure was not told";
-    EXPECT_FALSE(retryShown(page)) << "a failed reload put the failure view in place of the list";
-    const Place after = placeOf(page);
-    for (int i = 0; i < before.areas.size(); ++i) {
-      ASSERT_TRUE(before.areas[i]) << "a list the reader was in was destroyed";
-      const qsizetype at = after.areas.indexOf(before.areas[i]);
-      ASSERT_GE(at, 0) << "a list the reader was in is no longer shown";
-      EXPECT_EQ(after.values[at], before.values[i]) << "the scroll place";
-      EXPECT_EQ(after.heights[at], before.heights[i]) << "what the reader had opened";
+
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(fails ? "a failed reload" : "a reload");
+      AppUi::dismissTransient();
+      const qsizetype toastsBefore = toasts.size();
+      if (fails) standin.service().setFault(c.listPath, {500, 1, 0});
+      ViewWatch watch(page);
+      reloadable->reloadModule();
+      settle();
+      if (fails) {
+        EXPECT_GT(toasts.size(), toastsBefore) << "the list call did not fail";
+        EXPECT_TRUE(AppUi::currentToast()) << "the failure was not told";
+      }
+      EXPECT_EQ(watch.loadingViews, 0) << "a loading view took the list's place";
+      EXPECT_FALSE(retryShown(page)) << "the failure view took the list's place";
+      const Place after = placeOf(page);
+      for (int i = 0; i < before.areas.size(); ++i) {
+        ASSERT_TRUE(before.areas[i]) << "a list the reader was in was destroyed";
+        const qsizetype at = after.areas.indexOf(before.areas[i]);
+        ASSERT_GE(at, 0) << "a list the reader was in is no longer shown";
+        EXPECT_EQ(after.values[at], before.values[i]) << "the scroll place";
+        EXPECT_EQ(after.heights[at], before.heights[i]) << "what the reader had opened";
+      }
     }
   }
 }

@@ -546,6 +546,28 @@ TEST_F(DesktopPendingTest, ASettleBatchOnItsWayIsNotHandedBackByASecondSignInOfI
       }
     };
   }
+  // The submit requests are held until released, then answered as the case says.
+  struct Held {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    CannedResponse answer;
+    std::atomic<int> submits{0};
+  };
+  auto held = std::make_shared<Held>();
+  server.setHandler([held](const RecordedRequest& r) {
+    if (r.path == "/login") {
+      const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+      const QJsonObject reply{{"code", 0}, {"moru_id", body.value("account")}, {"user", QJsonObject()}};
+      return CannedResponse{200, QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString()};
+    }
+    if (r.path != "/diary_v2/submit") return CannedResponse{200, R"({"code":0,"data":{}})"};
+    ++held->submits;
+    std::unique_lock lock(held->m);
+    held->cv.wait_for(lock, 10s, [&] { return held->released; });
+    return held->answer;
+  });
+  std::atomic<int>& submits = held->submits;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir folder;
@@ -555,23 +577,12 @@ TEST_F(DesktopPendingTest, ASettleBatchOnItsWayIsNotHandedBackByASecondSignInOfI
     signOut();
     signIn("u1");
     answers = 0;
-
-    std::mutex m;
-    std::condition_variable cv;
-    bool released = false;
-    std::atomic<int> submits{0};
-    server.setHandler([&](const RecordedRequest& r) {
-      if (r.path == "/login") {
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
-        const QJsonObject reply{{"code", 0}, {"moru_id", body.value("account")}, {"user", QJsonObject()}};
-        return CannedResponse{200, QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString()};
-      }
-      if (r.path != "/diary_v2/submit") return CannedResponse{200, R"({"code":0,"data":{}})"};
-      ++submits;
-      std::unique_lock lock(m);
-      cv.wait_for(lock, 10s, [&] { return released; });
-      return CannedResponse{c.status, c.body};
-    });
+    {
+      std::lock_guard lock(held->m);
+      held->released = false;
+      held->answer = CannedResponse{c.status, c.body};
+    }
+    submits = 0;
     for (const QString& text : texts) copy(text);
     ASSERT_TRUE(spinUntil([&] { return submits == 1; })) << "the sixth text sends the batch";
 
@@ -580,29 +591,32 @@ TEST_F(DesktopPendingTest, ASettleBatchOnItsWayIsNotHandedBackByASecondSignInOfI
     signIn("u1");
     drainEvents();
     {
-      std::lock_guard lock(m);
-      released = true;
+      std::lock_guard lock(held->m);
+      held->released = true;
     }
-    cv.notify_all();
+    held->cv.notify_all();
     ASSERT_TRUE(spinUntil([&] { return answers == 1; }));
     drainEvents();
 
     int offered = 0;
     for (const PendingCapture& p : controller.pendingItems())
       if (p.text.contains(texts.first())) ++offered;
-    EXPECT_EQ(offered, c.offered) << texts().join('|').toStdString();
+    EXPECT_EQ(offered, c.offered) << this->texts().join('|').toStdString();
     EXPECT_EQ(settle.queueCount(), c.queued);
     EXPECT_EQ(submits, 1) << "the batch went out again";
 
-    // Nothing more comes back at a later sign-in either.
+    // Nothing more is offered at a later sign-in either (a refused batch, queued again, goes out
+    // again then: it was not saved).
     signOut();
     signIn("u1");
+    drainEvents();
+    if (c.queued > 0) ASSERT_TRUE(spinUntil([&] { return answers == 2; }));
     drainEvents();
     offered = 0;
     for (const PendingCapture& p : controller.pendingItems())
       if (p.text.contains(texts.first())) ++offered;
     EXPECT_EQ(offered, c.offered);
-    EXPECT_EQ(submits, 1);
+    if (c.queued == 0) EXPECT_EQ(submits, 1);
 
     controller.clearPending();
     settle.setStore(nullptr);
