@@ -91,6 +91,11 @@ void StandinService::setFault(const std::string& path, Fault fault) {
   }
 }
 
+bool StandinService::hasFault(const std::string& path) {
+  std::lock_guard lock(faultsMutex_);
+  return faults_.count(path) > 0;
+}
+
 std::optional<StandinService::Fault> StandinService::takeFault(const std::string& path) {
   std::lock_guard lock(faultsMutex_);
   const auto it = faults_.find(path);

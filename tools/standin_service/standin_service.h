@@ -66,6 +66,8 @@ public:
     int holdMs = 0;
   };
   void setFault(const std::string& path, Fault fault);
+  // Whether a fault is still set for `path` (its requests not all taken yet).
+  bool hasFault(const std::string& path);
 
 private:
   void handle(const httplib::Request& in, httplib::Response& out);

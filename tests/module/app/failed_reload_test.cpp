@@ -150,9 +150,19 @@ protected:
     }
   }
 
+  // Opens the page and waits for its first loads to end (they start after its first frame).
+  // (nullptr: only waits, for the page shown.)
   QWidget* open(const char* route) {
-    nav->pushNamedAndRemoveAll(QString::fromUtf8(route));
-    QWidget* page = nav->currentPage();
+    if (route) nav->pushNamedAndRemoveAll(QString::fromUtf8(route));
+    QPointer<QWidget> page = nav->currentPage();
+    spinUntil(
+        [&] {
+          if (!page) return true;
+          for (auto* v : page->findChildren<design::LoadingView*>())
+            if (v->isVisible()) return false;
+          return true;
+        },
+        20000);
     settle();
     return page;
   }
@@ -240,6 +250,8 @@ TEST_F(FailedReloadTest, AFirstLoadThatFailsShowsTheFailureViewAndItsRetryBrings
     standin.service().setFault(c.listPath, {500, 1, 0});
     QPointer<QWidget> page = open(c.route);
     ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return !standin.service().hasFault(c.listPath); }, 20000)) << "no list call";
+    open(nullptr);
     design::GlowButton* retry = retryShown(page);
     ASSERT_TRUE(retry) << "a list that could not be read shows no way to try again";
     QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());

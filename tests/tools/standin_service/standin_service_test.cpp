@@ -419,6 +419,29 @@ TEST_F(StandinServiceTest, UnservedRequestsAreNamed) {
   EXPECT_TRUE(body.contains(QStringLiteral("detail"))) << "the client reads it as a malformed request";
 }
 
+// A fault set through /_standin/faults: the next request to the path fails with the status and
+// does nothing, the one after is served; a held one is told in the log when it arrives and
+// served after the hold.
+TEST_F(StandinServiceTest, AFaultMakesAPathFailOrWaitForItsNextRequests) {
+  ASSERT_FALSE(signIn(standin.demoEmail(), standin.demoPassword()).error);
+  const QString user = storage.getString(QStringLiteral("moru_id"));
+  ASSERT_FALSE(adminPost("/_standin/faults", {{"path", "/user/todo/add"}, {"status", 500}}).error);
+  EXPECT_TRUE(outcomeOf(api.addTodo(user, u("买菜"), QString())).error);
+  EXPECT_FALSE(outcomeOf(api.addTodo(user, u("做饭"), QString())).error);
+  const Outcome list = outcomeOf(api.getTodoList(user));
+  ASSERT_TRUE(list.reply);
+  const QByteArray text = QJsonDocument(*list.reply).toJson();
+  EXPECT_FALSE(text.contains(u("买菜").toUtf8())) << "a failed request was handled";
+  EXPECT_TRUE(text.contains(u("做饭").toUtf8()));
+
+  ASSERT_FALSE(adminPost("/_standin/faults", {{"path", "/user/todo/add"}, {"hold_ms", 200}}).error);
+  EXPECT_FALSE(outcomeOf(api.addTodo(user, u("洗碗"), QString())).error);
+  bool held = false;
+  for (const QJsonObject& line : standin.logLines())
+    held |= line.value(QStringLiteral("event")).toString() == QLatin1String("held");
+  EXPECT_TRUE(held);
+}
+
 // The development endpoints take JSON only: what a web page may post without asking (a form,
 // plain text, no type at all) is refused before it does anything.
 TEST_F(StandinServiceTest, DevelopmentEndpointsTakeOnlyJson) {
