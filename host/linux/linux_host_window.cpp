@@ -67,6 +67,8 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   shapeHoldLimit_.setSingleShot(true);
   shapeHoldLimit_.setInterval(kShapeHoldLimitMs);
   connect(&shapeHoldLimit_, &QTimer::timeout, this, &LinuxHostWindow::releaseShapeHold);
+  mapCheck_.setSingleShot(true);
+  connect(&mapCheck_, &QTimer::timeout, this, &LinuxHostWindow::checkMapped);
   // Until the first mode the window is the plain framed window the entry makes.
   place(toQt(initialWindowRect(windowScale())));
 }
@@ -352,6 +354,42 @@ void LinuxHostWindow::restoreToFront() {
   activateWindow();
 }
 
+void LinuxHostWindow::checkMapped() {
+  // A program started with the desktop session (the start with the system, at log-in) shows its
+  // window the moment the window manager is coming up: the map request goes to the manager, which
+  // may drop it, and the window stays unmapped while the toolkit counts it as shown. Plain
+  // toolkit windows get mapped by the manager's scan of the windows already there; ours was
+  // asked for too late for the scan and too early for the manager's loop. Mapped again, the
+  // request reaches the manager that is there now. A window the user minimised (the manager's
+  // iconic state) is left as it is.
+  if (destroyed_ || !isVisible() || isMinimized() || (host_ && host_->hidden())) return;
+  const X11Connection x = x11Connection();
+  if (!x.connection) return;
+  const auto window = static_cast<xcb_window_t>(winId());
+  auto* attributes =
+      xcb_get_window_attributes_reply(x.connection, xcb_get_window_attributes(x.connection, window), nullptr);
+  const bool unmapped = attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+  free(attributes);
+  if (!unmapped) return;
+  xcb_intern_atom_reply_t* stateAtom =
+      xcb_intern_atom_reply(x.connection, xcb_intern_atom(x.connection, 1, 8, "WM_STATE"), nullptr);
+  bool iconic = false;
+  if (stateAtom && stateAtom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* state = xcb_get_property_reply(
+        x.connection, xcb_get_property(x.connection, 0, window, stateAtom->atom, XCB_ATOM_ANY, 0, 1), nullptr);
+    // WM_STATE's first field: 3 is IconicState.
+    iconic = state && xcb_get_property_value_length(state) >= 4 &&
+             *static_cast<const uint32_t*>(xcb_get_property_value(state)) == 3;
+    free(state);
+  }
+  free(stateAtom);
+  if (iconic) return;
+  qCInfo(lcHostWindow, "shown but not mapped after %d checks: mapped again", mapChecks_ + 1);
+  xcb_map_window(x.connection, window);
+  xcb_flush(x.connection);
+  if (++mapChecks_ < kMapChecks) mapCheck_.start(kMapCheckMs * (mapChecks_ + 1));
+}
+
 void LinuxHostWindow::destroyWindow() {
   if (destroyed_) return;
   destroyed_ = true;
@@ -410,7 +448,14 @@ bool LinuxHostWindow::event(QEvent* event) {
   // A re-created native window (new flags) starts without the background it had.
   if (event->type() == QEvent::WinIdChange && holding_) applyServerBackground();
   if (event->type() == QEvent::WinIdChange && frames_) frames_->forgetWindow();
-  if (event->type() == QEvent::Hide) withdrawFrames();
+  if (event->type() == QEvent::Hide) {
+    withdrawFrames();
+    mapCheck_.stop();
+  }
+  if (event->type() == QEvent::Show) {
+    mapChecks_ = 0;
+    mapCheck_.start(kMapCheckMs);
+  }
   if (event->type() == kShapeHoldRelease) {
     if (holdPlaced_) releaseShapeHold();
     return true;

@@ -187,6 +187,10 @@ public:
   // two calls over the channel take on a busy machine, where the window would show the mixed
   // frames again.
   static constexpr int kShapeHoldLimitMs = 2000;
+  // A shown window that is still unmapped this long after (and after each further wait, a few
+  // times) is mapped again: its map request went to a window manager that was coming up.
+  static constexpr int kMapCheckMs = 1000;
+  static constexpr int kMapChecks = 5;
 
 private:
   QRect toQt(const Rect& rect) const;
@@ -199,6 +203,10 @@ private:
   // A style is set whose flags are not applied yet (see setWindowStyle).
   bool flagsPending_ = false;
   bool destroyed_ = false;
+  // After each show: whether the X window is mapped (see checkMapped).
+  void checkMapped();
+  QTimer mapCheck_;
+  int mapChecks_ = 0;
   bool holding_ = false;
   bool firstPageSaid_ = false;
   QTimer holdLimit_;

@@ -40,17 +40,19 @@ TEST_F(TrayHangupEndToEnd, ANotificationAreaThatComesLaterGetsTheIcon) {
   if (!area.waitForFinished(5000)) area.kill();
 }
 
-// At log-in the program is started the moment the window manager answers (as the start with the
-// system is): its full window shows, each of three times. It stayed unmapped at its size while
-// the host's log said it was placed and shown.
+// At log-in the program is started together with the window manager (as the start with the
+// system is, the moment the manager answers): its full window shows, each of three times. A map
+// request that reached the manager while it was coming up got lost (about one start in three
+// here): the window stayed unmapped at its size while the host's log said it was placed and
+// shown.
 TEST_F(TrayHangupEndToEnd, StartedAsTheSessionsWindowManagerComesUpTheWindowShows) {
   seedSignedIn();
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
     windowManager = std::make_unique<halvo::test::WindowManager>();
     ASSERT_TRUE(windowManager->start(home.path(), environment()));
-    ASSERT_TRUE(waitUntil([] { return hasWindowManager(); }, 10000)) << "no window manager";
     desk = launch();
+    ASSERT_TRUE(waitUntil([] { return hasWindowManager(); }, 10000)) << "no window manager";
     EXPECT_TRUE(waitClientShown(desk.get(), kFull, 20000)) << "no window\n" << programLogs();
     keep(shot(QRect(0, 0, 1920, 1080)), round == 1 ? "e2e_session_start_1" : round == 2 ? "e2e_session_start_2" : "e2e_session_start_3");
     endProgram();

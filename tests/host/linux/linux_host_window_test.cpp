@@ -594,6 +594,28 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerEveryModeStandsOnItsClientArea) {
   }
 }
 
+// The window is shown as the desktop session starts and the window manager coming up drops its
+// map request: the X window stays unmapped while the toolkit counts it as shown. Here the map is
+// undone behind the toolkit's back, as the lost request leaves it: the window is mapped again.
+TEST_F(LinuxHostWindowTest, AShownWindowWhoseMapWasLostIsMappedAgain) {
+  window.show();
+  settle(100);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display);
+  const auto id = static_cast<Window>(window.winId());
+  const auto viewable = [&] {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display, id, &a) && a.map_state == IsViewable;
+  };
+  XUnmapWindow(display, id);
+  XSync(display, False);
+  ASSERT_FALSE(viewable());
+  ASSERT_TRUE(window.isVisible()) << "the toolkit still counts it as shown";
+  waitUntil(viewable);
+  EXPECT_TRUE(viewable()) << "the window stayed unmapped";
+  XCloseDisplay(display);
+}
+
 // The full window is minimised (a window manager's button) when the app asks for it to be shown
 // and brought to the front (the tray's open), or places it for its mode again: it comes back
 // each time. Focusing a minimised window alone left it an icon.
