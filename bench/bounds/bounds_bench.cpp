@@ -2,6 +2,10 @@
 // - a long wrapped text in a scroll area: one repaint of the page at 5,000, 20,000 and 80,000
 //   lines (flat), and its first showing (one layout, linear in the text);
 // - the letters page switching its view with 200, 800 and 3,200 letters (flat);
+// - the letters page paged down a screen at a time, and reloaded where the reader is, with 200
+//   and 3,200 letters (flat), and the memory it holds after the reader paged through 200 and
+//   2,000 letters;
+// - the to-do page ticking one to-do in a list of 100 and of 1,000 (flat);
 // - decoding a picture whose header claims 6,000 x 6,000 against decoding a 256 x 256 one;
 // - the pictures a post holds once shown in a column 640 wide: 24 of 4096 x 4096 against one
 //   (memory, the decoded bytes held; served from 127.0.0.1);
@@ -15,9 +19,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <malloc.h>
+
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "features/tipcase/tipcase_page.h"
+#include "features/todo/todo_page.h"
 #include "support/loopback_http_server.h"
 #include "widgets/network_image.h"
 #include "widgets/rich_html.h"
@@ -117,6 +124,121 @@ void BM_LetterListViewSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_LetterListViewSwitch)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
 
+// The loop's turn after a change: layouts, posted events, and the deferred deletes of what was
+// replaced, as the program runs them before its next frame.
+void settle() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The letters page in a window of the full shell's content size, n letters in each list.
+struct LetterPage {
+  explicit LetterPage(int n) {
+    root.resize(720, 900);
+    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), &root);
+    page = new tipcase::TipcasePage(QString(), QString(), &root);
+    page->resize(720, 900);
+    auto* s = page->state();
+    s->active = letters(n, false);
+    s->completed = letters(n, true);
+    s->loading = false;
+    s->rebuildGroups();
+    page->refresh();
+    root.show();
+    settle();
+    area = page->findChild<QScrollArea*>(QStringLiteral("body"));
+  }
+  QScrollBar* bar() const { return area->verticalScrollBar(); }
+  // A screen further down (back to the top from the end).
+  void pageDown() {
+    QScrollBar* b = bar();
+    b->setValue(b->value() >= b->maximum() ? 0 : b->value() + b->pageStep());
+    settle();
+  }
+  QWidget root;
+  tipcase::TipcasePage* page;
+  QScrollArea* area = nullptr;
+};
+
+// One screen down the letters list at a time, as a reader pages through it.
+void BM_LetterListStep(benchmark::State& state) {
+  LetterPage p(int(state.range(0)));
+  for (auto _ : state) p.pageDown();
+}
+BENCHMARK(BM_LetterListStep)->Arg(200)->Arg(3200)->Unit(benchmark::kMillisecond);
+
+// A reload where the reader is (half way down): the same letters with one title changed, as a
+// letter written meanwhile changes one card.
+void BM_LetterListReload(benchmark::State& state) {
+  const int n = int(state.range(0));
+  LetterPage p(n);
+  for (int i = 0; i < 3; ++i) p.pageDown();
+  p.bar()->setValue(p.bar()->maximum() / 2);
+  settle();
+  auto* s = p.page->state();
+  const QList<tipcase::TipcasePageBag> plain = letters(n, false);
+  QList<tipcase::TipcasePageBag> changed = plain;
+  changed[n / 2].title += QStringLiteral("（已写完）");
+  bool flip = false;
+  for (auto _ : state) {
+    s->active = (flip = !flip) ? changed : plain;
+    s->rebuildGroups();
+    p.page->refresh();
+    settle();
+  }
+}
+BENCHMARK(BM_LetterListReload)->Arg(200)->Arg(3200)->Unit(benchmark::kMillisecond);
+
+// The memory the page holds after the reader paged through the first n letters (the heap in
+// use, against the page just shown); "cards" counts the letter cards alive at the end.
+void BM_LetterListMemory(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    LetterPage p(2000);
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    // The first n letters: about n cards and their groups' headers.
+    const int cardStep = 150;
+    while (p.bar()->value() < std::min(p.bar()->maximum(), n * cardStep)) p.pageDown();
+    const size_t after = mallinfo2().uordblks;
+    state.counters["held_MB"] = (double(after) - double(before)) / (1024.0 * 1024.0);
+    state.counters["cards"] = double(p.page->findChildren<QWidget*>(QStringLiteral("bagCard")).size());
+  }
+}
+BENCHMARK(BM_LetterListMemory)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The to-do page with n to-dos; a tick flips one and the page draws the change.
+void BM_TodoTick(benchmark::State& state) {
+  const int n = int(state.range(0));
+  QWidget root;
+  root.resize(720, 900);
+  new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), &root);
+  auto* page = new todo::TodoPage(&root);
+  page->resize(720, 900);
+  root.show();
+  settle();
+  auto* s = page->state();
+  QList<TodoItem> todos;
+  for (int i = 0; i < n; ++i) {
+    TodoItem t;
+    t.todoId = QString::number(i + 1);
+    t.title = QStringLiteral("第%1件事").arg(i);
+    t.group = i % 3 ? QString() : QStringLiteral("工作");
+    todos << t;
+  }
+  s->loading = false;
+  s->recompute(todos);
+  settle();
+  QList<TodoItem> ticked = todos;
+  ticked[1].done = true;
+  bool flip = false;
+  for (auto _ : state) {
+    s->recompute((flip = !flip) ? ticked : todos);
+    settle();
+  }
+}
+BENCHMARK(BM_TodoTick)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 QByteArray png(QSize size, QImage::Format format) {
   QImage img(size, format);
   img.fill(0);
@@ -209,6 +331,13 @@ int main(int argc, char** argv) {
         "BM_LetterListViewSwitch/200", "aim: under 1.5"},
        {"letters view switch, 3,200 / 200 letters", "BM_LetterListViewSwitch/3200",
         "BM_LetterListViewSwitch/200", "aim: under 4; no widget grows, the grouping does"},
+       {"letters step (a screen down), 3,200 / 200 letters", "BM_LetterListStep/3200", "BM_LetterListStep/200",
+        "aim: under 1.5"},
+       {"letters reload where the reader is, 3,200 / 200 letters", "BM_LetterListReload/3200",
+        "BM_LetterListReload/200", "aim: under 1.5 in widgets; the grouping and the keys grow"},
+       {"letters memory after paging through 2,000 / 200 letters", "BM_LetterListMemory/2000",
+        "BM_LetterListMemory/200", "aim: under 1.5", "held_MB"},
+       {"to-do tick, 1,000 / 100 to-dos", "BM_TodoTick/1000", "BM_TodoTick/100", "aim: under 1.5"},
        {"picture claiming 6,000 x 6,000 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
         "aim: under 1; refused from its header"},
        {"post body of 100,000 / 25,000 short lines", "BM_ShortLinesBody/100000", "BM_ShortLinesBody/25000",
@@ -216,5 +345,8 @@ int main(int argc, char** argv) {
        {"memory of a post with 24 pictures of 4096 x 4096 / one", "BM_PostPictures/24/iterations:2",
         "BM_PostPictures/1/iterations:2", "aim: about 24 (each at its shown size)", "bytes"}},
       {{"memory of a post with 24 pictures of 4096 x 4096, MB", "BM_PostPictures/24/iterations:2", "MB",
-        "aim: under 40 (was 384 at the 2,048 default)"}});
+        "aim: under 40 (was 384 at the 2,048 default)"},
+       {"letters memory held after paging through 2,000 letters, MB", "BM_LetterListMemory/2000", "held_MB",
+        "before: +217 MB"},
+       {"letter cards alive after paging through 2,000 letters", "BM_LetterListMemory/2000", "cards", ""}});
 }

@@ -159,6 +159,26 @@ void addTipcaseEndpoints(Router& router, ServiceContext& ctx) {
                           {QStringLiteral("questions"), script->questions}});
   });
 
+  // `count` letters already written for the user `moru_id`, newest last, their questions going
+  // round the categories: a long list for the list's runs.
+  router.post(std::string(kAdminPrefix) + "/tipcase/seed", [&ctx](const Request& r) {
+    const auto moru = r.integer("moru_id");
+    if (!moru) return refuse(u("缺少 moru_id"));
+    const qint64 count = std::clamp<qint64>(r.integer("count").value_or(0), 0, 10000);
+    static const char* const kQuestions[] = {"工作简介怎么写", "这笔钱存不存", "和朋友的关系", "最近很累", "想长进一点"};
+    ctx.db.exec("BEGIN");
+    for (qint64 i = 0; i < count; ++i) {
+      const QString question = u(kQuestions[i % 5]) + QString::number(i);
+      ctx.db.exec(
+          "INSERT INTO tipcase_requests (request_id, moru_id, question, status, category, title, problem, "
+          "created_at) VALUES (?, ?, ?, 'generated', ?, ?, ?, ?)",
+          {randomHex(8), *moru, question, tipcaseCategoryOf(question), u("关于「") + question + u("」的笺匣"),
+           u("## 你真正在问的\n\n") + question, ctx.nowText()});
+    }
+    ctx.db.exec("COMMIT");
+    return ok(QJsonObject{{QStringLiteral("seeded"), count}});
+  });
+
   // The letter of `request_id` (without one, the newest being written) is written at its next
   // detail poll, whatever its count of polls said.
   router.post(std::string(kAdminPrefix) + "/tipcase/advance", [&ctx](const Request& r) {

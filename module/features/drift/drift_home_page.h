@@ -10,7 +10,9 @@ class QScrollArea;
 
 namespace halvo {
 class Clock;
-}
+class KeyedSlot;
+class LazyColumn;
+}  // namespace halvo
 
 namespace halvo::drift {
 
@@ -28,6 +30,9 @@ public:
   QScrollArea* scrollArea() const { return scroll_; }
   // "loading", "empty" or "list".
   QString bodyName() const { return bodyName_; }
+  // The bottle cards: built as they come near the screen, each again only when it changed, so
+  // "加载更多" builds the new page's cards in view and keeps the others.
+  LazyColumn* bottleRows() const { return bottles_; }
   void refresh() override;
 
 protected:
@@ -36,16 +41,21 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  void fillHeader();
-  void fillFilters();
-  void fillList();
+  QWidget* header();
+  QWidget* filters();
+  void fillList(const QString& style);
   void placeAddButton();
+  // The look the parts are drawn in (the palette and the theme).
+  QString styleKey() const;
 
   DriftHomePageState* state_;
   Clock* clock_;
-  QVBoxLayout* header_ = nullptr;
-  QVBoxLayout* filters_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  KeyedSlot* header_ = nullptr;
+  KeyedSlot* filters_ = nullptr;
+  // The loading or empty view in place of the list.
+  KeyedSlot* listState_ = nullptr;
+  LazyColumn* bottles_ = nullptr;
+  KeyedSlot* more_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   FloatingAddButton* add_ = nullptr;
   QString bodyName_;

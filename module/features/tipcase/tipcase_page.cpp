@@ -116,9 +116,6 @@ TipcasePage::TipcasePage(QString openId, QString ask, QWidget* parent)
   root->addWidget(scroll_, 1);
   rail_ = new Panel(15, std::nullopt, this);
   rail_->setObjectName(QStringLiteral("rail"));
-  // More cards as the end of the list comes into view (or while the list is shorter than the page).
-  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TipcasePage::growList);
-  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TipcasePage::growList);
   buildContent();
   connect(state_, &TipcasePageState::changed, this, &TipcasePage::refresh);
   refresh();
@@ -173,7 +170,20 @@ void TipcasePage::buildContent() {
   heroSlot_ = slotIn(col);
   askSlot_ = slotIn(col);
   pendingSlot_ = slotIn(col);
-  listSlot_ = slotIn(col);
+  // The list: its head (or the loading, failed or empty view), then the group headers and cards.
+  auto* list = new QWidget;
+  auto* ll = new QVBoxLayout(list);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->setSpacing(10);
+  listSlot_ = new KeyedSlot;
+  ll->addWidget(listSlot_);
+  letters_ = new LazyColumn(10);
+  letters_->setObjectName(QStringLiteral("letterRows"));
+  letters_->setEstimate(QStringLiteral("card"), 150);
+  letters_->setEstimate(QStringLiteral("group"), 40);
+  letters_->hide();
+  ll->addWidget(letters_);
+  col->addWidget(list);
   col->addSpacing(30);
   col->addStretch(1);
   scroll_->setWidget(content);
@@ -252,16 +262,8 @@ void TipcasePage::refresh() {
     elapsedText_->setVisible(state_->elapsed > 0);
   }
 
-  const QString listKey = listKeyOf();
-  const QString scope = QString::number(state_->view) + u("/") + state_->letterFilter;
-  if (scope != cardsScope_) {
-    cardsScope_ = scope;
-    cardsShown_ = kCardsPerStep;
-  }
-  listSlot_->show(paletteKey + listKey, [this] {
-    feed_ = Feed();
-    return listArea();
-  });
+  listSlot_->show(paletteKey + listHeadKey(), [this] { return listArea(); });
+  fillLetters(paletteKey);
 
   // The seal-letter rail.
   const QStringList letters = state_->indexLetters();
@@ -292,24 +294,38 @@ void TipcasePage::refresh() {
   }
 }
 
-QString TipcasePage::listKeyOf() const {
-  // Everything the list area draws from; the list is built again only when this changes.
+QString TipcasePage::listHeadKey() const {
+  // Everything the list's head draws from; the cards are rows of their own.
   QStringList parts{
       flag(state_->loading),
       flag(state_->loadError),
       QString::number(state_->view),
       state_->letterFilter,
       state_->listHeadline(),
-      QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size())};
+      QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size()),
+      flag(state_->shownGroups.isEmpty())};
   if (!state_->letterFilter.isEmpty()) parts << state_->groupNameOfLetter(state_->letterFilter);
-  for (const Group& g : state_->shownGroups) {
-    parts << u("#") + g.sealLetter + g.name;
-    for (const TipcasePageBag& b : g.bags) {
-      parts << b.recordId + u("|") + b.requestId + u("|") + b.title + u("|") + b.message + u("|") +
-                   b.createdAt + u("|") + b.sealLetter + flag(b.completed) + flag(b.followupActionable);
+  return parts.join(QChar(0x1F));
+}
+
+void TipcasePage::fillLetters(const QString& paletteKey) {
+  const bool listed = !state_->loading && !state_->loadError &&
+                      !(state_->active.isEmpty() && state_->completed.isEmpty()) && !state_->shownGroups.isEmpty();
+  std::vector<LazyColumn::Row> rows;
+  if (listed) {
+    for (const Group& g : state_->shownGroups) {
+      rows.push_back({u("#") + g.sealLetter + g.name, QString::number(g.bags.size()), QStringLiteral("group"),
+                      [this, g] { return groupHeader(g); }});
+      for (const TipcasePageBag& b : g.bags) {
+        rows.push_back({b.recordId + u("|") + b.requestId,
+                        b.title + u("|") + b.message + u("|") + b.createdAt + u("|") + b.sealLetter +
+                            flag(b.completed) + flag(b.followupActionable),
+                        QStringLiteral("card"), [this, b] { return bagCard(b); }});
+      }
     }
   }
-  return parts.join(QChar(0x1F));
+  letters_->setRows(std::move(rows), paletteKey);
+  letters_->setVisible(listed);
 }
 
 void TipcasePage::placeRail() {
@@ -480,58 +496,20 @@ QWidget* TipcasePage::listArea() {
     link->setObjectName(QStringLiteral("clearFilters"));
     items << hRow({link, nullptr});
   }
-  auto* column = vColumn(items, 10);
-  // The cards come after: as many as were shown before a reload, the rest as they scroll in.
-  feed_ = Feed{column, 0, 0};
-  const int shown = cardsShown_;
-  appendCards(shown);
-  cardsShown_ = shown;
-  return column;
+  // The group headers and cards follow in their own column (fillLetters).
+  return vColumn(items, 10);
 }
 
-int TipcasePage::appendCards(int count) {
-  if (!feed_.column) return 0;
-  auto* column = static_cast<QVBoxLayout*>(feed_.column->layout());
-  int built = 0;
-  const QList<Group>& groups = state_->shownGroups;
-  while (built < count && feed_.group < groups.size()) {
-    const Group& g = groups[feed_.group];
-    if (feed_.bag == 0) {
-      auto* header = hRow({new design::LetterSeal(g.sealLetter, 30, -6),
-                           vColumn({plainText(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
-                                    plainText(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
-                                              PaletteRole::InkFaint, false)},
-                                   2),
-                           nullptr},
-                          8);
-      header->setObjectName(QStringLiteral("groupHeader"));
-      column->addWidget(header);
-    }
-    if (feed_.bag < g.bags.size()) {
-      column->addWidget(bagCard(g.bags[feed_.bag]));
-      ++built;
-      ++feed_.bag;
-    }
-    if (feed_.bag >= g.bags.size()) {
-      ++feed_.group;
-      feed_.bag = 0;
-    }
-  }
-  cardsShown_ += built;
-  return built;
-}
-
-void TipcasePage::growList() {
-  if (!feed_.column || feed_.group >= state_->shownGroups.size() || !scroll_) return;
-  if (!content_ || !content_->isAncestorOf(feed_.column)) return;
-  // The end of the built list within a page's height below what is shown. The list's own
-  // height counts, not the scroll range: while a list replaces another the range briefly holds
-  // neither, and growing then would build cards nobody scrolled to.
-  const int top = feed_.column->mapTo(content_.data(), QPoint(0, 0)).y();
-  const int bottom = top + std::max(feed_.column->height(), feed_.column->sizeHint().height());
-  const int page = scroll_->viewport()->height();
-  if (bottom - (scroll_->verticalScrollBar()->value() + page) > page) return;
-  appendCards(kCardsPerStep);
+QWidget* TipcasePage::groupHeader(const Group& g) {
+  auto* header = hRow({new design::LetterSeal(g.sealLetter, 30, -6),
+                       vColumn({plainText(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
+                                plainText(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
+                                          PaletteRole::InkFaint, false)},
+                               2),
+                       nullptr},
+                      8);
+  header->setObjectName(QStringLiteral("groupHeader"));
+  return header;
 }
 
 QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
@@ -562,7 +540,6 @@ QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
   auto* card = new design::EnvelopeCard(hRow(items, 6), o);
   auto* tap = new Tappable([this, bag] { state_->open(bag); });
   tap->setObjectName(QStringLiteral("bagCard"));
-  ++cardsBuilt_;
   auto* l = new QVBoxLayout(tap);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(card);

@@ -9,6 +9,7 @@
 
 #include "app/reloadable_page.h"
 #include "widgets/keyed_slot.h"
+#include "widgets/lazy_column.h"
 #include "widgets/tipcase_views.h"
 
 #include "features/tipcase/tipcase_page_state.h"
@@ -43,11 +44,9 @@ public:
   // in place (before the first showing there is nothing to read again).
   void reloadModule() override;
   QWidget* rail() const;
-  // Letter cards are built as the list scrolls into view: this many at first, and this many more
-  // each time the end of what is built comes near the bottom of the page.
-  static constexpr int kCardsPerStep = 20;
-  // Letter cards built by this page so far (counted as they are made).
-  int cardsBuilt() const { return cardsBuilt_; }
+  // The group headers and letter cards of the list: built as they come near the screen and let
+  // go far from it, each built again only when what it shows changed.
+  LazyColumn* letterRows() const { return letters_; }
 
 protected:
   void firstShown() override;
@@ -61,12 +60,12 @@ private:
   QWidget* pendingCard();
   QWidget* listArea();
   QWidget* bagCard(const TipcasePageBag& bag);
-  // Builds up to `count` more cards (and the headers of their groups) at the end of the list.
-  int appendCards(int count);
-  void growList();
+  QWidget* groupHeader(const Group& group);
   void placeRail();
   void buildContent();
-  QString listKeyOf() const;
+  // What the list's head (the view switch, the filter chip, the headline) draws from.
+  QString listHeadKey() const;
+  void fillLetters(const QString& paletteKey);
 
   // What each part was last drawn from.
   struct Keys {
@@ -78,6 +77,7 @@ private:
   KeyedSlot* askSlot_ = nullptr;
   KeyedSlot* pendingSlot_ = nullptr;
   KeyedSlot* listSlot_ = nullptr;
+  LazyColumn* letters_ = nullptr;
   QPointer<design::GlowButton> askButton_;
   QPointer<design::GlowButton> nextButton_;
   QPointer<design::PaperText> pendingLine_;
@@ -93,18 +93,6 @@ private:
   Panel* rail_ = nullptr;
   QWidget* pill_ = nullptr;
   QWidget* header_ = nullptr;
-
-  // Where the list's cards stop: the column they go into and the next group and card to build.
-  struct Feed {
-    QPointer<QWidget> column;
-    int group = 0;
-    int bag = 0;
-  };
-  Feed feed_;
-  // Cards the list shows; a reload keeps it, another view or filter starts again.
-  int cardsShown_ = kCardsPerStep;
-  QString cardsScope_;
-  int cardsBuilt_ = 0;
 };
 
 }  // namespace halvo::tipcase

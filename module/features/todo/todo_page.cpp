@@ -21,6 +21,8 @@
 #include "features/todo/todo_detail_page.h"
 #include "features/todo/todo_views.h"
 #include "widgets/flow_layout.h"
+#include "widgets/keyed_slot.h"
+#include "widgets/lazy_column.h"
 #include "widgets/record_views.h"
 
 namespace halvo::todo {
@@ -77,9 +79,16 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   il->addWidget(tipcase::hRow({field_, addButton_}, 10));
   il->addWidget(diary::hairline());
   auto* listHost = new QWidget;
-  list_ = new QVBoxLayout(listHost);
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(0);
+  auto* list = new QVBoxLayout(listHost);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(0);
+  listState_ = new KeyedSlot;
+  list->addWidget(listState_);
+  rows_ = new LazyColumn(0);
+  rows_->setObjectName(QStringLiteral("todoRows"));
+  rows_->setEstimate(QStringLiteral("todo"), 56);
+  rows_->setEstimate(QStringLiteral("line"), 1);
+  list->addWidget(rows_);
   il->addWidget(listHost);
   design::EnvelopeCardOptions eo;
   eo.tone = kTodoTone;
@@ -138,22 +147,7 @@ void TodoPage::refresh() {
   percentText_->setText(QString::number(state_->percent()) + u("%"));
   addButton_->setBusy(state_->adding);
   addButton_->setButtonEnabled(!state_->adding);
-  QString listKey = palette + QString::number(int(state_->loading)) +
-                    QString::number(int(state_->loadFailed)) + state_->statusKey +
-                    QString::number(int(state_->doneCollapsed)) + state_->emptyHint();
-  for (const TodoItem& t : state_->visible) {
-    const TodoExt ext = state_->extOf(t.todoId);
-    listKey += QChar(0x1D) + t.todoId + QChar(0x1F) + t.title + QChar(0x1F) + t.group + QChar(0x1F) +
-               t.detail + QChar(0x1F) + QString::number(int(t.done)) + QChar(0x1F) + ext.ddl + QChar(0x1F) +
-               ext.priority + QChar(0x1F) + QString::number(ext.focusMinutes) + QChar(0x1F) +
-               QString::number(ext.focusTarget);
-    for (const TodoStep& step : ext.steps)
-      listKey += QChar(0x1E) + step.text + QString::number(int(step.done));
-  }
-  if (listKey != keys_.list) {
-    keys_.list = listKey;
-    fillList();
-  }
+  fillList(palette);
 }
 
 void TodoPage::refreshChips() {
@@ -171,68 +165,120 @@ void TodoPage::refreshChips() {
   chips_->updateGeometry();
 }
 
-void TodoPage::fillList() {
-  diary::clearLayout(list_);
-  if (state_->loading) {
-    bodyName_ = QStringLiteral("loading");
-    list_->addWidget(new design::LoadingView(u("整理待办…"), kTodoTone));
-    return;
+const TodoItem* TodoPage::current(const QString& todoId) const {
+  for (const TodoItem& t : state_->todos) {
+    if (t.todoId == todoId) return &t;
   }
-  if (state_->loadFailed) {
-    bodyName_ = QStringLiteral("failed");
-    list_->addWidget(new design::EmptyView(u("待办没加载出来"), u("检查一下网络，再试一次"),
-                                           QStringLiteral("default"), kTodoTone));
-    list_->addWidget(new design::GlowButton(u("重新加载"), kTodoTone, 44, [this] { state_->retry(); }));
-    return;
-  }
-  if (state_->visible.isEmpty()) {
-    bodyName_ = QStringLiteral("empty");
-    list_->addWidget(new design::EmptyView(u("今天没有待办，去做自己"), state_->emptyHint(),
-                                           QStringLiteral("todo"), kTodoTone));
+  return nullptr;
+}
+
+void TodoPage::fillList(const QString& palette) {
+  // The state views take the list's place; the rows go with them and come back built anew.
+  QString stateKey;
+  if (state_->loading)
+    stateKey = QStringLiteral("loading");
+  else if (state_->loadFailed)
+    stateKey = QStringLiteral("failed");
+  else if (state_->visible.isEmpty())
+    stateKey = QStringLiteral("empty") + state_->emptyHint();
+  listState_->show(palette + stateKey, [this]() -> QWidget* {
+    if (state_->loading) return new design::LoadingView(u("整理待办…"), kTodoTone);
+    if (state_->loadFailed) {
+      auto* failed = new QWidget;
+      auto* l = new QVBoxLayout(failed);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->setSpacing(0);
+      l->addWidget(new design::EmptyView(u("待办没加载出来"), u("检查一下网络，再试一次"),
+                                         QStringLiteral("default"), kTodoTone));
+      l->addWidget(new design::GlowButton(u("重新加载"), kTodoTone, 44, [this] { state_->retry(); }));
+      return failed;
+    }
+    if (state_->visible.isEmpty())
+      return new design::EmptyView(u("今天没有待办，去做自己"), state_->emptyHint(), QStringLiteral("todo"),
+                                   kTodoTone);
+    return nullptr;
+  });
+  std::vector<LazyColumn::Row> rows;
+  if (!stateKey.isEmpty()) {
+    bodyName_ = stateKey.startsWith(QLatin1String("empty")) ? QStringLiteral("empty") : stateKey;
+    rows_->setRows({}, palette);
+    rows_->hide();
     return;
   }
   bodyName_ = QStringLiteral("list");
-  bool first = true;
-  auto addRow = [this, &first](const TodoItem& t) {
-    if (!first) list_->addWidget(diary::hairline());
-    first = false;
-    list_->addWidget(todoRow(
-        t, state_->extOf(t.todoId), [this, t] { state_->toggle(t); },
-        [this, t] {
-          design::lightHaptic();
-          state_->openDetail(t);
-        },
-        [this, t] { state_->remove(t); }));
+  rows.reserve(size_t(state_->visible.size()) * 2 + 2);
+  // The hairlines between rows are all alike: one per place.
+  auto line = [&rows] {
+    rows.push_back({QStringLiteral("line") + QString::number(rows.size()), QString(), QStringLiteral("line"),
+                    [] { return diary::hairline(); }});
   };
-  QList<TodoItem> doneRows;
+  bool first = true;
+  auto addRow = [this, &rows, &first, &line](const TodoItem& t) {
+    if (!first) line();
+    first = false;
+    const TodoExt ext = state_->extOf(t.todoId);
+    QString key = t.title + QChar(0x1F) + t.group + QChar(0x1F) + t.detail + QChar(0x1F) +
+                  QString::number(int(t.done)) + QChar(0x1F) + ext.ddl + QChar(0x1F) + ext.priority + QChar(0x1F) +
+                  QString::number(ext.focusMinutes) + QChar(0x1F) + QString::number(ext.focusTarget);
+    for (const TodoStep& step : ext.steps) key += QChar(0x1E) + step.text + QString::number(int(step.done));
+    const QString id = t.todoId;
+    rows.push_back({QStringLiteral("todo:") + id, key, QStringLiteral("todo"), [this, t, ext, id] {
+                      // The taps act on the to-do as it is when they come.
+                      return todoRow(
+                          t, ext,
+                          [this, id] {
+                            if (const TodoItem* now = current(id)) state_->toggle(*now);
+                          },
+                          [this, id] {
+                            design::lightHaptic();
+                            if (const TodoItem* now = current(id)) state_->openDetail(*now);
+                          },
+                          [this, id] {
+                            if (const TodoItem* now = current(id)) state_->remove(*now);
+                          });
+                    }});
+  };
+  int doneRows = 0;
   for (const TodoItem& t : state_->visible) {
     if (t.done)
-      doneRows.append(t);
+      ++doneRows;
     else
       addRow(t);
   }
-  if (doneRows.isEmpty()) return;
-  if (state_->statusKey != QLatin1String("done")) {
-    if (!first) list_->addWidget(diary::hairline());
-    first = true;
-    auto* header = new tipcase::Tappable([this] {
-      design::lightHaptic();
-      state_->toggleDoneSection();
-    });
-    header->setObjectName(QStringLiteral("doneHeader"));
-    auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(0, 10, 0, 10);
-    hl->addWidget(plainText(u("已完成 ") + QString::number(doneRows.size()), ts(QColor(), 12, 500),
-                            design::PaletteRole::InkSoft, false));
-    hl->addStretch(1);
-    auto* mark = new design::DisclosureMark(!state_->doneCollapsed, 16);
-    mark->setObjectName(QStringLiteral("doneMark"));
-    hl->addWidget(mark, 0, Qt::AlignVCenter);
-    list_->addWidget(header);
-    if (state_->doneCollapsed) return;
-    list_->addWidget(diary::hairline());
+  if (doneRows > 0) {
+    bool listDone = true;
+    if (state_->statusKey != QLatin1String("done")) {
+      if (!first) line();
+      first = true;
+      const bool collapsed = state_->doneCollapsed;
+      rows.push_back({QStringLiteral("doneHeader"), QString::number(doneRows) + QString::number(int(collapsed)),
+                      QStringLiteral("doneHeader"), [this, doneRows, collapsed] {
+                        auto* header = new tipcase::Tappable([this] {
+                          design::lightHaptic();
+                          state_->toggleDoneSection();
+                        });
+                        header->setObjectName(QStringLiteral("doneHeader"));
+                        auto* hl = new QHBoxLayout(header);
+                        hl->setContentsMargins(0, 10, 0, 10);
+                        hl->addWidget(plainText(u("已完成 ") + QString::number(doneRows), ts(QColor(), 12, 500),
+                                                design::PaletteRole::InkSoft, false));
+                        hl->addStretch(1);
+                        auto* mark = new design::DisclosureMark(!collapsed, 16);
+                        mark->setObjectName(QStringLiteral("doneMark"));
+                        hl->addWidget(mark, 0, Qt::AlignVCenter);
+                        return header;
+                      }});
+      listDone = !collapsed;
+      if (listDone) line();
+    }
+    if (listDone) {
+      for (const TodoItem& t : state_->visible) {
+        if (t.done) addRow(t);
+      }
+    }
   }
-  for (const TodoItem& t : doneRows) addRow(t);
+  rows_->setRows(std::move(rows), palette);
+  rows_->show();
 }
 
 }  // namespace halvo::todo

@@ -8,6 +8,11 @@
 
 class QVBoxLayout;
 
+namespace halvo {
+class KeyedSlot;
+class LazyColumn;
+}  // namespace halvo
+
 namespace halvo::design {
 class GlowButton;
 class PaperField;
@@ -31,6 +36,8 @@ public:
   design::GlowButton* addButton() const { return addButton_; }
   // "loading", "failed", "list" or "empty".
   QString bodyName() const { return bodyName_; }
+  // The rows of the list: built as they come near the screen, each again only when it changed.
+  LazyColumn* rows() const { return rows_; }
   void refresh() override;
   // Records changed elsewhere: loads them again without touching the page's input.
   void reloadModule() override;
@@ -39,8 +46,10 @@ protected:
   void firstShown() override;
 
 private:
-  void fillList();
+  void fillList(const QString& palette);
   void refreshChips();
+  // The to-do with this id as the state holds it now (a row's taps act on the newest record).
+  const TodoItem* current(const QString& todoId) const;
 
   TodoPageState* state_;
   design::SegSwitch* seg_ = nullptr;
@@ -50,11 +59,13 @@ private:
   design::PaperText* percentText_ = nullptr;
   design::PaperField* field_ = nullptr;
   design::GlowButton* addButton_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  // The loading, failed or empty view in place of the rows.
+  KeyedSlot* listState_ = nullptr;
+  LazyColumn* rows_ = nullptr;
   QString bodyName_;
   // What each part was last drawn from.
   struct Keys {
-    QString chips, header, list;
+    QString chips, header;
   };
   Keys keys_;
 };

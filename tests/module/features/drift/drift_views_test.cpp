@@ -11,6 +11,7 @@
 
 #include "design/paper_field.h"
 #include "design/paper_text.h"
+#include "widgets/lazy_column.h"
 #include "module/features/diary/records_views_fixture.h"
 #include "module/features/drift/drift_fixture.h"
 
@@ -123,7 +124,8 @@ TEST_F(DriftPagesTest, TheSquareShowsItsBodyForItsStateAndMoreOnlyAfterAFullPage
   auto* page = new DriftHomePage;
   nav->push(page);
   ASSERT_TRUE(spinUntil([&] {
-    return page->bodyName() == u("list") && visibleNamed<BottleCard>(page, "bottleCard").size() == 20;
+    return page->bodyName() == u("list") && page->bottleRows()->count() == 20 &&
+           !visibleNamed<BottleCard>(page, "bottleCard").isEmpty();
   }));
   EXPECT_EQ(visibleNamed<QWidget>(page, "loadMore").size(), 1);
 
@@ -137,6 +139,50 @@ TEST_F(DriftPagesTest, TheSquareShowsItsBodyForItsStateAndMoreOnlyAfterAFullPage
   EXPECT_EQ(bodiesTo("/drift/mine").size(), 1u);
 }
 
+// "加载更多" adds the next page under the cards already built: it builds no card again, and the
+// cards built stay as few as the screen needs whether the list holds 40 bottles or 160.
+TEST_F(DriftPagesTest, LoadingMoreKeepsTheCardsBuiltAndBuildsOnlyWhatComesIntoView) {
+  answer("/drift/list", bottlesReply(20));
+  auto* page = new DriftHomePage;
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("list") && page->state()->bottles.size() == 20; }));
+  settle();
+  auto cards = [&] { return visibleNamed<BottleCard>(page, "bottleCard"); };
+  // Cards built since the last call: each is marked when first seen.
+  auto fresh = [&] {
+    int k = 0;
+    for (QWidget* c : cards()) {
+      if (c->property("seen").toBool()) continue;
+      c->setProperty("seen", true);
+      ++k;
+    }
+    return k;
+  };
+  fresh();
+  QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+  std::vector<int> builtPerPage;
+  for (int from = 21; from <= 141; from += 20) {
+    SCOPED_TRACE(from);
+    // At the end of the list, as a reader reaches "加载更多".
+    bar->setValue(bar->maximum());
+    settle();
+    fresh();
+    const int place = bar->value();
+    answer("/drift/list", bottlesReply(20, from));
+    QWidget* more = visibleNamed<QWidget>(page, "loadMore").value(0);
+    ASSERT_TRUE(more);
+    click(more);
+    ASSERT_TRUE(spinUntil([&] { return page->state()->bottles.size() == from + 19; }));
+    settle();
+    EXPECT_EQ(bar->value(), place);
+    // The new cards under the fold come into view only as the reader goes on.
+    builtPerPage.push_back(fresh());
+    EXPECT_LE(int(cards().size()), 40);
+  }
+  // What a page of bottles builds does not grow with the list above it.
+  EXPECT_EQ(builtPerPage.front(), builtPerPage.back());
+}
+
 // The add button floats over the square's corner; the list ends above its band, so whatever the
 // list holds and the window's size, at the top or scrolled to the end, no card lies under it.
 TEST_F(DriftPagesTest, NothingOfTheListLiesUnderTheAddButton) {
@@ -147,7 +193,8 @@ TEST_F(DriftPagesTest, NothingOfTheListLiesUnderTheAddButton) {
     nav->push(page);
     ASSERT_TRUE(spinUntil([&] {
       return page->bodyName() == (bottles ? u("list") : u("empty")) &&
-             visibleNamed<BottleCard>(page, "bottleCard").size() == bottles;
+             (bottles ? page->bottleRows()->count() == bottles && page->bottleRows()->isVisibleTo(page)
+                      : page->bottleRows()->isHidden());
     }));
     QScrollBar* bar = page->scrollArea()->verticalScrollBar();
     for (const QSize size : {QSize(866, 562), QSize(640, 420), QSize(1180, 760)}) {

@@ -191,12 +191,16 @@ TEST_F(TipcaseViewsTest, HeroPouchBreathesAndWaitingLettersCarryTheDot) {
   EXPECT_EQ(visible("followupDot"), 2);
 }
 
-// A long list builds the cards in view, not one per letter: the first showing and every switch
-// of the view build the same few cards for 200 letters and for 800; scrolling to the end builds
-// the next few, and a reload keeps as many as were shown.
-TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
+// A long list builds the cards near the screen, not one per letter: the first showing and every
+// switch of the view build the same few cards for 200 letters and for 800; paging down through
+// two hundred cards keeps as few built (the cards scrolled past are let go, so memory does not
+// grow with how far the reader went); a reload there keeps the place and the cards already
+// built, and builds only what it changed.
+TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsNearTheScreenWhateverItsLength) {
   answer(kStatus, R"({"code":0,"data":{"pending":null}})");
   const char* categories[] = {"work", "growth", "self", "relationship"};
+  // As many cards as about seven pages of the body hold, whatever the list's length.
+  constexpr int kFewCards = 60;
   std::map<int, std::vector<int>> builtPerStep;
   for (const int n : {200, 800}) {
     SCOPED_TRACE(n);
@@ -221,17 +225,28 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
       return !page->state()->loading && page->state()->active.size() == n &&
              page->state()->completed.size() == n;
     }));
-    // Cards of the list on the page: a list replaced by a reload is hidden at once and deleted
-    // a turn of the loop later, and its cards do not count meanwhile.
-    auto live = [&] {
-      int cards = 0;
+    // Cards of the list on the page: one let go or replaced is hidden at once and deleted a turn
+    // of the loop later, and does not count meanwhile.
+    auto cards = [&] {
+      QList<QWidget*> out;
       for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("bagCard")))
-        cards += w->isVisibleTo(page) ? 1 : 0;
-      return cards;
+        if (w->isVisibleTo(page)) out << w;
+      return out;
+    };
+    auto live = [&] { return int(cards().size()); };
+    // Cards built since the last call: each card is marked when it is first seen.
+    auto fresh = [&] {
+      int k = 0;
+      for (QWidget* w : cards()) {
+        if (w->property("seen").toBool()) continue;
+        w->setProperty("seen", true);
+        ++k;
+      }
+      return k;
     };
     spinFor(50);
     std::vector<int>& built = builtPerStep[n];
-    built.push_back(live());
+    built.push_back(fresh());
     // The view switch, clicked: "进行中", "已收好", back to "全部".
     for (const int view : {1, 2, 0}) {
       auto* seg = named<design::SegSwitch>(page, "viewSwitch");
@@ -241,30 +256,32 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
       spinFor(50);
       built.push_back(live());
     }
-    EXPECT_LE(built.front(), 2 * TipcasePage::kCardsPerStep);
+    EXPECT_LE(built.front(), kFewCards);
     EXPECT_GT(built.front(), 0);
 
-    // The end of the list comes into view: the next cards are built, a step at a time.
+    // Down the list a page at a time, as a reader pages: the cards in view are built as they
+    // come, the ones left far behind are let go.
     auto* area = page->findChild<QScrollArea*>(QStringLiteral("body"));
     ASSERT_TRUE(area);
-    for (int step = 0; step < 2; ++step) {
-      const int before = live();
-      // As a user does: on to the end, again once the page has grown under the finger.
-      ASSERT_TRUE(spinUntil([&] {
-        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        return live() > before;
-      }));
-      spinFor(50);
-      EXPECT_LE(live() - before, 2 * TipcasePage::kCardsPerStep);
+    QScrollBar* bar = area->verticalScrollBar();
+    int most = 0;
+    int steps = 0;
+    while (bar->value() < bar->maximum() && steps < 30) {
+      bar->setValue(bar->value() + bar->pageStep());
+      QCoreApplication::processEvents();
+      most = std::max(most, live());
+      ++steps;
     }
-    if (n == 800) saveScreenshot(root.get(), "tipcase_long_list_scrolled_to_the_end");
-    // A reload that brings one letter more keeps as many cards as were shown (read from the top,
-    // where nothing more comes into view).
-    area->verticalScrollBar()->setValue(0);
-    // Whatever the last scroll asked to build is built before the count is taken (slow under
-    // the sanitizers).
     settle();
+    EXPECT_GT(fresh(), 0);
+    EXPECT_LE(most, kFewCards) << "cards built at once while paging through " << 2 * n << " letters";
+    if (n == 800) saveScreenshot(root.get(), "tipcase_long_list_paged_down");
+
+    // A reload that brings one letter more keeps the place and the cards built: the new letter
+    // is at its group's end (above), and only what changed near the screen is built.
+    const int place = bar->value();
     const int shown = live();
+    fresh();
     const int lists = started(kList);
     answerLetters(n + 1);
     page->reloadModule();
@@ -273,10 +290,11 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsInViewWhateverItsLength) {
       return started(kList) >= lists + 2 && page->state()->active.size() == n + 1 &&
              page->state()->completed.size() == n + 1;
     }));
-    // The new list's cards are shown a turn after they are laid out (slow under the sanitizers).
-    EXPECT_TRUE(spinUntil([&] { return live() == shown; })) << live() << " cards against " << shown;
     settle();
-    EXPECT_EQ(live(), shown);
+    EXPECT_LE(fresh(), 4) << "cards built again by the reload";
+    EXPECT_GE(live(), shown);
+    EXPECT_LE(live(), kFewCards);
+    EXPECT_EQ(bar->value(), place);
   }
   // The same cards whether the list holds 200 letters or 800.
   EXPECT_EQ(builtPerStep[200], builtPerStep[800]);

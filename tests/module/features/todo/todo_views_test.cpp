@@ -93,6 +93,79 @@ TEST_F(TodoViewsTest, AddATodoGiveItTwoStepsTickOneAndOpenItAgain) {
   EXPECT_EQ(again->state()->ext.doneSteps(), 1);
 }
 
+// A long list builds the rows near the screen, not one per to-do: the page opened on 60 and on
+// 240 to-dos builds the same rows; ticking one builds at most the row that moves into view (the
+// ticked one goes to the "已完成" part at the end), not the list again; paged down, the rows
+// scrolled past are let go.
+TEST_F(TodoViewsTest, ALongListBuildsTheRowsNearTheScreenAndATickBuildsNoOthers) {
+  answer("/user/todo/update", R"({"code":0})");
+  answer("/user/todo/groups", R"({"code":0,"data":{"groups":[]}})");
+  constexpr int kFewRows = 80;  // about seven pages of rows
+  std::map<int, std::vector<int>> perList;
+  for (const int n : {60, 240}) {
+    SCOPED_TRACE(n);
+    QJsonArray todos;
+    for (int i = 0; i < n; ++i)
+      todos.append(QJsonObject{{"id", i + 1}, {"title", QStringLiteral("第%1件事").arg(i)}});
+    answer("/user/todo/list",
+           QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"todos", todos}}}})
+               .toJson(QJsonDocument::Compact)
+               .toStdString());
+    nav->pushNamed(QStringLiteral("/pages/todo/todo"));
+    auto* page = qobject_cast<TodoPage*>(nav->currentPage());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("list") && page->state()->todos.size() == n; }));
+    settle();
+    // Rows on the page; each is marked when first seen, so an unmarked one was built since.
+    auto rows = [&] { return visibleNamed<QWidget>(page, "todoRow"); };
+    auto fresh = [&] {
+      int k = 0;
+      for (QWidget* r : rows()) {
+        if (r->property("seen").toBool()) continue;
+        r->setProperty("seen", true);
+        ++k;
+      }
+      return k;
+    };
+    std::vector<int>& counts = perList[n];
+    counts.push_back(fresh());
+    EXPECT_GT(counts.back(), 0);
+    EXPECT_LE(counts.back(), kFewRows);
+
+    // Tick the second to-do with a click on its check mark.
+    QWidget* second = nullptr;
+    for (QWidget* r : rows()) {
+      for (auto* t : r->findChildren<design::PaperText*>(QStringLiteral("todoTitle")))
+        if (t->text() == u("第1件事")) second = r;
+    }
+    ASSERT_TRUE(second);
+    const size_t ticks = bodiesTo("/user/todo/update").size();
+    click(visibleNamed<QWidget>(second, "checkMark").value(0));
+    ASSERT_TRUE(spinUntil([&] { return bodiesTo("/user/todo/update").size() == ticks + 1; }));
+    settle();
+    ASSERT_EQ(page->state()->doneCount(), 1);
+    counts.push_back(fresh());
+    EXPECT_LE(counts.back(), 1) << "rows built by one tick";
+
+    // Paged down: the rows in view are built as they come, the others let go.
+    auto* area = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    int most = 0;
+    for (int step = 0; bar->value() < bar->maximum() && step < 12; ++step) {
+      bar->setValue(bar->value() + bar->pageStep());
+      QCoreApplication::processEvents();
+      most = std::max(most, int(rows().size()));
+    }
+    settle();
+    EXPECT_LE(most, kFewRows) << "rows built at once while paging through " << n << " to-dos";
+    nav->pop();
+    settle();
+  }
+  // The same rows whether the list holds 60 to-dos or 240.
+  EXPECT_EQ(perList[60], perList[240]);
+}
+
 TEST_F(TodoViewsTest, LeavingWithUnsavedChangesSavesFirst) {
   answer("/user/todo/update_detail", R"({"code":0})");
   nav->push(new QWidget);  // the page below it

@@ -1,0 +1,62 @@
+// Long lists on the real program against the stand-in: the letters page ("全部笺匣") holding
+// 1,200 letters, paged through with the mouse wheel as a reader does. Every card scrolled past
+// used to stay built (about 110 KB each: +85 MB after 800 letters); the page now lets go of the
+// cards far from the screen, so what the program holds does not grow with how far the reader went.
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+using namespace halvo::e2e;
+
+// The resident memory of a process, in KiB (0 when it cannot be read).
+qint64 residentKiB(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  }
+  return 0;
+}
+
+class ListsEndToEnd : public DeskEndToEnd {};
+
+TEST_F(ListsEndToEnd, PagingThroughALongLetterListHoldsNoMoreMemoryThanItsFirstScreens) {
+  constexpr int kLetters = 1200;
+  const QJsonObject seeded = standinPost(
+      QStringLiteral("/_standin/tipcase/seed"),
+      QJsonObject{{QStringLiteral("moru_id"), moruId.toLongLong()}, {QStringLiteral("count"), kLetters}});
+  ASSERT_EQ(seeded.value(QStringLiteral("data")).toObject().value(QStringLiteral("seeded")).toInt(), kLetters)
+      << QJsonDocument(seeded).toJson().toStdString();
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  openModule(QStringLiteral("tipcase"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) >= 2; }, 15000));
+  pause(2000);
+  keep(shot(w->rect), "letters_long_list_top");
+  // Over the list, right of the side column; the wheel scrolls the page's body.
+  const QPoint over = w->rect.topLeft() + QPoint(760, 560);
+  move(over);
+  const auto wheel = [&](int notches) {
+    for (int i = 0; i < notches; ++i) {
+      click(over, 5);
+      if (i % 25 == 24) pause(40);
+    }
+    pause(1500);
+  };
+  // The first screens (a hundred letters or so), then on through about a thousand more.
+  wheel(250);
+  const qint64 early = residentKiB(desk->processId());
+  wheel(2500);
+  const qint64 late = residentKiB(desk->processId());
+  keep(shot(w->rect), "letters_long_list_paged_through");
+  ASSERT_GT(early, 0);
+  EXPECT_LT(late - early, 30 * 1024) << "resident memory after the first screens " << early / 1024
+                                     << " MiB, after paging on " << late / 1024 << " MiB\n"
+                                     << programLogs();
+}
+
+}  // namespace
