@@ -1,5 +1,5 @@
 // Long lists on the real program against the stand-in: the letters page ("全部笺匣") holding
-// 1,200 letters, paged through with the mouse wheel as a reader does. Every card scrolled past
+// 1,200 letters, paged down with the keyboard as a reader does. Every card scrolled past
 // used to stay built (about 110 KB each: +85 MB after 800 letters); the page now lets go of the
 // cards far from the screen, so what the program holds does not grow with how far the reader went.
 #include <QFile>
@@ -7,6 +7,8 @@
 #include <QJsonObject>
 
 #include "e2e/e2e_support.h"
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -37,25 +39,26 @@ TEST_F(ListsEndToEnd, PagingThroughALongLetterListHoldsNoMoreMemoryThanItsFirstS
   ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) >= 2; }, 15000));
   pause(2000);
   keep(shot(w->rect), "letters_long_list_top");
-  // Over the list, right of the side column; the wheel scrolls the page's body.
-  const QPoint over = w->rect.topLeft() + QPoint(760, 560);
-  move(over);
-  const auto wheel = [&](int notches) {
-    for (int i = 0; i < notches; ++i) {
-      click(over, 5);
-      if (i % 25 == 24) pause(40);
+  // A click on the page's body beside the cards gives it the keyboard; Page Down then goes
+  // down the list a screen at a time, as a reader does.
+  click(w->rect.topLeft() + QPoint(1220, 600));
+  const auto pageDown = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      keyWith(XK_Page_Down, {});
+      pause(40);
     }
     pause(1500);
   };
   // The first screens (a hundred letters or so), then on through about a thousand more.
-  wheel(250);
+  pageDown(20);
   const qint64 early = residentKiB(desk->processId());
-  wheel(2500);
+  keep(shot(w->rect), "letters_long_list_first_screens");
+  pageDown(200);
   const qint64 late = residentKiB(desk->processId());
-  keep(shot(w->rect), "letters_long_list_paged_through");
+  keep(shot(w->rect), "letters_long_list_paged_down");
   ASSERT_GT(early, 0);
   EXPECT_LT(late - early, 30 * 1024) << "resident memory after the first screens " << early / 1024
-                                     << " MiB, after paging on " << late / 1024 << " MiB\n"
+                                     << " MiB, a thousand letters on " << late / 1024 << " MiB\n"
                                      << programLogs();
 }
 
