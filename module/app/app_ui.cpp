@@ -1,4 +1,5 @@
 #include "app/app_ui.h"
+#include "app/toast_clearance.h"
 
 #include "app/navigator.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 // Sizes and colours of these views, in logical pixels.
 constexpr int kToastMargin = 24;
+constexpr int kToastGap = 12;  // between a toast and what it keeps clear of
 constexpr int kToastPadH = 16;
 constexpr int kToastPadV = 12;
 constexpr int kToastMaxWidth = 560;
@@ -351,7 +353,15 @@ private:
     adjustSize();
     const int w = std::min(width(), std::max(120, maxWidth));
     resize(w, heightForWidth(w) > 0 ? heightForWidth(w) : height());
-    move((root->width() - width()) / 2, root->height() - height() - kToastMargin);
+    const int x = (root->width() - width()) / 2;
+    // Above anything at the bottom that asks to stay uncovered (the full window's dock).
+    int bottom = root->height() - kToastMargin;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+      if (!w->property(kKeepClearOfToasts).toBool() || !w->isVisibleTo(root)) continue;
+      const QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
+      if (r.left() < x + width() && r.right() >= x && r.top() - kToastGap < bottom) bottom = r.top() - kToastGap;
+    }
+    move(x, std::max(0, bottom - height()));
   }
   bool withCheck_;
   QColor checkColor_;

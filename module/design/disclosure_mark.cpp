@@ -10,16 +10,25 @@
 namespace halvo::design {
 
 DisclosureMark::DisclosureMark(bool open, double size, PaletteRole role, QWidget* parent)
-    : QWidget(parent), open_(open), size_(size), role_(role) {
+    : QWidget(parent), open_(open), size_(size), role_(role), turn_(open ? 0.0 : 1.0) {
   const int side = static_cast<int>(std::ceil(size));
   setFixedSize(side, side);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  turnAnim_.setDuration(kTurnMs);
+  turnAnim_.setEasingCurve(QEasingCurve::OutCubic);
+  connect(&turnAnim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    turn_ = v.toDouble();
+    update();
+  });
 }
 
 void DisclosureMark::setOpen(bool open) {
   if (open == open_) return;
   open_ = open;
-  update();
+  turnAnim_.stop();
+  turnAnim_.setStartValue(turn_);
+  turnAnim_.setEndValue(open ? 0.0 : 1.0);
+  turnAnim_.start();
 }
 
 QPolygonF DisclosureMark::triangle(bool open, double size) {
@@ -38,7 +47,16 @@ void DisclosureMark::paintEvent(QPaintEvent*) {
   pen.setJoinStyle(Qt::RoundJoin);
   p.setPen(pen);
   p.setBrush(colour);
-  p.drawPolygon(triangle(open_, size_));
+  if (turn_ <= 0.0 || turn_ >= 1.0) {
+    p.drawPolygon(triangle(turn_ <= 0.0, size_));
+    return;
+  }
+  // Between the two: the open triangle turned counter-clockwise about the box's centre.
+  const double c = size_ / 2;
+  p.translate(c, c);
+  p.rotate(-90.0 * turn_);
+  p.translate(-c, -c);
+  p.drawPolygon(triangle(true, size_));
 }
 
 }  // namespace halvo::design

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "design/app_theme.h"
 #include "design/box_shadow.h"
@@ -26,6 +27,7 @@ constexpr int kPadV = 6;
 constexpr double kTextPx = 12;
 constexpr int kMaxTextWidth = 360;
 constexpr int kCursorGap = 18;  // below the pointer's hot spot, clear of the arrow
+constexpr int kAnchorGap = 8;   // between a tip and the thing it stands beside
 constexpr int kShownMs = 10000;
 
 class TipWaitStyle : public QProxyStyle {
@@ -48,6 +50,7 @@ public:
     setFocusPolicy(Qt::NoFocus);
     theme_ = ThemeScope::of(owner);
     margin_ = static_cast<int>(shadowExtent(theme_.tooltipShadow));
+    setProperty("boxMargin", margin_);  // the shadow's room around the drawn box
     const QSize box = boxSize();
     resize(box + QSize(2 * margin_, 2 * margin_));
     life_.setSingleShot(true);
@@ -177,29 +180,53 @@ QString tipText(const QString& text) {
   return t;
 }
 
-void showTip(const QPoint& globalPos, const QString& text, QWidget* owner) {
+namespace {
+
+// Makes the tip and places its box with `place` (window coordinates); a window too small for
+// it (the ball, a narrow panel) gets the toolkit's own tooltip at `fallbackPos` instead.
+void presentTip(const QPoint& fallbackPos, const QString& text, QWidget* owner,
+                const std::function<QPoint(QSize box, QSize window)>& place) {
   hideTip();
   if (!owner || text.isEmpty()) return;
   QWidget* window = owner->window();
   auto* tip = new GlassTip(window, owner, tipText(text));
-  // Below the pointer, moved back inside the window; the shadow may reach past its edge.
-  const QPoint at = window->mapFromGlobal(globalPos) + QPoint(0, kCursorGap);
   const int m = tip->margin();
   const QSize box = tip->size() - QSize(2 * m, 2 * m);
   if (box.width() > window->width() - 8 || box.height() > window->height() - 8) {
-    // A window too small for it (the ball, a narrow panel): the toolkit's own tooltip.
     delete tip;
-    QToolTip::showText(globalPos, text, owner);
+    QToolTip::showText(fallbackPos, text, owner);
     return;
   }
-  int x = std::clamp(at.x() - box.width() / 2, 4, window->width() - box.width() - 4);
-  int y = at.y();
-  if (y + box.height() > window->height() - 4) y = at.y() - kCursorGap * 2 - box.height();
-  y = std::clamp(y, 4, window->height() - box.height() - 4);
+  // Kept inside the window; the shadow may reach past its edge.
+  const QPoint at = place(box, window->size());
+  const int x = std::clamp(at.x(), 4, window->width() - box.width() - 4);
+  const int y = std::clamp(at.y(), 4, window->height() - box.height() - 4);
   tip->move(x - m, y - m);
   tip->show();
   tip->raise();
   g_tip = tip;
+}
+
+}  // namespace
+
+void showTip(const QPoint& globalPos, const QString& text, QWidget* owner) {
+  presentTip(globalPos, text, owner, [&](QSize box, QSize window) {
+    // Below the pointer, or above it where the window ends.
+    const QPoint at = owner->window()->mapFromGlobal(globalPos) + QPoint(0, kCursorGap);
+    int y = at.y();
+    if (y + box.height() > window.height() - 4) y = at.y() - kCursorGap * 2 - box.height();
+    return QPoint(at.x() - box.width() / 2, y);
+  });
+}
+
+void showTipBeside(const QRect& anchor, const QString& text, QWidget* owner) {
+  presentTip(anchor.center(), text, owner, [&](QSize box, QSize window) {
+    const QRect a(owner->window()->mapFromGlobal(anchor.topLeft()), anchor.size());
+    const int x = a.center().x() - box.width() / 2;
+    const int above = a.top() - kAnchorGap - box.height();
+    if (above >= 4 || a.bottom() + kAnchorGap + box.height() > window.height() - 4) return QPoint(x, above);
+    return QPoint(x, a.bottom() + 1 + kAnchorGap);
+  });
 }
 
 void hideTip() {

@@ -24,6 +24,9 @@ int tooltipWaitOf(const QWidget* widget);
 // `globalPos`; hides when the pointer leaves the owner, presses, types or scrolls, when the owner
 // hides or goes (at once, not when its time is up), and when its window changes size or state.
 void showTip(const QPoint& globalPos, const QString& text, QWidget* owner);
+// Shows `text` for `owner` beside `anchor` (global coordinates: the part of the owner it
+// describes): above it, centred on it, or below it when there is no room above; never over it.
+void showTipBeside(const QRect& anchor, const QString& text, QWidget* owner);
 void hideTip();
 // The tip on screen, for tests and the gallery.
 QWidget* shownTip();

@@ -116,10 +116,12 @@ private:
 
 bool fontInstalled(const DesktopFont& font) { return !font.family || QFontDatabase::hasFamily(*font.family); }
 
-// The row whose font the text is drawn in (the program draws in the system font otherwise).
-const DesktopFont& fontInUse(const QString& key) {
-  const DesktopFont& chosen = desktopFontOf(key);
-  return fontInstalled(chosen) ? chosen : desktopFonts().front();
+// The row of the stored key, as the chips show it: the system's row for a font this computer
+// lacks (the text is drawn in the system font then); none for a key the table does not know.
+const DesktopFont* chosenRow(const QString& key) {
+  for (const DesktopFont& f : desktopFonts())
+    if (key == QLatin1String(f.key)) return fontInstalled(f) ? &f : &desktopFonts().front();
+  return nullptr;
 }
 
 }  // namespace
@@ -311,13 +313,14 @@ void DisplaySettings::refresh() {
   for (int i = 0; i < sizeChips_.size(); ++i)
     sizeChips_[i]->setSelected(scaleChosen(scales()[i], st->fontScale()));
   current_->setText(u("当前 ") + percentText(st->fontScale()) + u("，大屏建议 110%~125%"));
-  // The font the text is drawn in shows as chosen: the system's for an unknown key or a font this
-  // computer lacks (the default "微软雅黑" on Linux), not the stored name.
-  const DesktopFont& chosen = fontInUse(st->fontFamily());
+  // The font the text is drawn in shows as chosen: the system's for a font this computer lacks
+  // (the default "微软雅黑" on Linux), not the stored name; no chip for a key the table does not
+  // know (the text is drawn in the system font then).
+  const DesktopFont* chosen = chosenRow(st->fontFamily());
   int i = 0;
-  for (const DesktopFont& f : desktopFonts()) fontChips_[i++]->setSelected(&f == &chosen);
+  for (const DesktopFont& f : desktopFonts()) fontChips_[i++]->setSelected(&f == chosen);
   QFont font = preview_->font();
-  font.setFamilies(design::familiesWithFallbacks(chosen.family ? *chosen.family : QFont().family()));
+  font.setFamilies(design::familiesWithFallbacks(chosen && chosen->family ? *chosen->family : QFont().family()));
   // The sample follows the size chosen at once, as the app's text will: 14 at the chosen scale.
   font.setPixelSize(qRound(kPreviewPx * previewScale(st->fontScale())));
   preview_->setFont(font);

@@ -599,6 +599,8 @@ QWidget* SideNav::buildRow(const NavEntry& entry, bool isAddRow, bool locked, bo
   }
   auto* row = new design::LiquidHover(view, o);
   row->setToolTip(plainToolTip(ex ? entry.spec.subtitle.value_or(entry.spec.title) : entry.spec.title));
+  // An expanded row's subtitle waits longer than a collapsed icon's bare title.
+  row->setProperty("tooltipWaitMs", ex ? SideNav::kRowTipWaitMs : SideNav::kIconTipWaitMs);
   return row;
 }
 
@@ -779,6 +781,7 @@ QLayout* SideNav::buildAccount() {
     logout_->setObjectName(QStringLiteral("logout"));
     logout_->setFixedSize(26, 26);
     logout_->setToolTip(u("退出登录"));
+    logout_->setProperty("tooltipWaitMs", SideNav::kLogoutTipWaitMs);
     al->addWidget(logout_);
   }
   return inset(account_, ex ? 6 : 4, true);
@@ -1064,6 +1067,7 @@ TipcaseHero::TipcaseHero(bool expanded, const QColor& theme, const QColor& secon
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(hover);
   setToolTip(expanded ? u("回到笺匣首页（好好做自己，笺匣自然来）") : u("江湖笺匣 · 回到笺匣首页"));
+  setProperty("tooltipWaitMs", SideNav::kBrandTipWaitMs);
 }
 
 }  // namespace halvo::desktop

@@ -63,6 +63,11 @@ class SideNav : public QWidget {
 public:
   static constexpr int kLongPressMs = 500;
   static constexpr const char* kFallbackName = "沃青春";
+  // How long the pointer rests before each kind of tooltip shows, in ms.
+  static constexpr int kRowTipWaitMs = 500;     // an expanded row: its subtitle
+  static constexpr int kIconTipWaitMs = 350;    // a collapsed row: its title
+  static constexpr int kLogoutTipWaitMs = 400;  // the sign-out button
+  static constexpr int kBrandTipWaitMs = 320;   // the 江湖笺匣 card or tile
 
   static int widthFor(bool expanded) { return DesktopFullShellState::sideWidthFor(expanded); }
   // The name line of the account card and its id line.

@@ -30,7 +30,7 @@ QString DiaryPageState::headerTitle() const {
 }
 
 QString DiaryPageState::headerSubtitle() const {
-  return loading ? QString() : u("共 ") + QString::number(items.size()) + u(" 篇手记，随手就能翻");
+  return loading ? QString() : u("共 ") + QString::number(std::max<qsizetype>(total, items.size())) + u(" 篇手记，随手就能翻");
 }
 
 QString DiaryPageState::kickerText() const {
@@ -64,10 +64,12 @@ Task<> DiaryPageState::loadList() {
     emit changed();
   }
   QList<DiaryItem> loaded;
+  int held = 0;
   bool ok = true;
   try {
     const QJsonObject reply = co_await api->getDiaryList(moruId, 1, kPageSize);
     loaded = itemsOf(diaryEntriesOf(reply));
+    held = diaryTotalOf(reply, int(loaded.size()));
   } catch (const std::exception&) {
     ok = false;
   }
@@ -83,6 +85,7 @@ Task<> DiaryPageState::loadList() {
   }
   const QDate day = today();
   items = loaded;
+  total = held;
   groups = groupItems(items, day);
   todayCount = todayCountOf(items, day);
   load_.answered();

@@ -42,7 +42,8 @@ public:
 
   design::TextController* noteCtrl;
   design::TextController* tagCtrl;
-  QList<DiaryItem> items;
+  QList<DiaryItem> items;  // the first page of the timeline
+  int total = 0;            // entries the service holds in all
   QList<DiaryGroup> groups;
   QList<MoodOption> moods = defaultMoods();
   bool loading = true;

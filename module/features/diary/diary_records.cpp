@@ -72,6 +72,22 @@ QJsonArray diaryEntriesOf(const QJsonObject& reply) {
   return list;
 }
 
+int diaryTotalOf(const QJsonObject& reply, int loaded) {
+  const QJsonValue data = reply.value(s("data"));
+  QJsonValue total = data.isObject() ? data.toObject().value(s("total")) : QJsonValue();
+  if (total.isUndefined()) total = reply.value(s("total"));
+  double n = -1;
+  if (total.isDouble())
+    n = total.toDouble();
+  else if (total.isString()) {
+    bool ok = false;
+    n = total.toString().trimmed().toDouble(&ok);
+    if (!ok) n = -1;
+  }
+  if (!(n >= 0 && n <= 1e9) || n != std::floor(n)) return loaded;
+  return std::max(loaded, static_cast<int>(n));
+}
+
 QList<DiaryItem> itemsOf(const QJsonArray& entries) {
   QList<DiaryItem> items;
   QSet<QString> seen;

@@ -51,6 +51,9 @@ QString timeOnly(const QString& createdAt);
 // The entry list of a list reply: "data" as a list, or its "diaries"/"list"/"records"; when
 // that is empty, the reply's own "diaries"/"list"/"records".
 QJsonArray diaryEntriesOf(const QJsonObject& reply);
+// How many entries the service holds in all: the list reply's "total" (in "data" or the reply
+// itself) when it is a whole number, never fewer than `loaded`; else `loaded`.
+int diaryTotalOf(const QJsonObject& reply, int loaded);
 // Map entries as items, later duplicates of a non-empty id dropped, newest first (stable).
 QList<DiaryItem> itemsOf(const QJsonArray& entries);
 QString two(int n);

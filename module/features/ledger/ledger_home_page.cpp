@@ -83,6 +83,7 @@ void LedgerHomePage::build() {
   il->addWidget(today_);
   const auto weights = state_->barWeights();
   bar_ = new SplitBar(weights.first, weights.second);
+  bar_->setWeights(weights.first, weights.second, state_->barEmpty());
   il->addWidget(bar_);
   design::EnvelopeCardOptions eo;
   eo.tone = kLedgerTone;
@@ -147,7 +148,7 @@ void LedgerHomePage::refreshNumbers() {
   monthExpense_->setText(yuan(s.shownMonthExpense));
   today_->setText(u("今日 收 ") + yuan(s.shownTodayIncome) + u(" · 支 ") + yuan(s.shownTodayExpense));
   const auto weights = s.barWeights();
-  bar_->setWeights(weights.first, weights.second);
+  bar_->setWeights(weights.first, weights.second, s.barEmpty());
   if (seg_ && seg_->index() != s.filter) seg_->setIndex(s.filter);
 }
 

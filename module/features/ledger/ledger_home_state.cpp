@@ -196,6 +196,8 @@ std::pair<int, int> LedgerHomePageState::barWeights() const {
   return {income, expense};
 }
 
+bool LedgerHomePageState::barEmpty() const { return monthIncome + monthExpense <= 0; }
+
 std::pair<QString, QString> LedgerHomePageState::emptyTexts() const {
   if (!records.isEmpty()) return {u("这个筛选下没有账目"), u("换个筛选看看")};
   return {u("还没有账目"), u("点下面「记一笔」开始第一笔")};

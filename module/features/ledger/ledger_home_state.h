@@ -62,6 +62,7 @@ public:
   QString subtitle() const;
   // The income and expense weights of the split bar, each within 1..1000.
   std::pair<int, int> barWeights() const;
+  bool barEmpty() const;  // nothing in or out this month: the bar shows neither part
   // The empty list's title and hint.
   std::pair<QString, QString> emptyTexts() const;
 

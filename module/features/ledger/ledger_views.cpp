@@ -136,9 +136,10 @@ SplitBar::SplitBar(int incomeWeight, int expenseWeight, QWidget* parent)
   setFixedHeight(4);
 }
 
-void SplitBar::setWeights(int incomeWeight, int expenseWeight) {
+void SplitBar::setWeights(int incomeWeight, int expenseWeight, bool empty) {
   income_ = incomeWeight;
   expense_ = expenseWeight;
+  empty_ = empty;
   update();
 }
 
@@ -148,6 +149,10 @@ void SplitBar::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(QRectF(rect()), 2, 2);
   p.setClipPath(clip);
+  if (empty_) {
+    p.fillRect(rect(), design::DQ::read(this).hairline);
+    return;
+  }
   const double total = std::max(1, income_ + expense_);
   const double split = width() * income_ / total;
   p.fillRect(QRectF(0, 0, split, height()), kIncomeRed);

@@ -64,19 +64,23 @@ private:
   int fillAlpha_;
 };
 
-// A 4 px bar with rounded ends: the income part, then the expense part, in their weights.
+// A 4 px bar with rounded ends: the income part, then the expense part, in their weights; a
+// month with nothing in or out (`empty`) draws the bar in the palette's neutral sunken tone, as
+// neither income nor expense.
 class SplitBar : public QWidget {
   Q_OBJECT
 public:
   SplitBar(int incomeWeight, int expenseWeight, QWidget* parent = nullptr);
-  void setWeights(int incomeWeight, int expenseWeight);
+  void setWeights(int incomeWeight, int expenseWeight, bool empty = false);
   std::pair<int, int> weights() const { return {income_, expense_}; }
+  bool empty() const { return empty_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   int income_, expense_;
+  bool empty_ = false;
 };
 
 // A pill chip: selected, the colour's 14 % fill with a border and label in the colour; else a

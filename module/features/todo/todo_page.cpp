@@ -145,6 +145,7 @@ void TodoPage::refresh() {
   }
   progress_->setRatio(state_->percent() / 100.0);
   percentText_->setText(QString::number(state_->percent()) + u("%"));
+  addButton_->setLabel(state_->adding ? u("添加中") : u("记下"));
   addButton_->setBusy(state_->adding);
   addButton_->setButtonEnabled(!state_->adding);
   fillList(palette);
@@ -263,8 +264,11 @@ void TodoPage::fillList(const QString& palette) {
                         hl->addWidget(plainText(u("已完成 ") + QString::number(doneRows), ts(QColor(), 12, 500),
                                                 design::PaletteRole::InkSoft, false));
                         hl->addStretch(1);
-                        auto* mark = new design::DisclosureMark(!collapsed, 16);
+                        // Made as it stood when last built, then turned to where it stands now.
+                        auto* mark = new design::DisclosureMark(doneMarkOpen_.value_or(!collapsed), 16);
                         mark->setObjectName(QStringLiteral("doneMark"));
+                        mark->setOpen(!collapsed);
+                        doneMarkOpen_ = !collapsed;
                         hl->addWidget(mark, 0, Qt::AlignVCenter);
                         return header;
                       }});

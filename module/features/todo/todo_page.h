@@ -2,6 +2,8 @@
 // quick add, and the rows with their local deadline, steps and focus.
 #pragma once
 
+#include <optional>
+
 #include "app/reloadable_page.h"
 #include "features/todo/todo_page_state.h"
 #include "widgets/tipcase_views.h"
@@ -62,6 +64,7 @@ private:
   // The loading, failed or empty view in place of the rows.
   KeyedSlot* listState_ = nullptr;
   LazyColumn* rows_ = nullptr;
+  std::optional<bool> doneMarkOpen_;  // how the done header's mark stood when last built
   QString bodyName_;
   // What each part was last drawn from.
   struct Keys {

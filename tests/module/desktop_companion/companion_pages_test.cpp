@@ -15,6 +15,7 @@
 #include "design/glass_dialog.h"
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/dock/desktop_dock.h"
+#include "design/glass_tip.h"
 #include "desktop/widgets/onboarding/jianxia_onboarding.h"
 #include "desktop/widgets/pages/all_features_page.h"
 #include "desktop/widgets/pages/appearance_picker.h"
@@ -174,6 +175,20 @@ TEST_F(CompanionViewsTest, DockTooltipsAndActions) {
   EXPECT_TRUE(dock->shownTooltip().isEmpty());
   clock.advance(1ms);
   EXPECT_EQ(dock->shownTooltip(), QStringLiteral("快速跳转（Ctrl+K）"));
+  // The tip stands above the hovered button, centred on it, and covers neither it nor its
+  // neighbours (at their hovered size).
+  QWidget* tip = design::shownTip();
+  ASSERT_TRUE(tip);
+  const int shadow = tip->property("boxMargin").toInt();
+  const QRect tipBox = QRect(tip->mapTo(&host, QPoint(0, 0)), tip->size()).adjusted(shadow, shadow, -shadow, -shadow);
+  for (auto item : {DesktopDock::Capture, DesktopDock::QuickSwitch, DesktopDock::Appearance}) {
+    QRectF r = dock->itemRect(item);
+    r = r.adjusted(-r.width() * 0.07, -r.height() * 0.07 - 3, r.width() * 0.07, r.height() * 0.07);
+    const QRect onHost(dock->mapTo(&host, r.toAlignedRect().topLeft()), r.toAlignedRect().size());
+    EXPECT_LT(tipBox.bottom(), onHost.top()) << int(item);
+  }
+  const int quickCentre = dock->mapTo(&host, dock->itemRect(DesktopDock::QuickSwitch).center().toPoint()).x();
+  EXPECT_NEAR(tipBox.center().x(), quickCentre, 1);
 
   dock->activate(DesktopDock::Pill);
   dock->activate(DesktopDock::QuickSwitch);

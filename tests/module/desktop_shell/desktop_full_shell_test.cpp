@@ -697,6 +697,27 @@ TEST_F(FullShellTest, TheDocksDesktopSettingsOpenTheDisplaySettings) {
   EXPECT_EQ(root->findChildren<PlaceholderPage*>().size(), pages);  // no "still being made" page
 }
 
+// A message stands clear of the dock (its 江湖笺匣 pill included), short or long, in a window
+// wide or narrow.
+TEST_F(FullShellTest, MessagesStandClearOfTheDock) {
+  for (QSize size : {QSize(1280, 800), QSize(960, 640)}) {
+    makeShell(size);
+    auto* dock = shell->findChild<desktop::DesktopDock*>();
+    ASSERT_NE(dock, nullptr);
+    const QRect dockBox(dock->mapTo(root.get(), QPoint(0, 0)), dock->size());
+    for (const QString& text : {QStringLiteral("已保存"), QString(QStringLiteral("一句很长的话")).repeated(12)}) {
+      AppUi::toast(text);
+      QWidget* toast = AppUi::currentToast();
+      ASSERT_TRUE(toast);
+      EXPECT_FALSE(toast->geometry().intersects(dockBox)) << size.width() << " " << text.size();
+      EXPECT_GE(toast->y(), 0);
+    }
+    AppUi::dismissTransient();
+    delete shell;
+    shell = nullptr;
+  }
+}
+
 // ---- Keys ----
 
 TEST_F(FullShellTest, KeyBindingsNeedControlAlone) {

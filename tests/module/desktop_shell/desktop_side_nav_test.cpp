@@ -6,6 +6,7 @@
 
 #include <QTextDocument>
 #include "design/glass_panel.h"
+#include "design/glass_tip.h"
 #include "design/liquid_hover.h"
 #include "design/surface_effect.h"
 #include "models/user_info.h"
@@ -354,3 +355,20 @@ TEST_F(SideNavTest, ANewerBuildShowsTheRedBadgeWideAndNarrow) {
 }
 
 }  // namespace
+
+// Each tooltip of the column waits as long as its kind asks: an expanded row's subtitle 500 ms,
+// a collapsed icon's title 350 ms, the 江湖笺匣 card and tile 320 ms (not the theme's 420 ms).
+TEST_F(SideNavTest, TooltipsWaitAsLongAsTheirKindAsks) {
+  struct Case {
+    QSize size;
+    int rowWait;
+  } cases[] = {{QSize(1200, 720), 500}, {QSize(999, 720), 350}};
+  for (const Case& c : cases) {
+    makeShell(c.size);
+    ASSERT_TRUE(row("nav_all")) << c.size.width();
+    EXPECT_EQ(design::tooltipWaitOf(row("nav_all")), c.rowWait) << c.size.width();
+    EXPECT_EQ(design::tooltipWaitOf(nav()->heroCard()), 320) << c.size.width();
+    delete shell;
+    shell = nullptr;
+  }
+}

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/toast_clearance.h"
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "core/provider.h"
@@ -38,6 +39,7 @@ DesktopDock::DesktopDock(std::function<void()> onTipcase, std::function<void()> 
       onAppearance_(std::move(onAppearance)),
       clock_(clock ? clock : Clock::system()) {
   setObjectName(QStringLiteral("DesktopDock"));
+  setProperty(kKeepClearOfToasts, true);
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   setServices(Provider::of<AppearanceService>(parent), Provider::of<DesktopController>(parent));
@@ -171,7 +173,8 @@ void DesktopDock::showTooltip() {
   if (hoverItem_ < 0) return;
   shownTooltip_ = tooltipOf(static_cast<Item>(hoverItem_));
   const QRectF r = itemRect(static_cast<Item>(hoverItem_)).translated(0, barOffset());
-  design::showTip(mapToGlobal(r.topLeft().toPoint() + QPoint(0, -28)), shownTooltip_, this);
+  const QRect item = r.toAlignedRect();
+  design::showTipBeside(QRect(mapToGlobal(item.topLeft()), item.size()), shownTooltip_, this);
 }
 
 void DesktopDock::mouseMoveEvent(QMouseEvent* event) { setHoverItem(itemAt(event->position())); }

@@ -97,11 +97,12 @@ QWidget* childOf(const QWidget* slot) {
   return slot->layout()->itemAt(0)->widget();
 }
 
-// A rail: the column scrolls with its own thin scroll bar (always shown with `bar`).
+// A rail: the column scrolls with its own thin scroll bar, shown whenever there is something to
+// scroll (`bar` keeps the room for it at the right); a column that fits shows none.
 QScrollArea* rail(QWidget* column, bool bar) {
   QScrollArea* area = tipcase::clearScrollArea(column);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->verticalScrollBar()->setStyleSheet(
       QStringLiteral("QScrollBar:vertical{width:6px;background:transparent;margin:0;}"
                      "QScrollBar::handle:vertical{background:rgba(120,120,120,0.35);border-radius:3px;"

@@ -113,9 +113,10 @@ TEST_F(UpdateDisplayTest, DisplayChipsFollowTheStoredValues) {
   halvo::desktop::showDesktopDisplaySettings(root.get(), services());
   DisplaySettings* d = nullptr;
   ASSERT_TRUE(spinUntil([&] { return (d = root->findChild<DisplaySettings*>()) != nullptr; }));
-  // An unknown font is drawn in the system's, and that is what shows as chosen.
+  // A font key the table does not know is drawn in the system's font, and no font chip shows
+  // as chosen (not even 系统默认).
   for (auto* chip : d->findChildren<halvo::desktop::PanelChip*>())
-    EXPECT_EQ(chip->selected(), chip->objectName() == "font_system") << chip->text().toStdString();
+    if (chip->objectName().startsWith(u("font_"))) EXPECT_FALSE(chip->selected()) << chip->text().toStdString();
   EXPECT_EQ(child<QLabel>(d, "current")->text(), u("当前 105%，大屏建议 110%~125%"));
   EXPECT_EQ(child<QLabel>(d, "preview")->font().family(), QFont().family());
   click(child(d, "size_85%"));

@@ -97,6 +97,38 @@ TEST_F(DiaryStateTest, ListLoadGroupsCountsTodayAndKeepsOldItemsOnFailure) {
   EXPECT_TRUE(fresh->groups.isEmpty());
 }
 
+// The headline counts what the service holds, not the first page the timeline loaded; a reply
+// without a usable total counts the entries it brought.
+TEST_F(DiaryStateTest, TheHeadlineCountsWhatTheServiceHolds) {
+  QString page30;
+  for (int i = 0; i < 30; ++i)
+    page30 += QStringLiteral(R"(%1{"diary_id":"%2","created_at":"2025-06-0%3 08:00","content":"x"})")
+                  .arg(i ? "," : "")
+                  .arg(i + 1)
+                  .arg(1 + i % 9);
+  struct Case {
+    const char* total;  // the reply's "total" as JSON, or nullptr for none
+    const char* headline;
+  } cases[] = {
+      {"365", "共 365 篇手记，随手就能翻"},
+      {"\"365\"", "共 365 篇手记，随手就能翻"},
+      {nullptr, "共 30 篇手记，随手就能翻"},
+      {"12", "共 30 篇手记，随手就能翻"},     // never fewer than shown
+      {"-4", "共 30 篇手记，随手就能翻"},
+      {"\"很多\"", "共 30 篇手记，随手就能翻"},
+  };
+  for (const Case& c : cases) {
+    const QString total = c.total ? QStringLiteral(R"(,"total":%1)").arg(QString::fromUtf8(c.total)) : QString();
+    answer(kListPath, QStringLiteral(R"({"code":0,"data":{"diaries":[%1]%2,"has_more":true}})")
+                          .arg(page30, total)
+                          .toStdString());
+    auto s = page();
+    waitFor(s->loadList());
+    EXPECT_EQ(s->items.size(), 30);
+    EXPECT_EQ(s->headerSubtitle(), u(c.headline)) << (c.total ? c.total : "none");
+  }
+}
+
 TEST_F(DiaryStateTest, SignedOutLoadsNothing) {
   signOut();
   auto s = page();

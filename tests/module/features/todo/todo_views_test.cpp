@@ -3,6 +3,7 @@
 // them, and the page opened again with its steps; the rows' info line.
 
 #include "app/navigator.h"
+#include "design/disclosure_mark.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
@@ -48,8 +49,16 @@ TEST_F(TodoViewsTest, AddATodoGiveItTwoStepsTickOneAndOpenItAgain) {
 
   answer("/user/todo/list", R"({"code":0,"data":{"todos":[{"id":41,"title":"写周报"}]}})");
   typeText(page->addField()->editor(), u("写周报"));
+  EXPECT_EQ(page->addButton()->label(), u("记下"));
   QTest::keyClick(page->addField()->editor(), Qt::Key_Return);
+  // While the to-do is on its way the button says so and takes no taps.
+  if (page->state()->adding) {
+    EXPECT_EQ(page->addButton()->label(), u("添加中"));
+    EXPECT_FALSE(page->addButton()->buttonEnabled());
+  }
   ASSERT_TRUE(spinUntil([&] { return page->bodyName() == QLatin1String("list"); }));
+  ASSERT_TRUE(spinUntil([&] { return !page->state()->adding; }));
+  EXPECT_EQ(page->addButton()->label(), u("记下"));
   EXPECT_EQ(bodiesTo("/user/todo/add").size(), 1u);
   ASSERT_TRUE(spinUntil([&] { return visibleNamed<QWidget>(page, "todoRow").size() == 1; }));
   saveScreenshot(page, "todo_page_list");
@@ -220,6 +229,32 @@ TEST_F(TodoViewsTest, NothingOfTheColumnLiesUnderTheFloatingSave) {
 
 // Ticking the to-do greys its title and strikes it through (and unticking undoes it); a save
 // in flight shows turning dots in the save action's place.
+// Folding the done section turns its header's mark a quarter turn over a short ease-out, and
+// unfolding turns it back; the mark is not swapped at once.
+TEST_F(TodoViewsTest, TheDoneHeadersMarkTurnsAsTheSectionFolds) {
+  answer("/user/todo/list",
+         R"({"code":0,"data":{"todos":[{"id":1,"title":"读书"},{"id":2,"title":"跑步","status":"done"}]}})");
+  nav->pushNamed(QStringLiteral("/pages/todo/todo"));
+  auto* page = qobject_cast<TodoPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(spinUntil([&] { return !visibleNamed<QWidget>(page, "doneHeader").isEmpty(); }));
+  auto mark = [&] { return page->findChild<design::DisclosureMark*>(QStringLiteral("doneMark")); };
+  ASSERT_TRUE(mark());
+  EXPECT_EQ(mark()->turn(), page->state()->doneCollapsed ? 1.0 : 0.0);  // shown as it stands, not turning
+  for (int i = 0; i < 2; ++i) {
+    const bool folding = !page->state()->doneCollapsed;
+    click(visibleNamed<QWidget>(page, "doneHeader").value(0));
+    ASSERT_TRUE(spinUntil([&] { return mark() && mark()->open() == !folding; }));
+    const double target = folding ? 1.0 : 0.0;
+    bool between = false;  // seen part-way round
+    EXPECT_TRUE(spinUntil([&] {
+      between = between || (mark()->turn() > 0 && mark()->turn() < 1);
+      return mark()->turn() == target;
+    }));
+    EXPECT_TRUE(between) << "turned at once";
+  }
+}
+
 TEST_F(TodoViewsTest, DoneTitleIsStruckAndASaveShowsItsSpinner) {
   answer("/user/todo/update_status", R"({"code":0})");
   answer("/user/todo/update_detail", R"({"code":0})");
