@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -549,6 +551,20 @@ TEST_F(HomePageTest, LoadsAfterTheFirstFrameAndSwitchesLayouts) {
   EXPECT_EQ(bags->findChildren<JianxiaWardrobeCard*>().size(), 2);
   ASSERT_TRUE(home->optionalCard("pending"));
   saveScreenshot(&stage->window, QStringLiteral("letters_home-wide"));
+  // In a tall window the rails hold all they have: none shows a scroll bar; a bar shows only
+  // where there is something to scroll.
+  for (int height : {2400, 900}) {
+    stage->window.resize(1400, height);
+    spinFor(50);
+    int fitting = 0;
+    for (QScrollArea* area : home->findChildren<QScrollArea*>()) {
+      if (!area->isVisibleTo(home)) continue;
+      QScrollBar* bar = area->verticalScrollBar();
+      fitting += bar->maximum() == 0;
+      EXPECT_EQ(bar->isVisibleTo(home), bar->maximum() > 0) << height << " " << area->width();
+    }
+    if (height == 2400) EXPECT_GE(fitting, 2);
+  }
 
   // Crossing the width threshold moves the cards, it does not build them again: what they hold
   // stays, and the growth ring does not load again.

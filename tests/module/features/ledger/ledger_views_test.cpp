@@ -96,6 +96,38 @@ TEST_F(LedgerViewsTest, HomeCountsUpFiltersAndReloadsAfterAnEntry) {
   EXPECT_TRUE(spinUntil([&] { return listRequests() == before + 1; }));
 }
 
+// The balance bar splits red income from green expense by their weights; a month with nothing
+// in or out draws it neutral, neither half red nor half green, on the page and in its pixels.
+TEST_F(LedgerViewsTest, TheBalanceBarIsNeutralAtZero) {
+  answer(kList, R"({"code":0,"data":{"records":[]}})");
+  answer(kOverview, R"({"code":0,"data":{"month":{"income":0,"expense":0},"month_record_count":0}})");
+  auto* page = new LedgerHomePage;
+  page->setClock(&clock);
+  nav->push(page);
+  ASSERT_TRUE(spinUntil([&] { return page->listName() == QLatin1String("empty"); }));
+  auto* split = named<SplitBar>(page, "splitBar");
+  ASSERT_TRUE(split);
+  EXPECT_TRUE(spinUntil([&] { return split->empty(); }));
+
+  struct Case {
+    int income, expense;
+    bool empty;
+    bool red, green;  // drawn somewhere in the bar
+  } cases[] = {{500, 500, true, false, false}, {996, 4, false, true, true}, {1, 1000, false, false, true}};
+  for (const Case& c : cases) {
+    split->setWeights(c.income, c.expense, c.empty);
+    const QImage img = split->grab().toImage();
+    bool red = false, green = false;
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor px = img.pixelColor(x, img.height() / 2);
+      red = red || (px.red() > 200 && px.green() < 140);
+      green = green || (px.green() > 150 && px.red() < 110);
+    }
+    EXPECT_EQ(red, c.red) << c.income << "/" << c.expense;
+    EXPECT_EQ(green, c.green) << c.income << "/" << c.expense;
+  }
+}
+
 // The floating "记一笔" never lies over "最近流水": as first shown and scrolled to the end, none
 // of its rows, texts and buttons is under the button's bar, nor is the body's scroll bar, with
 // many records, none, or a failed load, at the smallest full window's page (the content column
