@@ -335,8 +335,8 @@ int main(int argc, char** argv) {
         "aim: under 1.5"},
        {"letters reload where the reader is, 3,200 / 200 letters", "BM_LetterListReload/3200",
         "BM_LetterListReload/200", "aim: under 1.5 in widgets; the grouping and the keys grow"},
-       {"letters memory after paging through 2,000 / 200 letters", "BM_LetterListMemory/2000",
-        "BM_LetterListMemory/200", "aim: under 1.5", "held_MB"},
+       {"letters memory after paging through 2,000 / 200 letters", "BM_LetterListMemory/2000/iterations:1",
+        "BM_LetterListMemory/200/iterations:1", "aim: under 1.5", "held_MB"},
        {"to-do tick, 1,000 / 100 to-dos", "BM_TodoTick/1000", "BM_TodoTick/100", "aim: under 1.5"},
        {"picture claiming 6,000 x 6,000 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
         "aim: under 1; refused from its header"},
@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
         "BM_PostPictures/1/iterations:2", "aim: about 24 (each at its shown size)", "bytes"}},
       {{"memory of a post with 24 pictures of 4096 x 4096, MB", "BM_PostPictures/24/iterations:2", "MB",
         "aim: under 40 (was 384 at the 2,048 default)"},
-       {"letters memory held after paging through 2,000 letters, MB", "BM_LetterListMemory/2000", "held_MB",
+       {"letters memory held after paging through 2,000 letters, MB", "BM_LetterListMemory/2000/iterations:1", "held_MB",
         "before: +217 MB"},
-       {"letter cards alive after paging through 2,000 letters", "BM_LetterListMemory/2000", "cards", ""}});
+       {"letter cards alive after paging through 2,000 letters", "BM_LetterListMemory/2000/iterations:1", "cards", ""}});
 }
