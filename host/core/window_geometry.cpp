@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace halvo::host {
 
@@ -76,6 +77,28 @@ Rect initialWindowRect(double scale) {
   int top = static_cast<int>(kInitialY * scale);
   return {left, top, left + static_cast<int>(kInitialWidth * scale),
           top + static_cast<int>(kInitialHeight * scale)};
+}
+
+Rect fitFramed(Rect client, FrameMargins frame, Rect work, Size minimum) {
+  // One axis at a time: the client's start and length, the frame before and after it, the work
+  // area's start and length.
+  auto fit = [](int& start, int& length, int before, int after, int workStart, int workLength, int least) {
+    // A window that fits, frame and all, stays where it was asked for.
+    if (start - before >= workStart && start + length + after <= workStart + workLength) return;
+    const bool centred = std::abs((2 * start + length) - (2 * workStart + workLength)) <= 2;
+    const int room = workLength - before - after;
+    if (length > room) length = std::max(room, least);
+    const int outer = before + length + after;
+    int outerStart = start - before;
+    if (centred) outerStart = workStart + (workLength - outer) / 2;
+    outerStart = std::min(outerStart, workStart + workLength - outer);
+    outerStart = std::max(outerStart, workStart);
+    start = outerStart + before;
+  };
+  int x = client.left, width = client.width(), y = client.top, height = client.height();
+  fit(x, width, frame.left, frame.right, work.left, work.width(), minimum.width);
+  fit(y, height, frame.top, frame.bottom, work.top, work.height(), minimum.height);
+  return {x, y, x + width, y + height};
 }
 
 }  // namespace halvo::host

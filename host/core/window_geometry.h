@@ -59,6 +59,21 @@ Size modePhysicalSize(WindowMode mode, std::optional<Rect> workArea, double scal
 // Full mode may not be shrunk below 960 x 640 logical; every other mode down to one pixel.
 Size minimumTrackSize(WindowMode mode, double scale);
 
+// The frame a window manager puts around a client area, each side's width.
+struct FrameMargins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const FrameMargins&) const = default;
+};
+
+// The client area `client` made to fit, frame and all, in `work`: one that fits is left as it is;
+// else shrunk by what the frame takes where the whole would be larger (never below `minimum`) and
+// moved in, title bar first. A client asked for in the middle of the work area stays there, frame
+// and all.
+Rect fitFramed(Rect client, FrameMargins frame, Rect work, Size minimum);
+
 // Where the entry creates the window: truncated toward zero, as the window is made before any
 // rounding rule applies.
 Rect initialWindowRect(double scale);

@@ -29,6 +29,9 @@ namespace {
 // A user's move or resize has no "loop ended" message on X11: the bounds count as final once
 // the window has been still this long.
 constexpr int kBoundsSettleMs = 300;
+// How long a new framed window is watched for the frame its manager puts round it.
+constexpr int kFrameCheckMs = 40;
+constexpr int kFrameChecks = 50;
 // The product's name, as the Windows program's files carry it.
 constexpr const char* kProgramTitle = "禾沃笺匣";
 // Where the window is placed, re-created, resized and asked to close, at debug level (off unless
@@ -296,9 +299,42 @@ void LinuxHostWindow::place(const QRect& client) {
   // framed windows by their outline needed the frame, which the manager reports only after
   // the first map: the window was placed again a moment later and the frame's pixels crept into
   // the stored size.)
-  setGeometry(client);
+  asked_ = client;
+  setGeometry(fitted(client));
   if (QWindow* handle = windowHandle()) handle->setGeometry(geometry());
   lastPlaced_ = geometry();
+  refitWhenFramed();
+}
+
+QRect LinuxHostWindow::fitted(const QRect& client) {
+  // The frame's title bar must be on the screen: a framed window asked for as large as the work
+  // area is made smaller by its frame, and one asked for in the middle stays there, frame and all.
+  fittedFrame_ = QMargins();
+  if (frameless()) return client;
+  const QWindow* handle = windowHandle();
+  const QMargins frame = handle ? handle->frameMargins() : QMargins();
+  if (!frame.isNull()) knownFrame_ = frame;
+  // Not framed yet (a new native window): the frame the manager put round the last one.
+  fittedFrame_ = frame.isNull() ? knownFrame_ : frame;
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s || fittedFrame_.isNull()) return client;
+  const QRect work = s->availableGeometry();
+  const Rect r =
+      fitFramed({client.left(), client.top(), client.left() + client.width(), client.top() + client.height()},
+                {fittedFrame_.left(), fittedFrame_.top(), fittedFrame_.right(), fittedFrame_.bottom()},
+                {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()},
+                {minimumWidth(), minimumHeight()});
+  return QRect(r.left, r.top, r.width(), r.height());
+}
+
+void LinuxHostWindow::refitWhenFramed() {
+  const QWindow* handle = windowHandle();
+  if (frameless() || (handle && !handle->frameMargins().isNull())) {
+    frameWatch_.stop();
+    return;
+  }
+  frameChecks_ = 0;
+  frameWatch_.start();
 }
 
 void LinuxHostWindow::setTopmost(bool topmost) {

@@ -127,6 +127,11 @@ private:
   QRect outline() const;
   // Puts the window's client area at `client` (see the definition).
   void place(const QRect& client);
+  // `client` made to fit, with the frame the manager puts round it, in the work area.
+  QRect fitted(const QRect& client);
+  // After placing a framed window whose frame is not known yet: places it again once the
+  // manager has told it (checked for a short while only).
+  void refitWhenFramed();
   void watchPaints(QObject* object);
   void releasePaints();
   // The X window's own background: the fill while paints are held, none otherwise (the
@@ -215,6 +220,14 @@ private:
   std::shared_ptr<class QtCaptureSource> captureSource_;
   std::shared_ptr<class ScreenCapture> screenCapture_;
   QRect lastPlaced_;
+  // What the last placement asked for, and the frame it was fitted with.
+  QRect asked_;
+  QMargins fittedFrame_;
+  // The frame the manager last put round a framed window of ours: a new native window has none
+  // until it is mapped and framed.
+  QMargins knownFrame_;
+  QTimer frameWatch_;
+  int frameChecks_ = 0;
   QTimer boundsSettle_;
   std::map<TimerId, QTimer*> timers_;
   QElapsedTimer clock_;

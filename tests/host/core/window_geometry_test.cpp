@@ -66,6 +66,28 @@ TEST(WindowGeometry, InitialWindowTruncatesTowardZero) {
   EXPECT_EQ(initialWindowRect(1.1), (Rect{66, 66, 66 + 1408, 66 + 924}));
 }
 
+// A framed window asked for as large as the work area (a small screen) comes whole onto it, title
+// bar first; one asked for in the middle stays there, frame and all; one that fits is left alone.
+TEST(WindowGeometry, AFramedWindowIsFittedFrameAndAllIntoTheWorkArea) {
+  const FrameMargins frame{1, 30, 1, 1};
+  const Size minimum{960, 640};
+  struct Case {
+    const char* label;
+    Rect client, work, expected;
+  } cases[] = {
+      {"1366 x 768 below a 28 px panel", Rect{43, 28, 43 + 1280, 768}, Rect{0, 28, 1366, 768},
+       Rect{43, 28 + 30, 43 + 1280, 767}},
+      {"1280 x 720", Rect{0, 0, 1280, 720}, Rect{0, 0, 1280, 720}, Rect{1, 30, 1279, 719}},
+      {"fits: left as it is", Rect{320, 120, 320 + 1280, 120 + 840}, Rect{0, 0, 1920, 1080},
+       Rect{320, 120, 320 + 1280, 120 + 840}},
+      {"below the screen's top: moved down", Rect{100, 10, 100 + 400, 10 + 300}, Rect{0, 0, 1920, 1080},
+       Rect{100, 30, 100 + 400, 30 + 300}},
+      {"never below the minimum, title bar kept", Rect{32, 0, 32 + 960, 600}, Rect{0, 0, 1024, 600},
+       Rect{32, 30, 32 + 960, 30 + 640}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fitFramed(c.client, frame, c.work, minimum), c.expected) << c.label;
+}
+
 TEST(WindowGeometry, ModeNamesAreExact) {
   EXPECT_EQ(modeFromName("ball"), WindowMode::Ball);
   EXPECT_EQ(modeFromName("capture"), WindowMode::Capture);

@@ -643,6 +643,33 @@ TEST_F(LinuxHostWindowTest, AMinimisedWindowComesBackWhenFocusedOrPlacedAgain) {
   }
 }
 
+// On a small screen the app asks for a full window as tall as the work area (its client area, in
+// the middle). Under a window manager the frame comes round it: the whole, title bar included,
+// stays on the screen and in its middle, the client area made smaller by what the frame takes.
+TEST_F(LinuxHostWindowTest, UnderAWindowManagerAFullWindowAsTallAsTheWorkAreaKeepsItsFrameOnTheScreen) {
+  QTemporaryDir dir;
+  halvo::test::WindowManager manager;
+  ASSERT_TRUE(manager.start(dir.path()));
+  window.show();
+  const QRect work = window.screen()->availableGeometry();
+  const int x = work.x() + (work.width() - 1280) / 2;
+  call("setMode", Map{{"mode", "full"}, {"x", x}, {"y", work.y()}});
+  call("setBounds", Map{{"x", x}, {"y", work.y()}, {"width", 1280}, {"height", work.height()}});
+  const auto outline = [&] { return window.windowHandle()->frameGeometry(); };
+  for (int i = 0; i < 100 && (window.windowHandle()->frameMargins().top() == 0 || !work.contains(outline()));
+       ++i)
+    settle(100);
+  ASSERT_GT(window.windowHandle()->frameMargins().top(), 0) << "no frame came:\n"
+                                                            << manager.log().toStdString();
+  settle(300);
+  const QRect frame = outline();
+  EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                    << "x" << frame.height() << " in a work area " << work.width() << "x"
+                                    << work.height();
+  EXPECT_LE(std::abs(frame.center().y() - work.center().y()), 1) << "not in the middle";
+  EXPECT_LE(std::abs(frame.center().x() - work.center().x()), 1) << "not in the middle";
+}
+
 // The private display has no notification area, as many Linux desktops have none: a balloon
 // becomes a notice of the program's own, in plain text, beside the window it is about.
 TEST_F(LinuxHostWindowTest, WithoutANotificationAreaABalloonIsANoticeOfItsOwn) {
