@@ -73,8 +73,14 @@ public:
     focusReturn_.remember();
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
+    // The main answer takes the keyboard at once (Enter gives it); without one the overlay holds
+    // it, so nothing below hears the keys.
+    QWidget* answer = mainAnswer();
+    (answer ? answer : this)->setFocus(Qt::OtherFocusReason);
   }
+
+protected:
+  virtual QWidget* mainAnswer() const { return nullptr; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -241,7 +247,8 @@ public:
       return b;
     };
     buttons->addWidget(makeButton(cancelText, "cancel", false, pal.inkSoft, 400));
-    buttons->addWidget(makeButton(okText, "ok", true, okColour, 600));
+    ok_ = makeButton(okText, "ok", true, okColour, 600);
+    buttons->addWidget(ok_);
     column->addLayout(buttons);
     // The card sits in a row of its own rather than being centred by alignment: an aligned item
     // is measured for the whole window's width, so wrapped text would get the height of fewer
@@ -258,6 +265,7 @@ public:
 
   // Emits through the callback once, then closes.
   std::function<void(bool)> onFinished;
+  QWidget* mainAnswer() const override { return ok_; }
   void finish(bool result) {
     if (done_) return;
     done_ = true;
@@ -284,6 +292,7 @@ protected:
 private:
   QWidget* card_;
   bool done_ = false;
+  QPushButton* ok_ = nullptr;
 };
 
 class ToastBar : public QWidget {

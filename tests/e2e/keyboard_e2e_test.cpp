@@ -86,13 +86,10 @@ TEST_F(KeyboardEndToEnd, SignInSwitchModulesSignOutAndSignInAgainFromTheKeyboard
   }
   keep(shot(w->rect), "e2e_keyboard_4_modules");
 
-  // Sign out: the question is answered from the keyboard (Tab to "退出", Return).
+  // Sign out: the question opens with its answer ("退出") focused, and Return gives it.
   qsizetype mark = read(crashLog()).size();
   click(w->rect.topLeft() + kSignOut);
   pause(700);
-  keyWith(XK_Tab, {});
-  keyWith(XK_Tab, {});
-  pause(200);
   keep(shot(w->rect), "e2e_keyboard_5_sign_out_question");
   keyWith(XK_Return, {});
   ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000))

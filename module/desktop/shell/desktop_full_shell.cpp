@@ -380,16 +380,22 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
 
 DesktopFullShell::~DesktopFullShell() {
   keepDrafts();
-  if (services_.bus) {
-    const QList<PageSpec>& all = specs();
-    const int shown = state_.selected();
-    if (!user_.isEmpty() && user() == user_ && shown >= 0 && shown < all.size())
-      services_.bus->keepShownModule(user_, all[shown].id);
-  }
+  keepShownModule();
   // The controllers go before the widgets they drive; nothing they announce on the way may
   // reach this half-destroyed shell.
   disconnect(&fade_, nullptr, this, nullptr);
   disconnect(&morph_, nullptr, this, nullptr);
+}
+
+void DesktopFullShell::keepShownModule() {
+  // Kept at every switch, not only when the window goes: a window that goes with a sign-out no
+  // longer knows whose it was, and the next window of the same user would open on a module shown
+  // before.
+  if (!services_.bus) return;
+  const QList<PageSpec>& all = specs();
+  const int shown = state_.selected();
+  if (!user_.isEmpty() && user() == user_ && shown >= 0 && shown < all.size())
+    services_.bus->keepShownModule(user_, all[shown].id);
 }
 
 QString DesktopFullShell::user() const { return services_.auth ? services_.auth->moruId() : QString(); }
@@ -536,6 +542,7 @@ void DesktopFullShell::select(int index) {
   bool changed = false;
   if (!state_.select(index, &changed)) return;
   if (changed) {
+    keepShownModule();
     settlePending_ = true;
     // The new module fades in from about three quarters of its opacity.
     fade_.stop();

@@ -207,6 +207,8 @@ private:
   void syncHosts();
   // The signed-in user's number ("" when none is known).
   QString user() const;
+  // Keeps the module on screen as the one this window's user saw last (DesktopBus).
+  void keepShownModule();
   // What the module pages' fields hold and did not send, kept in the bus for the next full
   // window (this one is built anew on every entry), whose hosts give it back to their fields.
   // Only while the user this window was built for is still the one signed in: a window that

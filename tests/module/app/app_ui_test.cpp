@@ -212,6 +212,15 @@ TEST_F(AppUiTest, TheKeyboardComesBackWhenAnOverlayGoes) {
   } cases[] = {
       {"confirm ok",
        [] { answer([](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("ok"))->click(); }); }},
+      // The main answer has the keyboard as the question opens: Enter gives it at once.
+      {"confirm return",
+       [] {
+         EXPECT_TRUE(answer([](QWidget* d) {
+           QWidget* focus = QApplication::focusWidget();
+           EXPECT_EQ(focus, d->findChild<QPushButton*>(QStringLiteral("ok")));
+           if (focus) QTest::keyClick(focus, Qt::Key_Return);
+         }));
+       }},
       {"confirm escape",
        [] {
          answer([](QWidget* d) {
