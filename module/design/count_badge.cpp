@@ -74,7 +74,13 @@ void GlazeChip::paintEvent(QPaintEvent*) {
   p.setBrush(withAlpha(colour_, QStringLiteral("1F")));
   p.drawRoundedRect(QRectF(rect()), 10, 10);
   p.setFont(ts(colour_, textSize()).font());
-  p.setPen(colour_);
+  // The colour as text on its own tint over the page or a card, moved toward the ink as far as it
+  // must to read there.
+  const DPalette pal = DQ::of(this);
+  QColor ink = colour_;
+  for (const QColor& ground : {pal.page, pal.card})
+    ink = readableOn(ink, over(withAlpha(colour_, QStringLiteral("1F")), ground));
+  p.setPen(ink);
   p.drawText(rect(), Qt::AlignCenter, text_);
 }
 

@@ -6,6 +6,14 @@
 
 namespace halvo::design {
 
+namespace {
+// Without a DQ above: the light palette with the fallback accent, worked out once.
+const DPalette& fallbackPalette() {
+  static const DPalette palette(false, kit::fallbackAccent);
+  return palette;
+}
+}  // namespace
+
 QEvent::Type DQ::changeEventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
@@ -37,7 +45,7 @@ void DQ::setPalette(const DPalette& palette) {
 
 DPalette DQ::of(QWidget* w) {
   DQ* dq = findInTree<DQ>(w);
-  if (!dq) return DPalette(false, kit::fallbackAccent);
+  if (!dq) return fallbackPalette();
   if (w && !dq->dependants_.contains(w)) {
     dq->dependants_.insert(w);
     connect(w, &QObject::destroyed, dq, [dq, w] { dq->dependants_.remove(w); });
@@ -47,7 +55,7 @@ DPalette DQ::of(QWidget* w) {
 
 DPalette DQ::read(const QWidget* w) {
   const DQ* dq = findInTree<DQ>(w);
-  return dq ? dq->palette_ : DPalette(false, kit::fallbackAccent);
+  return dq ? dq->palette_ : fallbackPalette();
 }
 
 int DQ::dependantCount() const { return static_cast<int>(dependants_.size()); }

@@ -30,9 +30,33 @@ DPalette::DPalette(bool isDark, const QColor& accentColour)
       border(argb(isDark ? 0xFF353130 : 0xFFE9E3D6)),
       inkStrong(argb(isDark ? 0xFFF4F1EB : 0xFF1F1D1B)),
       glass(argb(isDark ? 0x851C1A19 : 0x8FFFFFFF)) {
-  QColor text = accent;
-  for (const QColor& ground : accentTextGrounds(*this)) text = readableOn(text, ground);
-  accentText = text;
+  const QList<QColor> grounds = accentTextGrounds(*this);
+  const auto readable = [&grounds](QColor text) {
+    for (const QColor& ground : grounds) text = readableOn(text, ground);
+    return text;
+  };
+  accentText = readable(accent);
+  inkText_ = readable(ink);
+  inkSoftText_ = readable(inkSoft);
+  inkFaintText_ = readable(inkFaint);
+  inkStrongText_ = readable(inkStrong);
+}
+
+QColor DPalette::textRole(PaletteRole r) const {
+  switch (r) {
+    case PaletteRole::Accent:
+      return accentText;
+    case PaletteRole::Ink:
+      return inkText_;
+    case PaletteRole::InkSoft:
+      return inkSoftText_;
+    case PaletteRole::InkFaint:
+      return inkFaintText_;
+    case PaletteRole::InkStrong:
+      return inkStrongText_;
+    default:
+      return role(r);
+  }
 }
 
 namespace {

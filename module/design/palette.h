@@ -67,7 +67,18 @@ public:
   // does (a dark theme colour on the dark palette, a light one on the light palette).
   QColor accentText;
 
+private:
+  // The ink roles as text (textRole), worked out once.
+  QColor inkText_, inkSoftText_, inkFaintText_, inkStrongText_;
+
+public:
+
   QColor role(PaletteRole r) const;
+  // A role as the colour of text (PaperText's role): the accent as accentText, an ink as itself
+  // where it reads at 4.5:1 on every ground text lies on (accentTextGrounds), else moved toward
+  // the ink's end (black or white) just far enough that it does. The grounds' own roles as they
+  // are: text in them lies on other colours (white on the accent), which the view makes readable.
+  QColor textRole(PaletteRole r) const;
 
   // The other fields follow from these two, so equality compares only them.
   friend bool operator==(const DPalette& a, const DPalette& b) {

@@ -11,6 +11,7 @@
 
 #include "design/dq.h"
 #include "design/paper_text_counts.h"
+#include "design/text_look.h"
 
 namespace halvo::design {
 
@@ -24,6 +25,11 @@ PaperText::PaperText(const QString& text, const TextStyle& style, QWidget* paren
     : QWidget(parent), text_(text), style_(style) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // A new text scale or family changes every measure kept.
+  onTextLook(this, [this] {
+    forgetLayouts();
+    if (wrap_) setMinimumHeight(heightForWidth(width()));
+  });
 }
 
 PaperText& PaperText::setRole(PaletteRole role, const QString& alphaHex) {
@@ -136,7 +142,7 @@ void PaperText::setStyle(const TextStyle& style) {
 
 QColor PaperText::currentColour() const {
   if (!role_) return style_.colour;
-  const QColor c = DQ::read(this).role(*role_);
+  const QColor c = DQ::read(this).textRole(*role_);
   return roleAlpha_.isEmpty() ? c : withAlpha(c, roleAlpha_);
 }
 

@@ -7,6 +7,7 @@
 #include "design/dq.h"
 #include "design/module_glyph.h"
 #include "design/paper_text.h"
+#include "design/text_look.h"
 
 namespace halvo::me {
 
@@ -74,7 +75,7 @@ ChoiceChip::ChoiceChip(const QString& label, bool chosen, std::function<void()> 
       colour_(colour),
       fontSize_(fontSize) {
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
 }
 
 QSize ChoiceChip::sizeHint() const {
@@ -102,7 +103,7 @@ ToggleSwitch::ToggleSwitch(bool on, std::function<void(bool)> onToggle, double s
     if (onToggle) onToggle(!on_);
   });
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
 }
 
 QSize ToggleSwitch::sizeHint() const { return QSize(int(51 * scale_), int(31 * scale_)); }

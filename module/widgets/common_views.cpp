@@ -19,6 +19,7 @@
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "design/surface_effect.h"
+#include "design/text_look.h"
 #include "widgets/network_image.h"
 
 namespace halvo {
@@ -86,22 +87,28 @@ private:
 // The theme-tinted badge pill of section titles.
 class BadgePill : public QWidget {
 public:
-  BadgePill(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+  BadgePill(const QString& text, QWidget* parent) : QWidget(parent), text_(text) { design::fixToHint(this); }
+  QSize sizeHint() const override {
     const QFontMetricsF fm(ts(Qt::black, 11).font());
-    setFixedSize(static_cast<int>(std::ceil(fm.horizontalAdvance(text) + 16)),
+    return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(text_) + 16)),
                  static_cast<int>(std::ceil(fm.height() + 4)));
   }
 
 protected:
   void paintEvent(QPaintEvent*) override {
     const QColor p = ThemeScope::of(this).primary;
+    const DPalette pal = DQ::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(alphaOf(p, 0.12));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     painter.setFont(ts(p, 11).font());
-    painter.setPen(p);
+    // The theme colour as text on its own tint, over the page or a card: moved toward the ink as
+    // far as it must to read there.
+    QColor ink = p;
+    for (const QColor& ground : {pal.page, pal.card}) ink = readableOn(ink, over(alphaOf(p, 0.12), ground));
+    painter.setPen(ink);
     painter.drawText(rect(), Qt::AlignCenter, text_);
   }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "design/dq.h"
+#include "design/text_look.h"
 #include "design/ui_scale.h"
 
 namespace halvo::reflection {
@@ -62,7 +63,7 @@ void RoundedBox::paintEvent(QPaintEvent*) {
 
 Chip::Chip(const QString& text, const QColor& colour, QWidget* parent)
     : QWidget(parent), text_(text), colour_(colour) {
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
 }
 
 QSize Chip::sizeHint() const {

@@ -4,6 +4,10 @@
 // view from the K-th on (K from 1) is rendered, so N processes side by side render them all:
 // most of the time goes to waiting for animations to end.
 //
+// With --contrast THEMES (theme colours, "#D9A441,#4B3F9E") every view is drawn in light and dark
+// with each of them, and each text of a picture is measured against what lies behind it there
+// (drawn_contrast.h): a text below 4.5:1 (3:1 when large) fails the run. Nothing is written.
+//
 // With --references each picture is compared with its reference in DIR (the tree keeps them in
 // tools/gallery/references, at an eighth of the size to stay small): a picture whose reduced
 // copy differs from the reference in more than a small share of its pixels fails the run, and
@@ -27,6 +31,7 @@
 #include "design/appearance_service.h"
 #include "design/aura_background.h"
 #include "design/dq.h"
+#include "drawn_contrast.h"
 #include "gallery_views.h"
 
 using namespace halvo;
@@ -144,6 +149,7 @@ int main(int argc, char** argv) {
   qsizetype shard = 0, shards = 1;
   QString referenceDir;
   bool update = false;
+  QStringList contrastThemes;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
     if (arg == QLatin1String("--references") && i + 1 < argc) {
@@ -152,6 +158,10 @@ int main(int argc, char** argv) {
     }
     if (arg == QLatin1String("--update")) {
       update = true;
+      continue;
+    }
+    if (arg == QLatin1String("--contrast") && i + 1 < argc) {
+      contrastThemes = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
       continue;
     }
     if (arg != QLatin1String("--shard")) {
@@ -190,7 +200,19 @@ int main(int argc, char** argv) {
   int written = 0;
   int failed = 0;
   int differing = 0;
-  const auto all = gallery::entries();
+  int unreadable = 0;
+  QList<gallery::Entry> all;
+  if (contrastThemes.isEmpty()) {
+    all = gallery::entries();
+  } else {
+    // Each view with each theme colour given.
+    for (const QString& theme : contrastThemes) {
+      for (gallery::Entry e : gallery::entries()) {
+        e.themeColor = theme;
+        all << e;
+      }
+    }
+  }
   const AppearanceSettings base = appearance.settings();
   bool themed = false;  // the appearance service holds an entry's own theme colour
   for (const bool dark : {false, true}) {
@@ -232,6 +254,17 @@ int main(int argc, char** argv) {
       settle(360);  // every entrance and press animation of the kit is shorter
       const QString stem =
           QStringLiteral("%1-%2").arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      if (!contrastThemes.isEmpty()) {
+        const QImage picture = window.grab().toImage();
+        for (const gallery::TextReading& r : gallery::readTexts(&window, picture)) {
+          if (r.readable()) continue;
+          ++unreadable;
+          std::fprintf(stderr, "gallery: %s with %s: \"%s\" %.2f:1 (%s on %s, needs %.1f:1) at %d,%d\n",
+                       qPrintable(stem), qPrintable(e.themeColor), qPrintable(r.text.left(24)), r.ratio,
+                       qPrintable(r.ink.name()), qPrintable(r.ground.name()), r.needed, r.box.x(), r.box.y());
+        }
+        continue;
+      }
       const QString path = QDir(outDir).filePath(stem + QStringLiteral(".png"));
       const QImage picture = window.grab().toImage();
       if (picture.save(path, "PNG")) {
@@ -265,6 +298,11 @@ int main(int argc, char** argv) {
                    qPrintable(c.why),
                    c.diff.isNull() ? "" : qPrintable(QStringLiteral(" (see %1)").arg(diffPath)));
     }
+  }
+  if (!contrastThemes.isEmpty()) {
+    if (unreadable > 0)
+      std::fprintf(stderr, "gallery: %d texts are not readable where they are drawn\n", unreadable);
+    return unreadable == 0 ? 0 : 1;
   }
   std::printf("gallery: %d images written to %s\n", written, qPrintable(outDir));
   if (differing > 0) {

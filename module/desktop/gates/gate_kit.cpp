@@ -23,6 +23,9 @@ GatePage::GatePage(int maxWidth, QWidget* parent) : QWidget(parent) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+  // Not a Tab stop of its own: it would show nothing there (the keyboard goes from the page's last
+  // link to its first control); Tab into the page still scrolls the control it reaches into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   outer->addWidget(scroll);
 
   auto* canvas = new QWidget;
@@ -64,7 +67,8 @@ void GateButton::setFontSize(double px) {
 void GateButton::setBusy(bool busy) {
   if (busy == (dots_ != nullptr)) return;
   if (busy) {
-    dots_ = new design::LoadingDots(Qt::white, 6, this);
+    const QColor c = colour_ ? colour_(this) : accentOf(this);
+    dots_ = new design::LoadingDots(look_ == Look::Filled ? design::readableOn(Qt::white, c, 3) : c, 6, this);
     dots_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setText(QString());
     placeDots();
@@ -104,41 +108,46 @@ void GateButton::restyle() {
   styled_ = c;
   dark_ = dark;
   const QString size = QString::number(fontPx_, 'f', 1);
+  // Text reads on what it lies on: a filled button's label on its colour (white, or brought toward
+  // black as far as a light colour needs), the other looks' text in their colour on the page.
+  const design::DPalette pal = design::DQ::read(this);
+  const QColor label = design::readableOn(Qt::white, c);
+  const QColor ink = design::readableOn(c, pal.page);
   // The keyboard's ring: the ink's strong tone, which stands out on the page and on the accent.
   const QString ring = design::DQ::read(this).inkStrong.name();
   QString css;
   switch (look_) {
     case Look::Filled:
       css = QStringLiteral(
-                "QPushButton{color:white;background:%1;border:none;border-radius:12px;"
+                "QPushButton{color:%6;background:%1;border:none;border-radius:12px;"
                 "padding:0 14px;font-size:%2px;font-weight:600;}"
                 "QPushButton:hover{background:%3;}QPushButton:disabled{background:%4;}"
                 "QPushButton:focus{border:2px solid %5;}")
                 .arg(c.name(), size, c.darker(108).name(),
-                     QColor(c.red(), c.green(), c.blue(), 150).name(QColor::HexArgb), ring);
+                     QColor(c.red(), c.green(), c.blue(), 150).name(QColor::HexArgb), ring, label.name());
       break;
     case Look::Outlined:
       css = QStringLiteral(
-                "QPushButton{color:%1;background:transparent;border:1px solid %1;border-radius:12px;"
+                "QPushButton{color:%5;background:transparent;border:1px solid %1;border-radius:12px;"
                 "padding:0 14px;font-size:%2px;}"
                 "QPushButton:hover{background:%3;}QPushButton:disabled{color:%4;border-color:%4;}"
                 "QPushButton:focus{border:2px solid %1;background:%3;}")
                 .arg(c.name(), size, QColor(c.red(), c.green(), c.blue(), 22).name(QColor::HexArgb),
-                     QColor(c.red(), c.green(), c.blue(), 110).name(QColor::HexArgb));
+                     QColor(c.red(), c.green(), c.blue(), 110).name(QColor::HexArgb), ink.name());
       break;
     case Look::Link:
       css = QStringLiteral(
                 "QPushButton{color:%1;background:transparent;border:none;padding:0 2px;"
                 "font-size:%2px;text-decoration:underline;}"
                 "QPushButton:focus{background:%3;border-radius:4px;}")
-                .arg(c.name(), size, QColor(c.red(), c.green(), c.blue(), 34).name(QColor::HexArgb));
+                .arg(ink.name(), size, QColor(c.red(), c.green(), c.blue(), 34).name(QColor::HexArgb));
       break;
     case Look::Text:
       css = QStringLiteral(
                 "QPushButton{color:%1;background:transparent;border:none;padding:0 6px;"
                 "font-size:%2px;}QPushButton:disabled{color:%3;}"
                 "QPushButton:focus{background:%4;border-radius:6px;}")
-                .arg(c.name(), size, QColor(c.red(), c.green(), c.blue(), 110).name(QColor::HexArgb),
+                .arg(ink.name(), size, QColor(c.red(), c.green(), c.blue(), 110).name(QColor::HexArgb),
                      QColor(c.red(), c.green(), c.blue(), 34).name(QColor::HexArgb));
       break;
   }

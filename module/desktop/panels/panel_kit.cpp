@@ -19,6 +19,7 @@
 #include "design/glass_panel.h"
 #include "design/glass_tip.h"
 #include "design/palette.h"
+#include "design/text_look.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -350,7 +351,7 @@ GlyphButton::GlyphButton(PanelGlyph glyph, double size, QColor colour, const QSt
     if (underMouse() && !toolTip().isEmpty()) design::showTip(QCursor::pos(), toolTip(), this);
   });
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
   setFocusPolicy(Qt::NoFocus);
 }
 
@@ -574,7 +575,9 @@ void PanelButton::paintEvent(QPaintEvent*) {
       p.setPen(Qt::NoPen);
       p.setBrush(fill);
       p.drawRoundedRect(r, radius, radius);
-      textColour = Qt::white;
+      // White, or brought toward black as far as a light colour needs to read on it.
+      textColour = design::readableOn(Qt::white, fill);
+      if (!on) textColour.setAlphaF(0.5f);
       break;
     }
     case Kind::Outlined:
@@ -589,6 +592,11 @@ void PanelButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(r, 6, 6);
       }
       break;
+  }
+  if (kind_ != Kind::Filled && on) {
+    // The colour as text on the panel's ground (the window colour its panel gives its views),
+    // moved toward the ink as far as it must to read there.
+    textColour = design::readableOn(c, palette().color(QPalette::Window));
   }
   if (busy_) {
     const double d = 14;
@@ -667,15 +675,28 @@ QLabel* panelLabel(const QString& text, QColor colour, double px, bool bold, int
   label->setText(text);
   label->setWordWrap(maxLines != 1);
   restyleLabel(label, colour, px, bold);
-  if (maxLines > 0) {
-    const QFontMetrics fm(label->font());
-    label->setMaximumHeight(fm.lineSpacing() * maxLines + 2);
-  }
+  auto limit = [label, maxLines] {
+    if (maxLines > 0) label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * maxLines + 2);
+  };
+  limit();
+  // The size follows the text scale on screen, and so does the line limit.
+  design::onTextLook(label, [label, limit] {
+    QFont f = label->font();
+    f.setPixelSize(qRound(labelPx(label) * design::ui::fontScale()));
+    label->setFont(f);
+    limit();
+  });
   return label;
+}
+
+double labelPx(const QLabel* label) {
+  const QVariant px = label->property("halvoTextPx");
+  return px.isValid() ? px.toDouble() : label->font().pixelSize() / design::ui::fontScale();
 }
 
 void restyleLabel(QLabel* label, QColor colour, double px, bool bold) {
   QFont f = label->font();
+  label->setProperty("halvoTextPx", px);
   f.setPixelSize(qRound(px * design::ui::fontScale()));
   f.setBold(bold);
   label->setFont(f);

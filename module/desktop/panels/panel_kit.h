@@ -287,6 +287,8 @@ private:
 QLabel* panelLabel(const QString& text, QColor colour, double px, bool bold = false, int maxLines = 0,
                    QWidget* parent = nullptr);
 void restyleLabel(QLabel* label, QColor colour, double px, bool bold = false);
+// The size `label` was last styled at, in logical pixels before the text scale.
+double labelPx(const QLabel* label);
 
 // Takes every item out of the layout; widgets are hidden and deleted later.
 void clearPanelLayout(QLayout* layout);

@@ -656,8 +656,7 @@ void ScreenDiaryPanel::restyle() {
   QPalette pal = palette();
   pal.setColor(QPalette::Window, look_.fill);
   setPalette(pal);
-  for (QLabel* l : inkLabels_)
-    restyleLabel(l, look_.text, l->font().pixelSize() / design::ui::fontScale(), true);
+  for (QLabel* l : inkLabels_) restyleLabel(l, look_.text, labelPx(l), true);
   restyleLabel(hint_, look_.muted, 12);
   restyleLabel(emptyHint_, look_.muted, 12);
   restyleLabel(listFooter_, look_.muted, 11);

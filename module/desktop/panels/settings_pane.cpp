@@ -312,8 +312,7 @@ void SettingsPane::showEvent(QShowEvent* event) {
 void SettingsPane::refresh() {
   look_ = PanelLook::of(s_.dark(this), s_.accent(this));
   back_->setGlyph(PanelGlyph::Chevron, look_.dark ? QColor(255, 255, 255, 179) : kGrey, 0.5);
-  for (QLabel* l : titles_)
-    restyleLabel(l, look_.text, l->font().pixelSize() / design::ui::fontScale(), true);
+  for (QLabel* l : titles_) restyleLabel(l, look_.text, labelPx(l), true);
   for (SwitchRow& r : switches_) restyleLabel(r.title, look_.text, 13.5, true);
   for (QWidget* d : dividers_) {
     QPalette pal = d->palette();

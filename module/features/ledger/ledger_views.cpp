@@ -17,6 +17,7 @@
 #include "design/paper_scaffold.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
+#include "design/text_look.h"
 #include "design/ui_scale.h"
 #include "features/ledger/ledger_common.h"
 #include "features/ledger/ledger_stats_state.h"
@@ -112,7 +113,7 @@ QString AmountEdit::filtered(const QString& text) {
 TintTile::TintTile(const QString& text, const QColor& colour, double size, double radius, int fillAlpha,
                    QWidget* parent)
     : QWidget(parent), text_(text), colour_(colour), size_(size), radius_(radius), fillAlpha_(fillAlpha) {
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
 }
 
 QSize TintTile::sizeHint() const { return QSize(int(size_), int(size_)); }
@@ -166,7 +167,7 @@ LedgerFilterChip::LedgerFilterChip(const QString& label, bool selected, const QC
     : Tappable(std::move(onTap), parent), label_(label), selected_(selected), colour_(colour), look_(look) {
   setObjectName(QStringLiteral("ledgerFilterChip"));
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
 }
 
 LedgerFilterChip::LedgerFilterChip(const QString& label, bool selected, const QColor& colour,
@@ -208,7 +209,7 @@ CategoryTile::CategoryTile(const QString& name, bool chosen, std::function<void(
     : Tappable(std::move(onTap), parent), name_(name), chosen_(chosen), scale_(chosen ? 1.04 : 1.0) {
   setObjectName(QStringLiteral("categoryTile"));
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
   anim_.setDuration(kScaleMs);
   anim_.setEasingCurve(QEasingCurve::OutCubic);
   connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -482,7 +483,7 @@ LinkButton::LinkButton(const QString& label, const QColor& colour, std::function
                        std::optional<BarIconKind> icon, QWidget* parent)
     : Tappable(std::move(onTap), parent), label_(label), colour_(colour), icon_(icon) {
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
+  design::fixToHint(this);
 }
 
 QSize LinkButton::sizeHint() const {

@@ -125,4 +125,27 @@ TEST(DPalette, EqualityAndHashFollowOnlyDarkAndAccent) {
   EXPECT_FALSE(DPalette().dark);
 }
 
+// Every role a text takes its colour from reads at 4.5:1 on every ground text lies on, in both
+// appearances and with theme colours light and dark: the accent's role is its text colour, never
+// the raw theme colour (a pale gold on white, an indigo on the dark page).
+TEST(DPalette, TextRolesAreReadableOnEveryGround) {
+  const PaletteRole textRoles[] = {PaletteRole::Accent, PaletteRole::Ink, PaletteRole::InkSoft,
+                                   PaletteRole::InkFaint, PaletteRole::InkStrong};
+  for (const char* theme : {"#D9A441", "#E8C46B", "#3D6FA8", "#4B3F9E", "#3B4048", "#45B5A3", "#B0392E"}) {
+    for (const bool dark : {false, true}) {
+      const DPalette pal(dark, hexColor(theme));
+      for (const PaletteRole role : textRoles) {
+        for (const QColor& ground : accentTextGrounds(pal)) {
+          EXPECT_GE(contrastRatio(pal.textRole(role), ground), 4.5)
+              << theme << (dark ? " dark" : " light") << ", role " << int(role) << ": "
+              << argb(pal.textRole(role)).toStdString() << " on " << argb(ground).toStdString();
+        }
+      }
+      // A text already readable keeps its colour, and the grounds' roles are left as they are.
+      EXPECT_EQ(pal.textRole(PaletteRole::InkStrong), pal.inkStrong);
+      EXPECT_EQ(pal.textRole(PaletteRole::Card), pal.card);
+    }
+  }
+}
+
 }  // namespace

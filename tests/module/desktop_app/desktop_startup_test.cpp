@@ -41,6 +41,7 @@
 #include "bench/desktop/startup_texts.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -696,6 +697,76 @@ TEST_F(StartupTest, SigningOutFromTheSideNavigationAsksFirstThenReturnsToTheGate
   EXPECT_TRUE(spinUntil([&] { return messages.contains(QStringLiteral("已退出登录")); }))
       << messages.join(u' ').toStdString();
   EXPECT_TRUE(traceLines(readAll(logPath())).last().startsWith(QStringLiteral("agreed=true loggedIn=false")));
+}
+
+// The sign-in page takes the keyboard in its form: the account field, at a start and after a
+// sign-out. Each Tab stop, all the way round, lies in the page and shows that it has the keyboard:
+// the page's pixels there differ from those with the keyboard elsewhere.
+TEST_F(StartupTest, TheGateTakesTheKeyboardInItsFormAndEveryTabStopShowsIt) {
+  seed({{"privacy_policy_agreed", true}});
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  QApplication::setActiveWindow(&root);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+  ASSERT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Gate);
+  QWidget* gate = rootPage(app)->shownPage();
+  ASSERT_TRUE(gate);
+  const auto accountEditor = [&]() -> QWidget* {
+    QWidget* field = rootPage(app)->shownPage()->findChild<QWidget*>(QStringLiteral("accountField"));
+    return field ? field->findChild<QLineEdit*>() : nullptr;
+  };
+  ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == accountEditor(); }))
+      << "the keyboard is on "
+      << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->metaObject()->className())
+                                      : "nothing");
+
+  // A steady caret: the pictures do not depend on its blinking.
+  const int flash = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);
+  struct RestoreFlash {
+    int ms;
+    ~RestoreFlash() { QApplication::setCursorFlashTime(ms); }
+  } restoreFlash{flash};
+  // The stop and a margin round it (a field's frame lies round its editor).
+  const auto picture = [&](QWidget* w) {
+    drainEvents();
+    return root.grab(QRect(w->mapTo(&root, QPoint(0, 0)), w->size()).adjusted(-12, -12, 12, 12)).toImage();
+  };
+  QWidget* first = QApplication::focusWidget();
+  QWidget* stop = first;
+  for (int i = 0; i < 20; ++i) {
+    // The stop with the keyboard and with the keyboard nowhere in the window.
+    const QImage focused = picture(stop);
+    stop->clearFocus();
+    const QImage unfocused = picture(stop);
+    stop->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    EXPECT_NE(focused, unfocused) << "the Tab stop " << stop->metaObject()->className() << " \""
+                                  << stop->objectName().toStdString() << "\" shows no focus";
+    QTest::keyClick(stop, Qt::Key_Tab);
+    drainEvents();
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(gate->isAncestorOf(next))
+        << "Tab went out of the page, to " << next->metaObject()->className();
+    stop = next;
+    if (stop == first) break;
+  }
+  EXPECT_EQ(stop, first) << "Tab did not come round to the account field";
+
+  // Signed in, then out again: the new page has the keyboard in its form as well.
+  waitFor(app->objects().auth->login(QStringLiteral("me@halvo.cn"), QStringLiteral("pw")));
+  drainEvents();
+  ASSERT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Shell);
+  waitFor(app->objects().auth->clear());
+  drainEvents();
+  ASSERT_EQ(rootPage(app)->shows(), DesktopRoot::Shows::Gate);
+  QWidget* field = nullptr;
+  EXPECT_TRUE(spinUntil([&] {
+    field = rootPage(app)->shownPage()->findChild<QWidget*>(QStringLiteral("passwordField"));
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == accountEditor() || (field && field->isAncestorOf(focus))) && focus->hasFocus();
+  })) << "after a sign-out the keyboard is not in the form";
 }
 
 TEST_F(StartupTest, AFailedStartIsLoggedOnceAndReachesTheCaller) {

@@ -8,8 +8,10 @@
 #include "design/page_title.h"
 #include "design/paper_text.h"
 #include "design/surface_effect.h"
+#include "design/ui_scale.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/dock/desktop_dock.h"
+#include "desktop/widgets/letters_home/home_views.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "design/paper_field.h"
 #include "features/todo/todo_detail_page.h"
@@ -1208,6 +1210,100 @@ TEST_F(FullShellTest, TheNextFullWindowOpensOnTheModuleTheLastOneShowed) {
   ASSERT_NO_FATAL_FAILURE(switchTo("10002"));
   nextFullWindow();
   EXPECT_EQ(shownId(), QStringLiteral("home"));
+
+  // The window that goes with a sign-out no longer knows its user: what it showed was kept at the
+  // switch, and the same user, signed in again, comes back to it (not to a module shown before).
+  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
+  nextFullWindow();
+  EXPECT_EQ(shownId(), QStringLiteral("ledger"));
+  shell->openModuleById(QStringLiteral("diary"));
+  settle();
+  Task<> out = auth.clear();
+  ASSERT_TRUE(spinUntil([&] { return out.isReady(); }));
+  delete shell;
+  settle();
+  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
+  makeShell();
+  settle();
+  EXPECT_EQ(shownId(), QStringLiteral("diary"));
+}
+
+// The texts of the views under `top` that are on screen and drawn smaller than they measure now,
+// each by its text: a one-line text narrower than its line, a wrapped one lower than its lines,
+// a home button's label narrower than the label.
+QStringList textsCut(QWidget* top) {
+  QStringList cut;
+  for (auto* t : top->findChildren<design::PaperText*>()) {
+    if (!t->isVisibleTo(top) || t->text().isEmpty()) continue;
+    const QFontMetricsF fm(t->style().font());
+    if (t->hasHeightForWidth()) {
+      const QStringList lines = design::PaperText::layoutLines(t->text(), t->style(), t->width(), 0, true);
+      if (t->height() + 1 < std::floor(lines.size() * t->style().lineAdvance())) cut << t->text();
+    } else if (t->width() + 1 < std::floor(fm.horizontalAdvance(QString(t->text()).replace(u'\n', u' ')))) {
+      cut << t->text();
+    }
+  }
+  for (auto* b : top->findChildren<desktop::HomeButton*>()) {
+    if (!b->isVisibleTo(top) || b->label().isEmpty()) continue;
+    const QFontMetricsF fm(b->labelStyle().font());
+    if (b->labelRect().width() + 1 < std::floor(fm.horizontalAdvance(b->label()))) cut << b->label();
+  }
+  return cut;
+}
+
+// A new text size or font reaches the pages already made: shown or visited before, every text
+// measures itself again and is cut no more than in a page made after the change.
+TEST_F(FullShellTest, PagesAlreadyMadeMeasureTheirTextsAgainWhenTheTextSizeOrFontChanges) {
+  LoopbackHttpServer server;
+  signedInWithEmptyLists(server);
+  struct Restore {
+    ~Restore() {
+      design::ui::setFontScale(1.0);
+      design::ui::setFontFamily(QString());
+    }
+  } restore;
+  const auto shownId = [&] { return shell->specs()[shell->state().selected()].id; };
+  struct Case {
+    const char* what;
+    double scale;
+    const char* family;
+  } cases[] = {{"140 %", 1.4, ""}, {"a wider font", 1.0, "DejaVu Serif"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    design::ui::setFontScale(1.0);
+    design::ui::setFontFamily(QString());
+    bus.keepShownModule(auth.moruId(), QStringLiteral("home"));
+    makeShell(QSize(1280, 840));
+    // The to-do page visited before, the home on screen.
+    shell->openModuleById(QStringLiteral("todo"));
+    settle();
+    shell->openModuleById(QStringLiteral("home"));
+    settle();
+    ASSERT_EQ(shownId(), QStringLiteral("home"));
+    design::ui::setFontScale(c.scale);
+    design::ui::setFontFamily(QString::fromLatin1(c.family));
+    settle();
+    const QStringList homeCut = textsCut(shell);
+    shell->openModuleById(QStringLiteral("todo"));
+    settle();
+    const QStringList todoCut = textsCut(shell);
+    shell->openModuleById(QStringLiteral("home"));
+    settle();
+
+    // The same pages made after the change.
+    delete shell;
+    settle();
+    makeShell(QSize(1280, 840));
+    const QStringList freshHomeCut = textsCut(shell);
+    shell->openModuleById(QStringLiteral("todo"));
+    settle();
+    const QStringList freshTodoCut = textsCut(shell);
+    for (const QString& t : homeCut) EXPECT_TRUE(freshHomeCut.contains(t)) << "home: " << t.toStdString();
+    for (const QString& t : todoCut) EXPECT_TRUE(freshTodoCut.contains(t)) << "to-do: " << t.toStdString();
+    if (c.scale > 1) saveScreenshot(root.get(), QStringLiteral("full_shell_todo_at_140"));
+    delete shell;
+    settle();
+  }
 }
 
 // Coming back to the letters home asks for the growth ring's progress once: its body is built

@@ -92,6 +92,7 @@ public:
     line->setSpacing(7);
     auto* percent = new design::PaperText(QString::number(roundPercent(card.overall)) + QLatin1Char('%'),
                                           design::ts(accent, 25, 800, false, 0, 1));
+    percent->setRole(design::PaletteRole::Accent);  // the accent as text: readable in every theme
     percent->setObjectName(QStringLiteral("overall"));
     line->addWidget(percent, 0, Qt::AlignBottom);
     auto* round = new design::PaperText(card.roundLabel, design::ts(pal.inkSoft, 12));

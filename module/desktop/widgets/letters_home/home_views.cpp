@@ -12,6 +12,7 @@
 
 #include "design/dq.h"
 #include "design/paper_text.h"
+#include "design/text_look.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
 
 namespace halvo::desktop {
@@ -46,8 +47,39 @@ void paintLine(QPainter& p, const QRect& box, const QString& text, const design:
 }
 
 DrawnCell* DrawnCell::line(const design::TextStyle& style) {
-  const int height = static_cast<int>(std::ceil(style.lineAdvance()));
-  return new DrawnCell(QSize(0, height), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  auto* cell = new DrawnCell(QSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  cell->measure_ = [style] { return QSize(0, static_cast<int>(std::ceil(style.lineAdvance()))); };
+  return cell;
+}
+
+DrawnCell* DrawnCell::text(const QString& text, const design::TextStyle& style) {
+  auto* cell = new DrawnCell(QSize());
+  cell->fixedWidth_ = true;
+  cell->measure_ = [text, style] {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFontMetricsF fm(style.font());
+    return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(line))) + 1,
+                 static_cast<int>(std::ceil(style.lineAdvance())));
+  };
+  return cell;
+}
+
+void DrawnCell::remeasure() const {
+  if (!measure_ || (measuredAt_ == design::TextLook::count() && minimum_.isValid())) return;
+  measuredAt_ = design::TextLook::count();
+  minimum_ = measure_();
+  if (fixedWidth_) maximum_ = minimum_;
+}
+
+QSize DrawnCell::minimumSize() const {
+  remeasure();
+  return minimum_;
+}
+
+QSize DrawnCell::maximumSize() const {
+  remeasure();
+  return maximum_;
 }
 
 ProgressLine::ProgressLine(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) {
@@ -170,13 +202,11 @@ HomeButton::HomeButton(Kind kind, const QString& label, const QColor& colour, st
   // The button draws its label itself, in the place a one-line text of the label would take: a
   // page holds many of these, and a widget per label costs its first frame a widget each.
   labelStyle_ = design::ts(ink, 13, kind == Kind::Text ? 500 : 600);
-  const QFontMetricsF fm(labelStyle_.font());
-  const QSize labelSize(static_cast<int>(std::ceil(fm.horizontalAdvance(label))) + 1,
-                        static_cast<int>(std::ceil(labelStyle_.lineAdvance())));
-  labelItem_ = new DrawnCell(labelSize);
+  labelItem_ = DrawnCell::text(label, labelStyle_);
   row->addItem(labelItem_);
   row->addStretch(1);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  design::onTextLook(this);
   setAccessibleName(label);
 }
 
@@ -193,6 +223,11 @@ QRect HomeButton::markRect() const { return markItem_ ? middleOf(markItem_) : QR
 void HomeButton::setMinimum(QSize size, double radius) {
   setMinimumSize(size);
   radius_ = radius;
+}
+
+void HomeButton::followRole(design::PaletteRole role) {
+  role_ = role;
+  update();
 }
 
 void HomeButton::setButtonEnabled(bool enabled) {
@@ -213,6 +248,16 @@ void HomeButton::click() {
 }
 
 void HomeButton::paintEvent(QPaintEvent*) {
+  const design::DPalette pal = design::DQ::of(this);
+  if (role_) colour_ = pal.textRole(*role_);
+  // The label reads on what it lies on: on the button's own colour (white, or brought toward black
+  // as far as a light colour needs), else the colour itself on the card or page under the button.
+  QColor ink = design::readableOn(Qt::white, colour_);
+  if (kind_ != Kind::Filled) {
+    ink = colour_;
+    for (const QColor& ground : {pal.page, pal.card}) ink = design::readableOn(ink, ground);
+  }
+  labelStyle_.colour = ink;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

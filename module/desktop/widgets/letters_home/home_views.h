@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+#include "design/palette.h"
 #include "design/ui_scale.h"
 #include "desktop/widgets/glyphs/glyph_of_module.h"
 
@@ -86,17 +88,25 @@ public:
   // The place of one line of text cut to the width it is given (as a one-line text view that
   // ignores its width's hint takes it): any width, the line's height.
   static DrawnCell* line(const design::TextStyle& style);
-  QSize sizeHint() const override { return minimum_; }
-  QSize minimumSize() const override { return minimum_; }
-  QSize maximumSize() const override { return maximum_; }
+  // The place of `text` on one line, uncut: its width and the line's height.
+  static DrawnCell* text(const QString& text, const design::TextStyle& style);
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override;
+  QSize maximumSize() const override;
   Qt::Orientations expandingDirections() const override { return {}; }
   bool isEmpty() const override { return false; }
   void setGeometry(const QRect& rect) override { rect_ = rect; }
   QRect geometry() const override { return rect_; }
 
 private:
-  QSize minimum_;
-  QSize maximum_;
+  // A text's place is measured again after a change of the text scale or family (its owner lays
+  // itself out again then: design/text_look.h).
+  void remeasure() const;
+  std::function<QSize()> measure_;
+  bool fixedWidth_ = false;  // the measured width is also the widest
+  mutable quint64 measuredAt_ = 0;
+  mutable QSize minimum_;
+  mutable QSize maximum_;
   QRect rect_;
 };
 
@@ -135,6 +145,9 @@ public:
   QRect markRect() const;
   const design::TextStyle& labelStyle() const { return labelStyle_; }
   void setMinimum(QSize size, double radius);
+  // The button's colour from the palette over it when it paints (a button made before it has a
+  // palette above it would keep the light one's).
+  void followRole(design::PaletteRole role);
   // Runs the tap as a click would (tests and keyboard activation).
   void click();
 
@@ -154,6 +167,7 @@ private:
   design::TextStyle labelStyle_;
   QLayoutItem* labelItem_ = nullptr;  // the label's place in the row
   QColor colour_;
+  std::optional<design::PaletteRole> role_;
   std::function<void()> onTap_;
   ButtonMark mark_;
   QLayoutItem* markItem_ = nullptr;  // the mark's place in the row

@@ -24,6 +24,7 @@
 #include "design/motion.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
+#include "design/text_look.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/services/context_sampling_service.h"
 #include "desktop/services/desktop_bus.h"
@@ -222,6 +223,7 @@ public:
     subtitleItem_ = DrawnCell::line(subtitleStyle_);
     texts->addItem(subtitleItem_);
     h->addLayout(texts, 1);
+    design::onTextLook(this);
     setAccessibleName(title + QLatin1Char(' ') + subtitle);
   }
   QString title() const { return title_; }
@@ -428,6 +430,7 @@ MyBagsCard::MyBagsCard(QList<JianxiaHomeBag> bags, std::function<void(QString)> 
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
   auto* all = new HomeButton(HomeButton::Kind::Text, u("全部"), pal.inkSoft, std::move(onAll));
+  all->followRole(design::PaletteRole::InkSoft);
   all->setObjectName(QStringLiteral("allLetters"));
   auto* title =
       new AppSectionTitle(u("我的笺匣"), all, bags_.isEmpty() ? QString() : QString::number(bags_.size()));
@@ -924,8 +927,13 @@ QWidget* JianxiaHomePage::modeSwitch() {
     const char* title;
     const char* subtitle;
   };
+  // The trigger's mark in the accent, brought as far toward the ink as a mark needs (3:1) to show
+  // on the segment's grounds (a dark theme colour on the dark palette).
+  QColor mark = accent;
+  for (const QColor& ground : {pal.card, pal.page, segmentLightestGround(pal)})
+    mark = design::readableOn(mark, ground, 3);
   const Seg segs[] = {{GlyphId::bottle, kBottleGold, "求笺匣", "写下问题，等一封回信"},
-                      {GlyphId::bolt, accent, "主动触发", "不开口，也会收到"}};
+                      {GlyphId::bolt, mark, "主动触发", "不开口，也会收到"}};
   // The segments come back selected as they were last shown, then move to the current mode.
   const int was = shownMode_ < 0 ? state_->mode : shownMode_;
   shownMode_ = state_->mode;

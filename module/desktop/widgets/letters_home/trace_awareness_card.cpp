@@ -240,8 +240,9 @@ void SenseLine::build(QWidget* into, const TraceSources& s) {
   text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text->setObjectName(QStringLiteral("senseMain"));
   row->addWidget(text, 1);
-  auto* tail =
-      new design::PaperText(trailing, design::ts(watch ? pal.inkSoft : pal.accent, 12, watch ? 400 : 600));
+  // The invitation in the accent's text colour, which reads on the card in every theme.
+  auto* tail = new design::PaperText(trailing, design::ts(QColor(), 12, watch ? 400 : 600));
+  tail->setRole(watch ? design::PaletteRole::InkSoft : design::PaletteRole::Accent);
   tail->setObjectName(QStringLiteral("senseTrailing"));
   row->addWidget(tail);
   into->layout()->addWidget(pill);
