@@ -72,6 +72,19 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(&shapeHoldLimit_, &QTimer::timeout, this, &LinuxHostWindow::releaseShapeHold);
   mapCheck_.setSingleShot(true);
   connect(&mapCheck_, &QTimer::timeout, this, &LinuxHostWindow::checkMapped);
+  frameWatch_.setInterval(kFrameCheckMs);
+  connect(&frameWatch_, &QTimer::timeout, this, [this] {
+    const QWindow* handle = windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    if (frameless() || destroyed_ || ++frameChecks_ > kFrameChecks) {
+      frameWatch_.stop();
+      return;
+    }
+    if (frame.isNull()) return;
+    frameWatch_.stop();
+    // Still where it was put: fitted again with the frame it has now.
+    if (askedFit_ && frame != fittedFrame_ && geometry() == lastPlaced_) place(asked_, true);
+  });
   // Until the first mode the window is the plain framed window the entry makes.
   place(toQt(initialWindowRect(windowScale())));
 }
@@ -241,7 +254,7 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
       toQt({p.position.x, p.position.y, p.position.x + p.size.width, p.position.y + p.size.height});
   qCDebug(lcHostWindow, "place at %d,%d %dx%d%s%s", target.x(), target.y(), target.width(), target.height(),
           p.show ? ", shown" : "", p.activate ? ", active" : "");
-  place(target);
+  place(target, true);
   // A minimised window placed for a mode shows that mode, whether or not the mode changed.
   if (p.show && isMinimized()) showNormal();
   if (p.show && !isVisible()) {
@@ -276,7 +289,9 @@ void LinuxHostWindow::moveResize(const Rect& rect) {
   // whole at the ball's place, mostly off the screen. The window shows nothing from here until
   // it has been placed for its mode and painted there.
   if (isVisible() && target != geometry()) holdShape();
-  place(target);
+  // A new size for a framed window is a placement of its own (the full window's on a screen of
+  // another size); a move alone goes where the next mode opens, which places it again.
+  place(target, !frameless() && target.size() != geometry().size());
 }
 
 bool LinuxHostWindow::frameless() const { return windowFlags().testFlag(Qt::FramelessWindowHint); }
@@ -291,7 +306,7 @@ QRect LinuxHostWindow::outline() const {
   return frameGeometry();
 }
 
-void LinuxHostWindow::place(const QRect& client) {
+void LinuxHostWindow::place(const QRect& client, bool fit) {
   // Rectangles are client areas. A window manager keeps a client area where it was asked (Qt
   // asks with static gravity for a geometry without its frame) and puts its frame around it,
   // so the window is placed once, before or after the manager has framed it, and a framed
@@ -300,7 +315,8 @@ void LinuxHostWindow::place(const QRect& client) {
   // the first map: the window was placed again a moment later and the frame's pixels crept into
   // the stored size.)
   asked_ = client;
-  setGeometry(fitted(client));
+  askedFit_ = fit;
+  setGeometry(fit ? fitted(client) : client);
   if (QWindow* handle = windowHandle()) handle->setGeometry(geometry());
   lastPlaced_ = geometry();
   refitWhenFramed();

@@ -126,7 +126,10 @@ private:
   // The window's outline on the screen: its frame, or itself when it has none.
   QRect outline() const;
   // Puts the window's client area at `client` (see the definition).
-  void place(const QRect& client);
+  // With `fit`, a framed window is fitted, frame and all, into the work area (a placement of its
+  // own: its mode's, or a new size); without, it stands where it is asked (a move to where the
+  // next mode opens, which places it again).
+  void place(const QRect& client, bool fit = false);
   // `client` made to fit, with the frame the manager puts round it, in the work area.
   QRect fitted(const QRect& client);
   // After placing a framed window whose frame is not known yet: places it again once the
@@ -222,6 +225,7 @@ private:
   QRect lastPlaced_;
   // What the last placement asked for, and the frame it was fitted with.
   QRect asked_;
+  bool askedFit_ = false;
   QMargins fittedFrame_;
   // The frame the manager last put round a framed window of ours: a new native window has none
   // until it is mapped and framed.

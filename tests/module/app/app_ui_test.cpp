@@ -217,8 +217,13 @@ TEST_F(AppUiTest, TheKeyboardComesBackWhenAnOverlayGoes) {
        [] {
          EXPECT_TRUE(answer([](QWidget* d) {
            QWidget* focus = QApplication::focusWidget();
-           EXPECT_EQ(focus, d->findChild<QPushButton*>(QStringLiteral("ok")));
-           if (focus) QTest::keyClick(focus, Qt::Key_Return);
+           auto* ok = d->findChild<QPushButton*>(QStringLiteral("ok"));
+           EXPECT_EQ(focus, ok);
+           if (focus == ok) {
+             QTest::keyClick(focus, Qt::Key_Return);
+           } else {
+             ok->click();  // the answer all the same, so the question ends
+           }
          }));
        }},
       {"confirm escape",
