@@ -31,7 +31,7 @@ namespace {
 constexpr int kBoundsSettleMs = 300;
 // How long a new framed window is watched for the frame its manager puts round it.
 constexpr int kFrameCheckMs = 40;
-constexpr int kFrameChecks = 50;
+constexpr int kFrameChecks = 250;
 // The product's name, as the Windows program's files carry it.
 constexpr const char* kProgramTitle = "禾沃笺匣";
 // Where the window is placed, re-created, resized and asked to close, at debug level (off unless
