@@ -29,11 +29,15 @@ LazyColumn::LazyColumn(int spacing, QWidget* parent) : QWidget(parent), spacing_
 LazyColumn::~LazyColumn() = default;
 
 int LazyColumn::kindOf(const QString& kind) {
-  const auto it = kindIndex_.constFind(kind);
-  if (it != kindIndex_.constEnd()) return *it;
-  kinds_.push_back(KindHeights{});
-  kindIndex_.insert(kind, int(kinds_.size()) - 1);
-  return int(kinds_.size()) - 1;
+  if (lastKindIndex_ >= 0 && kind == lastKind_) return lastKindIndex_;
+  auto it = kindIndex_.constFind(kind);
+  if (it == kindIndex_.constEnd()) {
+    kinds_.push_back(KindHeights{});
+    it = kindIndex_.insert(kind, int(kinds_.size()) - 1);
+  }
+  lastKind_ = kind;
+  lastKindIndex_ = *it;
+  return lastKindIndex_;
 }
 
 void LazyColumn::setEstimate(const QString& kind, int height) {
@@ -42,35 +46,66 @@ void LazyColumn::setEstimate(const QString& kind, int height) {
   place();
 }
 
+std::vector<int> LazyColumn::pairWithSlots(const std::vector<Row>& rows) {
+  std::vector<int> from(rows.size(), -1);
+  // A reload mostly hands the same ids in the same order: those pair by place, with no hashing.
+  const size_t common = std::min(rows.size(), slots_.size());
+  size_t same = 0;
+  while (same < common && rows[same].id == slots_[same].row.id) {
+    from[same] = int(same);
+    ++same;
+  }
+  if (same == common) return from;
+  // From the first id that differs on, the nth row of an id pairs with the nth present row of
+  // that id (ids that repeat are told apart by their order): `head` holds each id's first present
+  // row not taken yet, `next` the present row of the same id after it (`tail`: the last one of
+  // each id, while they are chained).
+  QHash<QString, int> head;
+  head.reserve(qsizetype(slots_.size() - same));
+  std::vector<int> next(slots_.size(), -1);
+  std::vector<int> tail(slots_.size(), -1);
+  for (size_t i = same; i < slots_.size(); ++i) {
+    const auto it = head.constFind(slots_[i].row.id);
+    if (it == head.constEnd()) {
+      head.insert(slots_[i].row.id, int(i));
+      tail[i] = int(i);
+    } else {
+      next[size_t(tail[size_t(*it)])] = int(i);
+      tail[size_t(*it)] = int(i);
+    }
+  }
+  counts_.looked += int(rows.size() - same);
+  for (size_t j = same; j < rows.size(); ++j) {
+    const auto it = head.find(rows[j].id);
+    if (it == head.end() || *it < 0) continue;
+    const int old = *it;
+    from[j] = old;
+    *it = next[size_t(old)];
+  }
+  return from;
+}
+
 void LazyColumn::setRows(std::vector<Row> rows, const QString& styleKey) {
   const bool restyled = styleKey != styleKey_;
   styleKey_ = styleKey;
-  // The rows there are now, by id (ids that repeat are told apart by their order).
-  QHash<QString, int> byId;
-  byId.reserve(qsizetype(slots_.size()));
-  {
-    QHash<QString, int> seen;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-      const int n = seen[slots_[i].row.id]++;
-      byId.insert(n ? slots_[i].row.id + QChar(0x1F) + QString::number(n) : slots_[i].row.id, int(i));
-    }
-  }
-  std::vector<Slot> next;
+  const std::vector<int> from = pairWithSlots(rows);
+  // The rows' storage of the change before is used again: a long list does not ask for (and
+  // fault in) a fresh block of memory at every change.
+  std::vector<Slot> next = std::move(spare_);
+  next.clear();
   next.reserve(rows.size());
-  QHash<QString, int> seen;
-  for (Row& row : rows) {
+  for (size_t j = 0; j < rows.size(); ++j) {
+    Row& row = rows[j];
     Slot slot;
     slot.kind = kindOf(row.kind);
-    const int n = seen[row.id]++;
-    const auto old = byId.constFind(n ? row.id + QChar(0x1F) + QString::number(n) : row.id);
-    if (old != byId.constEnd()) {
-      Slot& was = slots_[size_t(*old)];
+    if (from[j] >= 0) {
+      Slot& was = slots_[size_t(from[j])];
       // Its last height stands for it until it is measured again.
       slot.height = was.height;
-      const bool same = was.row.key == row.key && was.kind == slot.kind;
+      const bool same = was.row.revision == row.revision && was.kind == slot.kind && was.row.key == row.key;
       slot.measured = same && was.measured;
       if (same && !restyled) {
-        slot.widget = was.widget;
+        slot.widget = std::move(was.widget);
         was.widget = nullptr;
       }
     }
@@ -82,7 +117,9 @@ void LazyColumn::setRows(std::vector<Row> rows, const QString& styleKey) {
   for (Slot& was : slots_) {
     if (was.widget) release(was);
   }
-  slots_ = std::move(next);
+  std::swap(slots_, next);
+  next.clear();
+  spare_ = std::move(next);
   tops_.assign(slots_.size() + 1, 0);
   topsFrom_ = 0;
   place();

@@ -41,6 +41,9 @@ public:
     QString kind;
     // Makes the row's widget (the column takes it); called when the row comes near the screen.
     std::function<QWidget*()> build;
+    // What the row shows, as a number the page makes cheaply (a hash of the record's fields, a
+    // revision): compared along with `key`, so either may stay empty.
+    quint64 revision = 0;
   };
 
   // What the column has done since it was made (tests and benchmarks count these).
@@ -49,6 +52,8 @@ public:
     int measured = 0;  // rows asked for their height
     int placed = 0;    // rows moved or resized
     int released = 0;  // row widgets let go because they were far from the screen
+    int looked = 0;    // rows of a change paired with the present ones by looking their id up
+                       // (those past the first id that is not where it was)
   };
 
   // The height counted for a row of a kind before one of its kind is measured.
@@ -116,6 +121,8 @@ private:
   void release(Slot& slot);
   bool holdsInput(const QWidget* widget) const;
   int kindOf(const QString& kind);
+  // For each of `rows`, the index of the present row it takes the place of, or -1.
+  std::vector<int> pairWithSlots(const std::vector<Row>& rows);
   // The first and last rows overlapping [top, bottom] (last < first when none).
   std::pair<int, int> rowsIn(int top, int bottom) const;
   // The part of the column the screen shows, in its own coordinates: the clip of the viewports
@@ -128,10 +135,13 @@ private:
 
   int spacing_;
   std::vector<Slot> slots_;
+  std::vector<Slot> spare_;  // emptied storage of the rows before the last change
   std::vector<int> tops_;  // tops_[i]: the top of row i; tops_[count]: the total plus one spacing
   int topsFrom_ = 0;       // tops_ from this index on are stale
   std::vector<KindHeights> kinds_;
   QHash<QString, int> kindIndex_;
+  QString lastKind_;  // the kind asked for last and its index: rows of a kind come in runs
+  int lastKindIndex_ = -1;
   QString styleKey_;
   int width_ = -1;
   int total_ = 0;

@@ -308,20 +308,46 @@ QString TipcasePage::listHeadKey() const {
   return parts.join(QChar(0x1F));
 }
 
+namespace {
+
+// What a letter's card shows, as a number: a reload hands the column this instead of a text made
+// for every letter, and an unchanged letter keeps its card.
+quint64 revisionOf(const TipcasePageBag& b) {
+  return quint64(qHashMulti(0x1e77e45, b.requestId, b.title, b.message, b.createdAt, b.sealLetter, b.completed,
+                            b.followupActionable));
+}
+
+}  // namespace
+
 void TipcasePage::fillLetters(const QString& paletteKey) {
   const bool listed = !state_->loading && !state_->loadError &&
                       !(state_->active.isEmpty() && state_->completed.isEmpty()) && !state_->shownGroups.isEmpty();
+  // The same groups as last time (the state's list still shares its data with the page's copy:
+  // any change to it would have made it a copy of its own), the same look: the rows stand, and a
+  // tick of the page costs nothing per letter.
+  if (listed == lettersListed_ && paletteKey == lettersStyle_ &&
+      (!listed || listed_.constData() == std::as_const(state_->shownGroups).constData()))
+    return;
+  lettersListed_ = listed;
+  lettersStyle_ = paletteKey;
+  // The rows' builders point into this copy (shared with the state's, never changed here): a row
+  // is made with two pointers, no copy of its letter.
+  listed_ = listed ? state_->shownGroups : QList<Group>();
+  const QList<Group>& groups = listed_;
+  qsizetype n = 0;
+  for (const Group& g : groups) n += 1 + g.bags.size();
   std::vector<LazyColumn::Row> rows;
-  if (listed) {
-    for (const Group& g : state_->shownGroups) {
-      rows.push_back({u("#") + g.sealLetter + g.name, QString::number(g.bags.size()), QStringLiteral("group"),
-                      [this, g] { return groupHeader(g); }});
-      for (const TipcasePageBag& b : g.bags) {
-        rows.push_back({b.recordId + u("|") + b.requestId,
-                        b.title + u("|") + b.message + u("|") + b.createdAt + u("|") + b.sealLetter +
-                            flag(b.completed) + flag(b.followupActionable),
-                        QStringLiteral("card"), [this, b] { return bagCard(b); }});
-      }
+  rows.reserve(size_t(n));
+  const QString group = QStringLiteral("group");
+  const QString card = QStringLiteral("card");
+  for (const Group& g : groups) {
+    const Group* gp = &g;
+    rows.push_back({u("#") + g.sealLetter + g.name, QString::number(g.bags.size()), group,
+                    [this, gp] { return groupHeader(*gp); }});
+    for (const TipcasePageBag& b : g.bags) {
+      // A letter is who its record is (letters of one record are told apart by their order).
+      const TipcasePageBag* bp = &b;
+      rows.push_back({b.recordId, QString(), card, [this, bp] { return bagCard(*bp); }, revisionOf(b)});
     }
   }
   letters_->setRows(std::move(rows), paletteKey);

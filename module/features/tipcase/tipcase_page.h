@@ -78,6 +78,10 @@ private:
   KeyedSlot* pendingSlot_ = nullptr;
   KeyedSlot* listSlot_ = nullptr;
   LazyColumn* letters_ = nullptr;
+  // The groups the letter rows were made from: the rows' builders read their letters here.
+  QList<Group> listed_;
+  bool lettersListed_ = false;
+  QString lettersStyle_;
   QPointer<design::GlowButton> askButton_;
   QPointer<design::GlowButton> nextButton_;
   QPointer<design::PaperText> pendingLine_;

@@ -109,33 +109,32 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
 }
 
 void TipcasePageState::rebuildGroups() {
-  QList<TipcasePageBag> all = active;
-  all << completed;
-  allGroups = groupItems(all);
-  applyFilter();
+  allGroups = tipcase::groupItems(active, completed, recordToGroup, serverGroupOrder);
+  // The view of all letters is these groups: they are not made a second time.
+  filterGroups(view == 1 || view == 2 ? groupItems(view == 1 ? active : completed) : allGroups);
 }
 
 void TipcasePageState::applyFilter() {
-  QList<TipcasePageBag> letters;
   if (view == 1) {
-    letters = active;
+    filterGroups(groupItems(active));
   } else if (view == 2) {
-    letters = completed;
+    filterGroups(groupItems(completed));
   } else {
-    letters = active;
-    letters << completed;
+    filterGroups(tipcase::groupItems(active, completed, recordToGroup, serverGroupOrder));
   }
-  QList<Group> groups = groupItems(letters);
+}
+
+void TipcasePageState::filterGroups(QList<Group> groups) {
   if (!letterFilter.isEmpty()) {
     QList<Group> kept;
-    for (const Group& g : groups)
+    for (const Group& g : std::as_const(groups))
       if (g.sealLetter == letterFilter) kept << g;
     if (kept.isEmpty())
       letterFilter.clear();
     else
       groups = kept;
   }
-  shownGroups = groups;
+  shownGroups = std::move(groups);
 }
 
 void TipcasePageState::setView(int index) {

@@ -117,6 +117,8 @@ public:
   // List area.
   void rebuildGroups();
   void applyFilter();
+  // Shows `groups` (the view's letters grouped), kept to the chosen seal letter's.
+  void filterGroups(QList<Group> groups);
   void setView(int index);
   void setLetter(const QString& letter);
   void clearFilters();

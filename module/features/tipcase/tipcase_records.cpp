@@ -157,19 +157,37 @@ MergedGroups mergeServerGroups(const Fetch& active, const Fetch& completed) {
 
 QList<Group> groupItems(const QList<TipcasePageBag>& letters, const QHash<QString, QString>& recordToGroup,
                         const QStringList& serverGroupOrder) {
+  return groupItems(letters, {}, recordToGroup, serverGroupOrder);
+}
+
+QList<Group> groupItems(const QList<TipcasePageBag>& first, const QList<TipcasePageBag>& then,
+                        const QHash<QString, QString>& recordToGroup, const QStringList& serverGroupOrder) {
   QList<Group> groups;
   QHash<QString, int> at;
-  for (const TipcasePageBag& bag : letters) {
-    QString name = recordToGroup.value(bag.recordId);
+  // Each letter's group first, then each group's letters in a list of its final size: a long
+  // list is not copied again and again as the groups grow.
+  std::vector<int> groupOf;
+  groupOf.reserve(size_t(first.size() + then.size()));
+  std::vector<qsizetype> sizes;
+  const auto place = [&](const TipcasePageBag& bag) {
+    QString name = recordToGroup.isEmpty() ? QString() : recordToGroup.value(bag.recordId);
     if (name.isEmpty()) name = bag.groupLabel;
     if (name.isEmpty()) name = kOther;
     auto it = at.find(name);
     if (it == at.end()) {
       it = at.insert(name, int(groups.size()));
       groups << Group{name, design::sealLetterOf(name), {}};
+      sizes.push_back(0);
     }
-    groups[*it].bags << bag;
-  }
+    groupOf.push_back(*it);
+    ++sizes[size_t(*it)];
+  };
+  for (const TipcasePageBag& bag : first) place(bag);
+  for (const TipcasePageBag& bag : then) place(bag);
+  for (qsizetype g = 0; g < groups.size(); ++g) groups[g].bags.reserve(sizes[size_t(g)]);
+  size_t k = 0;
+  for (const TipcasePageBag& bag : first) groups[groupOf[k++]].bags << bag;
+  for (const TipcasePageBag& bag : then) groups[groupOf[k++]].bags << bag;
   // "其他" last; names the service ordered in its order and before the others; then the larger
   // group first; ties keep the order of first appearance (stable sort).
   std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {

@@ -103,6 +103,9 @@ MergedGroups mergeServerGroups(const Fetch& active, const Fetch& completed);
 // Letters grouped under their group names, in display order.
 QList<Group> groupItems(const QList<TipcasePageBag>& letters, const QHash<QString, QString>& recordToGroup,
                         const QStringList& serverGroupOrder);
+// The same for the letters of `first` followed by those of `then`, without joining the lists.
+QList<Group> groupItems(const QList<TipcasePageBag>& first, const QList<TipcasePageBag>& then,
+                        const QHash<QString, QString>& recordToGroup, const QStringList& serverGroupOrder);
 
 // "MM.dd" of a "yyyy-MM-dd..." text; "" for anything else.
 QString stampDate(const QString& createdAt);

@@ -138,6 +138,8 @@ TEST(LazyColumn, AChangeBuildsWhatChangedAndAReloadKeepsThePlace) {
   page.column->setRows(rows(300, 40));
   Page::settle();
   EXPECT_EQ(page.column->counts().built, built);
+  // The same ids in the same order pair by place: no row's id is looked up.
+  EXPECT_EQ(page.column->counts().looked, 0);
   EXPECT_EQ(page.bar()->value(), place);
   for (const auto& [i, w] : before) EXPECT_EQ(page.column->widgetAt(i), w.data()) << i;
 
@@ -158,6 +160,52 @@ TEST(LazyColumn, AChangeBuildsWhatChangedAndAReloadKeepsThePlace) {
   Page::settle();
   EXPECT_EQ(page.column->counts().built, built + 1);
   EXPECT_EQ(page.column->count(), 299);
+  EXPECT_EQ(page.column->counts().looked, 0);
+}
+
+// Rows that move keep their widgets wherever they go; rows of one id pair with the old ones in
+// their order; a changed revision builds the row again as a changed key does.
+TEST(LazyColumn, MovedRowsKeepTheirWidgetsAndRepeatedIdsPairInOrder) {
+  // One row per letter of `ids`, the letter its id.
+  const auto list = [](const char* ids, const std::map<int, quint64>& revisions = {}) {
+    std::vector<LazyColumn::Row> out;
+    for (int i = 0; ids[i]; ++i) {
+      const auto r = revisions.find(i);
+      out.push_back({QString(QLatin1Char(ids[i])), QString(), QStringLiteral("row"), [] { return new Row(30); },
+                     r == revisions.end() ? 0 : r->second});
+    }
+    return out;
+  };
+  Page page;
+  page.column->setRows(list("abaca"));
+  page.show();
+  const auto widgets = [&] {
+    std::vector<QWidget*> out;
+    for (int i = 0; i < page.column->count(); ++i) out.push_back(page.column->widgetAt(i));
+    return out;
+  };
+  const std::vector<QWidget*> w = widgets();
+  const int built = page.column->counts().built;
+  ASSERT_EQ(built, 5);
+
+  // b moves first; the three a's keep their order among themselves; c goes; d comes.
+  page.column->setRows(list("baada"));
+  Page::settle();
+  const std::vector<QWidget*> moved = widgets();
+  EXPECT_EQ(moved[0], w[1]);
+  EXPECT_EQ(moved[1], w[0]);
+  EXPECT_EQ(moved[2], w[2]);
+  EXPECT_EQ(moved[4], w[4]);
+  EXPECT_EQ(page.column->counts().built, built + 1);
+  EXPECT_EQ(page.column->counts().looked, 5);
+
+  // The second a shows something else: it alone is built again.
+  page.column->setRows(list("baada", {{2, 7}}));
+  Page::settle();
+  const std::vector<QWidget*> changed = widgets();
+  EXPECT_EQ(page.column->counts().built, built + 2);
+  EXPECT_NE(changed[2], moved[2]);
+  for (const int i : {0, 1, 3, 4}) EXPECT_EQ(changed[size_t(i)], moved[size_t(i)]) << i;
 }
 
 // Rows far from the screen are let go, however far the reader scrolls; the row that holds the
