@@ -136,8 +136,8 @@ private:
   int spacing_;
   std::vector<Slot> slots_;
   std::vector<Slot> spare_;  // emptied storage of the rows before the last change
-  std::vector<int> tops_;  // tops_[i]: the top of row i; tops_[count]: the total plus one spacing
-  int topsFrom_ = 0;       // tops_ from this index on are stale
+  std::vector<int> tops_;    // tops_[i]: the top of row i; tops_[count]: the total plus one spacing
+  int topsFrom_ = 0;         // tops_ from this index on are stale
   std::vector<KindHeights> kinds_;
   QHash<QString, int> kindIndex_;
   QString lastKind_;  // the kind asked for last and its index: rows of a kind come in runs

@@ -313,8 +313,8 @@ namespace {
 // What a letter's card shows, as a number: a reload hands the column this instead of a text made
 // for every letter, and an unchanged letter keeps its card.
 quint64 revisionOf(const TipcasePageBag& b) {
-  return quint64(qHashMulti(0x1e77e45, b.requestId, b.title, b.message, b.createdAt, b.sealLetter, b.completed,
-                            b.followupActionable));
+  return quint64(qHashMulti(0x1e77e45, b.requestId, b.title, b.message, b.createdAt, b.sealLetter,
+                            b.completed, b.followupActionable));
 }
 
 }  // namespace

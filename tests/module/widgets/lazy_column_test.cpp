@@ -171,8 +171,8 @@ TEST(LazyColumn, MovedRowsKeepTheirWidgetsAndRepeatedIdsPairInOrder) {
     std::vector<LazyColumn::Row> out;
     for (int i = 0; ids[i]; ++i) {
       const auto r = revisions.find(i);
-      out.push_back({QString(QLatin1Char(ids[i])), QString(), QStringLiteral("row"), [] { return new Row(30); },
-                     r == revisions.end() ? 0 : r->second});
+      out.push_back({QString(QLatin1Char(ids[i])), QString(), QStringLiteral("row"),
+                     [] { return new Row(30); }, r == revisions.end() ? 0 : r->second});
     }
     return out;
   };
