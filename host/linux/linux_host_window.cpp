@@ -82,8 +82,10 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     }
     if (frame.isNull()) return;
     frameWatch_.stop();
-    // Still where it was put: fitted again with the frame it has now.
-    if (askedFit_ && frame != fittedFrame_ && geometry() == lastPlaced_) place(asked_, true);
+    // Fitted again with the frame it has now. Nobody can have moved a window that had no frame
+    // yet, but the manager may have moved it already as it framed it (under load its move can
+    // come before its frame extents): where it stands now is not the user's choice.
+    if (askedFit_ && frame != fittedFrame_) place(asked_, true);
   });
   // Until the first mode the window is the plain framed window the entry makes.
   place(toQt(initialWindowRect(windowScale())));
