@@ -244,7 +244,18 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsNearTheScreenWhateverItsLeng
       }
       return k;
     };
-    spinFor(50);
+    // The column may build a card more on a later turn, once the cards it built have their real
+    // heights: counted once the number of cards has stayed the same for a few turns.
+    auto steady = [&] {
+      int last = -1;
+      for (int i = 0; i < 40; ++i) {
+        spinFor(50);
+        const int now = live();
+        if (now == last) return;
+        last = now;
+      }
+    };
+    steady();
     std::vector<int>& built = builtPerStep[n];
     built.push_back(fresh());
     // The view switch, clicked: "进行中", "已收好", back to "全部".
@@ -253,7 +264,7 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsNearTheScreenWhateverItsLeng
       ASSERT_TRUE(seg);
       QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(view).center().toPoint());
       ASSERT_TRUE(spinUntil([&] { return page->state()->view == view; }));
-      spinFor(50);
+      steady();
       built.push_back(live());
     }
     EXPECT_LE(built.front(), kFewCards);
