@@ -8,6 +8,7 @@
 #include "host/core/desktop_host.h"
 #include "host/core/engine_options.h"
 #include "host/linux/linux_host_window.h"
+#include "host/linux/program_icon.h"
 #include "host/linux/session_end_signals.h"
 #include "host/linux/single_instance.h"
 
@@ -31,6 +32,8 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   for (int i = 1; i < argc; ++i) project.entryArguments.emplace_back(argv[i]);
 
   QApplication app(argc, argv);
+  // Every window of the program (the tray's menu, the notices, the pickers) has its icon.
+  QApplication::setWindowIcon(programIcon());
   instance->listen();
 
   LinuxHostWindow window;

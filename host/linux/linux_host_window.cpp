@@ -16,6 +16,7 @@
 #include "host/linux/host_notice.h"
 #include "host/linux/linux_clipboard.h"
 #include "host/linux/linux_tray.h"
+#include "host/linux/program_icon.h"
 #include "host/linux/x11_context_watch.h"
 #include "host/linux/x11_frame_presenter.h"
 #include "host/linux/x11_hotkeys.h"
@@ -56,6 +57,9 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   // The taskbar and the window list name the program by its title; an empty one shows the
   // executable's file name instead.
   setWindowTitle(QString::fromUtf8(kProgramTitle));
+  // The window manager's title bar, the taskbar and the window switcher show the program's
+  // icon (_NET_WM_ICON), the same pictures the tray shows.
+  setWindowIcon(programIcon());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

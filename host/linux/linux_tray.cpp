@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/linux/program_icon.h"
 #include "host/linux/x11_connection.h"
 
 namespace halvo::host {
@@ -28,20 +28,6 @@ QString plainTip(const QString& text) {
 
 // A menu label shows '&' itself rather than making the next letter a shortcut.
 QString plainLabel(const std::string& label) { return fromUtf8(label).replace('&', QStringLiteral("&&")); }
-
-QIcon trayPicture() {
-  QIcon icon = QApplication::windowIcon();
-  if (!icon.isNull()) return icon;
-  // Without a program icon: the gold of the brand on a round ground, so the entry is visible.
-  QPixmap pixmap(64, 64);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(0xC9, 0xA0, 0x63));
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(4, 4, 56, 56);
-  return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -67,7 +53,7 @@ void LinuxTray::addNow() {
     return;
   }
   stopWatching();
-  icon_ = std::make_unique<QSystemTrayIcon>(trayPicture());
+  icon_ = std::make_unique<QSystemTrayIcon>(programIcon());
   if (!tip_.empty()) icon_->setToolTip(plainTip(fromUtf8(tip_)));
   connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     DesktopHost* host = host_();
@@ -154,6 +140,8 @@ void LinuxTray::setTip(const std::string& tip) {
 }
 
 QString LinuxTray::toolTip() const { return icon_ ? icon_->toolTip() : QString(); }
+
+QIcon LinuxTray::icon() const { return icon_ ? icon_->icon() : QIcon(); }
 
 bool LinuxTray::showBalloon(const std::string& title, const std::string& body) {
   addNow();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,8 @@ public:
   bool hasIcon() const { return icon_ != nullptr; }
   bool iconOnItsWay() const { return pending_; }
   QString toolTip() const;
+  // The picture the icon shows (none while there is no icon).
+  QIcon icon() const;
   // Modal at the cursor; nullopt when the user closes it without a choice (Esc or a click
   // elsewhere).
   std::optional<uint32_t> runMenu(const std::vector<TrayMenuEntry>& entries);

@@ -1,6 +1,7 @@
 // The Linux backend's tray menu, hotkeys and watches on a real X server (a private Xvfb), with
 // real input through XTest and a second program as the other client. Xvfb has no notification
-// area, so the tray icon itself cannot be added here: the menu is driven directly.
+// area of its own, so the tray icon is added only where the test announces one; the menu is
+// driven directly.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -824,6 +825,25 @@ TEST_F(LinuxServices, TheIconIsMadeWhenANotificationAreaAnnouncesItself) {
   other.announceTrayArea();
   EXPECT_TRUE(waitUntil([&] { return tray.hasIcon(); }, 2000)) << "the announcement went unheard";
   EXPECT_FALSE(tray.watchingForArea());
+}
+
+// The tray's icon is the program's icon: the very pictures the window carries, at the sizes a
+// panel gives it at 100 to 200 % (it was a gold disc of its own).
+TEST_F(LinuxServices, TheTrayShowsTheProgramsIcon) {
+  ASSERT_TRUE(other.display());
+  LinuxTray tray([] { return nullptr; });
+  tray.add("禾沃笺匣");
+  tray.addNow();
+  other.announceTrayArea();
+  ASSERT_TRUE(waitUntil([&] { return tray.hasIcon(); }, 2000));
+  const QIcon shown = tray.icon(), own = window.windowIcon();
+  ASSERT_FALSE(own.isNull());
+  for (int size : {16, 20, 24, 32}) {
+    SCOPED_TRACE(size);
+    const QImage picture = shown.pixmap(QSize(size, size), 1.0).toImage();
+    EXPECT_EQ(picture.size(), QSize(size, size));
+    EXPECT_EQ(picture, own.pixmap(QSize(size, size), 1.0).toImage());
+  }
 }
 
 }  // namespace
