@@ -113,6 +113,10 @@ TEST_F(TrayHangupEndToEnd, TheWindowAndTheTrayShowTheProgramsIcon) {
   XCloseDisplay(display);
   area.closeWriteChannel();
   if (!area.waitForFinished(5000)) area.kill();
+  // For the eye: the window manager's title bar draws the window's icon.
+  ASSERT_TRUE(startWindowManager());
+  if (std::optional<Shown> framed = waitClientShown(desk.get(), kFull))
+    keep(shot(QRect(framed->rect.left() - 8, std::max(0, framed->rect.top() - 40), 480, 80)), "e2e_title_bar_icon");
 }
 
 // The panel starts after the program, the usual order at log-in: the program asks for the area a

@@ -1,8 +1,11 @@
-// Draws the program's icon, the app's own mark as the side column shows it: "沃" in white on a
-// rounded tile filled with the theme's gradient (the default theme colour into the default
-// secondary one, top left to bottom right). One picture per size, each drawn at that size (not
-// scaled down from a large one), so the small ones used by the tray and the title bar keep
-// sharp strokes:
+// Draws the program's icon, the app's own mark as the side column shows it: "沃" on a rounded
+// tile filled with the theme's gradient, in the desktop's first-run look (the theme colour
+// #D9A441 into its secondary #E8C46B, top left to bottom right). The character is the theme
+// colour brought toward black by the palette's rule (design::readableOn) until it reads at
+// 4.5:1 on every part of the tile: the side column's white reads at 2.2:1 on that gold and
+// 1.7:1 on its light end, which in the tray is a smudge. One picture per size, each drawn at
+// that size (not scaled down from a large one), so the small ones used by the tray and the
+// title bar keep sharp strokes:
 //
 //   halvo_program_icon <folder>
 //
@@ -28,11 +31,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "design/palette.h"
+
 namespace {
 
-// The colours of the side column's mark in the default theme (AppearanceSettings' defaults).
-const QColor kTheme(0xB0, 0x39, 0x2E);
-const QColor kSecondary(0xC8, 0xA0, 0x63);
+// The theme and secondary colours of the desktop's first-run look (desktop_app.cpp), which the
+// side column's mark is filled with.
+const QColor kTheme(0xD9, 0xA4, 0x41);
+const QColor kSecondary(0xE8, 0xC4, 0x6B);
 const QString kFamily = QStringLiteral("Noto Sans CJK SC");
 
 // 20 is the tray's size at 125 % and 40 the installer's picture beside its title: sizes that
@@ -43,22 +49,27 @@ struct Layout {
   double inset;   // empty border around the tile
   double radius;  // the tile's corner radius
   double glyph;   // the character's pixel size
-  bool shadow;    // a one-pixel shadow under the character
 };
 
 // The side column draws a 30 px tile with corners of 9 and a 14 px character. A program icon
 // has to stay readable at 16 px in the tray: the character takes a larger share of the small
-// tiles, which the tile fills to its edges, and a shadow of the theme's own dark red one pixel
-// under the strokes keeps them apart from the pale gold end of the gradient. The large ones
-// keep the Windows shell's usual breathing room around the tile and are the mark as it is.
+// tiles, which the tile fills to its edges. The large ones keep the Windows shell's usual
+// breathing room around the tile.
 Layout layoutFor(int s) {
-  if (s <= 16) return {0, 4, 13, true};
-  if (s <= 20) return {0, 5, 16, true};
-  if (s <= 24) return {0, 6, 19, true};
-  if (s <= 32) return {1, 8, 23, true};
+  if (s <= 16) return {0, 4, 13};
+  if (s <= 20) return {0, 5, 16};
+  if (s <= 24) return {0, 6, 19};
+  if (s <= 32) return {1, 8, 23};
   const double inset = s / 32.0;
   const double tile = s - 2 * inset;
-  return {inset, tile * 0.3, tile * 0.62, false};
+  return {inset, tile * 0.3, tile * 0.62};
+}
+
+// The character's colour: the theme colour, readable on both ends of the gradient.
+QColor inkColour() {
+  QColor ink = kTheme;
+  for (const QColor& ground : {kSecondary, kTheme}) ink = halvo::design::readableOn(ink, ground, 4.5);
+  return ink;
 }
 
 QImage draw(int s, const QFont& base) {
@@ -86,11 +97,7 @@ QImage draw(int s, const QFont& base) {
   const QRectF box = ink.boundingRect();
   const QPointF at(std::round(tile.center().x() - box.center().x()), std::round(tile.center().y() - box.center().y()));
   p.setFont(font);
-  if (l.shadow) {
-    p.setPen(QColor(0x7A, 0x24, 0x1C, 110));
-    p.drawText(at + QPointF(0, 1), mark);
-  }
-  p.setPen(Qt::white);
+  p.setPen(inkColour());
   p.drawText(at, mark);
   p.end();
   return img.convertToFormat(QImage::Format_ARGB32);
