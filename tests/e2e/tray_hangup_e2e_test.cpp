@@ -116,7 +116,8 @@ TEST_F(TrayHangupEndToEnd, TheWindowAndTheTrayShowTheProgramsIcon) {
   // For the eye: the window manager's title bar draws the window's icon.
   ASSERT_TRUE(startWindowManager());
   if (std::optional<Shown> framed = waitClientShown(desk.get(), kFull))
-    keep(shot(QRect(framed->rect.left() - 8, std::max(0, framed->rect.top() - 40), 480, 80)), "e2e_title_bar_icon");
+    keep(shot(QRect(framed->rect.left() - 8, std::max(0, framed->rect.top() - 40), 480, 80)),
+         "e2e_title_bar_icon");
 }
 
 // The panel starts after the program, the usual order at log-in: the program asks for the area a

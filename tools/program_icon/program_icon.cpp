@@ -95,7 +95,8 @@ QImage draw(int s, const QFont& base) {
   QPainterPath ink;
   ink.addText(0, 0, font, mark);
   const QRectF box = ink.boundingRect();
-  const QPointF at(std::round(tile.center().x() - box.center().x()), std::round(tile.center().y() - box.center().y()));
+  const QPointF at(std::round(tile.center().x() - box.center().x()),
+                   std::round(tile.center().y() - box.center().y()));
   p.setFont(font);
   p.setPen(inkColour());
   p.drawText(at, mark);

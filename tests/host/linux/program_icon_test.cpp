@@ -25,7 +25,8 @@ QImage committed(int size) {
 
 // Pixels as drawn (premultiplied, so a transparent pixel is one whatever colour it was stored with).
 bool samePixels(const QImage& a, const QImage& b) {
-  return a.convertToFormat(QImage::Format_ARGB32_Premultiplied) == b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return a.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+         b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The Windows icon group holds one picture for each size the system asks for (16 to 32 for the

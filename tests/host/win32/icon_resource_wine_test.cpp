@@ -52,7 +52,8 @@ std::vector<Picture> iconFile(const char* path) {
     if (at + 16 > file.size()) return {};
     const uint32_t length = dword(&file[at + 8]), offset = dword(&file[at + 12]);
     if (size_t(offset) + length > file.size()) return {};
-    pictures.push_back({file[at] ? file[at] : 256, std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + length)});
+    pictures.push_back({file[at] ? file[at] : 256,
+                        std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + length)});
   }
   return pictures;
 }
@@ -66,7 +67,8 @@ Resource resource(HMODULE module, const wchar_t* name, const wchar_t* type) {
   HRSRC found = FindResourceW(module, name, type);
   if (!found) return {};
   HGLOBAL loaded = LoadResource(module, found);
-  return {loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr, SizeofResource(module, found)};
+  return {loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr,
+          SizeofResource(module, found)};
 }
 
 class IconResource : public ::testing::TestWithParam<Program> {};
@@ -76,9 +78,11 @@ TEST_P(IconResource, TheGroupHoldsTheIconFilesPicturesAndEachSizeFindsItsOwn) {
   const std::vector<Picture> pictures = iconFile(HALVO_PROGRAM_ICON_FILE);
   ASSERT_FALSE(pictures.empty()) << "cannot read " << HALVO_PROGRAM_ICON_FILE;
 
-  HMODULE module = LoadLibraryExW(program.path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE module =
+      LoadLibraryExW(program.path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_TRUE(module) << "cannot open " << program.name << " (" << GetLastError() << ")";
-  const Resource group = resource(module, MAKEINTRESOURCEW(program.group), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+  const Resource group =
+      resource(module, MAKEINTRESOURCEW(program.group), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
   ASSERT_TRUE(group.data) << program.name << " has no icon group " << program.group;
   ASSERT_GE(group.size, 6u);
   const int count = word(group.data + 4);
@@ -95,7 +99,8 @@ TEST_P(IconResource, TheGroupHoldsTheIconFilesPicturesAndEachSizeFindsItsOwn) {
     for (const Picture& p : pictures)
       if (p.size == size) want = &p;
     ASSERT_TRUE(want) << "a size the .ico does not hold";
-    const Resource picture = resource(module, MAKEINTRESOURCEW(word(entry + 12)), MAKEINTRESOURCEW(3) /* RT_ICON */);
+    const Resource picture =
+        resource(module, MAKEINTRESOURCEW(word(entry + 12)), MAKEINTRESOURCEW(3) /* RT_ICON */);
     ASSERT_TRUE(picture.data);
     ASSERT_EQ(picture.size, want->bytes.size());
     EXPECT_EQ(std::memcmp(picture.data, want->bytes.data(), picture.size), 0);
@@ -105,7 +110,8 @@ TEST_P(IconResource, TheGroupHoldsTheIconFilesPicturesAndEachSizeFindsItsOwn) {
   // 100 / 125 / 150 / 200 % (16, 20, 24, 32), the installer's picture (40), the large icon (32, 48).
   for (int size : {16, 20, 24, 32, 40, 48}) {
     SCOPED_TRACE(std::string(program.name) + " asked for " + std::to_string(size));
-    const int id = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), TRUE, size, size, LR_DEFAULTCOLOR);
+    const int id =
+        LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), TRUE, size, size, LR_DEFAULTCOLOR);
     ASSERT_NE(id, 0);
     int chosen = 0;
     for (int i = 0; i < count; ++i) {
