@@ -19,6 +19,25 @@ bool isViewport(const QWidget* w) {
 
 }  // namespace
 
+// The rows of a list of Row values.
+class LazyColumn::RowList : public Source {
+public:
+  RowList(std::vector<Row> rows, std::vector<int> kinds) : rows_(std::move(rows)), kinds_(std::move(kinds)) {}
+  int count() const override { return int(rows_.size()); }
+  QString id(int index) const override { return rows_[size_t(index)].id; }
+  QString key(int index) const override { return rows_[size_t(index)].key; }
+  quint64 revision(int index) const override { return rows_[size_t(index)].revision; }
+  int kind(int index) const override { return kinds_[size_t(index)]; }
+  QWidget* build(int index) const override {
+    const Row& row = rows_[size_t(index)];
+    return row.build ? row.build() : nullptr;
+  }
+
+private:
+  std::vector<Row> rows_;
+  std::vector<int> kinds_;
+};
+
 LazyColumn::LazyColumn(int spacing, QWidget* parent) : QWidget(parent), spacing_(spacing) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   policy.setHeightForWidth(true);
@@ -32,8 +51,8 @@ int LazyColumn::kindOf(const QString& kind) {
   if (lastKindIndex_ >= 0 && kind == lastKind_) return lastKindIndex_;
   auto it = kindIndex_.constFind(kind);
   if (it == kindIndex_.constEnd()) {
-    kinds_.push_back(KindHeights{});
-    it = kindIndex_.insert(kind, int(kinds_.size()) - 1);
+    kindHeights_.push_back(KindHeights{});
+    it = kindIndex_.insert(kind, int(kindHeights_.size()) - 1);
   }
   lastKind_ = kind;
   lastKindIndex_ = *it;
@@ -41,105 +60,184 @@ int LazyColumn::kindOf(const QString& kind) {
 }
 
 void LazyColumn::setEstimate(const QString& kind, int height) {
-  kinds_[size_t(kindOf(kind))].preset = std::max(0, height);
+  kindHeights_[size_t(kindOf(kind))].preset = std::max(0, height);
   topsFrom_ = 0;
   place();
 }
 
-std::vector<int> LazyColumn::pairWithSlots(const std::vector<Row>& rows) {
-  std::vector<int> from(rows.size(), -1);
+LazyColumn::Built* LazyColumn::builtAt(int index) {
+  for (Built& b : built_)
+    if (b.index == index) return &b;
+  return nullptr;
+}
+
+const LazyColumn::Built* LazyColumn::builtAt(int index) const {
+  for (const Built& b : built_)
+    if (b.index == index) return &b;
+  return nullptr;
+}
+
+std::vector<int> LazyColumn::pairWithPresent(const Source& next) {
+  const int n = next.count();
+  const int present = count();
+  std::vector<int> from(size_t(n), -1);
   // A reload mostly hands the same ids in the same order: those pair by place, with no hashing.
-  const size_t common = std::min(rows.size(), slots_.size());
-  size_t same = 0;
-  while (same < common && rows[same].id == slots_[same].row.id) {
-    from[same] = int(same);
+  const int common = std::min(n, present);
+  int same = 0;
+  while (same < common && next.id(same) == source_->id(same)) {
+    from[size_t(same)] = same;
     ++same;
   }
+  counts_.read += std::min(same + 1, common);
   if (same == common) return from;
   // From the first id that differs on, the nth row of an id pairs with the nth present row of
   // that id (ids that repeat are told apart by their order): `head` holds each id's first present
   // row not taken yet, `next` the present row of the same id after it (`tail`: the last one of
   // each id, while they are chained).
   QHash<QString, int> head;
-  head.reserve(qsizetype(slots_.size() - same));
-  std::vector<int> next(slots_.size(), -1);
-  std::vector<int> tail(slots_.size(), -1);
-  for (size_t i = same; i < slots_.size(); ++i) {
-    const auto it = head.constFind(slots_[i].row.id);
+  head.reserve(present - same);
+  std::vector<int> after(size_t(present), -1);
+  std::vector<int> tail(size_t(present), -1);
+  counts_.read += present - same + n - same;
+  for (int i = same; i < present; ++i) {
+    const QString id = source_->id(i);
+    const auto it = head.constFind(id);
     if (it == head.constEnd()) {
-      head.insert(slots_[i].row.id, int(i));
-      tail[i] = int(i);
+      head.insert(id, i);
+      tail[size_t(i)] = i;
     } else {
-      next[size_t(tail[size_t(*it)])] = int(i);
-      tail[size_t(*it)] = int(i);
+      after[size_t(tail[size_t(*it)])] = i;
+      tail[size_t(*it)] = i;
     }
   }
-  counts_.looked += int(rows.size() - same);
-  for (size_t j = same; j < rows.size(); ++j) {
-    const auto it = head.find(rows[j].id);
+  counts_.looked += n - same;
+  for (int j = same; j < n; ++j) {
+    const auto it = head.find(next.id(j));
     if (it == head.end() || *it < 0) continue;
     const int old = *it;
-    from[j] = old;
-    *it = next[size_t(old)];
+    from[size_t(j)] = old;
+    *it = after[size_t(old)];
   }
   return from;
 }
 
 void LazyColumn::setRows(std::vector<Row> rows, const QString& styleKey) {
+  std::vector<int> kinds;
+  kinds.reserve(rows.size());
+  for (const Row& row : rows) kinds.push_back(kindOf(row.kind));
+  counts_.read += int(rows.size());
+  setSource(std::make_unique<RowList>(std::move(rows), std::move(kinds)), styleKey);
+}
+
+void LazyColumn::setSource(std::unique_ptr<const Source> rows, const QString& styleKey) {
   const bool restyled = styleKey != styleKey_;
   styleKey_ = styleKey;
-  const std::vector<int> from = pairWithSlots(rows);
-  // The rows' storage of the change before is used again: a long list does not ask for (and
-  // fault in) a fresh block of memory at every change.
-  std::vector<Slot> next = std::move(spare_);
-  next.clear();
-  next.reserve(rows.size());
-  for (size_t j = 0; j < rows.size(); ++j) {
-    Row& row = rows[j];
-    Slot slot;
-    slot.kind = kindOf(row.kind);
-    if (from[j] >= 0) {
-      Slot& was = slots_[size_t(from[j])];
-      // Its last height stands for it until it is measured again.
-      slot.height = was.height;
-      const bool same = was.row.revision == row.revision && was.kind == slot.kind && was.row.key == row.key;
-      slot.measured = same && was.measured;
-      if (same && !restyled) {
-        slot.widget = std::move(was.widget);
-        was.widget = nullptr;
+  const Source& next = *rows;
+  const int n = next.count();
+  // Where each row the column knows (built, or measured once) goes: where the new rows say it
+  // went; else, while each stays at its place with its id, there (the rest of the list is not
+  // looked at); else every row pairs by its id.
+  std::vector<int> known;
+  known.reserve(measuredRows_.size() + built_.size());
+  for (const int i : measuredRows_) known.push_back(i);
+  for (const Built& b : built_) known.push_back(b.index);
+  enum class Pairing { None, Told, InPlace, ById } pairing = source_ ? Pairing::Told : Pairing::None;
+  QHash<int, int> told;
+  if (pairing == Pairing::Told) {
+    for (const int i : known) {
+      ++counts_.read;
+      const int j = next.indexOfRowOf(*source_, i);
+      if (j == Source::kUnknown) {
+        pairing = Pairing::InPlace;
+        break;
+      }
+      told.insert(i, j < n ? j : -1);
+    }
+  }
+  if (pairing == Pairing::InPlace) {
+    for (const int i : known) {
+      ++counts_.read;
+      if (i >= n || next.id(i) != source_->id(i)) {
+        pairing = Pairing::ById;
+        break;
       }
     }
-    slot.row = std::move(row);
-    next.push_back(std::move(slot));
   }
-  // What is left of the old rows is gone or shows something else; the tap that changed it may
-  // still be running inside it, so it goes on the event loop.
-  for (Slot& was : slots_) {
-    if (was.widget) release(was);
+  std::vector<int> to;  // present row -> its new index, when the rows pair by id
+  if (pairing == Pairing::ById) {
+    const std::vector<int> from = pairWithPresent(next);
+    to.assign(size_t(count()), -1);
+    for (int j = 0; j < n; ++j)
+      if (from[size_t(j)] >= 0) to[size_t(from[size_t(j)])] = j;
   }
-  std::swap(slots_, next);
-  next.clear();
-  spare_ = std::move(next);
-  tops_.assign(slots_.size() + 1, 0);
+  const auto newIndex = [&](int i) {
+    switch (pairing) {
+      case Pairing::None: return -1;
+      case Pairing::Told: return told.value(i, -1);
+      case Pairing::InPlace: return i;
+      case Pairing::ById: return to[size_t(i)];
+    }
+    return -1;
+  };
+  // Each row's last height stands for it until it is measured again.
+  std::vector<int> heights(size_t(n), -1);
+  std::vector<int> measured;
+  measured.reserve(measuredRows_.size());
+  for (const int i : measuredRows_) {
+    const int j = newIndex(i);
+    if (j < 0 || heights[size_t(j)] >= 0) continue;
+    heights[size_t(j)] = heights_[size_t(i)];
+    measured.push_back(j);
+  }
+  std::vector<int> kinds(static_cast<size_t>(n));
+  next.kinds(kinds.data());
+  // A built row keeps its widget while it shows the same; what is left of the old rows is gone
+  // or shows something else, and the tap that changed it may still be running inside it, so it
+  // goes on the event loop.
+  std::vector<Built> built;
+  built.reserve(built_.size());
+  for (Built& b : built_) {
+    if (!b.widget) continue;  // deleted from outside: built again when it is near
+    const int j = newIndex(b.index);
+    if (j >= 0 && !restyled && kinds[size_t(j)] == kinds_[size_t(b.index)]) {
+      counts_.read += 1;
+      if (next.revision(j) == b.revision && next.key(j) == b.key) {
+        b.index = j;
+        built.push_back(std::move(b));
+        continue;
+      }
+    }
+    release(b);
+  }
+  source_ = std::move(rows);
+  kinds_ = std::move(kinds);
+  heights_ = std::move(heights);
+  measuredRows_ = std::move(measured);
+  built_ = std::move(built);
+  tops_.assign(size_t(n) + 1, 0);
   topsFrom_ = 0;
   place();
 }
 
 QWidget* LazyColumn::widgetAt(int index) const {
-  if (index < 0 || index >= count()) return nullptr;
-  return slots_[size_t(index)].widget;
+  const Built* b = builtAt(index);
+  return b ? b->widget.data() : nullptr;
+}
+
+QString LazyColumn::idAt(int index) const {
+  return index >= 0 && index < count() ? source_->id(index) : QString();
 }
 
 int LazyColumn::indexOf(const QString& id) const {
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].row.id == id) return int(i);
+  for (int i = 0; i < count(); ++i) {
+    if (source_->id(i) == id) return i;
   }
   return -1;
 }
 
 int LazyColumn::builtCount() const {
   int n = 0;
-  for (const Slot& s : slots_) n += s.widget ? 1 : 0;
+  for (const Built& b : built_) n += b.widget ? 1 : 0;
   return n;
 }
 
@@ -149,19 +247,25 @@ QSize LazyColumn::sizeHint() const { return QSize(minWidth_, total_); }
 
 QSize LazyColumn::minimumSizeHint() const { return QSize(minWidth_, total_); }
 
-int LazyColumn::heightOf(const Slot& slot) const {
-  return slot.height >= 0 ? slot.height : kinds_[size_t(slot.kind)].estimate();
+int LazyColumn::heightOf(int index) const {
+  const int h = heights_[size_t(index)];
+  return h >= 0 ? h : kindHeights_[size_t(kinds_[size_t(index)])].estimate();
 }
 
 void LazyColumn::refreshTops() {
-  const size_t n = slots_.size();
-  if (tops_.size() != n + 1) {
-    tops_.assign(n + 1, 0);
+  const int n = count();
+  if (tops_.size() != size_t(n) + 1) {
+    tops_.assign(size_t(n) + 1, 0);
     topsFrom_ = 0;
   }
-  for (size_t i = size_t(std::max(0, topsFrom_)); i < n; ++i)
-    tops_[i + 1] = tops_[i] + heightOf(slots_[i]) + spacing_;
-  topsFrom_ = int(n);
+  // Unmeasured rows at their kind's estimate, read once for the pass.
+  std::vector<int> estimates(kindHeights_.size());
+  for (size_t k = 0; k < kindHeights_.size(); ++k) estimates[k] = kindHeights_[k].estimate();
+  for (int i = std::max(0, topsFrom_); i < n; ++i) {
+    const int h = heights_[size_t(i)];
+    tops_[size_t(i) + 1] = tops_[size_t(i)] + (h >= 0 ? h : estimates[size_t(kinds_[size_t(i)])]) + spacing_;
+  }
+  topsFrom_ = n;
 }
 
 std::pair<int, int> LazyColumn::rowsIn(int top, int bottom) const {
@@ -223,35 +327,44 @@ int LazyColumn::measure(QWidget* widget) {
 }
 
 bool LazyColumn::realise(int index) {
-  Slot& slot = slots_[size_t(index)];
-  if (!slot.widget) {
-    QWidget* widget = slot.row.build ? slot.row.build() : nullptr;
+  Built* b = builtAt(index);
+  if (b && !b->widget) {
+    // Deleted from outside: built again.
+    if (b != &built_.back()) *b = std::move(built_.back());
+    built_.pop_back();
+    b = nullptr;
+  }
+  if (!b) {
+    QWidget* widget = source_->build(index);
     if (!widget) widget = new QWidget;
     ++counts_.built;
     widget->setParent(this);
     // Shown before it is measured: a box layout does not count a hidden widget.
-    widget->setGeometry(0, tops_[size_t(index)], width_, std::max(0, heightOf(slot)));
+    widget->setGeometry(0, tops_[size_t(index)], width_, std::max(0, heightOf(index)));
     widget->show();
-    slot.widget = widget;
-    slot.measured = false;
+    counts_.read += 1;
+    built_.push_back(Built{index, widget, source_->id(index), source_->key(index), source_->revision(index), false});
+    b = &built_.back();
   }
-  if (slot.measured) return false;
-  const int h = measure(slot.widget);
-  slot.measured = true;
-  KindHeights& kind = kinds_[size_t(slot.kind)];
+  if (b->measured) return false;
+  const int h = measure(b->widget);
+  b->measured = true;
+  KindHeights& kind = kindHeights_[size_t(kinds_[size_t(index)])];
   const int estimate = kind.estimate();
   kind.sum += h;
   ++kind.count;
   // Unbuilt rows of its kind are counted anew from it.
-  const bool moved = h != slot.height || kind.estimate() != estimate;
-  slot.height = h;
+  int& height = heights_[size_t(index)];
+  if (height < 0) measuredRows_.push_back(index);
+  const bool moved = h != height || kind.estimate() != estimate;
+  height = h;
   if (moved) topsFrom_ = 0;
   return moved;
 }
 
-void LazyColumn::release(Slot& slot) {
-  QWidget* widget = slot.widget;
-  slot.widget = nullptr;
+void LazyColumn::release(Built& built) {
+  QWidget* widget = built.widget;
+  built.widget = nullptr;
   if (!widget) return;
   ++counts_.released;
   widget->hide();
@@ -288,7 +401,7 @@ void LazyColumn::placeSoon() {
 void LazyColumn::placeOnce() {
   const int width = this->width();
   QRect view;
-  if (slots_.empty() || width <= 0 || !viewRect(&view)) {
+  if (count() == 0 || width <= 0 || !viewRect(&view)) {
     refreshTops();
     updateTotal();
     return;
@@ -296,8 +409,8 @@ void LazyColumn::placeOnce() {
   if (width != width_) {
     // Heights hold for one width: each row is measured again as it is built or comes near.
     width_ = width;
-    for (Slot& s : slots_) s.measured = false;
-    for (KindHeights& k : kinds_) k = KindHeights{k.preset, 0, 0};
+    for (Built& b : built_) b.measured = false;
+    for (KindHeights& k : kindHeights_) k = KindHeights{k.preset, 0, 0};
     topsFrom_ = 0;
   }
   refreshTops();
@@ -326,27 +439,32 @@ void LazyColumn::placeOnce() {
   const int shift = followed();
   const int keepTop = view.top() + shift - kKeepPages * page;
   const int keepBottom = view.bottom() + shift + kKeepPages * page;
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    Slot& slot = slots_[i];
-    if (!slot.widget) continue;
-    const int top = tops_[i];
-    const int h = heightOf(slot);
-    if ((top > keepBottom || top + h < keepTop) && !holdsInput(slot.widget)) {
-      release(slot);
+  // Only the built rows are looked at: the rest has no widget to place or let go.
+  size_t kept = 0;
+  for (size_t k = 0; k < built_.size(); ++k) {
+    Built& b = built_[k];
+    if (!b.widget) continue;  // deleted from outside
+    const int top = tops_[size_t(b.index)];
+    const int h = heightOf(b.index);
+    if ((top > keepBottom || top + h < keepTop) && !holdsInput(b.widget)) {
+      release(b);
       continue;
     }
     const QRect to(0, top, width_, h);
-    if (slot.widget->geometry() != to) {
-      slot.widget->setGeometry(to);
+    if (b.widget->geometry() != to) {
+      b.widget->setGeometry(to);
       ++counts_.placed;
     }
+    if (kept != k) built_[kept] = std::move(b);
+    ++kept;
   }
+  built_.resize(kept);
   updateTotal();
   if (shift != 0) scrollBy(shift);
 }
 
 void LazyColumn::updateTotal() {
-  const int total = slots_.empty() ? 0 : tops_.back() - spacing_;
+  const int total = count() == 0 ? 0 : tops_.back() - spacing_;
   if (total == total_) return;
   total_ = total;
   updateGeometry();

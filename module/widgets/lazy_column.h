@@ -9,6 +9,11 @@
 // change leaves as they were (with its widget and its height), and places the built rows itself:
 // a change, a scroll step or a reload measures and lays out the rows it builds, never the list.
 //
+// The rows come either as a list of Row values (a page with a few hundred records) or as a Source
+// the column asks row by row (a page of thousands): then a change hands the column one object,
+// and what the column looks at is the rows it has built and those whose heights it measured, so
+// a reload or a switch of what a list shows costs the rows near the screen, not the list's length.
+//
 // Rows not built yet are counted at the height they had when last built, or at their kind's
 // measured height (rows of one kind are alike: a letter card, a group header); when a row above
 // the screen turns out taller or shorter than it was counted, the scroll position moves with it,
@@ -22,6 +27,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QScrollBar;
@@ -46,6 +52,31 @@ public:
     quint64 revision = 0;
   };
 
+  // The rows as the column asks for them, one at a time. Row i's id, key and revision mean what
+  // Row's do; the column asks for the key and revision only of rows it has built, and for the
+  // id of rows it has built or measured (and of every row once, when they moved).
+  class Source {
+  public:
+    virtual ~Source() = default;
+    virtual int count() const = 0;
+    virtual QString id(int index) const = 0;
+    virtual QString key(int /*index*/) const { return QString(); }
+    virtual quint64 revision(int /*index*/) const { return 0; }
+    // Row i's kind, as kindOf gave it.
+    virtual int kind(int index) const = 0;
+    // Every row's kind, into `out` (count() of them).
+    virtual void kinds(int* out) const {
+      for (int i = 0; i < count(); ++i) out[i] = kind(i);
+    }
+    virtual QWidget* build(int index) const = 0;
+    // Where row `index` of `before` (the rows the column showed until now) is among these rows:
+    // its index, -1 when it is gone, or kUnknown to let the column pair the rows by their ids. A
+    // source that shows the same records as `before` in another order (another view of one list)
+    // knows this without looking at the other rows.
+    static constexpr int kUnknown = -2;
+    virtual int indexOfRowOf(const Source& /*before*/, int /*index*/) const { return kUnknown; }
+  };
+
   // What the column has done since it was made (tests and benchmarks count these).
   struct Counts {
     int built = 0;     // row widgets made
@@ -54,6 +85,8 @@ public:
     int released = 0;  // row widgets let go because they were far from the screen
     int looked = 0;    // rows of a change paired with the present ones by looking their id up
                        // (those past the first id that is not where it was)
+    int read = 0;      // rows whose id, key or revision the column was handed or asked for: each
+                       // row of a list of Row values, the rows of a Source it asked
   };
 
   // The height counted for a row of a kind before one of its kind is measured.
@@ -69,12 +102,18 @@ public:
   // The rows, top to bottom. `styleKey` names the look the rows were built for (a palette): when
   // it changes every built row is built again, the heights are kept.
   void setRows(std::vector<Row> rows, const QString& styleKey = QString());
+  // The rows as a Source the column keeps and asks.
+  void setSource(std::unique_ptr<const Source> rows, const QString& styleKey = QString());
   // The height counted for unbuilt rows of `kind` until one is measured.
   void setEstimate(const QString& kind, int height);
+  // The number a Source gives for rows of this kind.
+  int kindOf(const QString& kind);
 
-  int count() const { return int(slots_.size()); }
+  int count() const { return int(kinds_.size()); }
   // The widget of row `index`, or null while it is not built.
   QWidget* widgetAt(int index) const;
+  // The id of row `index`.
+  QString idAt(int index) const;
   // The index of the row with this id (the first, when ids repeat), or -1.
   int indexOf(const QString& id) const;
   // How many rows are built now.
@@ -93,12 +132,14 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  struct Slot {
-    Row row;
+  // A row with a widget: which row it is, and what it was built from.
+  struct Built {
+    int index = 0;
     QPointer<QWidget> widget;
-    int height = -1;        // the row's own height when it was last measured; -1: never
-    bool measured = false;  // `height` holds for the column's present width
-    int kind = 0;
+    QString id;
+    QString key;
+    quint64 revision = 0;
+    bool measured = false;  // its height holds for the column's present width
   };
   struct KindHeights {
     int preset = kDefaultEstimate;
@@ -106,23 +147,25 @@ private:
     int count = 0;
     int estimate() const { return count > 0 ? int(sum / count) : preset; }
   };
+  class RowList;
 
   // Builds the rows near the view, releases the far ones and places what is built.
   void place();
   void placeOnce();
   // Asks for a placement on the event loop (an ancestor moved or was resized).
   void placeSoon();
-  int heightOf(const Slot& slot) const;
+  int heightOf(int index) const;
   // Row tops from the first stale one on.
   void refreshTops();
   // Builds and measures row `index` if it needs it; says whether its height changed.
   bool realise(int index);
   int measure(QWidget* widget);
-  void release(Slot& slot);
+  void release(Built& built);
   bool holdsInput(const QWidget* widget) const;
-  int kindOf(const QString& kind);
-  // For each of `rows`, the index of the present row it takes the place of, or -1.
-  std::vector<int> pairWithSlots(const std::vector<Row>& rows);
+  // For each row of `next`, the index of the present row it takes the place of, or -1.
+  std::vector<int> pairWithPresent(const Source& next);
+  Built* builtAt(int index);
+  const Built* builtAt(int index) const;
   // The first and last rows overlapping [top, bottom] (last < first when none).
   std::pair<int, int> rowsIn(int top, int bottom) const;
   // The part of the column the screen shows, in its own coordinates: the clip of the viewports
@@ -134,11 +177,14 @@ private:
   void updateTotal();
 
   int spacing_;
-  std::vector<Slot> slots_;
-  std::vector<Slot> spare_;  // emptied storage of the rows before the last change
+  std::unique_ptr<const Source> source_;
+  std::vector<int> kinds_;    // each row's kind
+  std::vector<int> heights_;  // each row's height when it was last measured; -1: never
+  std::vector<int> measuredRows_;  // the rows whose heights_ are set
+  std::vector<Built> built_;  // the rows with a widget, in no order
   std::vector<int> tops_;    // tops_[i]: the top of row i; tops_[count]: the total plus one spacing
   int topsFrom_ = 0;         // tops_ from this index on are stale
-  std::vector<KindHeights> kinds_;
+  std::vector<KindHeights> kindHeights_;
   QHash<QString, int> kindIndex_;
   QString lastKind_;  // the kind asked for last and its index: rows of a kind come in runs
   int lastKindIndex_ = -1;

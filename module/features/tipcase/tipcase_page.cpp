@@ -303,15 +303,15 @@ QString TipcasePage::listHeadKey() const {
       state_->letterFilter,
       state_->listHeadline(),
       QString::number(state_->active.size()) + u("/") + QString::number(state_->completed.size()),
-      flag(state_->shownGroups.isEmpty())};
+      flag(state_->shownGroups->isEmpty())};
   if (!state_->letterFilter.isEmpty()) parts << state_->groupNameOfLetter(state_->letterFilter);
   return parts.join(QChar(0x1F));
 }
 
 namespace {
 
-// What a letter's card shows, as a number: a reload hands the column this instead of a text made
-// for every letter, and an unchanged letter keeps its card.
+// What a letter's card shows, as a number: asked for the cards the column has built only, so
+// an unchanged letter keeps its card without a text or a hash made for every letter.
 quint64 revisionOf(const TipcasePageBag& b) {
   return quint64(qHashMulti(0x1e77e45, b.requestId, b.title, b.message, b.createdAt, b.sealLetter,
                             b.completed, b.followupActionable));
@@ -319,38 +319,95 @@ quint64 revisionOf(const TipcasePageBag& b) {
 
 }  // namespace
 
+// The group headers and cards of a list of groups, as the column asks for them: a row is a
+// number (a header, or a letter's position in the groups' lists), and what the column asks of a
+// row is read from its group or letter then.
+class TipcasePage::LetterRows : public LazyColumn::Source {
+public:
+  LetterRows(TipcasePage* page, std::shared_ptr<const LetterGroups> groups, int groupKind, int cardKind)
+      : page_(page), groups_(std::move(groups)), groupKind_(groupKind), cardKind_(cardKind) {
+    rows_.reserve(size_t(groups_->groups.size() + groups_->letterCount()));
+    rowOfLetter_.assign(size_t(groups_->first.size() + groups_->then.size()), -1);
+    for (qsizetype g = 0; g < groups_->groups.size(); ++g) {
+      rows_.push_back(-1 - int(g));
+      for (const int position : groups_->groups.at(g).members) {
+        rowOfLetter_[size_t(position)] = int(rows_.size());
+        rows_.push_back(position);
+      }
+    }
+  }
+  int count() const override { return int(rows_.size()); }
+  // A letter is who its record is (letters of one record are told apart by their order); a
+  // header, its group.
+  QString id(int index) const override {
+    const int row = rows_[size_t(index)];
+    if (row >= 0) return groups_->letter(row).recordId;
+    const Group& g = group(row);
+    return u("#") + g.sealLetter + g.name;
+  }
+  QString key(int index) const override {
+    const int row = rows_[size_t(index)];
+    return row >= 0 ? QString() : QString::number(group(row).size());
+  }
+  quint64 revision(int index) const override {
+    const int row = rows_[size_t(index)];
+    return row >= 0 ? revisionOf(groups_->letter(row)) : 0;
+  }
+  int kind(int index) const override { return rows_[size_t(index)] >= 0 ? cardKind_ : groupKind_; }
+  void kinds(int* out) const override {
+    for (const int row : rows_) *out++ = row >= 0 ? cardKind_ : groupKind_;
+  }
+  QWidget* build(int index) const override {
+    const int row = rows_[size_t(index)];
+    return row >= 0 ? page_->bagCard(groups_->letter(row)) : page_->groupHeader(group(row));
+  }
+
+  // Another view of the same lists (another view switch or letter filter): a letter's row is
+  // found by its place in the lists, a header's by its group's name.
+  int indexOfRowOf(const Source& before, int index) const override {
+    const auto* other = dynamic_cast<const LetterRows*>(&before);
+    if (!other || other->groups_->first.constData() != groups_->first.constData() ||
+        other->groups_->then.constData() != groups_->then.constData() ||
+        other->rowOfLetter_.size() != rowOfLetter_.size())
+      return kUnknown;
+    const int row = other->rows_[size_t(index)];
+    if (row >= 0) return rowOfLetter_[size_t(row)];
+    const QString& name = other->group(row).name;
+    int at = 0;
+    for (const Group& g : groups_->groups) {
+      if (g.name == name) return at;
+      at += 1 + int(g.size());
+    }
+    return -1;
+  }
+
+private:
+  const Group& group(int row) const { return groups_->groups.at(-1 - row); }
+
+  TipcasePage* page_;
+  std::shared_ptr<const LetterGroups> groups_;
+  // Each row: a letter's place in the lists, or -1 - the index of the group it heads.
+  std::vector<int> rows_;
+  // Each letter's row, or -1 when these groups do not show it.
+  std::vector<int> rowOfLetter_;
+  int groupKind_;
+  int cardKind_;
+};
+
 void TipcasePage::fillLetters(const QString& paletteKey) {
   const bool listed = !state_->loading && !state_->loadError &&
-                      !(state_->active.isEmpty() && state_->completed.isEmpty()) && !state_->shownGroups.isEmpty();
-  // The same groups as last time (the state's list still shares its data with the page's copy:
-  // any change to it would have made it a copy of its own), the same look: the rows stand, and a
-  // tick of the page costs nothing per letter.
-  if (listed == lettersListed_ && paletteKey == lettersStyle_ &&
-      (!listed || listed_.constData() == std::as_const(state_->shownGroups).constData()))
+                      !(state_->active.isEmpty() && state_->completed.isEmpty()) &&
+                      !state_->shownGroups->isEmpty();
+  // The same groups as last time (the state makes a new object for any change), the same look:
+  // the rows stand, and a tick of the page costs nothing per letter.
+  if (listed == lettersListed_ && paletteKey == lettersStyle_ && (!listed || listed_ == state_->shownGroups))
     return;
   lettersListed_ = listed;
   lettersStyle_ = paletteKey;
-  // The rows' builders point into this copy (shared with the state's, never changed here): a row
-  // is made with two pointers, no copy of its letter.
-  listed_ = listed ? state_->shownGroups : QList<Group>();
-  const QList<Group>& groups = listed_;
-  qsizetype n = 0;
-  for (const Group& g : groups) n += 1 + g.bags.size();
-  std::vector<LazyColumn::Row> rows;
-  rows.reserve(size_t(n));
-  const QString group = QStringLiteral("group");
-  const QString card = QStringLiteral("card");
-  for (const Group& g : groups) {
-    const Group* gp = &g;
-    rows.push_back({u("#") + g.sealLetter + g.name, QString::number(g.bags.size()), group,
-                    [this, gp] { return groupHeader(*gp); }});
-    for (const TipcasePageBag& b : g.bags) {
-      // A letter is who its record is (letters of one record are told apart by their order).
-      const TipcasePageBag* bp = &b;
-      rows.push_back({b.recordId, QString(), card, [this, bp] { return bagCard(*bp); }, revisionOf(b)});
-    }
-  }
-  letters_->setRows(std::move(rows), paletteKey);
+  listed_ = listed ? state_->shownGroups : std::make_shared<const LetterGroups>();
+  letters_->setSource(std::make_unique<LetterRows>(this, listed_, letters_->kindOf(QStringLiteral("group")),
+                                                 letters_->kindOf(QStringLiteral("card"))),
+                    paletteKey);
   letters_->setVisible(listed);
 }
 
@@ -514,7 +571,7 @@ QWidget* TipcasePage::listArea() {
                  plainText(QString::number(state_->active.size()) + u(" 进行中 · ") +
                                QString::number(state_->completed.size()) + u(" 已收好"),
                            ts(QColor(), 10), PaletteRole::InkFaint, false)});
-  if (state_->shownGroups.isEmpty()) {
+  if (state_->shownGroups->isEmpty()) {
     items << plainText(u("这个筛选下没有信"), ts(QColor(), 12), PaletteRole::InkSoft, false);
     const design::DPalette pal = design::DQ::read(this);
     auto* link = new Pill(
@@ -529,7 +586,7 @@ QWidget* TipcasePage::listArea() {
 QWidget* TipcasePage::groupHeader(const Group& g) {
   auto* header = hRow({new design::LetterSeal(g.sealLetter, 30, -6),
                        vColumn({plainText(g.name, ts(QColor(), 13, 500), PaletteRole::InkStrong, false),
-                                plainText(QString::number(g.bags.size()) + u(" 封"), ts(QColor(), 10),
+                                plainText(QString::number(g.size()) + u(" 封"), ts(QColor(), 10),
                                           PaletteRole::InkFaint, false)},
                                2),
                        nullptr},

@@ -61,6 +61,7 @@ private:
   QWidget* listArea();
   QWidget* bagCard(const TipcasePageBag& bag);
   QWidget* groupHeader(const Group& group);
+  class LetterRows;
   void placeRail();
   void buildContent();
   // What the list's head (the view switch, the filter chip, the headline) draws from.
@@ -78,8 +79,8 @@ private:
   KeyedSlot* pendingSlot_ = nullptr;
   KeyedSlot* listSlot_ = nullptr;
   LazyColumn* letters_ = nullptr;
-  // The groups the letter rows were made from: the rows' builders read their letters here.
-  QList<Group> listed_;
+  // The groups the letter rows were made from (the rows read their letters there).
+  std::shared_ptr<const LetterGroups> listed_;
   bool lettersListed_ = false;
   QString lettersStyle_;
   QPointer<design::GlowButton> askButton_;

@@ -21,6 +21,8 @@ bool beingWritten(const QString& status) { return status == status::generating |
 
 TipcasePageState::TipcasePageState(Hooks hooks, Clock* clock, QObject* parent)
     : QObject(parent),
+      shownGroups(std::make_shared<const LetterGroups>()),
+      allGroups(shownGroups),
       questionField(new design::TextController(QString(), this)),
       answerField(new design::TextController(QString(), this)),
       hooks_(std::move(hooks)),
@@ -64,7 +66,7 @@ void TipcasePageState::mergeServerGroups(const Fetch& activeFetch, const Fetch& 
   recordToGroup = merged.recordToGroup;
 }
 
-QList<Group> TipcasePageState::groupItems(const QList<TipcasePageBag>& letters) const {
+LetterGroups TipcasePageState::groupItems(const QList<TipcasePageBag>& letters) const {
   return tipcase::groupItems(letters, recordToGroup, serverGroupOrder);
 }
 
@@ -109,30 +111,29 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
 }
 
 void TipcasePageState::rebuildGroups() {
-  allGroups = tipcase::groupItems(active, completed, recordToGroup, serverGroupOrder);
-  // The view of all letters is these groups: they are not made a second time.
-  filterGroups(view == 1 || view == 2 ? groupItems(view == 1 ? active : completed) : allGroups);
+  allGroups = std::make_shared<const LetterGroups>(
+      tipcase::groupItems(active, completed, recordToGroup, serverGroupOrder, allGroups.get()));
+  applyFilter();
 }
 
 void TipcasePageState::applyFilter() {
-  if (view == 1) {
-    filterGroups(groupItems(active));
-  } else if (view == 2) {
-    filterGroups(groupItems(completed));
-  } else {
-    filterGroups(tipcase::groupItems(active, completed, recordToGroup, serverGroupOrder));
-  }
+  // The view of all letters is the groups made for the seal index; the others take their part
+  // of each of its groups (no letter is looked at again).
+  if (view == 1 || view == 2)
+    filterGroups(std::make_shared<const LetterGroups>(groupsOfOneList(*allGroups, view == 1, serverGroupOrder)));
+  else
+    filterGroups(allGroups);
 }
 
-void TipcasePageState::filterGroups(QList<Group> groups) {
+void TipcasePageState::filterGroups(std::shared_ptr<const LetterGroups> groups) {
   if (!letterFilter.isEmpty()) {
-    QList<Group> kept;
-    for (const Group& g : std::as_const(groups))
-      if (g.sealLetter == letterFilter) kept << g;
-    if (kept.isEmpty())
+    LetterGroups kept{groups->first, groups->then, {}, groups->recordToGroup, {}};
+    for (const Group& g : groups->groups)
+      if (g.sealLetter == letterFilter) kept.groups << g;
+    if (kept.groups.isEmpty())
       letterFilter.clear();
     else
-      groups = kept;
+      groups = std::make_shared<const LetterGroups>(std::move(kept));
   }
   shownGroups = std::move(groups);
 }
@@ -159,21 +160,19 @@ void TipcasePageState::clearFilters() {
 
 QStringList TipcasePageState::indexLetters() const {
   QStringList out;
-  for (const Group& g : allGroups)
+  for (const Group& g : allGroups->groups)
     if (!out.contains(g.sealLetter)) out << g.sealLetter;
   return out;
 }
 
 QString TipcasePageState::groupNameOfLetter(const QString& letter) const {
-  for (const Group& g : allGroups)
+  for (const Group& g : allGroups->groups)
     if (g.sealLetter == letter) return g.name;
   return QString();
 }
 
 int TipcasePageState::shownCount() const {
-  int n = 0;
-  for (const Group& g : shownGroups) n += int(g.bags.size());
-  return n;
+  return int(shownGroups->letterCount());
 }
 
 QString TipcasePageState::listHeadline() const {

@@ -63,8 +63,11 @@ public:
   bool loadError = false;
   QList<TipcasePageBag> active;
   QList<TipcasePageBag> completed;
-  QList<Group> shownGroups;
-  QList<Group> allGroups;
+  // The letters grouped for the view and the letter filter chosen, and for all letters (the seal
+  // index): never null; a new object whenever what they hold changes, so a page that keeps one
+  // knows it still shows the state's groups by comparing the pointers.
+  std::shared_ptr<const LetterGroups> shownGroups;
+  std::shared_ptr<const LetterGroups> allGroups;
   QStringList serverGroupOrder;
   QHash<QString, QString> recordToGroup;
   int view = 0;  // 0 all, 1 in progress, 2 collected
@@ -90,7 +93,7 @@ public:
   // One list call; never fails (a failed active list sets loadError).
   Task<Fetch> fetch(QString moruId, QString status);
   void mergeServerGroups(const Fetch& activeFetch, const Fetch& completedFetch);
-  QList<Group> groupItems(const QList<TipcasePageBag>& letters) const;
+  LetterGroups groupItems(const QList<TipcasePageBag>& letters) const;
 
   Task<> load(bool silent = false, bool withPendingCheck = true);
   // The pending check. A request it finds ready or being written gets a polling run of its own
@@ -118,7 +121,7 @@ public:
   void rebuildGroups();
   void applyFilter();
   // Shows `groups` (the view's letters grouped), kept to the chosen seal letter's.
-  void filterGroups(QList<Group> groups);
+  void filterGroups(std::shared_ptr<const LetterGroups> groups);
   void setView(int index);
   void setLetter(const QString& letter);
   void clearFilters();

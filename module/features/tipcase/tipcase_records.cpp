@@ -155,41 +155,23 @@ MergedGroups mergeServerGroups(const Fetch& active, const Fetch& completed) {
   return out;
 }
 
-QList<Group> groupItems(const QList<TipcasePageBag>& letters, const QHash<QString, QString>& recordToGroup,
-                        const QStringList& serverGroupOrder) {
-  return groupItems(letters, {}, recordToGroup, serverGroupOrder);
+qsizetype LetterGroups::letterCount() const {
+  qsizetype n = 0;
+  for (const Group& g : groups) n += g.size();
+  return n;
 }
 
-QList<Group> groupItems(const QList<TipcasePageBag>& first, const QList<TipcasePageBag>& then,
-                        const QHash<QString, QString>& recordToGroup, const QStringList& serverGroupOrder) {
-  QList<Group> groups;
-  QHash<QString, int> at;
-  // Each letter's group first, then each group's letters in a list of its final size: a long
-  // list is not copied again and again as the groups grow.
-  std::vector<int> groupOf;
-  groupOf.reserve(size_t(first.size() + then.size()));
-  std::vector<qsizetype> sizes;
-  const auto place = [&](const TipcasePageBag& bag) {
-    QString name = recordToGroup.isEmpty() ? QString() : recordToGroup.value(bag.recordId);
-    if (name.isEmpty()) name = bag.groupLabel;
-    if (name.isEmpty()) name = kOther;
-    auto it = at.find(name);
-    if (it == at.end()) {
-      it = at.insert(name, int(groups.size()));
-      groups << Group{name, design::sealLetterOf(name), {}};
-      sizes.push_back(0);
-    }
-    groupOf.push_back(*it);
-    ++sizes[size_t(*it)];
-  };
-  for (const TipcasePageBag& bag : first) place(bag);
-  for (const TipcasePageBag& bag : then) place(bag);
-  for (qsizetype g = 0; g < groups.size(); ++g) groups[g].bags.reserve(sizes[size_t(g)]);
-  size_t k = 0;
-  for (const TipcasePageBag& bag : first) groups[groupOf[k++]].bags << bag;
-  for (const TipcasePageBag& bag : then) groups[groupOf[k++]].bags << bag;
-  // "其他" last; names the service ordered in its order and before the others; then the larger
-  // group first; ties keep the order of first appearance (stable sort).
+namespace {
+
+// Whether two texts are the same, compared in place (a group's name against a letter's label,
+// once per letter on a reload).
+bool sameText(const QString& a, const QString& b) {
+  return a.size() == b.size() && std::equal(a.constData(), a.constData() + a.size(), b.constData());
+}
+
+// "其他" last; names the service ordered in its order and before the others; then the larger
+// group first; ties in the order the groups first appear in the list.
+void sortGroups(QList<Group>& groups, const QStringList& serverGroupOrder) {
   std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
     const bool aOther = a.name == kOther;
     const bool bOther = b.name == kOther;
@@ -198,9 +180,93 @@ QList<Group> groupItems(const QList<TipcasePageBag>& first, const QList<TipcaseP
     const qsizetype ib = serverGroupOrder.indexOf(b.name);
     if (ia >= 0 && ib >= 0) return ia < ib;
     if ((ia >= 0) != (ib >= 0)) return ia >= 0;
-    return a.bags.size() > b.bags.size();
+    if (a.size() != b.size()) return a.size() > b.size();
+    return a.members.value(0) < b.members.value(0);
   });
-  return groups;
+}
+
+}  // namespace
+
+LetterGroups groupItems(const QList<TipcasePageBag>& letters, const QHash<QString, QString>& recordToGroup,
+                        const QStringList& serverGroupOrder) {
+  return groupItems(letters, {}, recordToGroup, serverGroupOrder);
+}
+
+LetterGroups groupItems(const QList<TipcasePageBag>& first, const QList<TipcasePageBag>& then,
+                        const QHash<QString, QString>& recordToGroup, const QStringList& serverGroupOrder,
+                        const LetterGroups* before) {
+  LetterGroups out{first, then, {}, recordToGroup, {}};
+  QList<Group>& groups = out.groups;
+  QHash<QString, int> at;
+  // Each letter's group first, then each group's positions in a list of its final size.
+  std::vector<int>& groupOf = out.groupOf;
+  groupOf.reserve(size_t(first.size() + then.size()));
+  std::vector<qsizetype> sizes;
+  const auto groupNamed = [&](const QString& name) {
+    auto it = at.find(name);
+    if (it == at.end()) {
+      it = at.insert(name, int(groups.size()));
+      groups << Group{name, design::sealLetterOf(name), {}};
+      sizes.push_back(0);
+    }
+    return *it;
+  };
+  // The groups made before, while they were made with the same map: a group of theirs, once
+  // met, is found again without its name.
+  const bool reuse = before && before->recordToGroup == recordToGroup;
+  const size_t placedBefore = reuse ? before->groupOf.size() : 0;
+  std::vector<int> groupOfBefore(reuse ? size_t(before->groups.size()) : 0, -1);
+  const auto place = [&](const TipcasePageBag& bag) {
+    const size_t k = groupOf.size();
+    if (k < placedBefore) {
+      // Without the service's map a letter's group is its label's (or "其他"): the same as the
+      // group the letter at its place was in; with it, the same label and record id as that
+      // letter's.
+      const int old = before->groupOf[k];
+      const bool same = recordToGroup.isEmpty()
+                            ? sameText(bag.groupLabel.isEmpty() ? kOther : bag.groupLabel, before->groups.at(old).name)
+                            : before->letter(int(k)).recordId == bag.recordId &&
+                                  before->letter(int(k)).groupLabel == bag.groupLabel;
+      if (same) {
+        int& g = groupOfBefore[size_t(old)];
+        if (g < 0) g = groupNamed(before->groups.at(old).name);
+        groupOf.push_back(g);
+        ++sizes[size_t(g)];
+        return;
+      }
+    }
+    QString name = recordToGroup.isEmpty() ? QString() : recordToGroup.value(bag.recordId);
+    if (name.isEmpty()) name = bag.groupLabel;
+    if (name.isEmpty()) name = kOther;
+    const int g = groupNamed(name);
+    groupOf.push_back(g);
+    ++sizes[size_t(g)];
+  };
+  for (const TipcasePageBag& bag : first) place(bag);
+  for (const TipcasePageBag& bag : then) place(bag);
+  std::vector<int*> next(size_t(groups.size()));
+  for (qsizetype g = 0; g < groups.size(); ++g) {
+    groups[g].members.resize(sizes[size_t(g)]);
+    next[size_t(g)] = groups[g].members.data();
+  }
+  for (size_t k = 0; k < groupOf.size(); ++k) *next[size_t(groupOf[k])]++ = int(k);
+  sortGroups(groups, serverGroupOrder);
+  // Each letter's group in the final order, for the next time.
+  for (qsizetype g = 0; g < groups.size(); ++g)
+    for (const int position : groups.at(g).members) groupOf[size_t(position)] = int(g);
+  return out;
+}
+
+LetterGroups groupsOfOneList(const LetterGroups& all, bool ofFirst, const QStringList& serverGroupOrder) {
+  LetterGroups out{all.first, all.then, {}, all.recordToGroup, {}};
+  const int split = int(all.first.size());
+  for (const Group& g : all.groups) {
+    const qsizetype k = std::lower_bound(g.members.begin(), g.members.end(), split) - g.members.begin();
+    Group part{g.name, g.sealLetter, ofFirst ? g.members.first(k) : g.members.sliced(k)};
+    if (!part.members.isEmpty()) out.groups << std::move(part);
+  }
+  sortGroups(out.groups, serverGroupOrder);
+  return out;
 }
 
 QString stampDate(const QString& createdAt) {

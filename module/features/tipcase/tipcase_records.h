@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace halvo::tipcase {
 
@@ -41,10 +42,34 @@ struct Fetch {
   QHash<QString, QString> recordToGroup;
 };
 
+// Letters under one header: the letters themselves stay in the lists they came in, and a group
+// names them by position (LetterGroups::letter), so grouping or showing a list copies no letter.
 struct Group {
   QString name;
   QString sealLetter;
-  QList<TipcasePageBag> bags;
+  // Positions of the group's letters, in the order of the lists.
+  QList<int> members;
+  qsizetype size() const { return members.size(); }
+};
+
+// Letters grouped under their headers, in display order, with the two lists they were made from
+// (shared with the state's, never changed here): a position below `first.size()` is a letter of
+// `first`, the rest count on in `then`. A copy costs its groups, not its letters.
+struct LetterGroups {
+  QList<TipcasePageBag> first;
+  QList<TipcasePageBag> then;
+  QList<Group> groups;
+  // What the groups were made with: the service's record-to-group map, and each letter's group
+  // (made by groupItems; empty in the groups of one view).
+  QHash<QString, QString> recordToGroup;
+  std::vector<int> groupOf;
+
+  const TipcasePageBag& letter(int position) const {
+    return position < first.size() ? first.at(position) : then.at(position - first.size());
+  }
+  // The letters in the groups.
+  qsizetype letterCount() const;
+  bool isEmpty() const { return groups.isEmpty(); }
 };
 
 // The request in flight.
@@ -101,11 +126,19 @@ struct MergedGroups {
 MergedGroups mergeServerGroups(const Fetch& active, const Fetch& completed);
 
 // Letters grouped under their group names, in display order.
-QList<Group> groupItems(const QList<TipcasePageBag>& letters, const QHash<QString, QString>& recordToGroup,
+LetterGroups groupItems(const QList<TipcasePageBag>& letters, const QHash<QString, QString>& recordToGroup,
                         const QStringList& serverGroupOrder);
 // The same for the letters of `first` followed by those of `then`, without joining the lists.
-QList<Group> groupItems(const QList<TipcasePageBag>& first, const QList<TipcasePageBag>& then,
-                        const QHash<QString, QString>& recordToGroup, const QStringList& serverGroupOrder);
+// `before`: the groups made last time, whose letters mostly come again in the same places (a
+// reload): a letter whose label (and record id, while the service's map is the same) is that of
+// the letter at its place before goes to that letter's group without a look-up of its name.
+LetterGroups groupItems(const QList<TipcasePageBag>& first, const QList<TipcasePageBag>& then,
+                        const QHash<QString, QString>& recordToGroup, const QStringList& serverGroupOrder,
+                        const LetterGroups* before = nullptr);
+// The groups of `all`'s letters of its first list only (`ofFirst`) or of its second: what
+// groupItems makes of that list alone, made from `all` in a step per group (a group's letters of
+// the first list come before those of the second).
+LetterGroups groupsOfOneList(const LetterGroups& all, bool ofFirst, const QStringList& serverGroupOrder);
 
 // "MM.dd" of a "yyyy-MM-dd..." text; "" for anything else.
 QString stampDate(const QString& createdAt);

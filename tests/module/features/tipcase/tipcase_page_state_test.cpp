@@ -298,7 +298,7 @@ TEST_F(TipcaseStateTest, LoadingFailuresAndFilters) {
   EXPECT_EQ(state->completed.size(), 3);
   EXPECT_EQ(state->listHeadline(), u("在手 6 封"));  // both lists answer the same here
   state->setLetter(u("G"));
-  EXPECT_EQ(state->shownGroups.size(), 2);
+  EXPECT_EQ(state->shownGroups->groups.size(), 2);
   EXPECT_EQ(state->listHeadline(), u("成长思考 · 4 封"));
   EXPECT_EQ(state->groupNameOfLetter(u("G")), u("成长思考"));
   state->setLetter(u("G"));
@@ -309,7 +309,7 @@ TEST_F(TipcaseStateTest, LoadingFailuresAndFilters) {
   state->rebuildGroups();
   state->setView(1);  // no "W" among the active letters: the filter drops
   EXPECT_TRUE(state->letterFilter.isEmpty());
-  EXPECT_TRUE(state->shownGroups.isEmpty());
+  EXPECT_TRUE(state->shownGroups->isEmpty());
   EXPECT_EQ(state->listHeadline(), u("进行中 0 封"));
   state->clearFilters();
   EXPECT_EQ(state->view, 0);

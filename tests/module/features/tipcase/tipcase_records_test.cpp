@@ -112,17 +112,113 @@ TEST(TipcaseRecords, GroupOrder) {
   add(u("B"), 2);
   add(u(""), 3);  // no label: "其他"
   QStringList names;
-  for (const Group& g : groupItems(letters, {}, {u("B"), u("A")})) names << g.name;
+  for (const Group& g : groupItems(letters, {}, {u("B"), u("A")}).groups) names << g.name;
   EXPECT_EQ(names, (QStringList{u("B"), u("A"), u("C"), u("D"), other}));
 
   // The service's map wins over the letter's own label; groups carry the seal of their name.
-  const QList<Group> mapped = groupItems({letter(u("9"), u("A"))}, {{u("9"), u("成长思考")}}, {});
+  const QList<Group> mapped = groupItems({letter(u("9"), u("A"))}, {{u("9"), u("成长思考")}}, {}).groups;
   ASSERT_EQ(mapped.size(), 1);
   EXPECT_EQ(mapped[0].name, u("成长思考"));
   EXPECT_EQ(mapped[0].sealLetter, u("G"));
   // Without a server order the larger group comes first.
   QList<TipcasePageBag> two{letter(u("1"), u("X")), letter(u("2"), u("Y")), letter(u("3"), u("Y"))};
-  EXPECT_EQ(groupItems(two, {}, {}).first().name, u("Y"));
+  EXPECT_EQ(groupItems(two, {}, {}).groups.first().name, u("Y"));
+}
+
+// The groups of one list, taken from the groups of both lists, are the groups of that list alone:
+// the same names in the same order (the service's order, sizes, first appearance, "其他" last) over
+// the same letters.
+TEST(TipcaseRecords, OneListsGroupsAreThoseOfTheListAlone) {
+  auto letters = [](const char* labels, const char* prefix) {
+    QList<TipcasePageBag> out;
+    for (int i = 0; labels[i]; ++i) {
+      TipcasePageBag b;
+      b.recordId = QString::fromLatin1(prefix) + QString::number(i);
+      b.groupLabel = labels[i] == '.' ? QString() : QString(QLatin1Char(labels[i]));
+      out << b;
+    }
+    return out;
+  };
+  // What a grouping shows: each group's name and its letters' ids.
+  auto shown = [](const LetterGroups& g) {
+    QStringList out;
+    for (const Group& group : g.groups) {
+      QStringList ids;
+      for (const int position : group.members) ids << g.letter(position).recordId;
+      out << group.name + u(":") + ids.join(u(","));
+    }
+    return out;
+  };
+  struct Case {
+    const char* active;
+    const char* completed;
+    QStringList order;
+  };
+  const Case cases[] = {
+      {"ABAB.CC", "CCCA.B", {}},        // sizes differ between the lists
+      {"AB", "BA", {}},                 // a tie in each list, decided by first appearance there
+      {"AB", "BAAA", {}},               // the larger group of one list first
+      {"ABC", "CBA", {u("C"), u("A")}},  // the service's order
+      {"", "AAB", {}},                  // one list empty
+      {"...", "A", {}},                 // "其他" alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.active) + " / " + c.completed);
+    const QList<TipcasePageBag> active = letters(c.active, "a");
+    const QList<TipcasePageBag> completed = letters(c.completed, "c");
+    const LetterGroups all = groupItems(active, completed, {}, c.order);
+    EXPECT_EQ(shown(groupsOfOneList(all, true, c.order)), shown(groupItems(active, {}, c.order)));
+    EXPECT_EQ(shown(groupsOfOneList(all, false, c.order)), shown(groupItems(completed, {}, c.order)));
+    EXPECT_EQ(all.letterCount(), active.size() + completed.size());
+  }
+}
+
+// Groups made again from the last ones (a reload) are the groups made anew, whatever changed: the
+// same letters, a label changed, letters come at the top, the service's map changed.
+TEST(TipcaseRecords, GroupsMadeAgainFromTheLastOnesAreThoseMadeAnew) {
+  auto letters = [](const char* labels) {
+    QList<TipcasePageBag> out;
+    for (int i = 0; labels[i]; ++i) {
+      TipcasePageBag b;
+      b.recordId = QString(QLatin1Char(labels[i])) + QString::number(i);
+      b.groupLabel = labels[i] == '.' ? QString() : QString(QLatin1Char(labels[i]));
+      out << b;
+    }
+    return out;
+  };
+  auto shown = [](const LetterGroups& g) {
+    QStringList out;
+    for (const Group& group : g.groups) {
+      QStringList ids;
+      for (const int position : group.members) ids << g.letter(position).recordId;
+      out << group.name + u(":") + ids.join(u(","));
+    }
+    return out;
+  };
+  const QHash<QString, QString> none;
+  const QHash<QString, QString> map{{u("A0"), u("B")}};
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* after;
+    const QHash<QString, QString>* mapBefore;
+    const QHash<QString, QString>* mapAfter;
+  };
+  const Case cases[] = {
+      {"the same letters", "ABAB.C", "ABAB.C", &none, &none},
+      {"a label changed", "ABAB.C", "ABBB.C", &none, &none},
+      {"letters at the top", "ABAB.C", "CCABAB.C", &none, &none},
+      {"fewer letters", "ABAB.C", "AB", &none, &none},
+      {"the map came", "ABAB.C", "ABAB.C", &none, &map},
+      {"the map went", "ABAB.C", "ABAB.C", &map, &none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LetterGroups before = groupItems(letters(c.before), letters("AC"), *c.mapBefore, {});
+    const QList<TipcasePageBag> after = letters(c.after);
+    EXPECT_EQ(shown(groupItems(after, letters("AC"), *c.mapAfter, {}, &before)),
+              shown(groupItems(after, letters("AC"), *c.mapAfter, {})));
+  }
 }
 
 TEST(TipcaseRecords, Questions) {

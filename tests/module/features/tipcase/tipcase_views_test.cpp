@@ -311,6 +311,94 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsNearTheScreenWhateverItsLeng
   EXPECT_EQ(builtPerStep[200], builtPerStep[800]);
 }
 
+// A reload where the reader is and a switch of the view cost the rows near the screen, not the
+// list: the rows whose id, key or revision the column is handed or asks for, the cards it builds
+// and the rows it measures are as many for 800 letters as for 200 (the page handed the column a
+// row per letter, made with a hash of each letter, at every reload and switch); the reload builds
+// again the card of the letter that changed on screen and keeps the others.
+TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList) {
+  answer(kStatus, R"({"code":0,"data":{"pending":null}})");
+  const char* categories[] = {"work", "growth", "self", "relationship"};
+  // The rows the column knows (built, or measured once) are those of the first screens and of the
+  // screens around the middle: as many as about fourteen pages of the body hold, whatever the
+  // list's length.
+  constexpr int kFewRows = 140;
+  std::map<int, std::vector<int>> work;
+  for (const int n : {200, 800}) {
+    SCOPED_TRACE(n);
+    const auto answerLetters = [&](const QString& changed) {
+      QJsonArray records;
+      for (int i = 0; i < n; ++i) {
+        const QString id = QString::number(i);
+        records.append(QJsonObject{{"id", id},
+                                   {"request_id", QStringLiteral("r%1").arg(i)},
+                                   {"title", QStringLiteral("第%1封").arg(i) + (id == changed ? u("（已写完）") : QString())},
+                                   {"topic_category", QString::fromLatin1(categories[i % 4])}});
+      }
+      answer(kList, QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"records", records}}}})
+                        .toJson(QJsonDocument::Compact)
+                        .toStdString());
+    };
+    answerLetters(QString());
+    auto* page = new TipcasePage;
+    page->setClock(&clock);
+    nav->push(page);
+    ASSERT_TRUE(spinUntil([&] { return !page->state()->loading && page->state()->active.size() == n; }));
+    settle();
+    LazyColumn* column = page->letterRows();
+    auto* area = page->findChild<QScrollArea*>(QStringLiteral("body"));
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    // Half way down, where a reader paged to.
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    // A letter whose card is on the screen (its copy in the other list may be too).
+    const QRect screen(column->mapFrom(area->viewport(), QPoint()), area->viewport()->size());
+    QString changed;
+    std::vector<QPointer<QWidget>> others;
+    for (int row = 0; row < column->count(); ++row) {
+      QWidget* w = column->widgetAt(row);
+      if (!w || w->objectName() != QLatin1String("bagCard") || !screen.contains(w->geometry().center())) continue;
+      if (changed.isEmpty()) changed = column->idAt(row);
+      if (column->idAt(row) != changed) others.emplace_back(w);
+    }
+    ASSERT_FALSE(changed.isEmpty());
+    ASSERT_FALSE(others.empty());
+
+    const LazyColumn::Counts before = column->counts();
+    const int lists = started(kList);
+    answerLetters(changed);
+    page->reloadModule();
+    ASSERT_TRUE(spinUntil([&] {
+      return started(kList) >= lists + 2 && !page->state()->active.isEmpty() &&
+             page->state()->active.at(changed.toInt()).title.endsWith(u("（已写完）")) &&
+             page->state()->completed.at(changed.toInt()).title.endsWith(u("（已写完）"));
+    }));
+    settle();
+    const LazyColumn::Counts reloaded = column->counts();
+    std::vector<int>& w = work[n];
+    w.insert(w.end(), {reloaded.read - before.read, reloaded.built - before.built, reloaded.measured - before.measured});
+    EXPECT_GE(reloaded.built - before.built, 1);
+    for (const QPointer<QWidget>& other : others) EXPECT_TRUE(other) << "a card that did not change was built again";
+
+    // The view switch, clicked: "进行中", back to "全部".
+    for (const int view : {1, 0}) {
+      const LazyColumn::Counts last = column->counts();
+      auto* seg = named<design::SegSwitch>(page, "viewSwitch");
+      ASSERT_TRUE(seg);
+      QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(view).center().toPoint());
+      ASSERT_TRUE(spinUntil([&] { return page->state()->view == view; }));
+      settle();
+      const LazyColumn::Counts now = column->counts();
+      w.insert(w.end(), {now.read - last.read, now.built - last.built, now.measured - last.measured});
+    }
+    for (size_t i = 0; i < w.size(); ++i) EXPECT_LE(w[i], kFewRows) << "step " << i / 3 << ", count " << i % 3;
+    nav->pop();
+    settle();
+  }
+  EXPECT_EQ(work[200], work[800]) << ::testing::PrintToString(work[200]) << " / " << ::testing::PrintToString(work[800]);
+}
+
 TEST_F(TipcaseViewsTest, TheWritingTickerLeavesTypingAndClicksAlone) {
   answer(kList, R"({"code":0,"data":{"records":[{"id":"42","request_id":"r42","title":"旧信"}]}})");
   answer(kStatus, R"({"code":0,"data":{"pending":{"request_id":"r9","status":"generating"}}})");
