@@ -7,8 +7,8 @@
 //   2,000 letters;
 // - the to-do page ticking one to-do in a list of 100 and of 1,000 (flat);
 // - decoding a picture whose header claims 6,000 x 6,000 against decoding a 256 x 256 one;
-// - the pictures a post holds once shown in a column 640 wide: 24 of 4096 x 4096 against one
-//   (memory, the decoded bytes held; served from 127.0.0.1);
+// - the pictures a post holds once shown in a column 640 wide and 480 high: 24 and 6 of
+//   4096 x 4096 against one (memory, the decoded bytes held; served from 127.0.0.1);
 // - a post body of one paragraph of 100,000 short lines against 25,000 (built and laid out).
 #include <benchmark/benchmark.h>
 
@@ -257,8 +257,8 @@ void BM_PictureDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// A post of `n` pictures of 4096 x 4096 (JPEG, as photos come) in a column 640 wide, shown until
-// every picture is in: the decoded bytes the post then holds.
+// A post of `n` pictures of 4096 x 4096 (JPEG, as photos come) in a column 640 wide and 480 high,
+// shown until no picture is on its way any more: the decoded bytes the post then holds.
 void BM_PostPictures(benchmark::State& state) {
   static test::LoopbackHttpServer* server = [] {
     auto* s = new test::LoopbackHttpServer;
@@ -289,18 +289,31 @@ void BM_PostPictures(benchmark::State& state) {
     area.setWidget(view);
     area.show();
     const auto images = view->findChildren<design::RichImage*>();
+    const auto anyIn = [&] {
+      return std::any_of(images.begin(), images.end(),
+                         [](design::RichImage* i) { return !i->image().isNull(); });
+    };
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 30000 &&
-           std::any_of(images.begin(), images.end(), [](design::RichImage* i) { return i->image().isNull(); }))
+    // Until a picture is in, then until none has been on its way for a while.
+    while (waited.elapsed() < 30000 && !anyIn()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (QElapsedTimer quiet; waited.elapsed() < 30000;) {
+      if (std::any_of(images.begin(), images.end(),
+                      [](design::RichImage* i) { return i->state() == design::RichImage::State::loading; }))
+        quiet.invalidate();
+      else if (!quiet.isValid())
+        quiet.start();
+      else if (quiet.elapsed() > 100)
+        break;
       QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     held = 0;
     for (design::RichImage* image : images) held += double(image->image().sizeInBytes());
   }
   state.counters["bytes"] = held;
   state.counters["MB"] = held / (1024 * 1024);
 }
-BENCHMARK(BM_PostPictures)->Arg(1)->Arg(24)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostPictures)->Arg(1)->Arg(6)->Arg(24)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // A post body of one paragraph of `n` short lines, built and laid out in a column.
 void BM_ShortLinesBody(benchmark::State& state) {
@@ -342,11 +355,14 @@ int main(int argc, char** argv) {
         "aim: under 1; refused from its header"},
        {"post body of 100,000 / 25,000 short lines", "BM_ShortLinesBody/100000", "BM_ShortLinesBody/25000",
         "aim: about 4, linear; no line is shaped"},
+       {"memory of a post with 24 / 6 pictures of 4096 x 4096", "BM_PostPictures/24/iterations:2",
+        "BM_PostPictures/6/iterations:2", "aim: under 1.5 (those near the screen)", "bytes"},
        {"memory of a post with 24 pictures of 4096 x 4096 / one", "BM_PostPictures/24/iterations:2",
-        "BM_PostPictures/1/iterations:2", "aim: about 24 (each at its shown size)", "bytes"}},
+        "BM_PostPictures/1/iterations:2", "aim: about 2 (the one shown, the next a screen ahead)", "bytes"}},
       {{"memory of a post with 24 pictures of 4096 x 4096, MB", "BM_PostPictures/24/iterations:2", "MB",
-        "aim: under 40 (was 384 at the 2,048 default)"},
-       {"letters memory held after paging through 2,000 letters, MB", "BM_LetterListMemory/2000/iterations:1", "held_MB",
-        "before: +217 MB"},
-       {"letter cards alive after paging through 2,000 letters", "BM_LetterListMemory/2000/iterations:1", "cards", ""}});
+        "aim: under 2 (8.9 when all were decoded, 384 at the 2,048 default)"},
+       {"letters memory held after paging through 2,000 letters, MB", "BM_LetterListMemory/2000/iterations:1",
+        "held_MB", "before: +217 MB"},
+       {"letter cards alive after paging through 2,000 letters", "BM_LetterListMemory/2000/iterations:1",
+        "cards", ""}});
 }

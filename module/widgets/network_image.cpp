@@ -49,7 +49,7 @@ NetworkImageLoader::DecodeCounts NetworkImageLoader::decodeCounts() {
           decodesDropped.load()};
 }
 
-QImage NetworkImageLoader::decode(const QByteArray& bytes, QSize cover) {
+QImage NetworkImageLoader::decode(const QByteArray& bytes, QSize cover, QSize* told) {
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     ++decodesOnUiThread;
   ++decodesRun;
@@ -59,6 +59,7 @@ QImage NetworkImageLoader::decode(const QByteArray& bytes, QSize cover) {
   QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
   const QSize size = reader.size();
+  if (told) *told = size;
   // A size the header does not tell cannot be bounded before decoding.
   if (!size.isValid() || size.isEmpty()) {
     ++refusedPictures;
@@ -115,10 +116,16 @@ bool NetworkImageLoader::acceptable(const QUrl& url) {
 
 void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
                               QSize cover) {
+  loadPicture(
+      url, context, [done = std::move(done)](const LoadedPicture& picture) { done(picture.image); }, cover);
+}
+
+void NetworkImageLoader::loadPicture(const QUrl& url, QObject* context,
+                                     std::function<void(const LoadedPicture&)> done, QSize cover) {
   QPointer<QObject> guard(context);
   if (requestObserver() && !requestObserver()(url)) return;
   if (!acceptable(url)) {
-    QTimer::singleShot(0, context, [done] { done(QImage()); });
+    QTimer::singleShot(0, context, [done] { done(LoadedPicture()); });
     return;
   }
   QNetworkRequest req(url);
@@ -164,9 +171,9 @@ void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<v
       if (downloading) downloading->abort();
     });
   }
-  const auto finish = [watch, gone, guard, done](const QImage& image) {
+  const auto finish = [watch, gone, guard, done](const LoadedPicture& picture) {
     QObject::disconnect(*watch);
-    if (guard && !gone->load()) done(image);
+    if (guard && !gone->load()) done(picture);
   };
   connect(reply, &QNetworkReply::finished, this, [this, reply, body, gone, cover, finish, watch] {
     reply->deleteLater();
@@ -181,43 +188,55 @@ void NetworkImageLoader::load(const QUrl& url, QObject* context, std::function<v
     }
     body->bytes.clear();
     if (bytes.isEmpty()) {
-      finish(QImage());
+      finish(LoadedPicture());
       return;
     }
     // Decoding and scaling take the worker; the answer comes back on the event loop, and only
     // while somebody still wants it.
     decoder_->start([this, bytes = std::move(bytes), cover, gone, finish]() mutable {
-      QImage image;
+      LoadedPicture picture;
+      picture.arrived = true;
       if (gone->load()) {
         ++decodesDropped;
       } else {
-        image = decode(bytes, cover);
+        picture.image = decode(bytes, cover, &picture.size);
       }
       bytes.clear();
       QMetaObject::invokeMethod(
-          this, [finish = std::move(finish), image = std::move(image)] { finish(image); },
+          this, [finish = std::move(finish), picture = std::move(picture)] { finish(picture); },
           Qt::QueuedConnection);
     });
   });
 }
 
-void ShownPicture::fit(QObject* owner, QSize cover, const std::function<void(const QImage&)>& done) {
-  if (!url_.isValid() || cover.width() <= 0 || cover.height() <= 0 || loading_ || whole_) return;
+ShownPicture::ShownPicture(const QUrl& url) : url_(url) {}
+
+ShownPicture::~ShownPicture() = default;
+
+void ShownPicture::fit(QSize cover, std::function<void(const LoadedPicture&)> done) {
+  if (!url_.isValid() || cover.width() <= 0 || cover.height() <= 0 || request_ || whole_) return;
   if (asked_.isValid() && qint64(cover.width()) * 4 <= qint64(asked_.width()) * 5 &&
       qint64(cover.height()) * 4 <= qint64(asked_.height()) * 5)
     return;
   asked_ = cover;
-  loading_ = true;
-  // The owner keeps this object: the answer comes only while the owner lives.
-  NetworkImageLoader::instance().load(
-      url_, owner,
-      [this, cover, done](const QImage& image) {
-        loading_ = false;
+  request_ = std::make_unique<QObject>();
+  // The answer comes only while the request lives; `done` may release or ask again.
+  NetworkImageLoader::instance().loadPicture(
+      url_, request_.get(),
+      [this, cover, done = std::move(done)](const LoadedPicture& picture) {
+        request_.reset();
         // A decode is scaled to just cover what was asked: smaller both ways, it is the whole.
+        const QImage& image = picture.image;
         whole_ = image.isNull() || (image.width() < cover.width() && image.height() < cover.height());
-        done(image);
+        done(picture);
       },
       cover);
+}
+
+void ShownPicture::release() {
+  request_.reset();
+  asked_ = QSize();
+  whole_ = false;
 }
 
 }  // namespace halvo

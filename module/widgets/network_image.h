@@ -8,11 +8,23 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class QThreadPool;
 
 namespace halvo {
+
+// What a load gives: the picture at the size asked for, or a null image on failure; the picture's
+// own size as its header tells it (invalid when the header could not be read or nothing came);
+// and whether its bytes came, so that a null image with `arrived` is a picture that came but
+// cannot be shown (too large to decode within the bound, or broken), not one that is missing.
+struct LoadedPicture {
+  QImage image;
+  QSize size;
+  bool arrived = false;
+  bool undecodable() const { return arrived && image.isNull(); }
+};
 
 class NetworkImageLoader : public QObject {
   Q_OBJECT
@@ -39,11 +51,14 @@ public:
   // never called.
   void load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
             QSize cover = QSize());
+  // The same, with the picture's own size and whether its bytes came.
+  void loadPicture(const QUrl& url, QObject* context, std::function<void(const LoadedPicture&)> done,
+                   QSize cover = QSize());
   static bool acceptable(const QUrl& url);
   // The decoding step alone, as load runs it on its worker: reads the size from the header,
   // refuses an unreadable size or a decode past kMaxDecodeBytes, decodes scaled down to cover
-  // `cover`.
-  static QImage decode(const QByteArray& bytes, QSize cover);
+  // `cover`. `size`, when given, gets the size the header tells (invalid when it tells none).
+  static QImage decode(const QByteArray& bytes, QSize cover, QSize* size = nullptr);
   // Work done so far, for the tests: pixels the decoder wrote (a JPEG's at the scale it was
   // decoded at, any other picture's whole), pictures refused by their header, decodes that ran on
   // the UI thread, decodes that ran, and decodes dropped because their page had gone.
@@ -69,19 +84,26 @@ private:
 
 // A picture fetched for a widget at the size the widget shows it: asked for once the widget has
 // its size (call fit from its resize event), and again, larger, only when the widget grows past a
-// quarter more than was asked and the picture has more pixels to give.
+// quarter more than was asked and the picture has more pixels to give. A widget that lets go of
+// its pixels (scrolled far away) calls release: a load on its way is cancelled (its download
+// aborted, its decode dropped before it starts) and the next fit asks again.
 class ShownPicture {
 public:
-  explicit ShownPicture(const QUrl& url) : url_(url) {}
+  explicit ShownPicture(const QUrl& url);
+  ~ShownPicture();
   // `cover`: the device pixels the picture must cover (a height of 1: the width alone). `done`
-  // gets the image (null on failure) as NetworkImageLoader::load gives it, while `owner` lives.
-  void fit(QObject* owner, QSize cover, const std::function<void(const QImage&)>& done);
+  // gets what NetworkImageLoader::loadPicture gives, while this object lives and the load has
+  // not been released.
+  void fit(QSize cover, std::function<void(const LoadedPicture&)> done);
+  void release();
   QSize asked() const { return asked_; }
+  bool loading() const { return request_ != nullptr; }
 
 private:
   QUrl url_;
   QSize asked_;
-  bool loading_ = false;
+  // The context of the load on its way: deleting it cancels the load.
+  std::unique_ptr<QObject> request_;
   bool whole_ = false;  // the last answer was the whole picture (or a failure): nothing more to ask
 };
 

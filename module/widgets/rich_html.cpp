@@ -1,15 +1,19 @@
 #include "widgets/rich_html.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "design/app_theme.h"
+#include "design/dq.h"
 #include "design/paper_text.h"
 #include "widgets/network_image.h"
 
@@ -309,6 +313,7 @@ bool RichHtmlView::loadsImage(const QString& url) {
 RichImage::RichImage(const QString& url, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   if (!RichHtmlView::loadsImage(url)) {
+    state_ = State::missing;
     hide();
     return;
   }
@@ -316,23 +321,65 @@ RichImage::RichImage(const QString& url, QWidget* parent) : QWidget(parent) {
   picture_ = std::make_unique<ShownPicture>(QUrl(url));
 }
 
-void RichImage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (picture_ && width() > 0)
-    picture_->fit(this, QSize(int(std::ceil(width() * devicePixelRatioF())), 1),
-                  [this](const QImage& img) { setImage(img); });
+void RichImage::setNear(bool near) {
+  if (near_ == near) return;
+  near_ = near;
+  if (near_) fit();
 }
 
-void RichImage::setImage(const QImage& image) {
-  image_ = image;
-  setVisible(!image.isNull());
+void RichImage::fit() {
+  if (!near_ || !picture_ || width() <= 0) return;
+  if (state_ != State::waiting && state_ != State::released && state_ != State::shown) return;
+  picture_->fit(QSize(int(std::ceil(width() * devicePixelRatioF())), 1),
+                [this](const LoadedPicture& picture) { loaded(picture); });
+  if (picture_->loading() && state_ != State::shown) setState(State::loading);
+}
+
+void RichImage::release() {
+  if (!picture_ || (state_ != State::shown && state_ != State::loading)) return;
+  near_ = false;
+  picture_->release();
+  image_ = QImage();
+  setState(natural_.isValid() ? State::released : State::waiting);
+}
+
+void RichImage::loaded(const LoadedPicture& picture) {
+  if (picture.size.isValid() && !picture.size.isEmpty()) natural_ = picture.size;
+  if (!picture.image.isNull()) {
+    image_ = picture.image;
+    if (!natural_.isValid()) natural_ = image_.size();
+    setState(State::shown);
+  } else {
+    image_ = QImage();
+    setState(picture.arrived ? State::marked : State::missing);
+  }
+}
+
+void RichImage::setState(State state) {
+  state_ = state;
+  setVisible(state_ != State::missing);
   updateGeometry();
   update();
 }
 
+void RichImage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fit();
+  if (auto* view = qobject_cast<RichHtmlView*>(parentWidget())) view->scheduleNear();
+}
+
 int RichImage::heightForWidth(int width) const {
-  if (image_.isNull() || image_.width() <= 0) return 0;
-  return static_cast<int>(std::lround(double(width) * image_.height() / image_.width())) + 2 * kGap;
+  switch (state_) {
+    case State::missing:
+      return 0;
+    case State::marked:
+      return kMarkHeight + 2 * kGap;
+    default:
+      break;
+  }
+  const QSize size = natural_.isValid() && !natural_.isEmpty() ? natural_ : image_.size();
+  if (size.isEmpty()) return static_cast<int>(std::lround(width * 0.75)) + 2 * kGap;
+  return static_cast<int>(std::lround(double(width) * size.height() / size.width())) + 2 * kGap;
 }
 
 QSize RichImage::sizeHint() const {
@@ -340,14 +387,32 @@ QSize RichImage::sizeHint() const {
 }
 
 void RichImage::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;
+  if (state_ == State::missing) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
   const QRectF box = QRectF(rect()).adjusted(0, kGap, 0, -kGap);
+  const DPalette pal = DQ::read(this);
+  if (state_ == State::marked) {
+    // Where a picture came but cannot be shown: a sunken band with a thin border and a word.
+    p.setPen(QPen(pal.hairline, 1));
+    p.setBrush(pal.sunken);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    QFont f = font();
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(pal.textRole(PaletteRole::InkSoft));
+    p.drawText(box, Qt::AlignCenter, QStringLiteral("图片无法显示"));
+    return;
+  }
+  QPainterPath clip;
   clip.addRoundedRect(box, kRadius, kRadius);
   p.setClipPath(clip);
+  if (image_.isNull()) {
+    // Not decoded yet, or let go while far from the screen: a faint band of the picture's size.
+    p.fillPath(clip, pal.sunken);
+    return;
+  }
   const QSizeF s = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
   p.drawImage(QRectF(box.center() - QPointF(s.width(), s.height()) / 2, s), image_);
 }
@@ -463,8 +528,13 @@ void RichHtmlView::setHtml(const QString& html) {
 
 void RichHtmlView::rebuild() {
   auto* l = static_cast<QVBoxLayout*>(layout());
+  images_.clear();
   while (QLayoutItem* item = l->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      // Gone at once from what the view looks at; its load ends with it.
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   blocks_ = RichHtml::parse(html_);
@@ -478,6 +548,7 @@ void RichHtmlView::rebuild() {
     QWidget* w = block(b);
     w->setParent(this);
     l->addWidget(w);
+    if (auto* image = qobject_cast<RichImage*>(w); image && image->requested()) images_ << image;
     ++widgets;
   };
   for (const RichHtmlBlock& b : blocks_) {
@@ -495,6 +566,74 @@ void RichHtmlView::rebuild() {
   if (!rest.isEmpty())
     add(RichHtmlBlock{RichBlockKind::paragraph, rest.join(QLatin1Char('\n')), QString(), false,
                       std::nullopt});
+  scheduleNear();
+}
+
+void RichHtmlView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  scheduleNear();
+}
+
+void RichHtmlView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  scheduleNear();
+}
+
+void RichHtmlView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  scheduleNear();
+}
+
+void RichHtmlView::scheduleNear() {
+  if (nearPending_ || images_.isEmpty()) return;
+  nearPending_ = true;
+  // Once the layout has settled: one look for any number of changes in the same turn.
+  QTimer::singleShot(0, this, [this] {
+    nearPending_ = false;
+    updateNear();
+  });
+}
+
+// The scroll area nearest above the view (a page's), whose scrolling brings pictures near; a view
+// moved into another one follows it.
+void RichHtmlView::watchScrolling() {
+  QAbstractScrollArea* area = nullptr;
+  for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+    area = qobject_cast<QAbstractScrollArea*>(w);
+  if (area == watched_.data() && (area || watching_.isEmpty())) return;
+  for (const auto& c : watching_) disconnect(c);
+  watching_.clear();
+  watched_ = area;
+  if (!area) return;
+  for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+    watching_ << connect(bar, &QScrollBar::valueChanged, this, &RichHtmlView::scheduleNear);
+    watching_ << connect(bar, &QScrollBar::rangeChanged, this, &RichHtmlView::scheduleNear);
+  }
+}
+
+void RichHtmlView::updateNear() {
+  if (images_.isEmpty()) return;
+  watchScrolling();
+  if (!isVisible()) return;
+  QWidget* top = window();
+  // What is shown, in the window's coordinates: the scroll area's viewport, else the window.
+  QRect screen = top->rect();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(watched_.data()))
+    screen = QRect(area->viewport()->mapTo(top, QPoint(0, 0)), area->viewport()->size());
+  const int h = std::max(1, screen.height());
+  const auto within = [&](const QRect& r, int screens) {
+    return r.bottom() >= screen.top() - screens * h && r.top() <= screen.bottom() + screens * h;
+  };
+  for (RichImage* image : images_) {
+    const QRect r(image->mapTo(top, QPoint(0, 0)), image->size());
+    if (within(r, kNearScreens)) {
+      image->setNear(true);
+    } else if (!within(r, kFarScreens)) {
+      image->release();
+    } else {
+      image->setNear(false);
+    }
+  }
 }
 
 QWidget* RichHtmlView::block(const RichHtmlBlock& b) {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -67,12 +68,19 @@ public:
   static QStringList tokens(const QString& html);
 };
 
+class RichImage;
+
 class RichHtmlView : public QWidget {
   Q_OBJECT
 public:
   // Blocks drawn as widgets of their own, and pictures fetched, per body at most.
   static constexpr int kMaxBlockWidgets = 300;
   static constexpr int kMaxImages = 24;
+  // A picture is fetched and decoded once it comes within this many screens of what is shown
+  // (the scroll area's viewport around the view, else its window), and lets go of its pixels
+  // when it is further than kFarScreens away; between the two it keeps what it has.
+  static constexpr int kNearScreens = 1;
+  static constexpr int kFarScreens = 3;
 
   RichHtmlView(const QString& html, std::optional<QColor> textColour = {}, QWidget* parent = nullptr);
 
@@ -81,28 +89,54 @@ public:
   const QList<RichHtmlBlock>& blocks() const { return blocks_; }
   // Whether the view would ask the network for this image address (absolute http(s) only).
   static bool loadsImage(const QString& url);
+  // Looks again, soon, at which pictures are near the screen (a picture's size changed, the
+  // view moved or was scrolled).
+  void scheduleNear();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
 private:
   void rebuild();
   QWidget* block(const RichHtmlBlock& b);
+  void updateNear();
+  void watchScrolling();
 
   QString html_;
   std::optional<QColor> textColour_;
   QList<RichHtmlBlock> blocks_;
+  QList<RichImage*> images_;
+  bool nearPending_ = false;
+  // The scroll area the view is shown in, whose scrolling brings pictures near.
+  QPointer<QWidget> watched_;
+  QList<QMetaObject::Connection> watching_;
 };
 
-// An image block: as wide as the column, as tall as the picture's aspect asks; nothing until
-// it has loaded, and nothing at all when loading fails or the address is not http(s).
+// An image block: as wide as the column, as tall as the picture's aspect asks. Until its size is
+// known it holds a faint band of 3:4 of its width; a picture that came but cannot be shown (too
+// large to decode within the bound, or broken) leaves a mark in its place; an address that is
+// not http(s), or a picture the server does not give, shows nothing at all. Its view says when
+// it is near the screen (fetched and decoded then) and when it is far (its pixels let go, its
+// size kept, so nothing around it moves).
 class RichImage : public QWidget {
   Q_OBJECT
 public:
   static constexpr double kRadius = 14;
   static constexpr int kGap = 10;  // above and below the picture
+  static constexpr int kMarkHeight = 64;
+  enum class State { waiting, loading, shown, released, marked, missing };
 
   explicit RichImage(const QString& url, QWidget* parent = nullptr);
-  void setImage(const QImage& image);  // null = failed
+  void setNear(bool near);
+  // Lets go of the decoded pixels, keeping the picture's size.
+  void release();
   bool requested() const { return requested_; }
   const QImage& image() const { return image_; }
+  State state() const { return state_; }
+  // The picture's own size, once known (kept after the pixels are let go).
+  QSize pictureSize() const { return natural_; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
@@ -114,9 +148,16 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void fit();
+  void loaded(const LoadedPicture& picture);
+  void setState(State state);
+
   QImage image_;
+  QSize natural_;
+  State state_ = State::waiting;
   bool requested_ = false;
-  // Fetched once the column gives the picture its width, decoded at that width.
+  bool near_ = false;
+  // Fetched once the picture is near the screen and has its width, decoded at that width.
   std::unique_ptr<ShownPicture> picture_;
 };
 

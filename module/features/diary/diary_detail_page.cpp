@@ -65,18 +65,39 @@ void DiaryPicture::resizeEvent(QResizeEvent* event) {
   // Shown 180 high (before it has loaded it has no height) and as wide as the page gives it.
   if (picture_ && width() > 0) {
     const double dpr = devicePixelRatioF();
-    picture_->fit(this, QSize(int(std::ceil(width() * dpr)), int(std::ceil(kHeight * dpr))),
-                  [this](const QImage& img) { setImage(img); });
+    picture_->fit(QSize(int(std::ceil(width() * dpr)), int(std::ceil(kHeight * dpr))),
+                  [this](const LoadedPicture& picture) {
+                    setImage(picture.image);
+                    if (picture.undecodable()) {
+                      marked_ = true;
+                      setFixedHeight(kMarkHeight);
+                    }
+                  });
   }
 }
 
 void DiaryPicture::setImage(const QImage& image) {
   image_ = image;
+  marked_ = false;
   setFixedHeight(image_.isNull() ? 0 : kHeight);
   update();
 }
 
 void DiaryPicture::paintEvent(QPaintEvent*) {
+  if (marked_) {
+    const design::DPalette pal = design::DQ::read(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.hairline, 1));
+    p.setBrush(pal.sunken);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    QFont f = font();
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(pal.textRole(design::PaletteRole::InkSoft));
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("图片无法显示"));
+    return;
+  }
   if (image_.isNull()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

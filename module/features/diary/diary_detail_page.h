@@ -26,13 +26,16 @@ enum class PictureSource { None, Network, Resource };
 PictureSource pictureSourceOf(const QString& address);
 
 // The entry's picture: full width, 180 px high, cropped to fill, corners of 10; nothing (no
-// height) until it has loaded, and nothing when it cannot.
+// height) until it has loaded, and nothing when it is not there; a picture that came but cannot
+// be shown (too large to decode within the bound, or broken) leaves a low mark in its place.
 class DiaryPicture : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kHeight = 180;
+  static constexpr int kMarkHeight = 56;
   explicit DiaryPicture(const QString& address, QWidget* parent = nullptr);
   bool loaded() const { return !image_.isNull(); }
+  bool marked() const { return marked_; }
   void setImage(const QImage& image);
 
 protected:
@@ -41,6 +44,7 @@ protected:
 
 private:
   QImage image_;
+  bool marked_ = false;
   // A network picture, fetched once the page gives it its width and decoded at its shown size.
   std::unique_ptr<ShownPicture> picture_;
 };

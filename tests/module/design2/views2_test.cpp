@@ -493,7 +493,7 @@ TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
   EXPECT_EQ(server.requests()[0].path, QStringLiteral("/pic-%1.png").arg(stamp).toStdString());
   // Full column width, its height by the picture's aspect plus 10 above and below, once the
   // picture is decoded (on the loader's worker, so it comes a moment after its bytes).
-  ASSERT_TRUE(QTest::qWaitFor([&] { return images[0]->heightForWidth(400) > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !images[0]->image().isNull(); }, 5000));
   EXPECT_EQ(images[0]->heightForWidth(400), 200 + 2 * RichImage::kGap);
 }
 
@@ -530,8 +530,10 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
   }
   delete page;
 
+  // Thin pictures in a window tall enough for all of them: every one near the screen.
+  window_->resize(480, 2400);
   auto& server = imageServer();
-  server.setResponse({200, pngBytes(QSize(4, 4)), "image/png"});
+  server.setResponse({200, pngBytes(QSize(40, 2)), "image/png"});
   server.clearRequests();
   const QString base = QString::fromStdString(server.baseUrl());
   const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -675,7 +677,9 @@ TEST_F(Views2Test, PicturesAreBoundedByTheirPixelsAndDecodedOffTheUiThread) {
     EXPECT_EQ(after.onUiThread, 0);
   }
 
-  // A post body full of them: every picture is refused, none is shown, nothing is decoded.
+  // A post body full of them, all within the window: every picture is refused and marked where it
+  // would be, nothing is decoded.
+  window_->resize(480, 4000);
   server.setResponse({200, bomb, "image/png"});
   const auto before = NetworkImageLoader::decodeCounts();
   QString body;
@@ -688,13 +692,38 @@ TEST_F(Views2Test, PicturesAreBoundedByTheirPixelsAndDecodedOffTheUiThread) {
       [&] { return NetworkImageLoader::decodeCounts().refused - before.refused == RichHtmlView::kMaxImages; },
       20000));
   QTest::qWait(20);
-  for (RichImage* image : view->findChildren<RichImage*>()) EXPECT_FALSE(image->isVisible());
+  for (RichImage* image : view->findChildren<RichImage*>()) {
+    EXPECT_EQ(image->state(), RichImage::State::marked);
+    EXPECT_TRUE(image->isVisible());
+  }
   EXPECT_EQ(NetworkImageLoader::decodeCounts().pixels, before.pixels);
 }
 
-// A post of 24 pictures of 4096 x 4096 in a column 420 wide: each is asked for at the width it is
-// shown at and decoded near it (a JPEG at an eighth, 512 x 512), not at the loader's default
-// cover of 2048.
+// Turns of the event loop until no picture of `images` has been on its way for a few turns (a
+// picture that comes in changes the layout, which can bring the next one near).
+void settlePictures(const QList<RichImage*>& images) {
+  const auto busy = [&] {
+    return std::any_of(images.begin(), images.end(),
+                       [](RichImage* i) { return i->state() == RichImage::State::loading; });
+  };
+  for (int quiet = 0, turns = 0; quiet < 4 && turns < 1000; ++turns) {
+    QTest::qWait(10);
+    quiet = busy() ? 0 : quiet + 1;
+  }
+  ASSERT_FALSE(busy());
+}
+
+// Whether a picture lies within `screens` screens of the scroll area's viewport.
+bool within(QScrollArea* area, RichImage* image, int screens) {
+  const QRect shown(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+  const QRect r(image->mapToGlobal(QPoint(0, 0)), image->size());
+  const int h = shown.height();
+  return r.bottom() >= shown.top() - screens * h && r.top() <= shown.bottom() + screens * h;
+}
+
+// A post of 24 pictures of 4096 x 4096 in a column 420 wide, read from top to bottom a screen at
+// a time: each picture is asked for once, when it comes near, at the width it is shown at and
+// decoded near it (a JPEG at an eighth, 512 x 512), not at the loader's default cover of 2048.
 TEST_F(Views2Test, PostPicturesAreDecodedAtTheirShownSize) {
   auto& server = imageServer();
   server.setResponse({200, jpegBytes(QSize(4096, 4096)), "image/jpeg"});
@@ -712,25 +741,121 @@ TEST_F(Views2Test, PostPicturesAreDecodedAtTheirShownSize) {
   page->setWidget(view);
   const auto images = view->findChildren<RichImage*>();
   ASSERT_EQ(images.size(), RichHtmlView::kMaxImages);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return std::none_of(images.begin(), images.end(), [](RichImage* i) { return i->image().isNull(); }); },
-      20000));
+  QScrollBar* bar = page->verticalScrollBar();
   qint64 shown = 0;
-  for (RichImage* image : images) {
-    const int width = int(std::ceil(image->width() * image->devicePixelRatioF()));
-    EXPECT_GT(width, 0);
-    EXPECT_LE(width, 420);
-    // Asked for at the width it had when it was laid out (the column's scroll bar came later).
-    EXPECT_GE(image->askedSize().width(), width);
-    EXPECT_LE(image->askedSize().width() * 4, width * 5);
-    EXPECT_EQ(image->sizeHint().width(), image->askedSize().width()) << "decoded at another size";
-    shown += qint64(width) * width;
+  QList<RichImage*> seen;
+  for (int step = 0; step < 100 && seen.size() < images.size(); ++step) {
+    settlePictures(images);
+    for (RichImage* image : images) {
+      if (image->image().isNull() || seen.contains(image)) continue;
+      seen << image;
+      const int width = int(std::ceil(image->width() * image->devicePixelRatioF()));
+      EXPECT_GT(width, 0);
+      EXPECT_LE(width, 420);
+      // Asked for at the width it had when it was laid out (the column's scroll bar came later).
+      EXPECT_GE(image->askedSize().width(), width);
+      EXPECT_LE(image->askedSize().width() * 4, width * 5);
+      EXPECT_EQ(image->sizeHint().width(), image->askedSize().width()) << "decoded at another size";
+      shown += qint64(width) * width;
+    }
+    bar->setValue(bar->value() + page->viewport()->height());
   }
+  EXPECT_EQ(seen.size(), images.size());
   const auto after = NetworkImageLoader::decodeCounts();
-  EXPECT_EQ(after.decodes - before.decodes, RichHtmlView::kMaxImages);
+  EXPECT_EQ(after.decodes - before.decodes, RichHtmlView::kMaxImages) << "a picture decoded twice";
   EXPECT_LE(after.pixels - before.pixels, 2 * shown) << "pixels decoded against " << shown << " shown";
   halvo::test::saveScreenshot(page, QStringLiteral("post_pictures_at_shown_size"));
   delete page;
+}
+
+// A long post of 24 pictures holds the pixels of those near the screen, not of all it has: on
+// first show only the pictures within a screen of the viewport are fetched and decoded; scrolled
+// to the middle, the ones now near are decoded and those more than three screens away let go of
+// their pixels, keeping their height (nothing below them moves); scrolled back, they come again.
+// A picture that came but cannot be decoded leaves its mark.
+TEST_F(Views2Test, PostPicturesDecodeNearTheScreenAndLetGoFarOnes) {
+  auto& server = imageServer();
+  server.setResponse({200, jpegBytes(QSize(1600, 1200)), "image/jpeg"});
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+  QString body;
+  for (int i = 0; i < RichHtmlView::kMaxImages; ++i)
+    body += QStringLiteral("<p>%1</p><img src=\"%2/near-%3-%1.jpg\">")
+                .arg(i)
+                .arg(QString::fromStdString(server.baseUrl()), stamp);
+  auto* page = show(new QScrollArea);
+  page->setFixedSize(420, 600);
+  page->setWidgetResizable(true);
+  const auto before = NetworkImageLoader::decodeCounts();
+  auto* view = new RichHtmlView(body);
+  page->setWidget(view);
+  const auto images = view->findChildren<RichImage*>();
+  ASSERT_EQ(images.size(), RichHtmlView::kMaxImages);
+  const auto decoded = [&] {
+    return int(
+        std::count_if(images.begin(), images.end(), [](RichImage* i) { return !i->image().isNull(); }));
+  };
+
+  settlePictures(images);
+  int near = 0;
+  for (RichImage* image : images) {
+    const bool expected = within(page, image, RichHtmlView::kNearScreens);
+    near += expected;
+    EXPECT_EQ(!image->image().isNull(), expected) << images.indexOf(image);
+  }
+  EXPECT_GE(near, 1);
+  EXPECT_LE(near, 4);
+  EXPECT_EQ(NetworkImageLoader::decodeCounts().decodes - before.decodes, near);
+  EXPECT_EQ(int(server.requestCount()), near) << "pictures far from the screen were fetched";
+
+  // To the twelfth picture: the ones near it come in, the first ones are let go.
+  QMap<RichImage*, int> heights;
+  for (RichImage* image : images)
+    if (!image->image().isNull()) heights[image] = image->height();
+  page->verticalScrollBar()->setValue(images[12]->mapTo(view, QPoint(0, 0)).y());
+  settlePictures(images);
+  int released = 0;
+  for (RichImage* image : images) {
+    const int i = int(images.indexOf(image));
+    if (within(page, image, RichHtmlView::kNearScreens)) {
+      EXPECT_FALSE(image->image().isNull()) << i;
+    } else if (!within(page, image, RichHtmlView::kFarScreens)) {
+      EXPECT_TRUE(image->image().isNull()) << i;
+    }
+    if (heights.contains(image) && image->image().isNull()) {
+      ++released;
+      EXPECT_EQ(image->state(), RichImage::State::released) << i;
+      EXPECT_EQ(image->pictureSize(), QSize(1600, 1200)) << i;
+      EXPECT_EQ(image->height(), heights[image]) << i << ": a picture let go changed its height";
+    }
+  }
+  EXPECT_EQ(released, near);
+  for (RichImage* image : images)
+    if (!image->image().isNull())
+      EXPECT_TRUE(within(page, image, RichHtmlView::kFarScreens))
+          << images.indexOf(image) << ": held far away";
+  EXPECT_LT(decoded(), RichHtmlView::kMaxImages / 2);
+
+  // Back to the top: the first ones are decoded again.
+  page->verticalScrollBar()->setValue(0);
+  settlePictures(images);
+  for (auto it = heights.begin(); it != heights.end(); ++it) EXPECT_FALSE(it.key()->image().isNull());
+  for (RichImage* image : images)
+    if (!image->image().isNull())
+      EXPECT_TRUE(within(page, image, RichHtmlView::kFarScreens))
+          << images.indexOf(image) << ": held far away";
+  delete page;
+
+  // A picture whose bytes cannot be decoded, between two that can: a mark where it would be.
+  const QString base = QString::fromStdString(server.baseUrl());
+  server.setResponse({200, "not a picture at all", "image/jpeg"});
+  auto* broken = show(
+      new RichHtmlView(QStringLiteral("<p>a</p><img src=\"%1/broken-%2.jpg\"><p>b</p>").arg(base, stamp)));
+  auto* mark = broken->findChild<RichImage*>();
+  settlePictures({mark});
+  EXPECT_EQ(mark->state(), RichImage::State::marked);
+  EXPECT_TRUE(mark->isVisible());
+  EXPECT_EQ(mark->height(), RichImage::kMarkHeight + 2 * RichImage::kGap);
+  halvo::test::saveScreenshot(window_.get(), QStringLiteral("post_picture_marked"));
 }
 
 // A page left while its pictures wait for the decoder: the waiting decodes are dropped before
@@ -746,8 +871,9 @@ TEST_F(Views2Test, DecodesForAPageThatIsGoneAreDropped) {
   for (int i = 0; i < kPictures; ++i)
     body += QStringLiteral("<img src=\"%2/left-%3-%1.png\">").arg(i).arg(QString::fromStdString(server.baseUrl()), stamp);
   const auto before = NetworkImageLoader::decodeCounts();
+  // A window tall enough for all of them: every one is near the screen and fetched at once.
+  window_->resize(480, 6000);
   auto* view = show(new RichHtmlView(body));
-  view->resize(400, 600);
   ASSERT_TRUE(server.waitForRequests(kPictures, std::chrono::seconds(10)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return NetworkImageLoader::decodeCounts().decodes > before.decodes; }, 10000));
   QTest::qWait(200);  // every download in and waiting for the worker
