@@ -87,9 +87,11 @@ public:
   std::optional<ForegroundWindow> foregroundApp() override;
   std::optional<InputTicks> inputTicks() override;
 
-  // The clipboard's pictures saved so far, and how many of them were encoded on the window's
+  // The clipboard's pictures taken out of the clipboard to be saved (past the checks of their
+  // header and size), those saved so far, and how many of them were encoded on the window's
   // thread (the tests count them).
   struct ClipboardWork {
+    int started = 0;
     int saved = 0;
     int onWindowThread = 0;
   };

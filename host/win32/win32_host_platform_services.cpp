@@ -102,6 +102,7 @@ bool Win32HostPlatform::startClipboardImageSave() {
   const DWORD windowThread = GetCurrentThreadId();
   std::lock_guard guard(jobs->lock);
   const int id = jobs->next++;
+  ++jobs->work.started;
   jobs->threads[id] = std::thread([jobs, id, window = hwnd_, folder, windowThread, copy = std::move(*copy)] {
     std::string path;
     try {

@@ -62,32 +62,50 @@ void putOnClipboard(HWND owner, const std::wstring& text, const wchar_t* mark = 
   CloseClipboard();
 }
 
-// A packed bitmap of `height` announced rows, `rows` of them present, in one colour.
-void putBitmapOnClipboard(HWND owner, int width, int height, int rows) {
-  int stride = ((width * 24 + 31) / 32) * 4;
-  size_t bytes = sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * rows;
+// A packed bitmap of `height` announced rows, `rows` of them present, in one colour (at 24 bits a
+// pixel; at 1, 4 or 8 bits with a colour table of greys), put on the clipboard by `owner` as a
+// program does: its own window opens the clipboard and empties it, then hands over a CF_DIB.
+// False when the clipboard did not take the block.
+bool putBitmapOnClipboard(HWND owner, int width, int height, int rows, int bits = 24) {
+  const size_t colours = bits <= 8 ? size_t{1} << bits : 0;
+  const size_t stride = ((size_t(width) * size_t(bits) + 31) / 32) * 4;
+  const size_t table = colours * sizeof(RGBQUAD);
+  const size_t bytes = sizeof(BITMAPINFOHEADER) + table + stride * size_t(rows);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  if (!memory) return false;
   auto* block = static_cast<uint8_t*>(GlobalLock(memory));
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
   header->biSize = sizeof(BITMAPINFOHEADER);
   header->biWidth = width;
   header->biHeight = height;
   header->biPlanes = 1;
-  header->biBitCount = 24;
+  header->biBitCount = WORD(bits);
   header->biCompression = BI_RGB;
-  for (int y = 0; y < rows; ++y) {
+  auto* greys = reinterpret_cast<RGBQUAD*>(block + sizeof(BITMAPINFOHEADER));
+  for (size_t i = 0; i < colours; ++i) {
+    const auto level = BYTE(i * 255 / (colours - 1));
+    greys[i] = RGBQUAD{level, level, level, 0};
+  }
+  uint8_t* pixels = block + sizeof(BITMAPINFOHEADER) + table;
+  for (size_t y = 0; y < size_t(rows); ++y) {
+    if (bits != 24) {
+      std::fill_n(pixels + y * stride, stride, uint8_t(0x5A));
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
-      uint8_t* pixel = block + sizeof(BITMAPINFOHEADER) + y * stride + x * 3;
+      uint8_t* pixel = pixels + y * stride + size_t(x) * 3;
       pixel[0] = 30;   // blue
       pixel[1] = 30;   // green
       pixel[2] = 220;  // red
     }
   }
   GlobalUnlock(memory);
-  ASSERT_TRUE(OpenClipboard(owner));
+  EXPECT_TRUE(OpenClipboard(owner));
   EmptyClipboard();
-  SetClipboardData(CF_DIB, memory);
+  const bool put = SetClipboardData(CF_DIB, memory) != nullptr;
   CloseClipboard();
+  if (!put) GlobalFree(memory);
+  return put;
 }
 
 std::string captureLog() {
@@ -200,7 +218,7 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   create();
   HWND other = otherWindow(L"pictures");
   call("setClipboardWatch", Map{{"value", true}});
-  putBitmapOnClipboard(other, 40, 30, 30);
+  ASSERT_TRUE(putBitmapOnClipboard(other, 40, 30, 30));
   ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 1; }, 10000));
   std::string path = last("onClipboardImage")->asMap().find("path")->asString();
   EXPECT_NE(path.find("\\HalvoSpace\\captures\\cap_"), std::string::npos) << path;
@@ -209,24 +227,48 @@ TEST_F(Win32Services, CopiedPicturesBecomeCaptureFilesWhenTheirHeaderHolds) {
   EXPECT_GT(std::filesystem::file_size(std::filesystem::path(ToUtf16(path)), ec), 100u);
 
   // A header announcing more rows than the block holds is never drawn.
-  putBitmapOnClipboard(other, 40, 30000, 30);
+  ASSERT_TRUE(putBitmapOnClipboard(other, 40, 30000, 30));
   pump(300);
   EXPECT_EQ(count("onClipboardImage"), 1u);
   EXPECT_EQ(call("clipboardImage"), Value(Map{{"path", ""}}));
 
-  // A large picture is scaled and encoded away from the window's thread; one of more pixels
-  // than the bound is refused from its header, nothing of it drawn.
-  putBitmapOnClipboard(other, 3840, 2160, 2160);
-  ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") == 2; }, 20000));
-  EXPECT_GT(
-      std::filesystem::file_size(
-          std::filesystem::path(ToUtf16(last("onClipboardImage")->asMap().find("path")->asString())), ec),
-      1000u);
-  putBitmapOnClipboard(other, 4200, 4100, 4100);  // 17.2 million pixels, all there
-  pump(500);
-  EXPECT_EQ(count("onClipboardImage"), 2u);
+  // Large pictures are scaled and encoded away from the window's thread, up to the bound of
+  // kClipboardPicturePixelLimit (2^26 pixels); one past it is refused from its header, nothing of
+  // it drawn: a small copy made after it is the next and only picture saved.
+  const struct {
+    const char* name;
+    int width, height, bits;
+    bool kept;
+  } sizes[] = {
+      {"a 4K screen", 3840, 2160, 24, true},
+      {"a 20 MP photo", 5472, 3648, 24, true},
+      {"past the bound (one bit a pixel: 8.4 MB holding all it claims)", 8200, 8200, 1, false},
+  };
+  size_t saved = count("onClipboardImage");
+  // Each copy above was taken out of the clipboard to be saved but the one whose header lies.
+  int started = int(saved);
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(uint64_t(c.width) * uint64_t(c.height) <= kClipboardPicturePixelLimit, c.kept);
+    ASSERT_TRUE(putBitmapOnClipboard(other, c.width, c.height, c.height, c.bits))
+        << "the clipboard did not take it";
+    if (!c.kept) {
+      pump(500);
+      ASSERT_TRUE(putBitmapOnClipboard(other, 40, 30, 30));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return count("onClipboardImage") > saved; }, 30000)) << "no onClipboardImage";
+    pump(300);
+    // One picture taken each time: the one kept, or the small one after the one past the bound
+    // (whose copy came first: had it been taken, it would be counted by now, encoded or not).
+    ++started;
+    EXPECT_EQ(window->platform()->clipboardWork().started, started) << "the picture past the bound was taken";
+    ASSERT_EQ(count("onClipboardImage"), ++saved);
+    const std::filesystem::path file(ToUtf16(last("onClipboardImage")->asMap().find("path")->asString()));
+    EXPECT_GT(std::filesystem::file_size(file, ec), c.kept ? 1000u : 100u);
+  }
   const Win32HostPlatform::ClipboardWork work = window->platform()->clipboardWork();
-  EXPECT_EQ(work.saved, 2);
+  EXPECT_EQ(work.started, started);
+  EXPECT_EQ(work.saved, int(saved));
   EXPECT_EQ(work.onWindowThread, 0) << "a picture was encoded on the window's thread";
   DestroyWindow(other);
 }
