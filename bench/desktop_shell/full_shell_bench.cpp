@@ -14,10 +14,20 @@
 // (their median), against a bare window of the same size repainting a plain fill at the
 // backdrop's drift rate. Every case reads the CPU time of the whole process (all threads), and
 // every ratio takes the median of the case's repetitions.
+//
+// The pages talk to the local stand-in of the service, run as a process of its own (its work is
+// the service's, not the window's), holding a user's records: letters, diary entries, to-dos,
+// folders, ledger records, posts and drift bottles, so each page shows what a user has.
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -25,6 +35,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
+#include <QJsonObject>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -34,6 +46,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/async/task.h"
 #include "core/provider.h"
 #include "design/ambient_background.h"
 #include "design/dq.h"
@@ -53,14 +66,107 @@ constexpr int kLedger = 5;
 QSize windowSize(int wide) { return wide ? QSize(1280, 840) : QSize(960, 720); }
 const QSize kWindow = windowSize(1);
 
+// The local stand-in of the service on a free port, a process of its own, until the benchmark
+// ends: its base address and the demo account's user number, as it prints them.
+struct Standin {
+  pid_t pid = -1;
+  QString base;
+  QString moruId;
+  Standin() {
+    dir = QDir::temp().filePath(QStringLiteral("halvo-full-shell-bench-%1").arg(getpid()));
+    QDir().mkpath(dir);
+    const std::string data = (dir + QStringLiteral("/standin.sqlite")).toStdString();
+    const std::string log = (dir + QStringLiteral("/requests.jsonl")).toStdString();
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      // It ends with this process however this one ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      execl(HALVO_STANDIN, HALVO_STANDIN, "--port", "0", "--data", data.c_str(), "--log", log.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    // Kept open while it runs: a line it prints later never finds the pipe closed.
+    lines = fdopen(out[0], "r");
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), lines)) {
+      const QString line = QString::fromUtf8(buffer).trimmed();
+      if (line.startsWith(QLatin1String("standin: listening on "))) base = line.mid(22).section(QLatin1Char(' '), 0, 0);
+      const qsizetype at = line.indexOf(QLatin1String("(user number "));
+      if (at >= 0) {
+        moruId = line.mid(at + 13).section(QLatin1Char(')'), 0, 0);
+        break;
+      }
+    }
+  }
+  ~Standin() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    if (lines) fclose(lines);
+    QDir(dir).removeRecursively();
+  }
+  QString dir;
+  FILE* lines = nullptr;
+};
+
+// A user's records at the stand-in, made through the service's own calls: what a user who has
+// used the program for a while finds in each module.
+void seedRecords(test::ShellWorld& w, const QString& user) {
+  const auto call = [](Task<QJsonObject> task) {
+    try {
+      waitFor(task);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "full_shell_bench: seeding the stand-in failed: %s\n", e.what());
+    }
+  };
+  call(w.client.post(QStringLiteral("/_standin/tipcase/seed"),
+                     QJsonObject{{QStringLiteral("moru_id"), user.toLongLong()}, {QStringLiteral("count"), 60}}));
+  const char* moods[] = {"平静", "开心", "疲惫"};
+  for (int i = 0; i < 30; ++i)
+    call(w.api.submitDiaryV2(user, QStringLiteral("第%1天：早上去河边走了走，中午读了两章书，晚上给阳台的番茄浇了水。").arg(i + 1),
+                             QString::fromUtf8(moods[i % 3]), QString(), QString(), false));
+  call(w.api.createFolder(user, QStringLiteral("旅行")));
+  call(w.api.createFolder(user, QStringLiteral("读书")));
+  for (int i = 0; i < 20; ++i)
+    call(w.api.addTodo(user, QStringLiteral("第%1件事：整理书架上的旧杂志").arg(i + 1), QString()));
+  const char* categories[] = {"餐饮", "交通", "购物", "日用"};
+  for (int i = 0; i < 30; ++i)
+    call(w.api.ledgerAdd(user, QJsonObject{{QStringLiteral("direction"), i % 5 == 0 ? QStringLiteral("income")
+                                                                                     : QStringLiteral("expense")},
+                                           {QStringLiteral("amount"), QString::number(12 + 7 * i)},
+                                           {QStringLiteral("category"), QString::fromUtf8(categories[i % 4])}}));
+  for (int i = 0; i < 12; ++i)
+    call(w.client.post(QStringLiteral("/_standin/community/post"),
+                       QJsonObject{{QStringLiteral("title"), QStringLiteral("第%1期：把日子过成故事").arg(i + 1)},
+                                   {QStringLiteral("summary"), QStringLiteral("这一期聊聊怎样记下一天里的小事。")},
+                                   {QStringLiteral("content"), QStringLiteral("## 小事\n\n一天里总有值得记下的小事。")},
+                                   {QStringLiteral("author"), QStringLiteral("禾沃")}}));
+  for (int i = 0; i < 3; ++i)
+    call(w.api.driftPublish(user, false, QString(), QStringLiteral("周末去哪儿走走"),
+                            {QStringLiteral("山里"), QStringLiteral("海边")}, QStringLiteral("第%1个瓶子").arg(i + 1)));
+}
+
 test::ShellWorld& world() {
-  // Outlives every benchmark; never destroyed. A user is signed in (a page waits for one
-  // with its loader turning) and the service is a closed local port: a page's load fails at once,
-  // as it does without a network, instead of waiting on a name look-up.
+  // Outlives every benchmark; never destroyed (the stand-in's process ends with the program's
+  // exit handler). The demo user is signed in and has records at the stand-in.
+  static Standin* standin = new Standin;
   static auto* w = [] {
     auto* world = new test::ShellWorld;
-    world->storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
-    world->client.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    if (standin->base.isEmpty() || standin->moruId.isEmpty()) {
+      std::fprintf(stderr, "full_shell_bench: the stand-in service did not start\n");
+      std::exit(1);
+    }
+    std::atexit([] { delete standin; });
+    world->client.setBaseUrl(QUrl(standin->base));
+    world->storage.setString(QStringLiteral("moru_id"), standin->moruId);
+    seedRecords(*world, standin->moruId);
     return world;
   }();
   return *w;
@@ -139,8 +245,7 @@ void pauseFor(int ms) {
 // Memory after the user visits every module of a window, one after the other, and stops: against
 // the same window fresh (home shown), both read a second after the last switch settled, long
 // before the trim a minute into a rest. Runs first in its process (registered first), so the
-// window's own growth is what moves it. The pages talk to a closed port here (error and empty
-// states), not to a service with data.
+// window's own growth is what moves it. The pages show the user's records from the stand-in.
 void BM_MemoryAfterAllModules(benchmark::State& state) {
   for (auto _ : state) {
     ShellWindow w = shellWindow();
@@ -440,8 +545,8 @@ void BM_ShellAtRest(benchmark::State& state) {
     settle.exec();
   }
   restSeconds(state);
-  state.SetLabel(design::motion::atRest() ? "full shell at rest: CPU per second"
-                                          : "full shell, not at rest after 9.5 s: CPU per second");
+  state.SetLabel(design::motion::atRest() ? "full shell at rest: CPU ms per real second (all threads)"
+                                          : "full shell, not at rest after 9.5 s: CPU ms per real second (all threads)");
 }
 constexpr int kRestSeconds = 5;
 BENCHMARK(BM_ShellAtRest)
@@ -473,7 +578,7 @@ void BM_PlainWindowRepaintingAtRest(benchmark::State& state) {
   QApplication::processEvents();
   frames.start(design::AmbientBackground::kFrameMs);
   restSeconds(state);
-  state.SetLabel("bare window repainting at the drift's rate: CPU per second");
+  state.SetLabel("bare window repainting at the drift's rate: CPU ms per real second (all threads)");
 }
 BENCHMARK(BM_PlainWindowRepaintingAtRest)
     ->Iterations(kRestSeconds)
@@ -508,12 +613,15 @@ int main(int argc, char** argv) {
   const int modules[] = {0, kDiary, kLedger};
   std::vector<halvo::bench::Figure> figures;
   for (int i = 0; i < 3; ++i) {
-    pairs.push_back({std::string(names[i]) + " at rest / bare window repainting at the drift's rate, CPU per second",
+    pairs.push_back({std::string(names[i]) +
+                         " at rest / a bare window repainting at the drift's rate, the process's CPU time in a "
+                         "second, ratio (x)",
                      atRest(modules[i]), plain, "reported", "cpu_ms_median"});
-    figures.push_back({std::string(names[i]) + " at rest, CPU ms per second", atRest(modules[i]), "cpu_ms_median",
-                       "aim: at most 10"});
+    figures.push_back({std::string(names[i]) + " at rest, the process's CPU time in a second, ms",
+                       atRest(modules[i]), "cpu_ms_median", "aim: at most 10 ms"});
   }
-  figures.push_back({"bare window repainting at the drift's rate, CPU ms per second", plain, "cpu_ms_median", ""});
+  figures.push_back({"a bare window repainting at the drift's rate, the process's CPU time in a second, ms", plain,
+                     "cpu_ms_median", ""});
   const std::string memory = "BM_MemoryAfterAllModules/iterations:1";
   figures.push_back({"memory after visiting all modules / the fresh window, no trim, ratio (x)", memory,
                      "all_modules_rss_ratio", "aim: at most 1.5"});
