@@ -1,15 +1,23 @@
 // The community pages on the real program against the stand-in: the points mall, where a double
 // click on an item's "兑换" and on the confirmation's "兑换" spends the points once and the page
-// shows the new balance; and a region capture filed into the diary through the capture sheet of
-// the screen diary page, after which the capture file is gone from the captures folder. What
-// happened is read from the stand-in's request log, its data and the private home's files.
+// shows the new balance; a post of 24 large photos unfolded in the list, which fetches and holds
+// the pictures near the screen only (the program's memory counted); and a region capture filed into the diary
+// through the capture sheet of the screen diary page, after which the capture file is gone from the captures
+// folder. What happened is read from the stand-in's request log, its data and the private home's files.
+#include <cstdio>
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include "e2e/e2e_support.h"
+#include "support/loopback_http_server.h"
 
 #include <X11/keysym.h>
 
@@ -78,6 +86,8 @@ protected:
   static inline const QPoint kInsideFirstCard{400, 200};
   static inline const QRect kBalance{1040, 20, 160, 34};
   static inline const QPoint kScreenDiaryCard{736, 595};
+  // The title of the newest post, under the pinned one the stand-in starts with.
+  static inline const QPoint kNewPostTitle{400, 313};
   static inline const QPoint kPickButton{744, 180};
   static inline const QPoint kSheetSave{640, 553};
   static inline const QSize kCapturePanel{520, 680};
@@ -251,6 +261,78 @@ TEST_F(CommunityEndToEnd, ARegionCaptureIsFiledThroughTheCaptureSheetAndLeavesNo
   EXPECT_EQ(requestsTo(QStringLiteral("/diary_v2/submit")), 0);
   pause(800);
   keep(shot(w->rect), "e2e_capture_7_saved");
+}
+
+// The program's resident memory, in MB.
+double residentMb(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+  return -1;
+}
+
+// A post of 24 photos of 4096 x 4096 (a colour JPEG each) unfolded in the community list: the
+// pictures near the screen are fetched and decoded at the column's width, the others wait, so the
+// program's memory grows by a few pictures' worth, not 24 (each decoded at the column's width is
+// about 3.5 MB; 24 of them over 80 MB).
+TEST_F(CommunityEndToEnd, APostOfLargePicturesHoldsThoseNearTheScreen) {
+  halvo::test::LoopbackHttpServer pictures;
+  {
+    QImage photo(4096, 4096, QImage::Format_RGB32);
+    QPainter p(&photo);
+    QLinearGradient g(0, 0, 4096, 4096);
+    g.setColorAt(0, QColor(0xD9, 0xA4, 0x41));
+    g.setColorAt(1, QColor(0x2A, 0x6F, 0x97));
+    p.fillRect(photo.rect(), g);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", 80);
+    pictures.setResponse({200, bytes.toStdString(), "image/jpeg"});
+  }
+  constexpr int kPictures = 24;
+  QString content;
+  for (int i = 0; i < kPictures; ++i)
+    content += QStringLiteral("<p>第%1张</p><img src=\"%2/photo-%1.jpg\">")
+                   .arg(i + 1)
+                   .arg(QString::fromStdString(pictures.baseUrl()));
+  standinPost(QStringLiteral("/_standin/community/post"),
+              {{QStringLiteral("title"), QStringLiteral("一组大图")},
+               {QStringLiteral("summary"), QStringLiteral("二十四张")},
+               {QStringLiteral("content"), content}});
+
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  const int listed = requestsTo(QStringLiteral("/community/posts"));
+  openModule(QStringLiteral("community"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/community/posts")) > listed; }, 10000))
+      << "the community page did not open\n"
+      << programLogs();
+  pause(1500);
+  keep(shot(w->rect), "e2e_post_pictures_1_list");
+  const double before = residentMb(desk->processId());
+  ASSERT_GT(before, 0);
+
+  // The post's row unfolds with a click on its title.
+  click(w->rect.topLeft() + kNewPostTitle);
+  ASSERT_TRUE(waitUntil([&] { return pictures.requestCount() > 0; }, 10000)) << "no picture was asked for";
+  // Until no picture has been asked for in two seconds.
+  size_t asked = 0;
+  for (int quiet = 0; quiet < 4;) {
+    pause(500);
+    quiet = pictures.requestCount() == asked ? quiet + 1 : 0;
+    asked = pictures.requestCount();
+  }
+  pause(500);
+  keep(shot(w->rect), "e2e_post_pictures_2_unfolded");
+  const double after = residentMb(desk->processId());
+  std::printf(
+      "program memory %.1f MB before the post unfolded, %.1f MB after; %zu of %d pictures asked for\n",
+      before, after, asked, kPictures);
+  EXPECT_LE(asked, 6u) << "pictures far from the screen were fetched";
+  EXPECT_LT(after - before, 40) << "the program grew from " << before << " to " << after << " MB";
 }
 
 }  // namespace
