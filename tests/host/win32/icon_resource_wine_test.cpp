@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Program {
   const wchar_t* path;
   int group;
 };
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
 // Only the programs this tree builds.
 const Program kPrograms[] = {
