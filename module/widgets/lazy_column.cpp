@@ -172,10 +172,14 @@ void LazyColumn::setSource(std::unique_ptr<const Source> rows, const QString& st
   }
   const auto newIndex = [&](int i) {
     switch (pairing) {
-      case Pairing::None: return -1;
-      case Pairing::Told: return told.value(i, -1);
-      case Pairing::InPlace: return i;
-      case Pairing::ById: return to[size_t(i)];
+      case Pairing::None:
+        return -1;
+      case Pairing::Told:
+        return told.value(i, -1);
+      case Pairing::InPlace:
+        return i;
+      case Pairing::ById:
+        return to[size_t(i)];
     }
     return -1;
   };
@@ -343,7 +347,8 @@ bool LazyColumn::realise(int index) {
     widget->setGeometry(0, tops_[size_t(index)], width_, std::max(0, heightOf(index)));
     widget->show();
     counts_.read += 1;
-    built_.push_back(Built{index, widget, source_->id(index), source_->key(index), source_->revision(index), false});
+    built_.push_back(
+        Built{index, widget, source_->id(index), source_->key(index), source_->revision(index), false});
     b = &built_.back();
   }
   if (b->measured) return false;

@@ -178,12 +178,12 @@ private:
 
   int spacing_;
   std::unique_ptr<const Source> source_;
-  std::vector<int> kinds_;    // each row's kind
-  std::vector<int> heights_;  // each row's height when it was last measured; -1: never
+  std::vector<int> kinds_;         // each row's kind
+  std::vector<int> heights_;       // each row's height when it was last measured; -1: never
   std::vector<int> measuredRows_;  // the rows whose heights_ are set
-  std::vector<Built> built_;  // the rows with a widget, in no order
-  std::vector<int> tops_;    // tops_[i]: the top of row i; tops_[count]: the total plus one spacing
-  int topsFrom_ = 0;         // tops_ from this index on are stale
+  std::vector<Built> built_;       // the rows with a widget, in no order
+  std::vector<int> tops_;          // tops_[i]: the top of row i; tops_[count]: the total plus one spacing
+  int topsFrom_ = 0;               // tops_ from this index on are stale
   std::vector<KindHeights> kindHeights_;
   QHash<QString, int> kindIndex_;
   QString lastKind_;  // the kind asked for last and its index: rows of a kind come in runs

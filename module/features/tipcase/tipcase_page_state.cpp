@@ -120,7 +120,8 @@ void TipcasePageState::applyFilter() {
   // The view of all letters is the groups made for the seal index; the others take their part
   // of each of its groups (no letter is looked at again).
   if (view == 1 || view == 2)
-    filterGroups(std::make_shared<const LetterGroups>(groupsOfOneList(*allGroups, view == 1, serverGroupOrder)));
+    filterGroups(
+        std::make_shared<const LetterGroups>(groupsOfOneList(*allGroups, view == 1, serverGroupOrder)));
   else
     filterGroups(allGroups);
 }
@@ -171,9 +172,7 @@ QString TipcasePageState::groupNameOfLetter(const QString& letter) const {
   return QString();
 }
 
-int TipcasePageState::shownCount() const {
-  return int(shownGroups->letterCount());
-}
+int TipcasePageState::shownCount() const { return int(shownGroups->letterCount()); }
 
 QString TipcasePageState::listHeadline() const {
   const QString count = QString::number(shownCount());

@@ -223,10 +223,10 @@ LetterGroups groupItems(const QList<TipcasePageBag>& first, const QList<TipcaseP
       // group the letter at its place was in; with it, the same label and record id as that
       // letter's.
       const int old = before->groupOf[k];
-      const bool same = recordToGroup.isEmpty()
-                            ? sameText(bag.groupLabel.isEmpty() ? kOther : bag.groupLabel, before->groups.at(old).name)
-                            : before->letter(int(k)).recordId == bag.recordId &&
-                                  before->letter(int(k)).groupLabel == bag.groupLabel;
+      const bool same = recordToGroup.isEmpty() ? sameText(bag.groupLabel.isEmpty() ? kOther : bag.groupLabel,
+                                                           before->groups.at(old).name)
+                                                : before->letter(int(k)).recordId == bag.recordId &&
+                                                      before->letter(int(k)).groupLabel == bag.groupLabel;
       if (same) {
         int& g = groupOfBefore[size_t(old)];
         if (g < 0) g = groupNamed(before->groups.at(old).name);

@@ -155,12 +155,12 @@ TEST(TipcaseRecords, OneListsGroupsAreThoseOfTheListAlone) {
     QStringList order;
   };
   const Case cases[] = {
-      {"ABAB.CC", "CCCA.B", {}},        // sizes differ between the lists
-      {"AB", "BA", {}},                 // a tie in each list, decided by first appearance there
-      {"AB", "BAAA", {}},               // the larger group of one list first
+      {"ABAB.CC", "CCCA.B", {}},         // sizes differ between the lists
+      {"AB", "BA", {}},                  // a tie in each list, decided by first appearance there
+      {"AB", "BAAA", {}},                // the larger group of one list first
       {"ABC", "CBA", {u("C"), u("A")}},  // the service's order
-      {"", "AAB", {}},                  // one list empty
-      {"...", "A", {}},                 // "其他" alone
+      {"", "AAB", {}},                   // one list empty
+      {"...", "A", {}},                  // "其他" alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.active) + " / " + c.completed);
