@@ -1,5 +1,6 @@
 #include "host/linux/linux_host_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
@@ -240,7 +241,26 @@ void LinuxHostWindow::applyFlags(bool show) {
           style_.frame == WindowFrame::Popup ? ", frameless" : "", topmost_ ? ", on top" : "");
   setWindowFlags(flags);
   place(at);
-  if (show) showWithoutActivation();
+  if (show) {
+    showWithoutActivation();
+    keepActivation();
+  }
+}
+
+void LinuxHostWindow::keepActivation() {
+  // A change of flags hides the shown window and makes its native window anew. The widgets let
+  // go of the window's activation for it, but the toolkit still counts the window as the one
+  // with the keyboard until the old native window's focus-out has run its course: when the new
+  // window gets the focus before that (at once without a window manager, within a few hundred
+  // milliseconds from a quick one), the toolkit sees no change and never activates the widgets
+  // again. The keys still reached the field that had them, but it showed no caret and no focus
+  // frame, and a click into another field focused nothing that showed (after Ctrl+Alt+J from the
+  // ball, and on the sign-in gate after a sign-out from that window). So the widgets follow the
+  // toolkit here; when the focus has really gone elsewhere, the toolkit's focus-out deactivates
+  // both.
+  if (destroyed_ || !isVisible() || isActiveWindow()) return;
+  const QWindow* handle = windowHandle();
+  if (handle && QGuiApplication::focusWindow() == handle) QApplication::setActiveWindow(this);
 }
 
 void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
@@ -271,6 +291,7 @@ void LinuxHostWindow::placeWindow(const WindowPlacement& p) {
     raise();
     activateWindow();
   }
+  keepActivation();
   if (shapeHeld_) {
     // The window stands at its mode's place and size now; what the view draws there goes out
     // in the paint pass queued by now, and the shape follows it.
@@ -470,6 +491,9 @@ void LinuxHostWindow::closeEvent(QCloseEvent* event) {
 }
 
 void LinuxHostWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange)
+    qCDebug(lcHostWindow, "%s%s", isActiveWindow() ? "active" : "inactive",
+            QGuiApplication::focusWindow() == windowHandle() ? " (the toolkit's focus window)" : "");
   if (event->type() == QEvent::ActivationChange && !isActiveWindow() && host_) host_->OnDeactivated();
   QWidget::changeEvent(event);
 }

@@ -122,6 +122,9 @@ protected:
 
 private:
   void applyFlags(bool show);
+  // Brings the widgets' activation back in line with the toolkit's focus window after the
+  // native window was made anew (see the definition).
+  void keepActivation();
   bool frameless() const;
   // The window's outline on the screen: its frame, or itself when it has none.
   QRect outline() const;

@@ -114,3 +114,73 @@ TEST_F(KeyboardEndToEnd, SignInSwitchModulesSignOutAndSignInAgainFromTheKeyboard
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a caret blinks in `area` of the screen: a few pictures over more than one blink (the
+// toolkit's caret is on and off for half a second each) that are not all the same.
+// Every pixel counts: the caret is one pixel wide.
+bool caretBlinksIn(const QRect& area) {
+  const QImage first = shot(area);
+  for (int i = 0; i < 6; ++i) {
+    pause(250);
+    const QImage now = shot(area);
+    for (int y = 0; y < first.height(); ++y)
+      for (int x = 0; x < first.width(); ++x)
+        if (!near(first.pixel(x, y), now.pixel(x, y), 40)) return true;
+  }
+  return false;
+}
+
+// The full window's keyboard focus shows after trips through the note and the ball that each make
+// its native window anew: the note's field and the gate's fields (after a sign-out from the
+// window that came back from the ball with Ctrl+Alt+J) show their caret, also where clicked. A
+// window made anew while it had the keyboard came back taking typing into its field without a
+// caret or a focus frame. Run without a window manager: the new window gets the keyboard at once,
+// as it does under a quick one; under a slow one (openbox on a loaded machine) the fault hid.
+TEST_F(KeyboardEndToEnd, FieldsShowTheirCaretAfterTheNoteAndCtrlAltJFromTheBall) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  // Ctrl+Alt+Q: the note opens ready for typing, its caret in its field.
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  std::optional<Shown> note = waitShown(desk.get(), kNote, 10000);
+  ASSERT_TRUE(note && note->rect.size() == kNote) << describe(windowsOf(desk->processId()));
+  pause(800);
+  keep(shot(note->rect), "e2e_keyboard_8_note");
+  EXPECT_TRUE(caretBlinksIn(note->rect)) << "the note's field shows no caret";
+  // Ctrl+Alt+Q again: the ball; Ctrl+Alt+J from it: the full window.
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000)) << describe(windowsOf(desk->processId()));
+  pause(600);
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  w = waitShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w && w->rect.size() == kFull) << describe(windowsOf(desk->processId()));
+  pause(1200);
+  keep(shot(w->rect), "e2e_keyboard_9_full_from_the_ball");
+
+  // Signed out from that window: the gate's account field has the keyboard and shows it.
+  const qsizetype mark = read(crashLog()).size();
+  click(w->rect.topLeft() + kSignOut);
+  pause(700);
+  keyWith(XK_Return, {});
+  ASSERT_TRUE(waitUntil([&] { return signedOut(mark); }, 15000)) << traces(mark).join(QLatin1Char('\n')).toStdString();
+  std::optional<QPoint> button = gateButton(*w);
+  ASSERT_TRUE(button) << "no gate after the sign-out";
+  std::vector<QPoint> fields;
+  ASSERT_TRUE(waitUntil([&] { return (fields = fieldsAbove(shot(w->rect), *button)).size() == 2; }, 10000));
+  pause(800);
+  keep(shot(w->rect), "e2e_keyboard_10_gate_after_the_ball");
+  // The field's row, from its icon to its right end (a caret at the start of an empty field).
+  const auto fieldArea = [&](QPoint centre) {
+    return QRect(w->rect.topLeft() + centre - QPoint(150, 14), QSize(300, 28));
+  };
+  EXPECT_TRUE(caretBlinksIn(fieldArea(fields[1]))) << "the gate's account field shows no caret";
+  // A click into the password field moves the caret there.
+  click(w->rect.topLeft() + fields[0]);
+  pause(400);
+  EXPECT_TRUE(caretBlinksIn(fieldArea(fields[0]))) << "the clicked password field shows no caret";
+  keep(shot(w->rect), "e2e_keyboard_11_password_clicked");
+}
+
+}  // namespace
+

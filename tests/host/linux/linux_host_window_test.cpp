@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -540,6 +541,60 @@ TEST_F(LinuxHostWindowTest, ANativeViewIsDrawnAfterTripsThroughTheBall) {
   drawnNow("hidden and shown");
   window.setContent(view);
   delete native;
+}
+
+// Each trip between the full window and the ball or the note makes the window's native window
+// anew. A window made anew while it had the keyboard came back taking keys into its field but
+// showing no focus: the widgets had let go of the window's activation for the re-creation while
+// the toolkit still counted the window as focused, so the new window's focus counted as no change
+// and the widgets were never activated again (no caret, no focus frame; a click into a field
+// focused nothing that showed). Without a window manager the new window gets the focus at once,
+// as it does from a quick one.
+TEST_F(LinuxHostWindowTest, AWindowMadeAnewWithTheKeyboardShowsItsFocusedFieldAgain) {
+  auto* page = new QWidget;
+  auto* field = new QLineEdit(page);
+  field->setGeometry(20, 20, 200, 30);
+  window.setContent(page);
+  const auto focused = [&] {
+    return window.isActiveWindow() && field->hasFocus() && QGuiApplication::focusWindow() == window.windowHandle();
+  };
+  const auto state = [&] {
+    return std::string("window active: ") + (window.isActiveWindow() ? "yes" : "no") +
+           ", field focused: " + (field->hasFocus() ? "yes" : "no") + ", toolkit's focus window ours: " +
+           (QGuiApplication::focusWindow() == window.windowHandle() ? "yes" : "no");
+  };
+  // Focused, and still so once the old native window's focus-out has run its course.
+  const auto staysFocused = [&] {
+    waitUntil(focused);
+    settle(500);
+    return focused();
+  };
+  call("setMode", Map{{"mode", "full"}, {"x", 100}, {"y", 80}});
+  call("focusWindow");
+  field->setFocus();
+  ASSERT_TRUE(staysFocused()) << state();
+  // The app's trips: to the note (Ctrl+Alt+Q) and back (Ctrl+Alt+J); to the ball, which has the
+  // keyboard once clicked under a window manager, and back; to the ball left without it.
+  const struct Trip {
+    const char* mode;
+    bool focused;
+  } trips[] = {{"note", true}, {"ball", true}, {"quick", true}, {"ball", false}};
+  for (const Trip& trip : trips) {
+    call("setMode", Map{{"mode", trip.mode}, {"x", 300}, {"y", 200}});
+    if (trip.focused) {
+      call("focusWindow");
+      EXPECT_TRUE(staysFocused()) << "in the " << trip.mode << ": " << state();
+    } else {
+      // Nothing here gives the ball the keyboard: the window goes inactive, nothing pretends.
+      waitUntil([&] { return !window.isActiveWindow() && !QGuiApplication::focusWindow(); });
+      EXPECT_TRUE(!window.isActiveWindow() && !QGuiApplication::focusWindow()) << "in the unfocused ball: " << state();
+    }
+    call("setMode", Map{{"mode", "full"}, {"x", 100}, {"y", 80}});
+    call("focusWindow");
+    EXPECT_TRUE(staysFocused()) << "back from the " << trip.mode << ": " << state();
+  }
+  window.setContent(view);
+  delete page;
 }
 
 // Under a window manager the full window has a frame around its client area. The app places
