@@ -85,6 +85,9 @@ void DesktopHost::Detach() {
       platform_->stopHostTimer(id);
     }
   }
+  // A menu still open goes with the platform that showed it; its report, if any, is ignored.
+  trayMenuOpen_ = false;
+  trayMenuItems_.clear();
   if (current_ == this) current_ = nullptr;
   channel_.reset();
   platform_ = nullptr;

@@ -83,7 +83,12 @@ public:
   void OnMoveSizeEnded();
   void OnHotkey(int id);
   void OnTrayOpen();
+  // Opens the tray menu (one at a time); what is chosen in it comes through OnTrayMenuClosed.
   void OnTrayMenu();
+  // The tray menu closed, with the command chosen or none. A report after Detach, or without a
+  // menu open, is ignored.
+  void OnTrayMenuClosed(std::optional<uint32_t> command);
+  bool trayMenuOpen() const { return trayMenuOpen_; }
   // The notification area (re)started (Windows' TaskbarCreated, after an Explorer restart or when
   // it starts after the program): the icon it held is gone, or was never made; it is added anew.
   void OnNotificationAreaCreated();
@@ -170,6 +175,8 @@ private:
   std::string trayTip_;
   std::vector<TrayItem> trayItems_;
   bool trayMenuOpen_ = false;
+  // The items the open menu was built from: the app may replace the list while it shows.
+  std::vector<TrayItem> trayMenuItems_;
   HotkeyRegistration hotkeys_;
   bool hotkeysDue_ = false;
   bool clipboardListenerOn_ = false;

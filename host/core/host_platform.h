@@ -177,10 +177,12 @@ public:
   // What a balloon says, where there is no icon to show it from (no notification area): a
   // backend that has a way of its own shows it; Windows always has the area.
   virtual void showNotice(const std::string& /*title*/, const std::string& /*body*/) {}
-  // Runs the menu at the cursor and returns the chosen command; nullopt when dismissed.
-  virtual std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& /*menu*/) {
-    return std::nullopt;
-  }
+  // Shows the menu at the cursor. The choice comes back through DesktopHost::OnTrayMenuClosed
+  // (nullopt when the menu closed without one): from the event loop once the menu closes (a
+  // popup that leaves the loop to the program, as on Linux), or before the call returns where
+  // the system's own menu runs to its end inside it (Windows' TrackPopupMenu). False when
+  // nothing was shown; then no report follows.
+  virtual bool showTrayMenu(const std::vector<TrayMenuEntry>& /*menu*/) { return false; }
   // A system-wide Ctrl+Alt+key hotkey (key 'A'..'Z') without auto-repeat, for the window.
   virtual HotkeyAttempt registerHotkey(int /*id*/, char /*key*/) { return {}; }
   virtual void unregisterHotkey(int /*id*/) {}

@@ -88,15 +88,25 @@ void DesktopHost::OnTrayOpen() { SendEventWithArgs("onTray", Map{{"action", "ope
 
 void DesktopHost::OnTrayMenu() {
   // A right click reaches us twice with behaviour version 4 (button up, then the context-menu
-  // notice), the second while the first menu's modal loop runs: one menu is enough.
+  // notice), the second while the first menu is open: one menu is enough.
   if (trayMenuOpen_ || trayItems_.empty() || !hasWindow()) return;
   trayMenuOpen_ = true;
-  // The entries are copied: the menu's modal loop runs channel calls that may replace them.
-  std::vector<TrayItem> shown = trayItems_;
-  std::optional<uint32_t> chosen = platform_->runTrayMenu(BuildTrayMenu(shown));
+  trayMenuItems_ = trayItems_;
+  // Nothing is held on this call's stack while the menu shows: the program goes on meanwhile (a
+  // quit, a sign-out, a mode switch) and the choice comes back by itself.
+  if (!platform_->showTrayMenu(BuildTrayMenu(trayMenuItems_))) {
+    trayMenuOpen_ = false;
+    trayMenuItems_.clear();
+  }
+}
+
+void DesktopHost::OnTrayMenuClosed(std::optional<uint32_t> command) {
+  if (!trayMenuOpen_ || !platform_) return;
   trayMenuOpen_ = false;
-  if (!chosen) return;
-  if (std::optional<std::string> action = TrayActionForCommand(shown, *chosen)) {
+  const std::vector<TrayItem> shown = std::move(trayMenuItems_);
+  trayMenuItems_.clear();
+  if (!command) return;
+  if (std::optional<std::string> action = TrayActionForCommand(shown, *command)) {
     SendEventWithArgs("onTray", Map{{"action", *action}});
   }
 }

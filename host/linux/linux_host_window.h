@@ -85,7 +85,7 @@ public:
   void setTrayTip(const std::string& tip) override;
   void showBalloon(const std::string& title, const std::string& body) override;
   void showNotice(const std::string& title, const std::string& body) override;
-  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override;
+  bool showTrayMenu(const std::vector<TrayMenuEntry>& menu) override;
   HotkeyAttempt registerHotkey(int id, char key) override;
   void unregisterHotkey(int id) override;
   bool setClipboardListener(bool on) override;

@@ -37,10 +37,10 @@ void LinuxHostWindow::showNotice(const std::string& title, const std::string& bo
                    isVisible() ? outline() : QRect(), area);
 }
 
-std::optional<uint32_t> LinuxHostWindow::runTrayMenu(const std::vector<TrayMenuEntry>& menu) {
+bool LinuxHostWindow::showTrayMenu(const std::vector<TrayMenuEntry>& menu) {
   // The Win32 host brings its window forward first so the menu closes on a click elsewhere; a
   // Qt popup grabs the pointer itself and needs no such step.
-  return tray().runMenu(menu);
+  return tray().showMenu(menu);
 }
 
 HotkeyAttempt LinuxHostWindow::registerHotkey(int id, char key) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/linux/program_icon.h"
 #include "host/linux/x11_connection.h"
@@ -34,7 +35,14 @@ QString plainLabel(const std::string& label) { return fromUtf8(label).replace('&
 LinuxTray::LinuxTray(std::function<DesktopHost*()> host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {}
 
-LinuxTray::~LinuxTray() { stopWatching(); }
+LinuxTray::~LinuxTray() {
+  stopWatching();
+  // An open menu goes with its tray; it reports nothing.
+  if (menu_) {
+    menu_->disconnect(this);
+    delete menu_.data();
+  }
+}
 
 bool LinuxTray::add(const std::string& tip) {
   tip_ = tip;
@@ -150,27 +158,41 @@ bool LinuxTray::showBalloon(const std::string& title, const std::string& body) {
   return true;
 }
 
-std::optional<uint32_t> LinuxTray::runMenu(const std::vector<TrayMenuEntry>& entries) {
-  if (menu_) return std::nullopt;  // one menu at a time, as the system's own
-  QMenu menu;
-  menu_ = &menu;
+bool LinuxTray::showMenu(const std::vector<TrayMenuEntry>& entries) {
+  if (menu_) return false;  // one menu at a time, as the system's own
+  auto* menu = new QMenu;
+  menu_ = menu;
+  menuChoice_.reset();
   for (const TrayMenuEntry& entry : entries) {
     if (entry.separator) {
-      menu.addSeparator();
+      menu->addSeparator();
       continue;
     }
-    QAction* action = menu.addAction(plainLabel(entry.label));
+    QAction* action = menu->addAction(plainLabel(entry.label));
     action->setData(entry.command);
     if (entry.checked) {
       action->setCheckable(true);
       action->setChecked(true);
     }
   }
+  // A click on an entry hides the menu first and then triggers the entry: the choice is
+  // reported from the next turn of the loop, when both have happened.
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) { menuChoice_ = action->data().toUInt(); });
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    QMetaObject::invokeMethod(this, &LinuxTray::menuClosed, Qt::QueuedConnection);
+  });
   // A popup menu grabs the pointer, so a click anywhere else closes it with no choice.
-  QAction* chosen = menu.exec(QCursor::pos());
+  menu->popup(QCursor::pos());
+  return true;
+}
+
+void LinuxTray::menuClosed() {
+  if (!menu_ || menu_->isVisible()) return;
+  menu_->disconnect(this);
+  menu_->deleteLater();
   menu_ = nullptr;
-  if (!chosen) return std::nullopt;
-  return chosen->data().toUInt();
+  const std::optional<uint32_t> chosen = std::exchange(menuChoice_, std::nullopt);
+  if (DesktopHost* host = host_()) host->OnTrayMenuClosed(chosen);
 }
 
 }  // namespace halvo::host

@@ -44,10 +44,13 @@ public:
   QString toolTip() const;
   // The picture the icon shows (none while there is no icon).
   QIcon icon() const;
-  // Modal at the cursor; nullopt when the user closes it without a choice (Esc or a click
-  // elsewhere).
-  std::optional<uint32_t> runMenu(const std::vector<TrayMenuEntry>& entries);
-  // The menu while it runs (the tests close it as a user would).
+  // Pops the menu up at the cursor and returns at once: the menu is a heap object that the
+  // tray owns, so whatever the program does while it shows (a quit, a sign-out, a mode switch,
+  // the tray itself deleted) frees nothing a caller still holds. Once it closes, the choice
+  // goes to the host's OnTrayMenuClosed from the event loop (nullopt for Esc or a click
+  // elsewhere). False while another menu is open.
+  bool showMenu(const std::vector<TrayMenuEntry>& entries);
+  // The menu while it shows (the tests close it as a user would).
   QMenu* openMenu() const { return menu_; }
   // Whether the icon waits for a notification area to appear.
   bool watchingForArea() const { return watching_; }
@@ -57,12 +60,14 @@ public:
 private:
   void watchForArea();
   void stopWatching();
+  void menuClosed();
 
   std::function<DesktopHost*()> host_;
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::string tip_;
   bool pending_ = false;
   QPointer<QMenu> menu_;
+  std::optional<uint32_t> menuChoice_;
   bool watching_ = false;
   uint32_t managerAtom_ = 0;
   uint32_t areaSelection_ = 0;

@@ -73,7 +73,7 @@ public:
   void removeTrayIcon() override;
   void setTrayTip(const std::string& tip) override;
   void showBalloon(const std::string& title, const std::string& body) override;
-  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override;
+  bool showTrayMenu(const std::vector<TrayMenuEntry>& menu) override;
   HotkeyAttempt registerHotkey(int id, char key) override;
   void unregisterHotkey(int id) override;
   void appendCaptureLog(const std::string& message) override;

@@ -33,9 +33,13 @@ void Win32HostPlatform::showBalloon(const std::string& title, const std::string&
   if (hwnd_) ShowTrayBalloon(hwnd_, ToUtf16(title), ToUtf16(body));
 }
 
-std::optional<uint32_t> Win32HostPlatform::runTrayMenu(const std::vector<TrayMenuEntry>& menu) {
-  if (!hwnd_) return std::nullopt;
-  return RunTrayMenu(hwnd_, menu);
+bool Win32HostPlatform::showTrayMenu(const std::vector<TrayMenuEntry>& menu) {
+  if (!hwnd_) return false;
+  // The system's menu runs its own loop to the end; the host and this platform live in the
+  // program's entry, beyond any message that loop delivers.
+  const std::optional<uint32_t> chosen = RunTrayMenu(hwnd_, menu);
+  host_.OnTrayMenuClosed(chosen);
+  return true;
 }
 
 HotkeyAttempt Win32HostPlatform::registerHotkey(int id, char key) {

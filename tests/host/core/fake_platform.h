@@ -151,11 +151,17 @@ public:
   void unregisterHotkey(int id) override { hotkeyCalls.push_back("unregister " + std::to_string(id)); }
   void appendCaptureLog(const std::string& message) override { logLines.push_back(message); }
 
+  // The menu: by default chosen in at once (menuChoice), as the system's own menu is inside the
+  // call; with menuStaysOpen the test reports the choice itself later, as a popup does.
   std::optional<uint32_t> menuChoice;
+  bool menuStaysOpen = false;
   std::vector<TrayMenuEntry> menuShown;
-  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override {
+  int menusShown = 0;
+  bool showTrayMenu(const std::vector<TrayMenuEntry>& menu) override {
     menuShown = menu;
-    return menuChoice;
+    ++menusShown;
+    if (!menuStaysOpen && host) host->OnTrayMenuClosed(menuChoice);
+    return true;
   }
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -764,53 +765,88 @@ TEST_F(LinuxServices, TrayMenuChoosesAndClosesOnAClickElsewhere) {
        Map{{"items", List{Map{{"id", "open"}, {"label", "打开主界面"}}, Map{{"separator", true}},
                           Map{{"id", "watch"}, {"label", "A & B"}, {"checkable", true}, {"checked", true}},
                           Map{{"id", "quit"}, {"label", "完全退出"}}}}});
-  // What the open menu showed: text, separator, check mark (the menu is gone once it returns).
-  struct Shown {
-    QString text;
-    bool separator;
-    bool checked;
+  auto openMenu = [&]() -> QMenu* {
+    host.OnTrayMenu();
+    waitUntil([&] { return window.tray().openMenu() && window.tray().openMenu()->isVisible(); });
+    return window.tray().openMenu();
   };
-  std::vector<Shown> shown;
-  bool seen = false;
-  auto whenOpen = [&](const std::function<void(QMenu*)>& act) {
-    QTimer::singleShot(0, [&, act] {
-      waitUntil([&] { return window.tray().openMenu() && window.tray().openMenu()->isVisible(); });
-      QMenu* menu = window.tray().openMenu();
-      if (!menu) return;
-      seen = true;
-      shown.clear();
-      for (QAction* a : menu->actions()) shown.push_back({a->text(), a->isSeparator(), a->isChecked()});
-      act(menu);
-    });
-  };
+
+  // What the open menu shows: text, separator, check mark.
+  QMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_TRUE(actions[1]->isSeparator());
+  EXPECT_EQ(actions[2]->text(), QStringLiteral("A && B"));  // shown as "A & B", no shortcut
+  EXPECT_TRUE(actions[2]->isChecked());
+  EXPECT_FALSE(actions[3]->isChecked());
 
   // A click far from the menu closes it with no choice.
-  whenOpen([&](QMenu* menu) {
-    QRect area = menu->geometry();
-    QPoint away = area.right() + 200 < 1900 ? QPoint(area.right() + 200, area.center().y()) : QPoint(10, 10);
-    other.clickAt(away.x(), away.y());
-  });
-  host.OnTrayMenu();
-  ASSERT_TRUE(seen);
+  QRect area = menu->geometry();
+  QPoint away = area.right() + 200 < 1900 ? QPoint(area.right() + 200, area.center().y()) : QPoint(10, 10);
+  other.clickAt(away.x(), away.y());
+  ASSERT_TRUE(waitUntil([&] { return !window.tray().openMenu() && !host.trayMenuOpen(); }));
+  pump(100);
   EXPECT_EQ(count("onTray"), 0u);
-  EXPECT_FALSE(window.tray().openMenu());
-  ASSERT_EQ(shown.size(), 4u);
-  EXPECT_TRUE(shown[1].separator);
-  EXPECT_EQ(shown[2].text, QStringLiteral("A && B"));  // shown as "A & B", no shortcut
-  EXPECT_TRUE(shown[2].checked);
-  EXPECT_FALSE(shown[3].checked);
 
   // A click on the last entry chooses it.
-  seen = false;
-  whenOpen([&](QMenu* menu) {
-    QRect entry = menu->actionGeometry(menu->actions().last());
-    QPoint at = menu->mapToGlobal(entry.center());
-    other.clickAt(at.x(), at.y());
-  });
-  host.OnTrayMenu();
-  ASSERT_TRUE(seen);
-  ASSERT_EQ(count("onTray"), 1u);
+  menu = openMenu();
+  ASSERT_TRUE(menu);
+  const QPoint at = menu->mapToGlobal(menu->actionGeometry(menu->actions().last()).center());
+  other.clickAt(at.x(), at.y());
+  ASSERT_TRUE(waitUntil([&] { return count("onTray") == 1; }));
   EXPECT_EQ(*last("onTray"), Value(Map{{"action", "quit"}}));
+  EXPECT_FALSE(window.tray().openMenu());
+}
+
+// The tray menu leaves the event loop to the program while it shows: opening it returns at once
+// with the menu on the screen. Whatever the program does meanwhile may delete the menu's owner
+// (here the host lets go of its window and the window goes, as at a quit): the menu goes with it,
+// nothing is chosen, and nothing on a stack still points into what was freed. Before, the menu
+// ran a loop of its own on the stack of the tray's click: the owner was freed under it.
+TEST_F(LinuxServices, TheTrayMenuShowsWithoutALoopOfItsOwnAndGoesWithItsOwner) {
+  channel::MessengerPair wires;
+  channel::MethodChannel side(wires.second(), "halvo/desktop");
+  int sent = 0;
+  side.setMethodCallHandler(
+      [&](const channel::MethodCall& c, std::unique_ptr<channel::MethodResult>) { sent += c.method == "onTray"; });
+  DesktopHost owned;
+  auto owner = std::make_unique<LinuxHostWindow>();
+  owner->resize(300, 200);
+  owner->show();
+  owner->setHost(&owned);
+  owned.Attach(*owner, wires.first());
+  side.invokeMethod("updateTrayMenu", Map{{"items", List{Map{{"id", "open"}, {"label", "打开主界面"}},
+                                                        Map{{"id", "quit"}, {"label", "完全退出"}}}}});
+  // Should the menu hold the loop, it is closed from inside it after a while, so the test ends.
+  QTimer::singleShot(1500, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  owned.OnTrayMenu();
+  QPointer<QMenu> menu = owner->tray().openMenu();
+  ASSERT_TRUE(menu) << "the menu ran to its end inside the click";
+  EXPECT_TRUE(owned.trayMenuOpen());
+  waitUntil([&] { return menu && menu->isVisible(); });
+  ASSERT_TRUE(menu && menu->isVisible());
+
+  owned.Detach();
+  owner->setHost(nullptr);
+  owner.reset();
+  EXPECT_TRUE(waitUntil([&] { return !menu && !QApplication::activePopupWidget(); }))
+      << "the menu outlived its owner";
+  pump(100);
+  EXPECT_EQ(sent, 0);
+
+  // The fixture's own window, attached after: its menu opens and chooses as usual.
+  attach();
+  call("updateTrayMenu", Map{{"items", List{Map{{"id", "open"}, {"label", "打开主界面"}}}}});
+  host.OnTrayMenu();
+  ASSERT_TRUE(waitUntil([&] { return window.tray().openMenu() && window.tray().openMenu()->isVisible(); }));
+  QMenu* next = window.tray().openMenu();
+  const QPoint at = next->mapToGlobal(next->actionGeometry(next->actions().first()).center());
+  other.clickAt(at.x(), at.y());
+  ASSERT_TRUE(waitUntil([&] { return count("onTray") == 1; }));
+  EXPECT_EQ(*last("onTray"), Value(Map{{"action", "open"}}));
 }
 
 // A notification area that comes after the program (the panel starts later at log-in) announces

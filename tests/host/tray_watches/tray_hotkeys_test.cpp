@@ -79,10 +79,10 @@ TEST_F(TrayIcon, MenuChoiceSendsTheEntryIdAndDismissSendsNothing) {
 class ReenteringPlatform : public WatchPlatform {
 public:
   int menus = 0;
-  std::optional<uint32_t> runTrayMenu(const std::vector<TrayMenuEntry>& menu) override {
+  bool showTrayMenu(const std::vector<TrayMenuEntry>& menu) override {
     ++menus;
     host->OnTrayMenu();
-    return WatchPlatform::runTrayMenu(menu);
+    return WatchPlatform::showTrayMenu(menu);
   }
 };
 
@@ -98,6 +98,40 @@ TEST(TrayMenuOnce, ASecondNoticeWhileTheMenuIsOpenShowsNoSecondMenu) {
   EXPECT_EQ(platform.menus, 1);
   host.OnTrayMenu();  // and the next click opens it again
   EXPECT_EQ(platform.menus, 2);
+}
+
+// A menu that leaves the loop to the program (a popup) reports its choice later: the choice
+// maps to the entries it showed, whatever list the app sent meanwhile; while it is open no second
+// one opens; a report after the host let go of its window sends nothing.
+TEST_F(TrayIcon, AChoiceReportedLaterMapsToTheMenuAsShown) {
+  attach();
+  platform.menuStaysOpen = true;
+  value("updateTrayMenu", Map{{"items", List{Map{{"id", "open"}, {"label", "打开主界面"}},
+                                             Map{{"id", "quit"}, {"label", "完全退出"}}}}});
+  host.OnTrayMenu();
+  EXPECT_TRUE(host.trayMenuOpen());
+  value("updateTrayMenu", Map{{"items", List{Map{{"id", "watch"}, {"label", "剪贴板"}},
+                                             Map{{"id", "top"}, {"label", "置顶"}}}}});
+  host.OnTrayMenu();  // the second notice of the same click
+  EXPECT_EQ(platform.menusShown, 1);
+  host.OnTrayMenuClosed(0x7101u);
+  EXPECT_FALSE(host.trayMenuOpen());
+  host.OnTrayMenuClosed(0x7100u);  // no menu open: nothing
+  std::vector<SentEvent> sent = takeEvents();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].args, Value(Map{{"action", "quit"}}));
+
+  host.OnTrayMenu();  // the new list
+  EXPECT_EQ(platform.menusShown, 2);
+  host.OnTrayMenuClosed(std::nullopt);  // dismissed
+  host.OnTrayMenu();
+  EXPECT_EQ(platform.menusShown, 3);
+  host.Detach();
+  host.OnTrayMenuClosed(0x7100u);
+  EXPECT_TRUE(takeEvents().empty());
+  attach();  // attached again, a menu opens again
+  host.OnTrayMenu();
+  EXPECT_EQ(platform.menusShown, 4);
 }
 
 TEST_F(TrayIcon, TipAndBalloonTextsAreCut) {
