@@ -22,6 +22,7 @@
 #include "host/win32/local_app_data.h"
 #include "host/win32/text_conversion.h"
 #include "host/win32/win32_clipboard.h"
+#include "host/win32/win32_host_platform.h"
 #include "tests/host/win32/fake_win32_engine.h"
 #include "tests/host/win32/message_pump.h"
 
@@ -352,7 +353,7 @@ TEST_F(Win32Services, IdleComesFromTheLastInput) {
 }
 
 // The menu runs modally; this closes it from inside its own loop, as a user's input would.
-enum class MenuAct { ClickElsewhere, ChooseLast } menuAct;
+enum class MenuAct { ClickElsewhere, ChooseFirst, ChooseLast } menuAct;
 void CALLBACK actOnMenu(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   if (menuAct == MenuAct::ClickElsewhere) {
@@ -367,7 +368,8 @@ void CALLBACK actOnMenu(HWND, UINT, UINT_PTR id, DWORD) {
   } else {
     INPUT keys[4]{};
     for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_UP;  // from the top, up wraps to the last entry
+    // From the top, down is the first entry and up wraps to the last.
+    keys[0].ki.wVk = keys[1].ki.wVk = menuAct == MenuAct::ChooseFirst ? VK_DOWN : VK_UP;
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     keys[2].ki.wVk = keys[3].ki.wVk = VK_RETURN;
     keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
@@ -432,6 +434,57 @@ TEST_F(Win32Services, TrayIconAndItsMenu) {
   HWND gone = hwnd;
   window->Destroy();
   EXPECT_FALSE(trayIconExists(gone));
+}
+
+// The full window minimised (its taskbar button, or Win+M): the tray's click and its menu's
+// "打开主界面" bring it back. The app answers the tray's open for a full window already current by
+// asking for the full mode again, then for the window to show and take the focus: the mode
+// placed again alone shows a minimised window, and so do the show and the focus.
+TEST_F(Win32Services, TheTraysOpenBringsAMinimisedFullWindowBack) {
+  create();
+  call("updateTrayMenu",
+       Map{{"items", channel::List{Map{{"id", "open"}, {"label", "打开主界面"}}, Map{{"separator", true}},
+                                   Map{{"id", "quit"}, {"label", "完全退出"}}}}});
+  call("setMode", Map{{"mode", "full"}});
+  pump(50);
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  RECT full{};
+  GetWindowRect(hwnd, &full);
+  struct Case {
+    const char* how;
+    LPARAM notice;
+    bool menu;
+    bool showAndFocus;  // the app's answer goes on after the mode
+  } cases[] = {{"a click on the icon, the mode alone", MAKELPARAM(WM_LBUTTONUP, 0), false, false},
+               {"a click on the icon", MAKELPARAM(WM_LBUTTONUP, 0), false, true},
+               {"打开主界面 in its menu", MAKELPARAM(WM_RBUTTONUP, 0), true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ShowWindow(hwnd, SW_MINIMIZE);
+    pump(50);
+    ASSERT_TRUE(IsIconic(hwnd));
+    const size_t opens = count("onTray");
+    if (c.menu) {
+      menuAct = MenuAct::ChooseFirst;
+      SetTimer(nullptr, 0, 300, actOnMenu);
+    }
+    SendMessageW(hwnd, WM_HOST_TRAY, 0, c.notice);
+    pump(100);
+    ASSERT_EQ(count("onTray"), opens + 1);
+    ASSERT_EQ(*last("onTray"), Value(Map{{"action", "open"}}));
+    call("setMode", Map{{"mode", "full"}});
+    if (c.showAndFocus) {
+      call("setVisible", Map{{"visible", true}});
+      call("focusWindow");
+    }
+    pump(100);
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    RECT back{};
+    GetWindowRect(hwnd, &back);
+    EXPECT_EQ(back.right - back.left, full.right - full.left);
+    EXPECT_EQ(back.bottom - back.top, full.bottom - full.top);
+  }
 }
 
 // `c` drawn alone with `font` on a white 48 x 48 bitmap, as the system draws menu text.
