@@ -2,6 +2,8 @@
 // is open when the full window is closed to the ball. The ball shows the ball, not the dialog's
 // card, and a click on it and Escape afterwards go on as usual (the letter page's own coroutine
 // once resumed into the freed page there and the program died); nothing is submitted.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -138,6 +140,71 @@ TEST_F(OverlaysEndToEnd, TheAvatarsFileChooserGoesWithTheFullWindowAndWithTheSes
     EXPECT_EQ(requestsTo(QStringLiteral("/upload_avatar")), 0);
     endProgram();
   }
+}
+
+// "感知设置" on the home page, its "重点观察", and the interval chip of the one watched program
+// (screenshots taken every 10 minutes) in that list.
+const QPoint kAwareness(1169, 432);
+const QPoint kWatchList(632, 378);
+const QPoint kIntervalChip(611, 424);
+
+// 感知设置 → 重点观察 → the interval chip's menu is open when the service refuses the session.
+// The menu grabs the keyboard and the pointer, so nothing typed or clicked reaches the program
+// meanwhile: copied texts do (the clipboard watch), and their batch, sent in the background,
+// is answered 401. The session's end closes the dialog, and the menu goes with it; the program
+// goes on. The menu ran a loop of its own on the stack of the chip's click; the dialog, deleted
+// inside it, freed the menu a second time ("double free or corruption").
+TEST_F(OverlaysEndToEnd, TheWatchIntervalMenuGoesWithTheSession) {
+  const QString watched = QStringLiteral(R"([{"p":"notes.exe","n":"Notes","t":true,"s":true,"i":10}])");
+  std::optional<Shown> w = startSignedIn(QJsonObject{{QStringLiteral("desktop_context_watch"), true},
+                                                     {QStringLiteral("desktop_clipboard_watch"), true},
+                                                     {QStringLiteral("desktop_silent_settle"), true},
+                                                     {QStringLiteral("desktop_watch_apps@") + moruId, watched}});
+  ASSERT_TRUE(w) << "no window";
+  const QPoint page = w->rect.topLeft();
+  pause(1000);
+  click(page + kAwareness);
+  pause(1200);
+  click(page + kWatchList);
+  pause(1200);
+  keep(shot(w->rect), "e2e_overlay_interval_1_list");
+  click(page + kIntervalChip);
+  // The menu, a window of its own.
+  auto menu = [&] {
+    std::optional<Shown> found;
+    for (const Shown& s : windowsOf(desk->processId()))
+      if (s.window != w->window && s.rect.width() < 400 && drawn(shot(s.rect))) found = s;
+    return found;
+  };
+  std::optional<Shown> open;
+  ASSERT_TRUE(waitUntil([&] { return (open = menu()).has_value(); }, 10000)) << "no interval menu";
+  pause(300);
+  keep(shot(w->rect.united(open->rect)), "e2e_overlay_interval_2_menu");
+
+  expireSession();
+  const QString submit = QStringLiteral("/diary_v2/submit");
+  for (int i = 1; i <= 6; ++i) {
+    int reads = 0;
+    const QString text = QStringLiteral("Copied while the menu was open, line %1 of the notes").arg(i);
+    QGuiApplication::clipboard()->setMimeData(new ReadCountedText(text, &reads));
+    ASSERT_TRUE(waitUntil([&] { return reads > 0; }, 10000)) << "the program never read: " << text.toStdString();
+    pause(300);
+  }
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const QJsonObject& r : repliesTo(submit))
+          if (r.value(QStringLiteral("code")).toInt() == 401) return true;
+        return false;
+      },
+      15000))
+      << "no refused request; batches sent: " << requestsTo(submit) << programLogs();
+  EXPECT_TRUE(waitUntil([&] { return !menu(); }, 10000)) << "the menu stayed";
+  pause(1500);
+  ASSERT_EQ(desk->state(), QProcess::Running) << processReport(desk.get()) << programLogs();
+  keep(shot(QRect(0, 0, 1920, 1080)), "e2e_overlay_interval_3_after_401");
+  // Nothing was chosen: the stored interval is the one seeded.
+  EXPECT_TRUE(storedPreferences().value(QStringLiteral("desktop_watch_apps@") + moruId).toString().contains(
+      QStringLiteral("\"i\":10")));
 }
 
 }  // namespace
