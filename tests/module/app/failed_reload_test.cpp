@@ -24,6 +24,7 @@
 #include "module/core/api_fixture.h"
 #include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
+#include "support/page_world.h"
 #include "support/standin_thread.h"
 
 using namespace halvo;
@@ -99,30 +100,13 @@ protected:
     client.setBaseUrl(QUrl(standin.service().baseUrl()));
     user = QString::number(standin.service().demoMoruId());
     storage.setString(QStringLiteral("moru_id"), user);
-    root = std::make_unique<QWidget>();
-    root->resize(900, 700);
-    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
-    Provider::on(root.get())->provide<AuthService>(&auth);
-    Provider::on(root.get())->provide<StorageService>(&storage);
-    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
-    Provider::on(root.get())->provide<DesktopBus>(&bus);
-    Provider::on(root.get())->provide<RecordsWritten>(&bus);
-    appearance.provideTo(root.get());
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
+    world.open({QSize(900, 700)}, [this](QWidget* r) {
+      PageWorld::provide(r, &auth, &storage, &inbox, &bus, static_cast<RecordsWritten*>(&bus));
+      appearance.provideTo(r);
+    });
   }
   ~FailedReloadTest() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
+    world.close();
     Clock::replaceSystem(nullptr);
     design::motion::setFrameClock(nullptr);
   }
@@ -142,13 +126,7 @@ protected:
     AppUi::dismissTransient();
   }
 
-  void settle() {
-    spinUntil([&] { return client.requestsInFlight() == 0; }, 20000);
-    for (int round = 0; round < 3; ++round) {
-      spinFor(8);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
+  void settle() { settleRequests(client); }
 
   // Opens the page and waits for its first loads to end (they start after its first frame).
   // (nullptr: only waits, for the page shown.)
@@ -192,8 +170,10 @@ protected:
   DesktopBus bus;
   AuthService auth;
   AppearanceService appearance;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
+  PageWorld world;
+  // The window and its navigator, by the names the tests use.
+  std::unique_ptr<QWidget>& root = world.root;
+  Navigator*& nav = world.nav;
 };
 
 // A reload that answers and one that fails, each in turn on a page the reader has scrolled

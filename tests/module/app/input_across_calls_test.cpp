@@ -37,6 +37,7 @@
 #include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
 #include "support/app_ui_support.h"
+#include "support/page_world.h"
 
 using namespace halvo;
 using namespace halvo::test;
@@ -144,37 +145,15 @@ class InputAcrossCallsTest : public ApiFixture {
 protected:
   InputAcrossCallsTest() : appearance(&storage) {
     storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
-    root = std::make_unique<QWidget>();
-    root->resize(900, 860);
-    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
-    Provider::on(root.get())->provide<AuthService>(&session);
-    Provider::on(root.get())->provide<StorageService>(&storage);
-    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
-    appearance.provideTo(root.get());
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
-    QApplication::setActiveWindow(root.get());
+    world.open({QSize(900, 860), QColor(0xD9, 0xA4, 0x41), true}, [this](QWidget* r) {
+      PageWorld::provide(r, &session, &storage, &inbox);
+      appearance.provideTo(r);
+    });
     nav->push(new QWidget);  // the module's own page, never left
-  }
-  ~InputAcrossCallsTest() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    settleWidgets();
   }
 
   // Until no request is on its way, then a few turns more.
-  void settle() {
-    spinUntil([&] { return client.requestsInFlight() == 0; }, 20000);
-    for (int i = 0; i < 3; ++i) {
-      spinFor(8);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
+  void settle() { settleRequests(client); }
   std::vector<RecordedRequest> requestsTo(const std::string& path) const {
     std::vector<RecordedRequest> found;
     for (const RecordedRequest& r : server.requests())
@@ -222,8 +201,10 @@ protected:
 
   ScreenDiaryInbox inbox;
   AppearanceService appearance;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
+  PageWorld world;
+  // The window and its navigator, by the names the tests use.
+  std::unique_ptr<QWidget>& root = world.root;
+  Navigator*& nav = world.nav;
 };
 
 // Typing on while the page's send is on its way: the reply takes out only what was sent, and

@@ -48,6 +48,7 @@
 #include "routes/main_shell_page.h"
 #include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
+#include "support/page_world.h"
 #include "support/standin_thread.h"
 
 using namespace halvo;
@@ -262,44 +263,20 @@ protected:
       user = QString::number(standin->service().demoMoruId());
     }
     storage.setString(QStringLiteral("moru_id"), user);
-    root = std::make_unique<QWidget>();
-    root->resize(900, 860);
-    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
-    Provider::on(root.get())->provide<AuthService>(&auth);
-    Provider::on(root.get())->provide<StorageService>(&storage);
-    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
-    Provider::on(root.get())->provide<DesktopBus>(&bus);
-    Provider::on(root.get())->provide<RecordsWritten>(&bus);
-    appearance.provideTo(root.get());
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
-    QApplication::setActiveWindow(root.get());
+    world.open({QSize(900, 860), QColor(0xD9, 0xA4, 0x41), true}, [this](QWidget* r) {
+      PageWorld::provide(r, &auth, &storage, &inbox, &bus, static_cast<RecordsWritten*>(&bus));
+      appearance.provideTo(r);
+    });
   }
   ~PagesOverTimeTest() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
+    world.close();
     Clock::replaceSystem(nullptr);
     design::motion::setFrameClock(nullptr);
   }
 
   // Lets the page's requests be answered and what they started settle: first until no request
   // is on its way (a loaded machine may take long to answer one), then a few passes more.
-  void settle() {
-    spinUntil([&] { return client.requestsInFlight() == 0; }, 20000);
-    for (int round = 0; round < 3; ++round) {
-      spinFor(8);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
+  void settle() { settleRequests(client); }
   // A few seconds one at a time (count-ups, countdowns, the looping views' frames), then as
   // long as the slowest running timer takes, so every one fires. What the timers do when they
   // fire builds no widget (replies that arrive meanwhile may).
@@ -518,8 +495,10 @@ protected:
   DesktopBus bus;
   AuthService auth;
   AppearanceService appearance;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
+  PageWorld world;
+  // The window and its navigator, by the names the tests use.
+  std::unique_ptr<QWidget>& root = world.root;
+  Navigator*& nav = world.nav;
 };
 
 TEST_P(PagesOverTimeTest, EveryRouteKeepsWhatIsTypedAndRestsWhenIdle) {

@@ -8,6 +8,7 @@
 #include "services/auth_service.h"
 #include "support/loopback_http_server.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -60,6 +61,16 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
 // Lets work that was started without waiting settle.
 inline void spinFor(int ms) {
   spinUntil([] { return false; }, ms);
+}
+
+// Lets the pages' requests be answered and what they started settle: first until no request is
+// on its way (a loaded machine may take long to answer one), then a few passes more.
+inline void settleRequests(const ApiClient& client) {
+  spinUntil([&] { return client.requestsInFlight() == 0; }, 20000);
+  for (int round = 0; round < 3; ++round) {
+    spinFor(8);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // Holds server handlers until released; released at the latest when it goes, so the server's

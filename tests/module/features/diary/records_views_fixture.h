@@ -17,6 +17,7 @@
 #include "module/features/tipcase/tipcase_fixture.h"
 #include "services/auth_service.h"
 #include "services/screen_diary_inbox.h"
+#include "support/page_world.h"
 
 namespace halvo::test {
 
@@ -68,33 +69,17 @@ inline QStringList shownUnder(QWidget* page, QScrollArea* area, QWidget* cover) 
 class RecordsViewsFixture : public TipcaseFixture {
 protected:
   RecordsViewsFixture() : auth(&storage, &api, &credentials, &clock) {
-    root = std::make_unique<QWidget>();
-    root->resize(520, 900);
-    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
-    Provider::on(root.get())->provide<AuthService>(&auth);
-    Provider::on(root.get())->provide<StorageService>(&storage);
-    Provider::on(root.get())->provide<ScreenDiaryInbox>(&inbox);
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
+    world.open({QSize(520, 900), QColor(0x7A, 0x99, 0x88)},
+               [this](QWidget* r) { PageWorld::provide(r, &auth, &storage, &inbox); });
   }
-  ~RecordsViewsFixture() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
+  ~RecordsViewsFixture() override { world.close(); }
 
   ScreenDiaryInbox inbox;
   AuthService auth;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
+  PageWorld world;
+  // The window and its navigator, by the names the tests use.
+  std::unique_ptr<QWidget>& root = world.root;
+  Navigator*& nav = world.nav;
 };
 
 }  // namespace halvo::test

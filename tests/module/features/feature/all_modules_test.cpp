@@ -20,6 +20,7 @@
 #include "features/feature/index/all_modules_page.h"
 #include "features/home/home_quick_modules.h"
 #include "module/core/api_fixture.h"
+#include "support/page_world.h"
 
 #include <gtest/gtest.h>
 
@@ -138,30 +139,19 @@ TEST_F(AllModulesTest, SearchMatchesTitlesOnlyTrimmedAndRegardlessOfCase) {
 class AllModulesPageTest : public AllModulesTest {
 protected:
   AllModulesPageTest() {
-    root = std::make_unique<QWidget>();
-    root->resize(480, 900);
-    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
-    Provider::on(root.get())->provide<StorageService>(&storage);
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
+    world.open({QSize(480, 900), QColor(0x7A, 0x99, 0x88)},
+               [this](QWidget* r) { PageWorld::provide(r, &storage); });
   }
-  ~AllModulesPageTest() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  ~AllModulesPageTest() override { world.close(); }
   QWidget* cellOf(QWidget* page, const char* id) {
     for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("moduleCell")))
       if (w->isVisibleTo(page) && w->property("moduleId").toString() == u(id)) return w;
     return nullptr;
   }
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
+  PageWorld world;
+  // The window and its navigator, by the names the tests use.
+  std::unique_ptr<QWidget>& root = world.root;
+  Navigator*& nav = world.nav;
 };
 
 TEST_F(AllModulesPageTest, TheStarPinsWithoutOpeningAndTheCellOpensTheModule) {

@@ -30,6 +30,7 @@
 #include "features/feature/points/tone_views.h"
 #include "module/core/api_fixture.h"
 #include "support/app_ui_support.h"
+#include "support/page_world.h"
 
 using namespace halvo;
 using namespace halvo::feature;
@@ -53,23 +54,10 @@ void click(QWidget* w) {
 
 class FeaturePagesTest : public ::testing::Test {
 protected:
-  FeaturePagesTest() {
-    root = std::make_unique<QWidget>();
-    root->resize(480, 900);
-    new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), root.get());
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
-  }
+  FeaturePagesTest() { world.open({QSize(480, 900), QColor(0x7A, 0x99, 0x88)}, {}); }
   ~FeaturePagesTest() override {
     desktop::setUrlLauncher({});
-    AppUi::attach(nullptr);
-    root.reset();
-    test::settleWidgets();
+    world.close();
   }
   template <class Page>
   Page* open(Page* page) {
@@ -78,8 +66,10 @@ protected:
     return page;
   }
 
-  std::unique_ptr<QWidget> root;
-  Navigator* nav;
+  test::PageWorld world;
+  // The window and its navigator, by the names the tests use.
+  std::unique_ptr<QWidget>& root = world.root;
+  Navigator*& nav = world.nav;
 };
 
 // ---- Answer book

@@ -33,6 +33,7 @@
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/seg_switch.h"
+#include "support/page_world.h"
 #include "features/tipcase/tipcase_backdrop.h"
 #include "features/tipcase/tipcase_card_page.h"
 #include "features/tipcase/tipcase_detail_page.h"
@@ -87,30 +88,15 @@ T* named(QWidget* root, const char* name) {
 class TipcaseViewsTest : public TipcaseFixture {
 protected:
   TipcaseViewsTest() : auth(&storage, &api, &credentials, &clock) {
-    root = std::make_unique<QWidget>();
-    root->resize(720, 900);
-    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), root.get());
-    Provider::on(root.get())->provide<AuthService>(&auth);
-    AppUi::attach(root.get());
-    nav = new Navigator(root.get());
-    nav->setAnimated(false);
-    auto* l = new QVBoxLayout(root.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(nav);
-    root->show();
+    world.open({QSize(720, 900)}, [this](QWidget* r) { PageWorld::provide(r, &auth); });
   }
-  ~TipcaseViewsTest() override {
-    AppUi::attach(nullptr);
-    root.reset();
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
+  ~TipcaseViewsTest() override { world.close(); }
 
   AuthService auth;
-  std::unique_ptr<QWidget> root;
-  Navigator* nav = nullptr;
+  PageWorld world;
+  // The window and its navigator, by the names the tests use.
+  std::unique_ptr<QWidget>& root = world.root;
+  Navigator*& nav = world.nav;
 };
 
 TEST_F(TipcaseViewsTest, AskFromTheLetterPageAndOpenALetter) {
