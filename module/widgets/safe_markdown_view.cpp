@@ -187,6 +187,18 @@ qint64 linePieces(QStringView line) {
   return pieces;
 }
 
+// Weights far past any bound are held here: a text of a few megabytes (a table of millions of
+// rows and columns) weighs more than 64 bits count, and a weight that wrapped round would let it
+// through to the reader. Two held values still add up without overflowing.
+constexpr qint64 kHeldWeight = qint64{1} << 61;
+
+qint64 heldProduct(qint64 a, qint64 b) {
+  if (a <= 0 || b <= 0) return 0;
+  return a > kHeldWeight / b ? kHeldWeight : std::min(a * b, kHeldWeight);
+}
+
+void addHeld(qint64& weight, qint64 more) { weight = std::min(weight + more, kHeldWeight); }
+
 }  // namespace
 
 qint64 SafeMarkdownView::readingWeight(const QString& markdown) {
@@ -204,17 +216,17 @@ qint64 SafeMarkdownView::readingWeight(const QString& markdown) {
   bool fenced = false;
   QChar fence;
   const auto closeBlock = [&] {
-    weight += pieces * pieces;
+    addHeld(weight, heldProduct(pieces, pieces));
     pieces = 0;
     blockLines = 0;
   };
   const auto closeList = [&] {
-    weight += items * items;
+    addHeld(weight, heldProduct(items, items));
     items = 0;
   };
   // A table costs the reader some three times what a paragraph's pieces do.
   const auto closeTable = [&] {
-    weight += 3 * rows * rows * columns;
+    addHeld(weight, heldProduct(3 * columns, heldProduct(rows, rows)));
     rows = columns = 0;
   };
   qsizetype from = 0;
@@ -260,7 +272,7 @@ qint64 SafeMarkdownView::readingWeight(const QString& markdown) {
         ++rows;
         // Each cell is a block of its own: a row's pieces are counted as one.
         const qint64 rowPieces = linePieces(content);
-        weight += rowPieces * rowPieces;
+        addHeld(weight, heldProduct(rowPieces, rowPieces));
         continue;
       }
       closeTable();

@@ -691,6 +691,19 @@ TEST(SafeMarkdown, EveryCostlyShapeIsBoundedOverTheWholeText) {
   }
 }
 
+// The weight of a text too large to count in 64 bits is held past the bound instead of wrapping
+// round: a table of two million rows and a million columns (6 MB, within a reply's size) weighed
+// less than nothing and went to the reader, which would have taken minutes over it.
+TEST(SafeMarkdown, AWeightTooLargeToCountStaysPastTheBound) {
+  QString text = QStringLiteral("a|b\n");
+  text.reserve((qsizetype{1} << 21) * 2 + (qsizetype{1} << 20) * 2 + 8);
+  text += QStringLiteral("-|").repeated(qsizetype{1} << 20);
+  text += QLatin1Char('\n');
+  text += QStringLiteral("x\n").repeated(qsizetype{1} << 21);
+  EXPECT_GT(SafeMarkdownView::readingWeight(text), SafeMarkdownView::kMaxReadingWeight);
+  EXPECT_FALSE(SafeMarkdownView::readsAsMarkdown(text));
+}
+
 // No name in the text reaches the file system: a real picture sits in a watched folder and the
 // text names it as a path, a file: address, a UNC name (on this system the same file), a
 // drive-letter name and a relative one, with the folder as the current one. Laying out, painting
