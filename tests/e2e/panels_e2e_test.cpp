@@ -161,4 +161,38 @@ TEST_F(PanelsEndToEnd, TheWatchListsScanFindsTheProgramBroughtToTheFront) {
       << QJsonDocument(storedPreferences()).toJson().toStdString();
 }
 
+// The awareness settings as the screen shows them: each section's mark ("看到什么", "顺手记下")
+// is a solid bar in the theme colour, three pixels wide. Drawn as a widget that filled its
+// background from its palette, inside the dialog's surface effect, the bar's place was left out of
+// the dialog's paint and showed what lay behind the dialog (a sliver of the page), at every text
+// size; a grab of the widgets drew it right.
+TEST_F(PanelsEndToEnd, TheAwarenessSettingsSectionMarksAreSolidBarsOnTheScreen) {
+  const QJsonObject look{{QStringLiteral("themeColor"), QStringLiteral("#3E5C86")},
+                         {QStringLiteral("darkMode"), false},
+                         {QStringLiteral("mode"), QStringLiteral("light")}};
+  std::optional<Shown> w = startSignedIn(QJsonObject{
+      {QStringLiteral("diary_appearance"), QString::fromUtf8(QJsonDocument(look).toJson(QJsonDocument::Compact))},
+      {QStringLiteral("diary_appearance_color_migrated_v16"), true}});
+  ASSERT_TRUE(w);
+  pause(1000);
+  click(w->rect.topLeft() + QPoint(1169, 432));  // 感知设置
+  const QRgb accent = qRgb(0x3E, 0x5C, 0x86);
+  // The most rows any one column starts a run of exactly three accent pixels on: the marks stand
+  // one above the other, twelve rows each.
+  const auto markRows = [&](const QImage& image) {
+    QMap<int, int> rows;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 1; x + 3 < image.width(); ++x)
+        if (near(image.pixel(x, y), accent, 8) && near(image.pixel(x + 2, y), accent, 8) &&
+            !near(image.pixel(x - 1, y), accent, 8) && !near(image.pixel(x + 3, y), accent, 8))
+          most = std::max(most, ++rows[x]);
+    return most;
+  };
+  QImage dialog;
+  waitUntil([&] { return markRows(dialog = shot(w->rect)) >= 24; }, 8000);
+  keep(dialog, "e2e_awareness_settings_marks");
+  EXPECT_GE(markRows(dialog), 24) << "the two section marks are not whole bars in the theme colour";
+}
+
 }  // namespace

@@ -100,9 +100,7 @@ AwarenessQuickPanel::AwarenessQuickPanel(PanelServices services, QWidget* parent
   scroll->setWidget(body);
   col->addWidget(scroll, 1);
 
-  footerLine_ = new QWidget;
-  footerLine_->setFixedHeight(1);
-  footerLine_->setAutoFillBackground(true);
+  footerLine_ = new FillBox(look_.border, QSize(0, 1));
   col->addWidget(footerLine_);
   auto* footer = new QHBoxLayout;
   footer->setSpacing(2);
@@ -198,9 +196,7 @@ void AwarenessQuickPanel::refresh() {
   more_->setColour(look_.accent);
   close_->setGlyph(PanelGlyph::Close, look_.muted);
   drag_->set(PanelGlyph::Drag, look_.muted);
-  QPalette pal = footerLine_->palette();
-  pal.setColor(QPalette::Window, look_.border);
-  footerLine_->setPalette(pal);
+  footerLine_->setColour(look_.border);
 }
 
 void AwarenessQuickPanel::showEvent(QShowEvent* event) {

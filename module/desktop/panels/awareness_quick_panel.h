@@ -52,7 +52,7 @@ private:
   PanelButton* more_ = nullptr;
   GlyphButton* close_ = nullptr;
   GlyphMark* drag_ = nullptr;
-  QWidget* footerLine_ = nullptr;
+  FillBox* footerLine_ = nullptr;
 };
 
 }  // namespace halvo::desktop

@@ -178,12 +178,8 @@ AwarenessPanel::AwarenessPanel(PanelServices services, design::GlassDialog* host
   auto group = [&](const char* text) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* bar = new QWidget;
-    bar->setFixedSize(3, 12);
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, look_.accent);
-    bar->setPalette(pal);
+    auto* bar = new FillBox(look_.accent, QSize(3, 12));
+    bar->setObjectName(QStringLiteral("sectionMark"));
     row->addWidget(bar);
     row->addWidget(panelLabel(u(text), look_.text, 13.5, true, 1), 1);
     col->addLayout(row);
@@ -267,12 +263,8 @@ AwarenessPanel::AwarenessPanel(PanelServices services, design::GlassDialog* host
       settleNow_);
   col->addStretch(1);
 
-  auto* line = new QWidget;
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette pal = line->palette();
-  pal.setColor(QPalette::Window, look_.border);
-  line->setPalette(pal);
+  auto* line = new FillBox(look_.border, QSize(0, 1));
+  line->setObjectName(QStringLiteral("bottomLine"));
   outer->addWidget(line);
   auto* bottom = new QHBoxLayout;
   clear_ = new PanelButton(QString(), PanelButton::Kind::Text, look_.muted);

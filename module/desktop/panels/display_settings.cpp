@@ -266,12 +266,7 @@ DisplaySettings::DisplaySettings(PanelServices services, design::GlassDialog* ho
   });
   col->addStretch(1);
 
-  auto* line = new QWidget;
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette pal = line->palette();
-  pal.setColor(QPalette::Window, look_.border);
-  line->setPalette(pal);
+  auto* line = new FillBox(look_.border, QSize(0, 1));
   outer->addWidget(line);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

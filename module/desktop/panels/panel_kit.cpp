@@ -669,6 +669,19 @@ void PanelCard::paintEvent(QPaintEvent*) {
 
 // ---- Labels and fields ----
 
+FillBox::FillBox(QColor colour, QSize size, QWidget* parent) : QWidget(parent), colour_(colour) {
+  if (size.width() > 0) setFixedWidth(size.width());
+  if (size.height() > 0) setFixedHeight(size.height());
+}
+
+void FillBox::setColour(QColor colour) {
+  if (colour == colour_) return;
+  colour_ = colour;
+  update();
+}
+
+void FillBox::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), colour_); }
+
 QLabel* panelLabel(const QString& text, QColor colour, double px, bool bold, int maxLines, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);

@@ -124,6 +124,25 @@ std::optional<GlyphId> glazeGlyphOf(PanelGlyph glyph);
 void paintPanelGlyph(QPainter& p, PanelGlyph glyph, const QRectF& box, const QColor& colour,
                      double turns = 0);
 
+// A box of one colour (a section's mark, a dividing line), painted by itself. A widget that fills
+// its background from its palette counts as opaque to the toolkit, which then leaves the part
+// beneath it out of its parent's paint; inside a dialog drawn through a surface effect that part
+// showed what lay behind the dialog instead (the awareness settings' section marks and bottom
+// line, in the real program only: a grab draws the whole tree).
+class FillBox : public QWidget {
+  Q_OBJECT
+public:
+  FillBox(QColor colour, QSize size, QWidget* parent = nullptr);
+  void setColour(QColor colour);
+  QColor colour() const { return colour_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QColor colour_;
+};
+
 // A glyph alone, at a fixed size.
 class GlyphMark : public QWidget {
   Q_OBJECT

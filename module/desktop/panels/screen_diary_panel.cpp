@@ -1170,12 +1170,7 @@ void ScreenDiaryPanel::renderList() {
   }
   for (int i = 0; i < items.size(); ++i) {
     if (i > 0) {
-      auto* line = new QWidget;
-      line->setFixedHeight(1);
-      line->setAutoFillBackground(true);
-      QPalette pal = line->palette();
-      pal.setColor(QPalette::Window, look_.border);
-      line->setPalette(pal);
+      auto* line = new FillBox(look_.border, QSize(0, 1));
       auto* inset = new QWidget;
       auto* l = new QHBoxLayout(inset);
       l->setContentsMargins(60, 0, 0, 0);

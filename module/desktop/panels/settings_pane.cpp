@@ -122,9 +122,7 @@ SettingsPane::SettingsPane(PanelServices services, std::function<void()> onBack,
   QPointer<DesktopController> controller = s_.controller;
   QPointer<DesktopSettings> settings = s_.settings;
   auto divider = [&] {
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
+    auto* line = new FillBox(look_.border, QSize(0, 1));
     dividers_ << line;
     col->addWidget(line);
   };
@@ -314,11 +312,7 @@ void SettingsPane::refresh() {
   back_->setGlyph(PanelGlyph::Chevron, look_.dark ? QColor(255, 255, 255, 179) : kGrey, 0.5);
   for (QLabel* l : titles_) restyleLabel(l, look_.text, labelPx(l), true);
   for (SwitchRow& r : switches_) restyleLabel(r.title, look_.text, 13.5, true);
-  for (QWidget* d : dividers_) {
-    QPalette pal = d->palette();
-    pal.setColor(QPalette::Window, look_.border);
-    d->setPalette(pal);
-  }
+  for (FillBox* d : dividers_) d->setColour(look_.border);
   DesktopSettings* st = s_.settings;
   if (st) {
     const bool values[] = {st->autoStart(), st->clipboardWatch(), st->screenAutoParse(),

@@ -60,7 +60,7 @@ private:
   QList<PanelChip*> scopeChips_;
   QList<QLabel*> titles_;
   QList<QLabel*> hints_;
-  QList<QWidget*> dividers_;
+  QList<FillBox*> dividers_;
   QLabel* updateSub_ = nullptr;
   GlyphMark* updateMark_ = nullptr;
   QLabel* hotkeySub_ = nullptr;

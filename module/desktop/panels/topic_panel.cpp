@@ -226,12 +226,7 @@ void TopicPanel::rebuild() {
   for (const QString& a : topic->appWhitelist.mid(0, 6)) tags->addWidget(tagLabel(a, look_.accent));
   tags->addStretch(1);
   activeCol_->addLayout(tags);
-  auto* line = new QWidget;
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette pal = line->palette();
-  pal.setColor(QPalette::Window, look_.border);
-  line->setPalette(pal);
+  auto* line = new FillBox(look_.border, QSize(0, 1));
   activeCol_->addWidget(line);
   QList<TopicMaterial> materials = topics_->materialsFor(topic->id);
   std::stable_sort(materials.begin(), materials.end(),

@@ -2,7 +2,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <QScreen>
+
 #include "core/storage/storage_service.h"
+#include "design/ui_scale.h"
 #include "desktop/panels/awareness_quick_panel.h"
 #include "desktop/panels/awareness_settings.h"
 #include "desktop/panels/panel_kit.h"
@@ -332,6 +335,45 @@ TEST_F(TopicPanelTest, OpeningFromTheQuickPanelShowsTheDialogInTheFullWindow) {
   halvo::desktop::TopicPanel::open(s);
   ASSERT_TRUE(spinUntil([&] { return root->findChild<TopicPanel*>() != nullptr; }));
   EXPECT_EQ(controller.mode(), ShellMode::Full);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The section marks and the line above the buttons are boxes of one colour inside a dialog drawn
+// through a surface effect. As widgets filling their background from the palette they counted as
+// opaque, their part was left out of the dialog's paint and the screen showed what lay behind the
+// dialog there. What reaches the screen (the window's backing store, not a grab of the widgets)
+// holds their colours, at every text size.
+TEST_F(AwarenessTest, SectionMarksAndTheBottomLineReachTheScreenInTheirColours) {
+  for (const double scale : {0.85, 1.0, 1.4}) {
+    halvo::design::ui::setFontScale(scale);
+    AwarenessPanel* p = settingsDialog();
+    ASSERT_TRUE(p);
+    const QList<halvo::desktop::FillBox*> boxes = p->findChildren<halvo::desktop::FillBox*>();
+    ASSERT_GE(boxes.size(), 3) << "two section marks and the bottom line";
+    QImage screen;
+    const auto drawn = [&] {
+      screen = root->screen()->grabWindow(root->winId()).toImage();
+      for (const halvo::desktop::FillBox* box : boxes) {
+        const QPoint centre = box->mapTo(root.get(), box->rect().center());
+        const QColor want = box->colour();
+        const QColor got = screen.pixelColor(centre);
+        // The line's colour is translucent over the card: near the card, not the backdrop.
+        const int tolerance = want.alpha() == 255 ? 24 : 60;
+        if (std::abs(got.red() - want.red()) > tolerance || std::abs(got.green() - want.green()) > tolerance ||
+            std::abs(got.blue() - want.blue()) > tolerance)
+          return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(spinUntil(drawn)) << "at " << scale;
+    root->findChild<halvo::design::GlassDialog*>()->close();
+    ASSERT_TRUE(dialogGone());
+  }
+  halvo::design::ui::setFontScale(1.0);
 }
 
 }  // namespace
