@@ -61,6 +61,14 @@ const QStringList& PaperText::linesFor(double width, bool wrap) const {
     QString one = text_;
     one.replace(QLatin1Char('\n'), QLatin1Char(' '));
     kept_.prepend(Kept{width, wrap, QStringList{one}});
+    return kept_.front().lines;
+  }
+  // Wrapped paragraphs that each fit the width on one line, as the size hint measured them, are
+  // the lines a layout would give: laying them out would shape each once more for every width a
+  // layout settling asks about, only to find one line each.
+  if (wrap) measureParagraphs();
+  if (wrap && paragraphsAsLines_ && fitsFrom_ <= width && (maxLines_ <= 0 || paragraphs_ <= maxLines_)) {
+    kept_.prepend(Kept{width, wrap, text_.split(QLatin1Char('\n'))});
   } else {
     ++measures_;
     kept_.prepend(Kept{width, wrap, layoutLines(text_, style_, width, maxLines_, wrap)});
@@ -72,6 +80,7 @@ void PaperText::forgetLayouts() {
   kept_.clear();
   hint_.reset();
   natural_ = -1;
+  widestParagraph_ = -1;
 }
 
 double PaperText::naturalWidth() const {
@@ -201,30 +210,56 @@ QStringList PaperText::layoutLines(const QString& text, const TextStyle& style, 
   return lines;
 }
 
+void PaperText::measureParagraphs() const {
+  if (widestParagraph_ >= 0) return;
+  // At the width of its longest paragraph every paragraph takes one line: no layout needed.
+  // A long text wraps at the width it is given: its first paragraphs give the width it asks
+  // for, so measuring it does not cost a second pass over the text.
+  const QFontMetricsF fm(style_.font());
+  double w = 0, fits = 0;
+  int lines = 1;
+  bool asLines = !text_.contains(QLatin1Char('\t'));
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype end = text_.indexOf(QLatin1Char('\n'), from);
+    if (lines <= kMeasured) {
+      const QStringView para = QStringView(text_).mid(from, end < 0 ? -1 : end - from);
+      if (!para.isEmpty()) {
+        ++measures_;
+        const double width = fm.horizontalAdvance(para.toString());
+        w = std::max(w, width);
+        // The layout counts the overhang of a line's last glyph (a negative right bearing) as
+        // part of its width; a pixel more covers the rounding.
+        qsizetype last = para.size() - 1;
+        while (last > 0 && para[last].isSpace()) --last;
+        const QChar c = para[last];
+        const double bearing =
+            c.isSurrogate() || c.isMark() ? fm.minRightBearing() : fm.rightBearing(c);
+        fits = std::max(fits, width - std::min(0.0, bearing) + 1);
+      } else {
+        asLines = false;  // an empty paragraph is left to the layout
+      }
+    } else {
+      asLines = false;
+    }
+    if (end < 0) break;
+    ++lines;
+    from = end + 1;
+  }
+  widestParagraph_ = w;
+  fitsFrom_ = fits;
+  paragraphs_ = lines;
+  paragraphsAsLines_ = asLines;
+}
+
 QSize PaperText::sizeHint() const {
   if (hint_) return *hint_;
-  const QFontMetricsF fm(style_.font());
   double w = 0;
   int lines = 1;
   if (wrap_) {
-    // At the width of its longest paragraph every paragraph takes one line: no layout needed.
-    // A long text wraps at the width it is given: its first paragraphs give the width it asks
-    // for, so measuring it does not cost a second pass over the text.
-    constexpr int kMeasured = 256;
-    qsizetype from = 0;
-    for (;;) {
-      const qsizetype end = text_.indexOf(QLatin1Char('\n'), from);
-      if (lines <= kMeasured) {
-        const QStringView para = QStringView(text_).mid(from, end < 0 ? -1 : end - from);
-        if (!para.isEmpty()) {
-          ++measures_;
-          w = std::max(w, fm.horizontalAdvance(para.toString()));
-        }
-      }
-      if (end < 0) break;
-      ++lines;
-      from = end + 1;
-    }
+    measureParagraphs();
+    w = widestParagraph_;
+    lines = paragraphs_;
     if (maxLines_ > 0) lines = std::min(lines, maxLines_);
   } else {
     w = naturalWidth();

@@ -80,6 +80,16 @@ private:
   // The width of the text on one line, measured once per text and style (-1: not yet).
   double naturalWidth() const;
   mutable double natural_ = -1;
+  // A wrapped text's paragraphs on one line each: the widest one's width (each measured once per
+  // text and style, the first kMeasured of them) and how many there are. A width every paragraph
+  // fits in, with its last glyph's overhang, takes every paragraph as one line, without a layout.
+  static constexpr int kMeasured = 256;
+  void measureParagraphs() const;
+  mutable double widestParagraph_ = -1;  // -1: not measured yet
+  mutable double fitsFrom_ = 0;
+  mutable int paragraphs_ = 0;
+  // Whether every paragraph was measured and is one line as it is (not empty, no tab).
+  mutable bool paragraphsAsLines_ = false;
   mutable int measures_ = 0;
   qint64 linesDrawn_ = 0;
 };

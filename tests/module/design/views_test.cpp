@@ -16,6 +16,7 @@
 #include "design/liquid_hover.h"
 #include "design/loaders.h"
 #include "design/paper_text.h"
+#include "design/paper_text_counts.h"
 #include "design/seg_switch.h"
 #include "design/surface_effect.h"
 #include "support/painted_texts.h"
@@ -938,6 +939,69 @@ TEST_F(PaperControlsTest, AOneLineTextIsMeasuredOnceBeforeItsFirstFrame) {
                          : c.alignment & Qt::AlignRight ? t->width() - natural
                                                         : 0.0;
     EXPECT_NEAR(left, start, 3.0) << c.what;
+    delete holder;
+  }
+}
+
+// A wrapped text whose paragraphs each fit the width it is given is one line a paragraph, as the
+// size hint measured them: a layout settling asks for its height at several such widths, and each
+// used to lay the text out (shaping it) only to find the same lines. Where it does wrap, or has
+// an empty paragraph or more paragraphs than lines, it is laid out as before. At every width the
+// height and the lines drawn are the layout's.
+TEST_F(PaperControlsTest, AWrappedTextThatFitsItsWidthIsNotLaidOutForEachWidth) {
+  const TextStyle style = ts(Qt::black, 13);
+  struct Case {
+    const char* what;
+    QString text;
+    int maxLines;
+    bool linesAsMeasured;  // fitting widths take the paragraphs as they are
+  };
+  for (const Case& c :
+       {Case{"one paragraph", QString::fromUtf8("它看着你今天在忙什么，时机到了会主动给你一封。"), 0, true},
+        Case{"two paragraphs", QString::fromUtf8("感知已关闭。\n笺匣不会知道你在做什么，也不会记下。"), 0, true},
+        Case{"words", QStringLiteral("Write a question and wait for a letter"), 0, true},
+        Case{"two paragraphs in two lines", QString::fromUtf8("写下问题，\n等一封回信"), 2, true},
+        Case{"more paragraphs than lines", QString::fromUtf8("一\n二\n三"), 2, false},
+        Case{"an empty paragraph", QString::fromUtf8("上面\n\n下面"), 0, false}}) {
+    auto* holder = show(new QWidget);
+    auto* t = new PaperText(c.text, style, holder);
+    t->setWrap(true);
+    t->setMaxLines(c.maxLines);
+    t->show();
+    const int hinted = t->sizeHint().width();
+    // The widths a layout settling asks about, all with room for the widest paragraph and its last
+    // glyph's overhang (and two tight ones, laid out).
+    const std::vector<int> widths = {hinted + 200, hinted + 40, hinted + 2, hinted + 90, hinted + 300};
+    std::vector<int> heights;
+    for (const int w : widths)
+      heights.push_back(int(std::ceil(PaperText::layoutLines(c.text, style, w, c.maxLines, true).size() *
+                                      style.lineAdvance())));
+    const qint64 shaped = paperTextParagraphsShaped();
+    for (size_t i = 0; i < widths.size(); ++i)
+      EXPECT_EQ(t->heightForWidth(widths[i]), heights[i]) << c.what << " " << widths[i];
+    if (c.linesAsMeasured) EXPECT_EQ(paperTextParagraphsShaped(), shaped) << c.what;
+    // Fitting, tight and wrapping widths alike draw the layout's lines.
+    for (const int w : {hinted + 40, hinted, hinted - 1, hinted * 2 / 3, hinted / 3}) {
+      EXPECT_EQ(t->heightForWidth(w),
+                int(std::ceil(PaperText::layoutLines(c.text, style, w, c.maxLines, true).size() *
+                              style.lineAdvance())))
+          << c.what << " " << w;
+      QStringList lines;
+      for (const QString& line : PaperText::layoutLines(c.text, style, w, c.maxLines, true))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+      t->setGeometry(0, 0, w, t->heightForWidth(w));
+      holder->resize(std::max(w, 10), t->height());
+      holder->repaint();
+      QStringList drawn;
+      for (const test::PaintedText& p : test::paintedTexts(holder))
+        if (!p.text.trimmed().isEmpty()) drawn << p.text.trimmed();
+      // Each text drawn is listed once.
+      drawn.removeDuplicates();
+      lines.removeDuplicates();
+      drawn.sort();
+      lines.sort();
+      EXPECT_EQ(drawn, lines) << c.what << " " << w;
+    }
     delete holder;
   }
 }

@@ -20,6 +20,7 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
 #include "design/appearance_service.h"
+#include "design/paper_text_counts.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_controller.h"
@@ -409,6 +410,29 @@ TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(spinUntil([&] { return widgets >= 0; }));
   EXPECT_LE(widgets, 136);
+}
+
+// A signed-in start lays out, up to the home's first frame, only the texts that wrap there: a
+// wrapped text that fits the width it is given is one line a paragraph, as its size hint measured
+// it, whatever widths the page's layouts ask about while they settle (each of those asked for a
+// layout of its own, shaping the text again: 20 paragraphs here before, 27 in the real start, where
+// the plain program with the same texts shapes each once to draw it).
+TEST_F(StartupTest, TheHomesFirstFrameLaysOutNoWrappedTextThatFitsItsWidth) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
+  const qint64 before = design::paperTextParagraphsShaped();
+  qint64 shaped = -1;
+  EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
+    if (shaped >= 0 || event->type() != QEvent::Paint) return;
+    for (QObject* o = watched; o; o = o->parent()) {
+      if (o->inherits("halvo::desktop::JianxiaHomePage")) {
+        shaped = design::paperTextParagraphsShaped() - before;
+        break;
+      }
+    }
+  });
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(spinUntil([&] { return shaped >= 0; }));
+  EXPECT_LE(shaped, 2);
 }
 
 TEST_F(StartupTest, FirstRunGoesFromConsentToGateToShellAndSchedulesTheFirstRunStepsOnce) {
