@@ -1,9 +1,17 @@
-// Contrast of the text as drawn: each text view of a rendered window is found in the picture and
-// its text measured against what lies behind it there, as the web's accessibility guidelines
-// measure contrast: at least 4.5:1 for body text, 3:1 for large text (24 px, or 18.7 px bold).
-// The colours are read from the pixels, not from what the code means to draw: the ground is the
-// commonest colour of the text's box, the text the pixel that stands out most from it (a glyph's
-// core, where it covers the pixel whole).
+// Contrast of the text as drawn: the window is rendered twice, with its texts and without them
+// (text_probe.h), so the pixels a text lays down are those that differ, and what lies behind each
+// of them is the same pixel of the picture without the text: the real ground, glass, a selected
+// chip's tint or a picture, not the colour the code means to draw on. A glyph's core (a pixel of
+// the text's own colour over that ground) is measured against the ground there, as the web's
+// accessibility guidelines measure contrast: at least 4.5:1 for body text, 3:1 for large text
+// (24 px, or 18.66 px bold) and for an icon drawn as a character.
+//
+// Held to no bound, each with its reason: a disabled control's text (the guidelines exempt
+// inactive controls), text behind a modal layer (a dialog's barrier dims what it covers on
+// purpose), and a pictograph drawn in its own colours (an emoji: no text colour to measure).
+// Text of which nothing shows (covered, clipped, scrolled away) is no reading at all. Qt's own
+// fields draw their placeholders inside Qt, out of the probe's sight: placeholders are not
+// measured (a hint that gives way to what is typed may be fainter than text).
 #pragma once
 
 #include <QColor>
@@ -18,22 +26,28 @@ namespace halvo::gallery {
 
 struct TextReading {
   QString text;
-  QRect box;  // in the picture
+  QString view;  // the class of the widget that drew it
+  QRect box;     // in the picture
   QColor ink;
   QColor ground;
   double ratio = 0;
   double needed = 4.5;
-  bool readable() const { return ratio + kSlack >= needed; }
+  bool inPen = false;  // its cores were found by the colour it was drawn in
+  QString exempt;  // why the text is held to no bound; empty when it is
+  bool readable() const { return !exempt.isEmpty() || ratio + kSlack >= needed; }
   // Antialiasing may leave a thin glyph's core a shade off its colour.
   static constexpr double kSlack = 0.15;
 };
 
-// The texts of the views inside `window` that show on `picture` (the window grabbed whole, at one
-// pixel a logical pixel), each measured there. Disabled and half-transparent views are left out,
-// as the guidelines leave out inactive controls.
-QList<TextReading> readTexts(QWidget* window, const QImage& picture);
+// The texts that show in `window` (rendered whole at one pixel a logical pixel), each measured on
+// the picture. `elsewhere`, when given, counts the texts drawn into other pictures meanwhile (a
+// surface's kept picture of its content): they are part of what shows but not measured here.
+// `picture`, when given, receives the picture with the texts.
+QList<TextReading> readTexts(QWidget* window, int* elsewhere = nullptr, QImage* picture = nullptr);
 
-// Measures the text in `box` of `picture`.
-TextReading readBox(const QImage& picture, const QRect& box);
+// Measures a text whose pixels are those of `box` where `drawn` and `behind` differ. `pen` is the
+// colour it is drawn in (invalid: unknown), which picks its glyphs' cores out of the antialiased
+// edges and anything else drawn there.
+TextReading readBox(const QImage& drawn, const QImage& behind, const QRect& box, const QColor& pen);
 
 }  // namespace halvo::gallery

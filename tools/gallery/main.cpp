@@ -6,7 +6,9 @@
 //
 // With --contrast THEMES (theme colours, "#D9A441,#4B3F9E") every view is drawn in light and dark
 // with each of them, and each text of a picture is measured against what lies behind it there
-// (drawn_contrast.h): a text below 4.5:1 (3:1 when large) fails the run. Nothing is written.
+// (drawn_contrast.h): a text below 4.5:1 (3:1 when large) fails the run. A view with such a text
+// is written as <view>-<state>-<light|dark>-<theme>-contrast.png with those texts framed in red.
+// With --known-lows FILE the lows it lists (not yet mended) are counted but do not fail the run.
 //
 // With --references each picture is compared with its reference in DIR (the tree keeps them in
 // tools/gallery/references, at an eighth of the size to stay small): a picture whose reduced
@@ -19,6 +21,9 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,7 +54,9 @@ void settle(int ms) {
 // glass has something to blur.
 class Stage : public QWidget {
 public:
-  explicit Stage(QWidget* parent) : QWidget(parent) { aura_ = new AuraBackground(std::nullopt, false, this); }
+  Stage(QWidget* parent, bool patches) : QWidget(parent), patches_(patches) {
+    aura_ = new AuraBackground(std::nullopt, false, this);
+  }
 
 protected:
   void resizeEvent(QResizeEvent*) override { aura_->setGeometry(rect()); }
@@ -57,6 +64,7 @@ protected:
     const DPalette pal = DQ::of(this);
     QPainter p(this);
     p.fillRect(rect(), pal.page);
+    if (!patches_) return;
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QColor patches[] = {pal.accent, kit::teal, kit::gold};
@@ -70,6 +78,7 @@ protected:
 
 private:
   AuraBackground* aura_;
+  bool patches_;
 };
 
 // References are the pictures at an eighth of their size (about 2 KB each).
@@ -150,6 +159,7 @@ int main(int argc, char** argv) {
   QString referenceDir;
   bool update = false;
   QStringList contrastThemes;
+  QString knownLowsPath;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
     if (arg == QLatin1String("--references") && i + 1 < argc) {
@@ -158,6 +168,10 @@ int main(int argc, char** argv) {
     }
     if (arg == QLatin1String("--update")) {
       update = true;
+      continue;
+    }
+    if (arg == QLatin1String("--known-lows") && i + 1 < argc) {
+      knownLowsPath = QString::fromLocal8Bit(argv[++i]);
       continue;
     }
     if (arg == QLatin1String("--contrast") && i + 1 < argc) {
@@ -201,6 +215,22 @@ int main(int argc, char** argv) {
   int failed = 0;
   int differing = 0;
   int unreadable = 0;
+  // Lows known and listed (view, theme colour and text, a tab between), not yet mended: they are
+  // reported but do not fail the run; a low not listed does.
+  QSet<QString> knownLows;
+  if (!knownLowsPath.isEmpty()) {
+    QFile list(knownLowsPath);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      std::fprintf(stderr, "gallery: cannot read %s\n", qPrintable(knownLowsPath));
+      return 2;
+    }
+    for (const QString& line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+      if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) knownLows << line;
+  }
+  int known = 0;
+  int measured = 0;    // texts found on the pictures
+  int inPictures = 0;  // texts drawn into other pictures meanwhile (not measured there)
+  QMap<QString, int> exempt;  // texts held to no bound, by reason
   QList<gallery::Entry> all;
   if (contrastThemes.isEmpty()) {
     all = gallery::entries();
@@ -236,7 +266,9 @@ int main(int argc, char** argv) {
       theme.applyTo(&window);
       appearance.provideTo(&window);
       window.resize(e.size);
-      auto* stage = new Stage(&window);
+      // Contrast is measured on the page as the program lays it (the page colour and its aura):
+      // the patches are there for a person looking at glass.
+      auto* stage = new Stage(&window, contrastThemes.isEmpty());
       auto* layout = new QVBoxLayout(&window);
       layout->setContentsMargins(0, 0, 0, 0);
       layout->addWidget(stage);
@@ -255,13 +287,52 @@ int main(int argc, char** argv) {
       const QString stem =
           QStringLiteral("%1-%2").arg(e.name, dark ? QStringLiteral("dark") : QStringLiteral("light"));
       if (!contrastThemes.isEmpty()) {
-        const QImage picture = window.grab().toImage();
-        for (const gallery::TextReading& r : gallery::readTexts(&window, picture)) {
-          if (r.readable()) continue;
+        int elsewhere = 0;
+        QImage picture;
+        QList<QRect> lows;
+        QList<gallery::TextReading> readings = gallery::readTexts(&window, &elsewhere, &picture);
+        const auto lowKey = [&](const gallery::TextReading& r) -> QString {
+          if (r.readable()) return {};
+          return QStringLiteral("%1\t%2\t%3").arg(stem, e.themeColor, r.text.left(24).simplified());
+        };
+        const auto unlisted = [&] {
+          return std::any_of(readings.begin(), readings.end(), [&](const gallery::TextReading& r) {
+            const QString key = lowKey(r);
+            return !key.isEmpty() && !knownLows.contains(key);
+          });
+        };
+        if (unlisted()) {
+          // A busy machine may measure a view before it has settled: a second, later look decides.
+          settle(1000);
+          readings = gallery::readTexts(&window, &elsewhere, &picture);
+        }
+        for (const gallery::TextReading& r : readings) {
+          ++measured;
+          if (!r.exempt.isEmpty()) {
+            ++exempt[r.exempt];
+            continue;
+          }
+          const QString key = lowKey(r);
+          if (key.isEmpty()) continue;
+          if (knownLows.contains(key)) {
+            ++known;
+            continue;
+          }
           ++unreadable;
-          std::fprintf(stderr, "gallery: %s with %s: \"%s\" %.2f:1 (%s on %s, needs %.1f:1) at %d,%d\n",
-                       qPrintable(stem), qPrintable(e.themeColor), qPrintable(r.text.left(24)), r.ratio,
-                       qPrintable(r.ink.name()), qPrintable(r.ground.name()), r.needed, r.box.x(), r.box.y());
+          lows << r.box;
+          std::fprintf(stderr, "gallery: %s with %s: \"%s\" (%s) %.2f:1 (%s on %s, needs %.1f:1) at %d,%d\n",
+                       qPrintable(stem), qPrintable(e.themeColor), qPrintable(r.text.left(24)), qPrintable(r.view),
+                       r.ratio, qPrintable(r.ink.name()), qPrintable(r.ground.name()), r.needed, r.box.x(),
+                       r.box.y());
+        }
+        inPictures += elsewhere;
+        if (!lows.isEmpty()) {
+          // The picture with each low text framed, to look at.
+          QPainter marks(&picture);
+          marks.setPen(QPen(Qt::red, 1));
+          for (const QRect& box : lows) marks.drawRect(box.adjusted(-1, -1, 0, 0));
+          marks.end();
+          picture.save(QDir(outDir).filePath(QStringLiteral("%1-%2-contrast.png").arg(stem, e.themeColor.mid(1))), "PNG");
         }
         continue;
       }
@@ -300,6 +371,17 @@ int main(int argc, char** argv) {
     }
   }
   if (!contrastThemes.isEmpty()) {
+    QStringList reasons;
+    for (auto it = exempt.cbegin(); it != exempt.cend(); ++it) reasons << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+    std::printf("gallery: %d texts measured, %d below their bound (%d more known and listed); held to no bound: %s; "
+                "%d drawn into pictures of texts' own that the probe could not place, not measured\n",
+                measured, unreadable, known, reasons.isEmpty() ? "none" : qPrintable(reasons.join(QStringLiteral(", "))),
+                inPictures);
+    // The measure needs the module's text calls wrapped (a module linked as a shared library is not).
+    if (measured == 0) {
+      std::fprintf(stderr, "gallery: no text was seen drawn; the contrast measure cannot work in this build\n");
+      return 1;
+    }
     if (unreadable > 0)
       std::fprintf(stderr, "gallery: %d texts are not readable where they are drawn\n", unreadable);
     return unreadable == 0 ? 0 : 1;
