@@ -1,4 +1,5 @@
 #include "design/palette.h"
+#include "design/readable_ink.h"
 
 #include <QHashFunctions>
 
@@ -202,6 +203,35 @@ QList<Tube> buildTubes(const QColor& first, double percent) {
     n -= 100;
   }
   return tubes;
+}
+
+// Declared in design/readable_ink.h.
+QColor readableOnAll(const QColor& text, const QList<QColor>& grounds, double ratio) {
+  QColor opaque = text;
+  opaque.setAlphaF(1);
+  const auto worst = [&grounds](const QColor& c) {
+    double least = 21;
+    for (const QColor& g : grounds) least = std::min(least, contrastRatio(c, g));
+    return least;
+  };
+  if (worst(opaque) >= ratio) return opaque;
+  // The contrast along a way need not grow steadily on every ground (white toward black passes the
+  // luminance of a mid colour), so the way is walked in small steps.
+  constexpr int kSteps = 64;
+  QColor best = opaque;
+  double bestWorst = worst(opaque);
+  for (int i = 1; i <= kSteps; ++i) {
+    for (const QColor& end : {QColor(Qt::white), QColor(Qt::black)}) {
+      const QColor c = mixColor(opaque, end, double(i) / kSteps);
+      const double w = worst(c);
+      if (w >= ratio) return c;
+      if (w > bestWorst) {
+        bestWorst = w;
+        best = c;
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace halvo::design

@@ -17,6 +17,7 @@
 #include "design/font_fallbacks.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
+#include "design/readable_ink.h"
 #include "design/liquid_hover.h"
 #include "design/palette.h"
 #include "design/ui_scale.h"
@@ -76,7 +77,8 @@ QWidget* hoverChip(PanelChip* chip, const QColor& accent) {
   return hover;
 }
 
-// "完成": a pill of the theme's gradient with white bold text.
+// "完成": a pill of the theme's gradient with bold text, white or moved as far as it must to read on
+// both ends of the gradient.
 class GradientPill : public QAbstractButton {
 public:
   GradientPill(const QString& text, QList<QColor> colours) : colours_(std::move(colours)) {
@@ -106,7 +108,7 @@ protected:
     f.setPixelSize(qRound(14 * design::ui::fontScale()));
     f.setBold(true);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(design::readableOnAll(Qt::white, {colours_.value(0), colours_.value(1, colours_.value(0))}));
     p.drawText(r, Qt::AlignCenter, text());
   }
 
@@ -140,7 +142,17 @@ bool DisplaySettings::scaleChosen(double chip, double stored) { return std::abs(
 QColor DisplaySettings::selectedChipText(const PanelLook& look) {
   QColor fill = look.accent;
   fill.setAlphaF(look.dark ? 0.28f : 0.14f);
-  return design::readableOn(design::readableOn(look.accent, design::over(fill, look.fill)), look.fill);
+  // The selected chip's tint is translucent and lies over its own accent shadow (hoverChip), on the
+  // dialog's card (the dialog's own look has no fill: it was measured over a transparent ground,
+  // i.e. black, and the label read at 2.8:1 in light).
+  QColor shadow = look.accent;
+  shadow.setAlphaF(0.26f);
+  QColor text = look.accent;
+  for (const QColor& card : {PanelLook::of(look.dark, look.accent).fill, design::DPalette(look.dark, look.accent).card}) {
+    for (const QColor& ground : {card, design::over(fill, card), design::over(fill, design::over(shadow, card))})
+      text = design::readableOn(text, ground);
+  }
+  return text;
 }
 
 double DisplaySettings::previewScale(double fontScale) const {

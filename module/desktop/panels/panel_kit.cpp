@@ -68,17 +68,28 @@ PanelLook PanelLook::of(bool dark, const QColor& accent) {
   PanelLook l;
   l.dark = dark;
   l.accent = accent;
+  QColor muted;
   if (dark) {
     l.fill = QColor(0x1F, 0x25, 0x23);
     l.border = QColor(0x39, 0x42, 0x3E);
     l.text = Qt::white;
-    l.muted = QColor(255, 255, 255, 153);
+    muted = QColor(255, 255, 255, 153);
   } else {
     l.fill = QColor(0xFB, 0xF9, 0xF5);
     l.border = QColor(0xE3, 0xDE, 0xD4);
     l.text = QColor(0x2A, 0x2A, 0x2A);
-    l.muted = QColor(0x8A, 0x85, 0x78);
+    muted = QColor(0x8A, 0x85, 0x78);
   }
+  // The muted ink is hint and subtitle text: it lies on the panel, on its rows tinted with the theme
+  // colour and on a selected chip's tint, and reads on each of them at 4.5:1 (the light grey alone
+  // read at 3.5:1 on the panel itself).
+  const auto tint = [&](double alpha) {
+    QColor c = accent;
+    c.setAlphaF(float(alpha));
+    return design::over(c, l.fill);
+  };
+  l.muted = design::over(muted, l.fill);
+  for (const QColor& ground : {l.fill, tint(0.08), tint(dark ? 0.32 : 0.16)}) l.muted = design::readableOn(l.muted, ground);
   return l;
 }
 
@@ -479,7 +490,12 @@ void PanelChip::paintEvent(QPaintEvent*) {
   f.setPixelSize(qRound(look_.fontPx));
   f.setBold(t >= 0.5 && look_.boldWhenSelected);
   p.setFont(f);
-  const QColor tc = design::mixColor(look_.text, look_.selectedText, t);
+  // The label reads on the chip as drawn: its tint over the panel it lies on, the dark panel when
+  // the plain label is a light ink. Looks whose selected label is the raw theme colour read at 1.7:1
+  // on the gold tint (the display settings' chips at 2.8:1 in light).
+  const bool onDark = design::contrastRatio(look_.text, Qt::white) < design::contrastRatio(look_.text, Qt::black);
+  const QColor ground = PanelLook::of(onDark, look_.selectedBorder).fill;
+  const QColor tc = design::readableOn(design::mixColor(look_.text, look_.selectedText, t), design::over(fill, ground));
   const int textW = QFontMetrics(f).horizontalAdvance(text());
   const double glyphW = glyph_ ? look_.fontPx + 4 : 0;
   double x = (width() - textW - glyphW) / 2;

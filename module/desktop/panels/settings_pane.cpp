@@ -10,6 +10,7 @@
 #include "app/navigator.h"
 #include "core/utf8.h"
 #include "design/appearance_service.h"
+#include "design/palette.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -22,7 +23,6 @@ namespace {
 
 
 const QColor kSwitchRed{0xB0, 0x39, 0x2E};
-const QColor kGrey{0x8A, 0x85, 0x78};
 
 // A row that runs `tap` when clicked anywhere.
 class TapRow : public QWidget {
@@ -40,7 +40,7 @@ private:
 
 PanelChip::Look choiceLook(const PanelLook& l) {
   PanelChip::Look c;
-  c.text = kGrey;
+  c.text = l.muted;
   c.selectedText = l.text;
   c.border = l.border;
   c.selectedBorder = l.accent;
@@ -99,7 +99,7 @@ SettingsPane::SettingsPane(PanelServices services, std::function<void()> onBack,
   outer->setSpacing(6);
 
   auto* header = new QHBoxLayout;
-  back_ = new GlyphButton(PanelGlyph::Chevron, 17, kGrey, u("返回"));
+  back_ = new GlyphButton(PanelGlyph::Chevron, 17, look_.muted, u("返回"));
   back_->setObjectName(QStringLiteral("back"));
   connect(back_, &QAbstractButton::clicked, this, [this] {
     if (onBack_) onBack_();
@@ -184,7 +184,7 @@ SettingsPane::SettingsPane(PanelServices services, std::function<void()> onBack,
 
   divider();
   heading(u("截屏范围"));
-  auto* scopeHint = panelLabel(u("截屏记日记时默认抓哪一块；截屏面板里也能随时改这一次"), kGrey, 11.5);
+  auto* scopeHint = panelLabel(u("截屏记日记时默认抓哪一块；截屏面板里也能随时改这一次"), look_.muted, 11.5);
   hints_ << scopeHint;
   col->addWidget(scopeHint);
   auto* scopes = new QHBoxLayout;
@@ -264,7 +264,7 @@ QWidget* SettingsPane::switchRow(const QString& name, const QString& title, cons
   auto* text = new QVBoxLayout;
   text->setSpacing(2);
   out->title = panelLabel(title, look_.text, 13.5, true, 1);
-  out->hint = panelLabel(hint, kGrey, 11.5);
+  out->hint = panelLabel(hint, look_.muted, 11.5);
   text->addWidget(out->title);
   text->addWidget(out->hint);
   line->addLayout(text, 1);
@@ -293,11 +293,11 @@ QWidget* SettingsPane::linkRow(const QString& name, const QString& title, QLabel
   text->setSpacing(2);
   auto* t = panelLabel(title, look_.text, 13.5, true, 1);
   titles_ << t;
-  *subtitle = panelLabel(QString(), kGrey, 11.5);
+  *subtitle = panelLabel(QString(), look_.muted, 11.5);
   text->addWidget(t);
   text->addWidget(*subtitle);
   line->addLayout(text, 1);
-  *mark = new GlyphMark(PanelGlyph::Chevron, 14, kGrey);
+  *mark = new GlyphMark(PanelGlyph::Chevron, 14, look_.muted);
   line->addWidget(*mark, 0, Qt::AlignVCenter);
   return row;
 }
@@ -309,7 +309,7 @@ void SettingsPane::showEvent(QShowEvent* event) {
 
 void SettingsPane::refresh() {
   look_ = PanelLook::of(s_.dark(this), s_.accent(this));
-  back_->setGlyph(PanelGlyph::Chevron, look_.dark ? QColor(255, 255, 255, 179) : kGrey, 0.5);
+  back_->setGlyph(PanelGlyph::Chevron, look_.dark ? QColor(255, 255, 255, 179) : look_.muted, 0.5);
   for (QLabel* l : titles_) restyleLabel(l, look_.text, labelPx(l), true);
   for (SwitchRow& r : switches_) restyleLabel(r.title, look_.text, 13.5, true);
   for (FillBox* d : dividers_) d->setColour(look_.border);
@@ -333,9 +333,9 @@ void SettingsPane::refresh() {
   }
   const QString latest = s_.update && s_.update->latest() ? s_.update->latest()->version : QString();
   updateSub_->setText(updateText(latest));
-  restyleLabel(updateSub_, latest.isEmpty() ? kGrey : look_.accent, 11.5);
+  restyleLabel(updateSub_, latest.isEmpty() ? look_.muted : design::readableOn(look_.accent, look_.fill), 11.5);
   updateMark_->set(latest.isEmpty() ? PanelGlyph::Chevron : PanelGlyph::Refresh,
-                   latest.isEmpty() ? kGrey : look_.accent);
+                   latest.isEmpty() ? look_.muted : design::readableOn(look_.accent, look_.fill));
   hotkeySub_->setText(hotkeyText(s_.controller ? s_.controller->captureKey() : QString()));
 }
 

@@ -19,6 +19,7 @@
 #include "core/utf8.h"
 #include "design/brand_marks.h"
 #include "design/glass_panel.h"
+#include "design/readable_ink.h"
 #include "design/liquid_hover.h"
 #include "design/module_glyph.h"
 #include "design/palette.h"
@@ -229,11 +230,24 @@ private:
   ClickBox* remove_ = nullptr;
 };
 
+// The muted ink as text on the column. The column is frosted glass over the window's aura, both
+// tinted by the theme colour, so the ink (drawn faded before, 2.8:1 on the glass in light) reads on
+// the page and on the page under the theme's tints, as the selected row's label does.
+QColor mutedText(const Palette& pal) {
+  QColor text = pal.muted;
+  for (const double tint : {0.0, pal.dark ? 0.26 : 0.12, 0.18}) {
+    QColor t = pal.theme;
+    t.setAlphaF(float(tint));
+    text = design::readableOn(text, design::over(t, pal.bg));
+  }
+  return text;
+}
+
 // The small caps label of a section ("快捷", "导航").
 QWidget* sectionLabel(const QString& text, const Palette& pal) {
   auto* label = new ClickBox(
       [text, pal](QPainter& p, const QRectF& r) {
-        drawText(p, r.adjusted(4, 0, 0, 0), text, design::ts(alpha(pal.muted, 0.75), 10, 600, false, 2));
+        drawText(p, r.adjusted(4, 0, 0, 0), text, design::ts(mutedText(pal), 10, 600, false, 2));
       },
       nullptr);
   label->setFixedHeight(24);
@@ -616,7 +630,7 @@ QLayout* SideNav::buildShortcuts() {
   editToggle_ = new ClickBox(
       [editing, pal, ex](QPainter& p, const QRectF& r) {
         const QColor iconColour = editing ? pal.theme : alpha(pal.muted, 0.8);
-        const QColor textColour = editing ? pal.themeText() : alpha(pal.muted, 0.85);
+        const QColor textColour = editing ? pal.themeText() : mutedText(pal);
         const ShellIcon icon = editing ? ShellIcon::Tick : ShellIcon::Sliders;
         if (!ex) {
           paintShellIcon(p, icon, QRectF(r.center() - QPointF(6, 6), QSizeF(12, 12)), iconColour);
@@ -1017,24 +1031,29 @@ protected:
     if (!expanded_) {
       const QRectF mark(r.center() - QPointF(11, 11), QSizeF(22, 22));
       p.translate(mark.topLeft());
-      design::GlyphPainter{QStringLiteral("knot"), Qt::white}.paint(p, mark.size());
+      design::GlyphPainter{QStringLiteral("knot"),
+                          design::readableOnAll(Qt::white, {theme_, design::mixColor(theme_, secondary_, 0.85)}, 3)}
+          .paint(p, mark.size());
       return;
     }
+    // White on the card's gradient, or moved as far as it must to read on both of its ends (white
+    // read at 1.9:1 on the default gold).
+    const QColor ink = design::readableOnAll(Qt::white, {theme_, design::mixColor(theme_, secondary_, 0.85)});
     const QRectF plate(12, 11, 30, 30);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 56));
     p.drawRoundedRect(plate, 9, 9);
     p.save();
     p.translate(plate.center() - QPointF(9, 9));
-    design::GlyphPainter{QStringLiteral("knot"), Qt::white}.paint(p, QSizeF(18, 18));
+    design::GlyphPainter{QStringLiteral("knot"), ink}.paint(p, QSizeF(18, 18));
     p.restore();
     drawText(p, QRectF(plate.right() + 9, plate.top(), r.width() - plate.right() - 9 - 10 - 19, 30),
-             u("江湖笺匣"), design::ts(Qt::white, 13.5, 800, false, 0.4));
+             u("江湖笺匣"), design::ts(ink, 13.5, 800, false, 0.4));
     paintShellIcon(p, ShellIcon::Chevron, QRectF(r.width() - 10 - 17, plate.center().y() - 8.5, 17, 17),
-                   QColor(255, 255, 255, 230));
-    QFont f = design::ts(QColor(255, 255, 255, 224), 10.5, 400, false, 0, 1.35).font();
+                   ink);
+    QFont f = design::ts(ink, 10.5, 400, false, 0, 1.35).font();
     p.setFont(f);
-    p.setPen(QColor(255, 255, 255, 224));
+    p.setPen(ink);
     p.drawText(QRectF(12, plate.bottom() + 8, r.width() - 22, r.height() - plate.bottom() - 8 - 11),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, u("想问就问，不问也在"));
   }

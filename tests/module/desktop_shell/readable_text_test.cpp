@@ -7,6 +7,7 @@
 #include "design/appearance_page.h"
 #include "design/appearance_service.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/panels/panel_kit.h"
 #include "desktop/shell/desktop_full_shell_state.h"
@@ -69,6 +70,16 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   pairs << Pair{"selected display-settings chip", halvo::desktop::DisplaySettings::selectedChipText(panel),
                 over(alpha(theme, dark ? 0.28 : 0.14), panel.fill)};
   pairs << Pair{"display-settings chip", panel.text, panel.fill};
+  // The selected chip's tint lies over its own accent shadow, on the dialog's card.
+  for (const QColor& card : {panel.fill, pal.card})
+    pairs << Pair{"selected display-settings chip over its shadow",
+                  halvo::desktop::DisplaySettings::selectedChipText(panel),
+                  over(alpha(theme, dark ? 0.28 : 0.14), over(alpha(theme, 0.26), card))};
+  // The panels' hint and subtitle text: on the panel, a theme-tinted row and a selected chip.
+  pairs << Pair{"panel hint text", panel.muted, panel.fill};
+  pairs << Pair{"panel hint text on a tinted row", panel.muted, over(alpha(theme, 0.08), panel.fill)};
+  pairs << Pair{"panel hint text on a selected chip", panel.muted,
+                over(alpha(theme, dark ? 0.32 : 0.16), panel.fill)};
   return pairs;
 }
 
@@ -112,6 +123,33 @@ TEST(ReadableText, TheThemeColourIsMovedOnlyWhereItDoesNotRead) {
   // The measure itself: black on white is 21, a colour on itself 1.
   EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
   EXPECT_NEAR(contrastRatio(QColor(0x3E, 0x5C, 0x86), QColor(0x3E, 0x5C, 0x86)), 1.0, 1e-9);
+}
+
+// White on a gradient of the theme colour (the side column's 江湖笺匣 card, the dock's pill, the
+// display settings' 完成) reads on both of its ends wherever white or black can; where neither
+// can (a dark colour running into a light one), it reads no worse than the better of the two.
+TEST(ReadableText, TextOnAThemeGradientReadsOnBothEnds) {
+  const QColor secondary = halvo::design::hexColor(QStringLiteral("#C8A063"));
+  const auto worst = [](const QColor& text, const QList<QColor>& grounds) {
+    double least = 21;
+    for (const QColor& g : grounds) least = std::min(least, contrastRatio(text, g));
+    return least;
+  };
+  for (const QColor& theme : themeColours() << halvo::design::hexColor(QStringLiteral("#B0392E"))) {
+    const QList<QColor> ends{theme, halvo::design::mixColor(theme, secondary, 0.85)};
+    const QColor ink = halvo::design::readableOnAll(Qt::white, ends);
+    const double reachable = std::max(worst(Qt::white, ends), worst(Qt::black, ends));
+    EXPECT_GE(worst(ink, ends) + 1e-9, std::min(kBodyText, reachable))
+        << "theme " << halvo::design::colorToHex(theme).toStdString() << ": "
+        << halvo::design::colorToHex(ink).toStdString();
+    // White is kept where it reads.
+    if (worst(Qt::white, ends) >= kBodyText) EXPECT_EQ(ink, QColor(Qt::white));
+  }
+  // The default gold: white read at 1.9:1 there.
+  const QColor gold = halvo::design::hexColor(QStringLiteral("#D9A441"));
+  EXPECT_LT(contrastRatio(Qt::white, gold), 2.5);
+  EXPECT_GE(contrastRatio(halvo::design::readableOnAll(Qt::white, {gold, halvo::design::mixColor(gold, secondary, 0.85)}), gold),
+            kBodyText);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "design/liquid_hover.h"
 #include "design/motion.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/coach/guide_keys.h"
@@ -261,15 +262,18 @@ void DesktopDock::paintEvent(QPaintEvent*) {
     g.setColorAt(1, design::mixColor(theme, secondary, 0.85));
     p.setBrush(g);
     p.drawRoundedRect(r, kPillHeight / 2.0, kPillHeight / 2.0);
+    // White on the pill's gradient, or moved as far as it must to read on both of its ends (white
+    // read at 1.7:1 on the default gold).
+    const QColor ink = design::readableOnAll(Qt::white, {theme, design::mixColor(theme, secondary, 0.85)});
     p.save();
     p.translate(r.left() + 12, r.center().y() - 8.5);
-    GlazePainter{GlyphId::jianxia, QColor(255, 255, 255), true, false, dark}.paint(p, 17);
+    GlazePainter{GlyphId::jianxia, ink, true, false, dark}.paint(p, 17);
     p.restore();
     QFont f = font();
     f.setPixelSize(13);
     f.setBold(true);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(ink);
     p.drawText(r.adjusted(34, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("江湖笺匣"));
     p.restore();
   }
