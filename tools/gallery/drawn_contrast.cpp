@@ -30,7 +30,8 @@ bool isPictograph(const QString& text) {
 }
 
 int distance(QRgb a, QRgb b) {
-  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+  return std::max(
+      {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 QRgb overRgb(const QColor& top, QRgb ground) { return design::over(top, QColor::fromRgb(ground)).rgb(); }
@@ -85,12 +86,12 @@ struct QtText {
 QString pictureText(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
     const QByteArray name = w->metaObject()->className();
-    if (name == "halvo::design::LetterSeal" || name == "halvo::design::WaxSeal" || name == "halvo::design::WaxDisk")
+    if (name == "halvo::design::LetterSeal" || name == "halvo::design::WaxSeal" ||
+        name == "halvo::design::WaxDisk")
       return QStringLiteral("letter embossed on a wax seal");
   }
   return {};
 }
-
 
 }  // namespace
 
@@ -129,7 +130,8 @@ TextReading readBox(const QImage& drawn, const QImage& behind, const QRect& box,
   if (r.inPen) {
     for (const Pixel& p : glyph) {
       const QRgb ink = overRgb(pen, p.ground);
-      ratios.append({design::contrastRatio(QColor::fromRgb(ink), QColor::fromRgb(p.ground)), {ink, p.ground, 0}});
+      ratios.append(
+          {design::contrastRatio(QColor::fromRgb(ink), QColor::fromRgb(p.ground)), {ink, p.ground, 0}});
     }
   } else {
     // Not in its pen's colour (a gradient, a layer over it): the pixels that moved most, as drawn.
@@ -161,9 +163,12 @@ QList<TextReading> readTexts(QWidget* window, int* elsewhere, QImage* picture) {
   // sees it (or it lies in a picture).
   const auto qtOwn = [](const QWidget* w) { return w->metaObject()->className()[0] == 'Q'; };
   for (auto* l : window->findChildren<QLabel*>()) {
-    if (!qtOwn(l) || !shown(l) || drawers.contains(l) || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
+    if (!qtOwn(l) || !shown(l) || drawers.contains(l) || l->text().isEmpty() ||
+        l->textFormat() == Qt::RichText)
+      continue;
     const QRect area = l->contentsRect();
-    qtTexts.append({l, l->text(), at(l, l->wordWrap() ? area : lineBox(l->font(), l->text(), area, l->alignment())),
+    qtTexts.append({l, l->text(),
+                    at(l, l->wordWrap() ? area : lineBox(l->font(), l->text(), area, l->alignment())),
                     l->font(), l->palette().color(l->foregroundRole())});
   }
   for (auto* b : window->findChildren<QAbstractButton*>()) {

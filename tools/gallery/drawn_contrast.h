@@ -33,7 +33,7 @@ struct TextReading {
   double ratio = 0;
   double needed = 4.5;
   bool inPen = false;  // its cores were found by the colour it was drawn in
-  QString exempt;  // why the text is held to no bound; empty when it is
+  QString exempt;      // why the text is held to no bound; empty when it is
   bool readable() const { return !exempt.isEmpty() || ratio + kSlack >= needed; }
   // Antialiasing may leave a thin glyph's core a shade off its colour.
   static constexpr double kSlack = 0.15;

@@ -19,11 +19,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPainter>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QMap>
+#include <QPainter>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
       if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) knownLows << line;
   }
   int known = 0;
-  int measured = 0;    // texts found on the pictures
-  int inPictures = 0;  // texts drawn into other pictures meanwhile (not measured there)
+  int measured = 0;           // texts found on the pictures
+  int inPictures = 0;         // texts drawn into other pictures meanwhile (not measured there)
   QMap<QString, int> exempt;  // texts held to no bound, by reason
   QList<gallery::Entry> all;
   if (contrastThemes.isEmpty()) {
@@ -321,9 +321,9 @@ int main(int argc, char** argv) {
           ++unreadable;
           lows << r.box;
           std::fprintf(stderr, "gallery: %s with %s: \"%s\" (%s) %.2f:1 (%s on %s, needs %.1f:1) at %d,%d\n",
-                       qPrintable(stem), qPrintable(e.themeColor), qPrintable(r.text.left(24)), qPrintable(r.view),
-                       r.ratio, qPrintable(r.ink.name()), qPrintable(r.ground.name()), r.needed, r.box.x(),
-                       r.box.y());
+                       qPrintable(stem), qPrintable(e.themeColor), qPrintable(r.text.left(24)),
+                       qPrintable(r.view), r.ratio, qPrintable(r.ink.name()), qPrintable(r.ground.name()),
+                       r.needed, r.box.x(), r.box.y());
         }
         inPictures += elsewhere;
         if (!lows.isEmpty()) {
@@ -332,7 +332,9 @@ int main(int argc, char** argv) {
           marks.setPen(QPen(Qt::red, 1));
           for (const QRect& box : lows) marks.drawRect(box.adjusted(-1, -1, 0, 0));
           marks.end();
-          picture.save(QDir(outDir).filePath(QStringLiteral("%1-%2-contrast.png").arg(stem, e.themeColor.mid(1))), "PNG");
+          picture.save(
+              QDir(outDir).filePath(QStringLiteral("%1-%2-contrast.png").arg(stem, e.themeColor.mid(1))),
+              "PNG");
         }
         continue;
       }
@@ -372,14 +374,17 @@ int main(int argc, char** argv) {
   }
   if (!contrastThemes.isEmpty()) {
     QStringList reasons;
-    for (auto it = exempt.cbegin(); it != exempt.cend(); ++it) reasons << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
-    std::printf("gallery: %d texts measured, %d below their bound (%d more known and listed); held to no bound: %s; "
-                "%d drawn into pictures of texts' own that the probe could not place, not measured\n",
-                measured, unreadable, known, reasons.isEmpty() ? "none" : qPrintable(reasons.join(QStringLiteral(", "))),
-                inPictures);
+    for (auto it = exempt.cbegin(); it != exempt.cend(); ++it)
+      reasons << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+    std::printf(
+        "gallery: %d texts measured, %d below their bound (%d more known and listed); held to no bound: %s; "
+        "%d drawn into pictures of texts' own that the probe could not place, not measured\n",
+        measured, unreadable, known,
+        reasons.isEmpty() ? "none" : qPrintable(reasons.join(QStringLiteral(", "))), inPictures);
     // The measure needs the module's text calls wrapped (a module linked as a shared library is not).
     if (measured == 0) {
-      std::fprintf(stderr, "gallery: no text was seen drawn; the contrast measure cannot work in this build\n");
+      std::fprintf(stderr,
+                   "gallery: no text was seen drawn; the contrast measure cannot work in this build\n");
       return 1;
     }
     if (unreadable > 0)

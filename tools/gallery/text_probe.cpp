@@ -26,7 +26,8 @@ bool see(QPainter* p, const QString& text, const QRectF& local) {
   const QPaintEngine* engine = p->paintEngine();
   // A widget's painter opened under render() names the widget as its device.
   QWidget* widget = nullptr;
-  if (QPaintDevice* d = p->device(); d && d->devType() == QInternal::Widget) widget = static_cast<QWidget*>(d);
+  if (QPaintDevice* d = p->device(); d && d->devType() == QInternal::Widget)
+    widget = static_cast<QWidget*>(d);
   QRectF box;
   if (engine && engine->paintDevice() == gProbe->target) {
     box = p->deviceTransform().mapRect(local);
@@ -104,37 +105,40 @@ using halvo::gallery::unseen;
 extern "C" {
 void __real__ZN8QPainter8drawTextERK7QPointFRK7QString(QPainter*, const QPointF&, const QString&);
 void __real__ZN8QPainter8drawTextERK7QPointFRK7QStringii(QPainter*, const QPointF&, const QString&, int, int);
-void __real__ZN8QPainter8drawTextERK6QRectFiRK7QStringPS0_(QPainter*, const QRectF&, int, const QString&, QRectF*);
-void __real__ZN8QPainter8drawTextERK5QRectiRK7QStringPS0_(QPainter*, const QRect&, int, const QString&, QRect*);
+void __real__ZN8QPainter8drawTextERK6QRectFiRK7QStringPS0_(QPainter*, const QRectF&, int, const QString&,
+                                                           QRectF*);
+void __real__ZN8QPainter8drawTextERK5QRectiRK7QStringPS0_(QPainter*, const QRect&, int, const QString&,
+                                                          QRect*);
 void __real__ZN8QPainter8drawTextERK6QRectFRK7QStringRK11QTextOption(QPainter*, const QRectF&, const QString&,
-                                                                   const QTextOption&);
-void __real__ZN8QPainter14drawStaticTextERK7QPointFRK11QStaticText(QPainter*, const QPointF&, const QStaticText&);
+                                                                     const QTextOption&);
+void __real__ZN8QPainter14drawStaticTextERK7QPointFRK11QStaticText(QPainter*, const QPointF&,
+                                                                   const QStaticText&);
 
 void __wrap__ZN8QPainter8drawTextERK7QPointFRK7QString(QPainter* p, const QPointF& at, const QString& s) {
   const auto draw = [&] { __real__ZN8QPainter8drawTextERK7QPointFRK7QString(p, at, s); };
   see(p, s, lineAt(p->font(), at, s)) ? unseen(p, draw) : draw();
 }
 
-void __wrap__ZN8QPainter8drawTextERK7QPointFRK7QStringii(QPainter* p, const QPointF& at, const QString& s, int tf,
-                                                         int padding) {
+void __wrap__ZN8QPainter8drawTextERK7QPointFRK7QStringii(QPainter* p, const QPointF& at, const QString& s,
+                                                         int tf, int padding) {
   const auto draw = [&] { __real__ZN8QPainter8drawTextERK7QPointFRK7QStringii(p, at, s, tf, padding); };
   see(p, s, lineAt(p->font(), at, s)) ? unseen(p, draw) : draw();
 }
 
-void __wrap__ZN8QPainter8drawTextERK6QRectFiRK7QStringPS0_(QPainter* p, const QRectF& r, int flags, const QString& s,
-                                                           QRectF* br) {
+void __wrap__ZN8QPainter8drawTextERK6QRectFiRK7QStringPS0_(QPainter* p, const QRectF& r, int flags,
+                                                           const QString& s, QRectF* br) {
   const auto draw = [&] { __real__ZN8QPainter8drawTextERK6QRectFiRK7QStringPS0_(p, r, flags, s, br); };
   see(p, s, boxIn(p->font(), r, flags, s)) ? unseen(p, draw) : draw();
 }
 
-void __wrap__ZN8QPainter8drawTextERK5QRectiRK7QStringPS0_(QPainter* p, const QRect& r, int flags, const QString& s,
-                                                          QRect* br) {
+void __wrap__ZN8QPainter8drawTextERK5QRectiRK7QStringPS0_(QPainter* p, const QRect& r, int flags,
+                                                          const QString& s, QRect* br) {
   const auto draw = [&] { __real__ZN8QPainter8drawTextERK5QRectiRK7QStringPS0_(p, r, flags, s, br); };
   see(p, s, boxIn(p->font(), QRectF(r), flags, s)) ? unseen(p, draw) : draw();
 }
 
-void __wrap__ZN8QPainter8drawTextERK6QRectFRK7QStringRK11QTextOption(QPainter* p, const QRectF& r, const QString& s,
-                                                                     const QTextOption& o) {
+void __wrap__ZN8QPainter8drawTextERK6QRectFRK7QStringRK11QTextOption(QPainter* p, const QRectF& r,
+                                                                     const QString& s, const QTextOption& o) {
   const auto draw = [&] { __real__ZN8QPainter8drawTextERK6QRectFRK7QStringRK11QTextOption(p, r, s, o); };
   const int flags = int(o.alignment()) | (o.wrapMode() == QTextOption::NoWrap ? 0 : int(Qt::TextWordWrap));
   see(p, s, boxIn(p->font(), r, flags, s)) ? unseen(p, draw) : draw();

@@ -20,7 +20,7 @@ struct DrawnText {
   QString text;
   QRectF box;  // in the picture (the window's coordinates)
   QFont font;
-  QColor pen;  // with the painter's opacity in its alpha
+  QColor pen;                // with the painter's opacity in its alpha
   QPointer<QWidget> widget;  // the widget whose paint drew it
 };
 

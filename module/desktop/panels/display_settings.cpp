@@ -17,9 +17,9 @@
 #include "design/font_fallbacks.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
-#include "design/readable_ink.h"
 #include "design/liquid_hover.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_constants.h"
@@ -148,8 +148,10 @@ QColor DisplaySettings::selectedChipText(const PanelLook& look) {
   QColor shadow = look.accent;
   shadow.setAlphaF(0.26f);
   QColor text = look.accent;
-  for (const QColor& card : {PanelLook::of(look.dark, look.accent).fill, design::DPalette(look.dark, look.accent).card}) {
-    for (const QColor& ground : {card, design::over(fill, card), design::over(fill, design::over(shadow, card))})
+  for (const QColor& card :
+       {PanelLook::of(look.dark, look.accent).fill, design::DPalette(look.dark, look.accent).card}) {
+    for (const QColor& ground :
+         {card, design::over(fill, card), design::over(fill, design::over(shadow, card))})
       text = design::readableOn(text, ground);
   }
   return text;

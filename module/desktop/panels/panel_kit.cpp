@@ -89,7 +89,8 @@ PanelLook PanelLook::of(bool dark, const QColor& accent) {
     return design::over(c, l.fill);
   };
   l.muted = design::over(muted, l.fill);
-  for (const QColor& ground : {l.fill, tint(0.08), tint(dark ? 0.32 : 0.16)}) l.muted = design::readableOn(l.muted, ground);
+  for (const QColor& ground : {l.fill, tint(0.08), tint(dark ? 0.32 : 0.16)})
+    l.muted = design::readableOn(l.muted, ground);
   return l;
 }
 
@@ -493,9 +494,11 @@ void PanelChip::paintEvent(QPaintEvent*) {
   // The label reads on the chip as drawn: its tint over the panel it lies on, the dark panel when
   // the plain label is a light ink. Looks whose selected label is the raw theme colour read at 1.7:1
   // on the gold tint (the display settings' chips at 2.8:1 in light).
-  const bool onDark = design::contrastRatio(look_.text, Qt::white) < design::contrastRatio(look_.text, Qt::black);
+  const bool onDark =
+      design::contrastRatio(look_.text, Qt::white) < design::contrastRatio(look_.text, Qt::black);
   const QColor ground = PanelLook::of(onDark, look_.selectedBorder).fill;
-  const QColor tc = design::readableOn(design::mixColor(look_.text, look_.selectedText, t), design::over(fill, ground));
+  const QColor tc =
+      design::readableOn(design::mixColor(look_.text, look_.selectedText, t), design::over(fill, ground));
   const int textW = QFontMetrics(f).horizontalAdvance(text());
   const double glyphW = glyph_ ? look_.fontPx + 4 : 0;
   double x = (width() - textW - glyphW) / 2;

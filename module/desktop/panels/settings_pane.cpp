@@ -21,7 +21,6 @@ namespace halvo::desktop {
 
 namespace {
 
-
 const QColor kSwitchRed{0xB0, 0x39, 0x2E};
 
 // A row that runs `tap` when clicked anywhere.
@@ -333,7 +332,8 @@ void SettingsPane::refresh() {
   }
   const QString latest = s_.update && s_.update->latest() ? s_.update->latest()->version : QString();
   updateSub_->setText(updateText(latest));
-  restyleLabel(updateSub_, latest.isEmpty() ? look_.muted : design::readableOn(look_.accent, look_.fill), 11.5);
+  restyleLabel(updateSub_, latest.isEmpty() ? look_.muted : design::readableOn(look_.accent, look_.fill),
+               11.5);
   updateMark_->set(latest.isEmpty() ? PanelGlyph::Chevron : PanelGlyph::Refresh,
                    latest.isEmpty() ? look_.muted : design::readableOn(look_.accent, look_.fill));
   hotkeySub_->setText(hotkeyText(s_.controller ? s_.controller->captureKey() : QString()));

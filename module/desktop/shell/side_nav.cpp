@@ -19,10 +19,10 @@
 #include "core/utf8.h"
 #include "design/brand_marks.h"
 #include "design/glass_panel.h"
-#include "design/readable_ink.h"
 #include "design/liquid_hover.h"
 #include "design/module_glyph.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "design/surface_effect.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
@@ -1031,8 +1031,9 @@ protected:
     if (!expanded_) {
       const QRectF mark(r.center() - QPointF(11, 11), QSizeF(22, 22));
       p.translate(mark.topLeft());
-      design::GlyphPainter{QStringLiteral("knot"),
-                          design::readableOnAll(Qt::white, {theme_, design::mixColor(theme_, secondary_, 0.85)}, 3)}
+      design::GlyphPainter{
+          QStringLiteral("knot"),
+          design::readableOnAll(Qt::white, {theme_, design::mixColor(theme_, secondary_, 0.85)}, 3)}
           .paint(p, mark.size());
       return;
     }
@@ -1049,8 +1050,7 @@ protected:
     p.restore();
     drawText(p, QRectF(plate.right() + 9, plate.top(), r.width() - plate.right() - 9 - 10 - 19, 30),
              u("江湖笺匣"), design::ts(ink, 13.5, 800, false, 0.4));
-    paintShellIcon(p, ShellIcon::Chevron, QRectF(r.width() - 10 - 17, plate.center().y() - 8.5, 17, 17),
-                   ink);
+    paintShellIcon(p, ShellIcon::Chevron, QRectF(r.width() - 10 - 17, plate.center().y() - 8.5, 17, 17), ink);
     QFont f = design::ts(ink, 10.5, 400, false, 0, 1.35).font();
     p.setFont(f);
     p.setPen(ink);

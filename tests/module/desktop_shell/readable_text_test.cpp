@@ -148,7 +148,9 @@ TEST(ReadableText, TextOnAThemeGradientReadsOnBothEnds) {
   // The default gold: white read at 1.9:1 there.
   const QColor gold = halvo::design::hexColor(QStringLiteral("#D9A441"));
   EXPECT_LT(contrastRatio(Qt::white, gold), 2.5);
-  EXPECT_GE(contrastRatio(halvo::design::readableOnAll(Qt::white, {gold, halvo::design::mixColor(gold, secondary, 0.85)}), gold),
+  EXPECT_GE(contrastRatio(halvo::design::readableOnAll(
+                              Qt::white, {gold, halvo::design::mixColor(gold, secondary, 0.85)}),
+                          gold),
             kBodyText);
 }
 
