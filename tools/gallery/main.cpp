@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
@@ -293,7 +294,11 @@ int main(int argc, char** argv) {
         QList<gallery::TextReading> readings = gallery::readTexts(&window, &elsewhere, &picture);
         const auto lowKey = [&](const gallery::TextReading& r) -> QString {
           if (r.readable()) return {};
-          return QStringLiteral("%1\t%2\t%3").arg(stem, e.themeColor, r.text.left(24).simplified());
+          // Numbers are left out: a count or a date in a text changes from day to day.
+          static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+          QString text = r.text.left(24).simplified();
+          text.replace(digits, QStringLiteral("#"));
+          return QStringLiteral("%1\t%2\t%3").arg(stem, e.themeColor, text);
         };
         const auto unlisted = [&] {
           return std::any_of(readings.begin(), readings.end(), [&](const gallery::TextReading& r) {

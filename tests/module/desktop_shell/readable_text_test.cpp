@@ -135,7 +135,10 @@ TEST(ReadableText, TextOnAThemeGradientReadsOnBothEnds) {
     for (const QColor& g : grounds) least = std::min(least, contrastRatio(text, g));
     return least;
   };
-  for (const QColor& theme : themeColours() << halvo::design::hexColor(QStringLiteral("#B0392E"))) {
+  // The gallery's and the appearance's default (朱砂) runs from a dark red into the light gold.
+  QList<QColor> themes = themeColours();
+  themes << halvo::design::hexColor(QStringLiteral("#B0392E"));
+  for (const QColor& theme : themes) {
     const QList<QColor> ends{theme, halvo::design::mixColor(theme, secondary, 0.85)};
     const QColor ink = halvo::design::readableOnAll(Qt::white, ends);
     const double reachable = std::max(worst(Qt::white, ends), worst(Qt::black, ends));
