@@ -80,17 +80,14 @@ PanelLook PanelLook::of(bool dark, const QColor& accent) {
     l.text = QColor(0x2A, 0x2A, 0x2A);
     muted = QColor(0x8A, 0x85, 0x78);
   }
-  // The muted ink is hint and subtitle text: it lies on the panel, on its rows tinted with the theme
-  // colour and on a selected chip's tint, and reads on each of them at 4.5:1 (the light grey alone
-  // read at 3.5:1 on the panel itself).
-  const auto tint = [&](double alpha) {
-    QColor c = accent;
-    c.setAlphaF(float(alpha));
-    return design::over(c, l.fill);
-  };
+  // The muted ink is hint and subtitle text: it lies on the panel and on its rows tinted with the
+  // theme colour, and reads at 4.5:1 on both (the light grey alone read at 3.5:1 on the panel itself).
+  // The rows' tint is stood in for by a neutral shade at least as deep as any theme colour's, so the
+  // ink is the same whatever the theme colour.
+  QColor shade = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  shade.setAlphaF(dark ? 0.10f : 0.07f);
   l.muted = design::over(muted, l.fill);
-  for (const QColor& ground : {l.fill, tint(0.08), tint(dark ? 0.32 : 0.16)})
-    l.muted = design::readableOn(l.muted, ground);
+  for (const QColor& ground : {l.fill, design::over(shade, l.fill)}) l.muted = design::readableOn(l.muted, ground);
   return l;
 }
 

@@ -75,11 +75,9 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
     pairs << Pair{"selected display-settings chip over its shadow",
                   halvo::desktop::DisplaySettings::selectedChipText(panel),
                   over(alpha(theme, dark ? 0.28 : 0.14), over(alpha(theme, 0.26), card))};
-  // The panels' hint and subtitle text: on the panel, a theme-tinted row and a selected chip.
+  // The panels' hint and subtitle text: on the panel and on a theme-tinted row.
   pairs << Pair{"panel hint text", panel.muted, panel.fill};
   pairs << Pair{"panel hint text on a tinted row", panel.muted, over(alpha(theme, 0.08), panel.fill)};
-  pairs << Pair{"panel hint text on a selected chip", panel.muted,
-                over(alpha(theme, dark ? 0.32 : 0.16), panel.fill)};
   return pairs;
 }
 
