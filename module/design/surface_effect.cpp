@@ -34,6 +34,18 @@ bool movesOrShows(QEvent::Type type) {
   }
 }
 
+// The part of `w` its ancestors up to its window leave shown, in its own coordinates (what
+// lies over it is not taken out: an opaque child still shows what it covers).
+QRect shownPart(const QWidget* w) {
+  QRect part = w->rect();
+  QPoint origin;  // of the ancestor reached, in w's coordinates
+  for (const QWidget* a = w; a->parentWidget() && !a->isWindow(); a = a->parentWidget()) {
+    origin -= a->pos();
+    part &= QRect(origin, a->parentWidget()->size());
+  }
+  return part;
+}
+
 // Paints the shadows of one surface from an ancestor that has room for them, with the
 // surface's own rounded box cut out (it lies over the branch that holds the surface).
 class ShadowLayer : public QWidget {
@@ -329,8 +341,33 @@ void SurfaceEffect::draw(QPainter* painter) {
   // Only while the widget is shown: updates of a widget not shown (a window rendered before it is
   // ever shown, a page hidden) are dropped without a word to the source, so a picture kept then
   // could show what it no longer is.
-  const auto* widget = qobject_cast<const QWidget*>(parent());
+  auto* widget = qobject_cast<QWidget*>(parent());
   const bool keep = widget && widget->isVisible();
+  // A surface far larger than what is seen of it (a card holding a long text in a scrolling
+  // page) goes through a picture of the part that shows, with an eighth more on each side for a
+  // press's scale, made for each paint: a picture of the whole of it (a diary entry of 2,500
+  // lines: 900 x 90,000 pixels) took the window's thread seconds as the page faded in.
+  if (keep) {
+    const QRect whole = widget->rect();
+    QRect seen = shownPart(widget);
+    if (!seen.isEmpty() &&
+        qint64(seen.width()) * seen.height() * 2 < qint64(whole.width()) * whole.height()) {
+      seen =
+          seen.adjusted(-seen.width() / 8, -seen.height() / 8, seen.width() / 8, seen.height() / 8) & whole;
+      QPixmap part(seen.size() * dpr);
+      part.setDevicePixelRatio(dpr);
+      part.fill(Qt::transparent);
+      // Qt paints the widget without this effect while the effect draws it.
+      widget->render(&part, QPoint(), QRegion(seen), QWidget::DrawChildren);
+      ++picturesTaken_;
+      picturePixels_ += qint64(seen.width()) * seen.height();
+      kept_ = QPixmap();
+      painter->setRenderHint(QPainter::SmoothPixmapTransform, std::abs(scale_ - 1) >= kSharpScale);
+      painter->drawPixmap(seen.topLeft(), part);
+      painter->restore();
+      return;
+    }
+  }
   const bool current =
       keep && !kept_.isNull() && !kept_.isDetached() && keptBounds_ == bounds && keptDpr_ == dpr;
   if (!current) {
@@ -338,6 +375,8 @@ void SurfaceEffect::draw(QPainter* painter) {
     keptBounds_ = bounds;
     keptDpr_ = dpr;
     ++picturesTaken_;
+    picturePixels_ +=
+        qint64(kept_.deviceIndependentSize().width()) * qint64(kept_.deviceIndependentSize().height());
     if (!keep) {
       const QPixmap once = kept_;
       kept_ = QPixmap();

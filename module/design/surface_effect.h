@@ -51,8 +51,10 @@ public:
   const QMarginsF& boxMargins() const { return boxMargins_; }
 
   QRectF boundingRectFor(const QRectF& rect) const override;
-  // Pictures of the content taken so far (for tests: a kept picture takes none).
+  // Pictures of the content taken so far (for tests: a kept picture takes none), and their
+  // pixels (logical).
   int picturesTaken() const { return picturesTaken_; }
+  qint64 picturePixels() const { return picturePixels_; }
 
 protected:
   void draw(QPainter* painter) override;
@@ -84,6 +86,7 @@ private:
   qreal keptDpr_ = 0;
   bool watching_ = false;
   int picturesTaken_ = 0;
+  qint64 picturePixels_ = 0;
 };
 
 // Paints, beneath the host's children, the shadows of the resting surfaces handed to `host`

@@ -3,6 +3,10 @@
 // the background keeps every word; a to-do given two steps with one ticked, and found as it was
 // left when it is opened again. The pages are reached with the quick switcher
 // (Ctrl+K); what was sent is read from the stand-in's request log and its data.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -389,6 +393,77 @@ TEST_F(RecordsEndToEnd, ADiaryNamingLocalPicturesOpensNoFile) {
   pause(500);
   keep(shot(w->rect), "e2e_diary_local_3_scrolled");
   EXPECT_EQ(watch.seen(), QStringList()) << "the program opened a file the entry names";
+}
+
+// The processor time the program's window thread (its main thread) has used, in clock ticks.
+qint64 windowThreadTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  // The fields after the command's closing parenthesis: state is the first, utime the 12th.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// A diary entry of 2,500 e-mail addresses (a pasted list): the real program opens it as the text
+// it is, no address made a link (nothing coloured in the body), and the window's thread spends a
+// bounded share of processor time on it, counted in clock ticks from /proc (its own time,
+// whatever the machine's load): 2.7 to 4 s when the card holding the body was drawn through one
+// picture of its whole 90,000 pixels' height as the page faded in, 0.3 s since.
+TEST_F(RecordsEndToEnd, ADiaryOfManyAddressesOpensAsText) {
+  QString content = QStringLiteral("# 通讯录\n\n");
+  for (int i = 0; i < 2500; ++i) content += QStringLiteral("friend%1@example.com\n").arg(i);
+  const QJsonObject seeded =
+      standinPost(QStringLiteral("/diary_v2/submit"),
+                  QJsonObject{{QStringLiteral("moru_id"), moruId}, {QStringLiteral("content"), content}});
+  ASSERT_EQ(seeded.value(QStringLiteral("code")).toInt(-1), 0)
+      << QJsonDocument(seeded).toJson().toStdString();
+
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  const QPoint page = w->rect.topLeft();
+  openModule(QStringLiteral("diary"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/list")) > 0; }, 10000));
+  pause(1500);
+  const QImage list = keep(shot(w->rect), "e2e_diary_addresses_1_list");
+  const qint64 before = windowThreadTicks(desk->processId());
+  ASSERT_GE(before, 0);
+  click(page + QPoint(736, 707));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/detail")) >= 1; }, 10000))
+      << "the entry did not open";
+  // Until the entry's page is on the screen and has stayed the same for a while.
+  ASSERT_TRUE(waitUntil([&] { return changedShare(list, shot(w->rect)) > 0.05; }, 20000)) << "no entry page";
+  QImage last = shot(w->rect);
+  for (int same = 0, turns = 0; same < 3 && turns < 60; ++turns) {
+    pause(300);
+    const QImage now = shot(w->rect);
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  const qint64 opened = windowThreadTicks(desk->processId()) - before;
+  const QImage detail = keep(last, "e2e_diary_addresses_2_detail");
+  // Scrolled a few screens down: still the addresses as typed.
+  move(page + QPoint(745, 450));
+  for (int i = 0; i < 10; ++i) {
+    click(page + QPoint(745, 450), 5);
+    pause(100);
+  }
+  pause(800);
+  const QImage scrolled = keep(shot(w->rect), "e2e_diary_addresses_3_scrolled");
+  EXPECT_NE(scrolled, detail) << "the page did not scroll";
+  std::printf("the window's thread used %lld clock ticks (of %ld a second) to open the entry\n",
+              static_cast<long long>(opened), sysconf(_SC_CLK_TCK));
+  EXPECT_LT(opened, sysconf(_SC_CLK_TCK)) << "the window's thread was busy opening the entry";
+  // The body's text is ink, a grey; links are drawn in the accent. Below the page's header and
+  // left of the entry's date, the body holds no coloured pixel.
+  int coloured = 0;
+  for (const QImage& image : {detail, scrolled})
+    for (int y = 200; y < 760; y += 2)
+      for (int x = 300; x < 1100; x += 2) {
+        const QColor c = image.pixelColor(x, y);
+        coloured += c.hsvSaturation() > 120 && c.value() < 230;
+      }
+  EXPECT_LT(coloured, 20) << "addresses drawn as links";
 }
 
 }  // namespace

@@ -702,6 +702,45 @@ TEST_F(PaperControlsTest, ACardWithAShadowRepaintsOnlyWhatChanged) {
   EXPECT_TRUE(near(onScreen(a, QPoint(50, 50)), a->fill));
 }
 
+// A card far taller than the page that shows it (a diary entry of thousands of lines in a
+// scrolling page), faded as a page coming in is faded: each picture it is drawn through holds the
+// part that shows (and a margin), not the whole card, and shows what is there at every scroll
+// position.
+TEST_F(PaperControlsTest, AFadedCardTallerThanItsPageIsPicturedWhereItShows) {
+  auto* area = new QScrollArea;
+  area->setFixedSize(320, 400);
+  auto* card = new QWidget;
+  card->setFixedSize(300, 20000);
+  auto* top = new PaintCount;
+  auto* bottom = new PaintCount;
+  top->setParent(card);
+  bottom->setParent(card);
+  top->setGeometry(0, 0, 300, 10000);
+  bottom->setGeometry(0, 10000, 300, 10000);
+  top->fill = QColor(0xC0, 0x30, 0x30);
+  bottom->fill = QColor(0x30, 0x30, 0xC0);
+  area->setWidget(card);
+  SurfaceEffect* effect = surfaceOf(card);
+  effect->setOpacity(0.5);
+  show(area);
+  const qint64 shown = 320 * 400;
+  for (const int at : {0, 15000}) {
+    SCOPED_TRACE(at);
+    area->verticalScrollBar()->setValue(at);
+    const int taken = effect->picturesTaken();
+    const qint64 pixels = effect->picturePixels();
+    card->update();
+    QApplication::processEvents();
+    ASSERT_GT(effect->picturesTaken(), taken);
+    EXPECT_LE((effect->picturePixels() - pixels) / (effect->picturesTaken() - taken), 2 * shown)
+        << "a picture of more than what shows";
+    const QColor seen = pixelAt(area->viewport(), QPoint(150, 200));
+    const PaintCount* there = at < 10000 ? top : bottom;
+    EXPECT_GT(at < 10000 ? seen.red() - seen.blue() : seen.blue() - seen.red(), 30)
+        << seen.name().toStdString() << " where " << there->fill.name().toStdString() << " is faded";
+  }
+}
+
 // A card drawn through its picture (held a little grown, as under the pointer) renders its
 // content once and keeps that picture while the card is unchanged: a repaint around or under it
 // lays the kept picture. A change inside it, one made while it was hidden included, takes a new
