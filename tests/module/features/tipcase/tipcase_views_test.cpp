@@ -46,8 +46,10 @@
 #include "widgets/safe_markdown_view.h"
 #include "widgets/tipcase_views.h"
 
+#include <array>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <vector>
 
 using namespace halvo;
@@ -332,12 +334,28 @@ TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList
     ASSERT_TRUE(spinUntil([&] { return !page->state()->loading && page->state()->active.size() == n; }));
     settle();
     LazyColumn* column = page->letterRows();
+    // The column places again on later turns once the cards it built have their real heights,
+    // and under load a turn can come late: counted once its counts stayed the same for a few turns.
+    const auto quiet = [&] {
+      settle();
+      const auto key = [&] {
+        const LazyColumn::Counts c = column->counts();
+        return std::array<int, 6>{c.built, c.measured, c.placed, c.released, c.looked, c.read};
+      };
+      auto last = key();
+      for (int i = 0, same = 0; i < 60 && same < 3; ++i) {
+        spinFor(30);
+        const auto now = key();
+        same = now == last ? same + 1 : 0;
+        last = now;
+      }
+    };
     auto* area = page->findChild<QScrollArea*>(QStringLiteral("body"));
     ASSERT_TRUE(area);
     QScrollBar* bar = area->verticalScrollBar();
     // Half way down, where a reader paged to.
     bar->setValue(bar->maximum() / 2);
-    settle();
+    quiet();
     // A letter whose card is on the screen (its copy in the other list may be too).
     const QRect screen(column->mapFrom(area->viewport(), QPoint()), area->viewport()->size());
     QString changed;
@@ -360,7 +378,7 @@ TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList
              page->state()->active.at(changed.toInt()).title.endsWith(u("（已写完）")) &&
              page->state()->completed.at(changed.toInt()).title.endsWith(u("（已写完）"));
     }));
-    settle();
+    quiet();
     const LazyColumn::Counts reloaded = column->counts();
     std::vector<int>& w = work[n];
     w.insert(w.end(), {reloaded.read - before.read, reloaded.built - before.built, reloaded.measured - before.measured});
@@ -374,7 +392,7 @@ TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList
       ASSERT_TRUE(seg);
       QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(view).center().toPoint());
       ASSERT_TRUE(spinUntil([&] { return page->state()->view == view; }));
-      settle();
+      quiet();
       const LazyColumn::Counts now = column->counts();
       w.insert(w.end(), {now.read - last.read, now.built - last.built, now.measured - last.measured});
     }
@@ -382,7 +400,13 @@ TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList
     nav->pop();
     settle();
   }
-  EXPECT_EQ(work[200], work[800]) << ::testing::PrintToString(work[200]) << " / " << ::testing::PrintToString(work[800]);
+  // Four times the letters cost about the same: whether a switch's placement runs before or after
+  // the scroll range follows the new heights moves a screen's worth of cards (19 or 30) either
+  // way, whatever the length, so the sums are compared with that much room (the page that handed
+  // the column a row per letter read three to four times more at 800).
+  const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0); };
+  EXPECT_LE(sum(work[800]), sum(work[200]) * 5 / 4 + 40)
+      << ::testing::PrintToString(work[200]) << " / " << ::testing::PrintToString(work[800]);
 }
 
 TEST_F(TipcaseViewsTest, TheWritingTickerLeavesTypingAndClicksAlone) {
