@@ -9,6 +9,7 @@
 #include "app/app_ui.h"
 #include "core/utf8.h"
 #include "design/dq.h"
+#include "design/field_drafts.h"
 #include "design/glow_button.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
@@ -108,6 +109,10 @@ ScreenCaptureSheet::ScreenCaptureSheet(QString imagePath, std::function<void()> 
                                        bool quiet, Clock* clock, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("ScreenCaptureSheet"));
+  // What is typed here by hand belongs to this picture: it comes back only in a sheet of the same
+  // picture (a sheet of another capture whose recognition also left the fields empty must not
+  // take it).
+  design::FieldDrafts::setPlace(this, QStringLiteral("capture-sheet?") + imagePath);
   ScreenCaptureSheetState::Hooks hooks;
   hooks.api = [this] { return tipcase::apiOf(this); };
   hooks.moruId = [this] { return tipcase::moruIdOf(this); };

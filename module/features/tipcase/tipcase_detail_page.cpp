@@ -13,6 +13,7 @@
 #include "core/provider.h"
 #include "core/utf8.h"
 #include "design/dq.h"
+#include "design/field_drafts.h"
 #include "design/glass_dialog.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
@@ -38,6 +39,9 @@ using design::withAlpha;
 TipcaseDetailPage::TipcaseDetailPage(QString requestId, QString recordId, QString title, QWidget* parent)
     : LetterPage(parent) {
   setObjectName(QStringLiteral("TipcaseDetailPage"));
+  // What is typed into this letter's answers comes back only on this letter's page.
+  design::FieldDrafts::setPlace(this, QStringLiteral("tipcase-detail?") +
+                                          (requestId.isEmpty() ? QStringLiteral("#") + recordId : requestId));
   TipcaseDetailPageState::Hooks hooks;
   hooks.api = [this] { return apiOf(this); };
   hooks.moruId = [this] { return moruIdOf(this); };

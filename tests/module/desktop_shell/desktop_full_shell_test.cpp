@@ -4,6 +4,7 @@
 #include "design/ambient_background.h"
 #include "design/appearance_page.h"
 #include "design/aura_background.h"
+#include "design/field_drafts.h"
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
@@ -15,9 +16,11 @@
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "design/paper_field.h"
 #include "features/todo/todo_detail_page.h"
+#include "features/tipcase/tipcase_detail_page.h"
 #include "routes/placeholder_page.h"
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
+#include "widgets/capture_sheet.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -1174,6 +1177,50 @@ TEST_F(FullShellTest, PushedPagesAndModulesNotShownLastKeepTheirDrafts) {
   settle();
   ASSERT_NE(questionEditor(), nullptr) << "the ask mode was not kept";
   EXPECT_EQ(questionEditor()->toPlainText(), QStringLiteral("closer to home"));
+}
+
+// Pages of one kind opened for different subjects keep their drafts apart: a letter's page and
+// a capture's sheet are pushed as objects, and under the name of their kind alone a draft typed
+// on one (a capture's title written by hand after its recognition failed) came back on the next
+// (another capture's empty fields), to be saved as that one's. The same subject finds its place
+// again.
+TEST_F(FullShellTest, PagesPushedForDifferentSubjectsKeepTheirDraftsApart) {
+  LoopbackHttpServer server;
+  serve(server, R"({"code":0,"data":{}})");
+  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
+  Provider::on(root.get())->provide<AuthService>(&auth);
+  Provider::on(root.get())->provide<StorageService>(&storage);
+  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  makeShell();
+  settle();
+  Navigator* nav = shell->hostAt(shell->state().selected())->navigator();
+  ASSERT_TRUE(nav);
+  struct Kind {
+    const char* name;
+    std::function<QWidget*(const QString&)> make;
+  };
+  const Kind kinds[] = {
+      {"letter", [](const QString& id) { return new tipcase::TipcaseDetailPage(id, QString(), QString()); }},
+      {"capture sheet",
+       [](const QString& id) {
+         return new feature::ScreenCaptureSheet(QStringLiteral("/captures/%1.png").arg(id), {}, false, true);
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QString places[3];
+    const char* subjects[] = {"a", "b", "a"};
+    for (int i = 0; i < 3; ++i) {
+      QWidget* page = kind.make(QString::fromLatin1(subjects[i]));
+      nav->push(page);
+      settle();
+      places[i] = design::FieldDrafts::placeOf(page);
+      nav->pop(QVariant());
+      settle();
+    }
+    EXPECT_NE(places[0], places[1]) << "two subjects share the place " << places[0].toStdString();
+    EXPECT_EQ(places[0], places[2]);
+  }
 }
 
 // A trip to the capture panel, the note or the ball builds the full window anew: it comes back
