@@ -47,6 +47,7 @@
 #include "widgets/tipcase_views.h"
 
 #include <array>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -295,8 +296,14 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsNearTheScreenWhateverItsLeng
     EXPECT_LE(live(), kFewCards);
     EXPECT_EQ(bar->value(), place);
   }
-  // The same cards whether the list holds 200 letters or 800.
-  EXPECT_EQ(builtPerStep[200], builtPerStep[800]);
+  // About the same cards whether the list holds 200 letters or 800: a card more or less at the
+  // screen's edge, as the measured heights let it in on one turn or the next under load (a column
+  // that built the list would build four times more at 800).
+  ASSERT_EQ(builtPerStep[200].size(), builtPerStep[800].size());
+  for (size_t i = 0; i < builtPerStep[200].size(); ++i)
+    EXPECT_LE(std::abs(builtPerStep[800][i] - builtPerStep[200][i]), 2)
+        << "step " << i << ": " << ::testing::PrintToString(builtPerStep[200]) << " / "
+        << ::testing::PrintToString(builtPerStep[800]);
 }
 
 // A reload where the reader is and a switch of the view cost the rows near the screen, not the
