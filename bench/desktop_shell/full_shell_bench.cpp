@@ -26,6 +26,9 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <ctime>
@@ -227,13 +230,30 @@ void settle(DesktopFullShell* shell) {
   runUntil([shell] { return shell->fadeAnimation()->state() == QAbstractAnimation::Stopped; });
 }
 
-// The process's resident memory in KB.
-double residentKb() {
+// A line of the process's status in KB: VmRSS (resident memory), RssAnon (of it, what is not
+// mapped from a file: the heap, pictures), RssFile (the program's and libraries' code and data,
+// fonts).
+double statusKb(const std::string& name = "VmRSS:") {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+    if (line.rfind(name, 0) == 0) return std::stod(line.substr(name.size()));
   return 0;
+}
+double residentKb() { return statusKb(); }
+
+// The heap's bytes in use and the freed bytes it still holds (not given back to the system), in KB.
+struct HeapKb {
+  double used = 0;
+  double freeHeld = 0;
+};
+HeapKb heapKb() {
+#if defined(__GLIBC__)
+  const struct mallinfo2 m = mallinfo2();
+  return {static_cast<double>(m.uordblks + m.hblkhd) / 1024, static_cast<double>(m.fordblks) / 1024};
+#else
+  return {};
+#endif
 }
 
 void pauseFor(int ms) {
@@ -253,6 +273,8 @@ void BM_MemoryAfterAllModules(benchmark::State& state) {
     settle(w.shell);
     pauseFor(1000);
     const double fresh = residentKb();
+    const HeapKb freshHeap = heapKb();
+    const double freshAnon = statusKb("RssAnon:");
     const int modules = static_cast<int>(halvo::desktop::DesktopFullShellState::moduleSpecs().size());
     for (int i = 1; i < modules; ++i) {
       w.shell->select(i);
@@ -263,7 +285,15 @@ void BM_MemoryAfterAllModules(benchmark::State& state) {
     settle(w.shell);
     pauseFor(1000);
     const double after = residentKb();
+    const HeapKb afterHeap = heapKb();
+    const double afterAnon = statusKb("RssAnon:");
+    state.counters["fresh_anon_kb"] = freshAnon;
+    state.counters["all_modules_anon_kb"] = afterAnon;
     state.counters["fresh_window_rss_kb"] = fresh;
+    state.counters["fresh_heap_used_kb"] = freshHeap.used;
+    state.counters["fresh_heap_free_held_kb"] = freshHeap.freeHeld;
+    state.counters["all_modules_heap_used_kb"] = afterHeap.used;
+    state.counters["all_modules_heap_free_held_kb"] = afterHeap.freeHeld;
     state.counters["all_modules_rss_kb"] = after;
     state.counters["all_modules_rss_ratio"] = fresh > 0 ? after / fresh : 0;
     state.counters["modules"] = modules;
@@ -627,5 +657,12 @@ int main(int argc, char** argv) {
                      "all_modules_rss_ratio", "aim: at most 1.5"});
   figures.push_back({"memory of the fresh window (whole process), KB", memory, "fresh_window_rss_kb", ""});
   figures.push_back({"memory after visiting all modules (whole process), KB", memory, "all_modules_rss_kb", ""});
+  figures.push_back({"memory not mapped from files, the fresh window, KB", memory, "fresh_anon_kb", ""});
+  figures.push_back({"memory not mapped from files after visiting all modules, KB", memory, "all_modules_anon_kb", ""});
+  figures.push_back({"heap in use, the fresh window, KB", memory, "fresh_heap_used_kb", ""});
+  figures.push_back({"heap in use after visiting all modules, KB", memory, "all_modules_heap_used_kb", ""});
+  figures.push_back({"freed heap not given back, the fresh window, KB", memory, "fresh_heap_free_held_kb", ""});
+  figures.push_back({"freed heap not given back after visiting all modules, KB", memory,
+                     "all_modules_heap_free_held_kb", ""});
   return halvo::bench::runQtWithRatios(argc, argv, std::move(pairs), std::move(figures));
 }

@@ -417,6 +417,22 @@ void DesktopFullShell::keepDrafts() {
   }
 }
 
+void DesktopFullShell::releaseLeftModules() {
+  const QList<PageSpec>& all = specs();
+  const bool sameUser = !user_.isEmpty() && user() == user_;
+  for (int index : state_.takeReleased()) {
+    ModuleHost* host = hosts_.take(index);
+    if (!host) continue;
+    // What the user typed there and did not send comes back when the module is opened again, as
+    // after the full window was closed and opened.
+    if (services_.bus && sameUser && index >= 0 && index < all.size())
+      services_.bus->fieldDrafts(user_, all[index].id)->keepFrom(host);
+    host->hide();
+    host->deleteLater();
+    ++releasedHosts_;
+  }
+}
+
 const QList<PageSpec>& DesktopFullShell::specs() { return state_.allSpecs(services_.bus); }
 
 DesktopBridge* DesktopFullShell::bridge() const {
@@ -469,6 +485,7 @@ void DesktopFullShell::rebuild() {
 
 void DesktopFullShell::syncHosts() {
   const QList<PageSpec>& all = specs();
+  releaseLeftModules();
   for (int index : state_.visited()) {
     if (index < 0 || index >= all.size()) continue;
     const PageSpec& spec = all[index];

@@ -184,6 +184,8 @@ public:
   int fadeBuffers() const;
   // Times the shell let go of what the switches left behind (once the user rested after them).
   int trims() const { return trims_; }
+  // Module hosts let go of because the user left other modules since (DesktopFullShellState::kKeptLeft).
+  int releasedHosts() const { return releasedHosts_; }
   double morphT() const;
   bool firstFrameDone() const { return firstFrameDone_; }
   int morphsPlayed() const { return morphsPlayed_; }
@@ -205,6 +207,7 @@ private:
   bool sizeKnown() const;
   void pointGuideAtAllRow();
   void syncHosts();
+  void releaseLeftModules();
   // The signed-in user's number ("" when none is known).
   QString user() const;
   // Keeps the module on screen as the one this window's user saw last (DesktopBus).
@@ -257,6 +260,7 @@ private:
   bool settlePending_ = false;
   bool trimDue_ = false;
   int trims_ = 0;
+  int releasedHosts_ = 0;
   std::unique_ptr<PeriodicTimer> restWatch_;
   std::unique_ptr<PeriodicTimer> trimTimer_;
   std::unique_ptr<PeriodicTimer> opaqueTimer_;

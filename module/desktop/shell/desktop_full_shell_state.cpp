@@ -1,5 +1,7 @@
 #include "desktop/shell/desktop_full_shell_state.h"
 
+#include <utility>
+
 #include <QJsonObject>
 
 #include "app/app_routes.h"
@@ -191,10 +193,22 @@ bool DesktopFullShellState::select(int index, bool* changed) {
   if (changed) *changed = false;
   if (index < 0) return false;
   if (changed) *changed = index != selected_;
+  if (index != selected_ && selected_ != 0) {
+    left_.removeAll(selected_);
+    left_.prepend(selected_);
+  }
+  left_.removeAll(index);
+  while (left_.size() > kKeptLeft) {
+    const int released = left_.takeLast();
+    visited_.remove(released);
+    released_.append(released);
+  }
   selected_ = index;
   visited_.insert(index);
   return true;
 }
+
+QList<int> DesktopFullShellState::takeReleased() { return std::exchange(released_, {}); }
 
 void DesktopFullShellState::clampSelection(int catalogueLength) {
   if (selected_ >= catalogueLength) selected_ = 0;

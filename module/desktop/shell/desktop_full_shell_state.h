@@ -105,6 +105,13 @@ public:
   // Shows `index` and marks it opened; false (nothing changes) for a negative index. `changed`
   // tells whether another module than before is now on screen.
   bool select(int index, bool* changed = nullptr);
+  // Of the modules left, the last kKeptLeft stay open (a return to them finds its page, stack and
+  // scroll as left, at once); one left before them is let go of when another is left: takeReleased
+  // hands it to the shell once, and it counts as not opened again. The first module ("home") is
+  // never let go of. What a window holds after the user went through every module is then home,
+  // the module shown and the last two left, not every module visited.
+  static constexpr int kKeptLeft = 2;
+  QList<int> takeReleased();
   // Puts the selection back on the first module when it lies beyond the catalogue.
   void clampSelection(int catalogueLength);
 
@@ -142,6 +149,8 @@ public:
 private:
   int selected_ = 0;
   QSet<int> visited_{0};
+  QList<int> left_;  // the modules left, the last one first
+  QList<int> released_;
   int lastTitlebarKey_ = -1;
   bool editingShortcuts_ = false;
   std::optional<QList<PageSpec>> specCache_;

@@ -31,6 +31,7 @@
 
 using namespace halvo;
 using namespace halvo::test;
+using halvo::desktop::DesktopFullShellState;
 using halvo::desktop::ModuleHost;
 using halvo::desktop::PageSpec;
 using halvo::desktop::ReloadableModulePage;
@@ -887,8 +888,77 @@ TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
   idle(design::motion::kRestAfterMs / 1000 + 1 +
        static_cast<int>(DesktopFullShell::kTrimAfterRest.count() / 1000));
   EXPECT_EQ(shell->trims(), 1) << "no switch since: nothing to give back";
-  // Each module kept its page.
-  for (int index = 0; index < modules; ++index) EXPECT_TRUE(shell->hostAt(index)->rootPage()) << index;
+  // Home and the last modules left kept their pages.
+  EXPECT_TRUE(shell->hostAt(0)->rootPage());
+  for (int left = 1; left <= DesktopFullShellState::kKeptLeft; ++left)
+    EXPECT_TRUE(shell->hostAt(modules - left)->rootPage()) << left;
+}
+
+// A window keeps the modules a user goes back to at once (home, the one shown, the last two
+// left: their pages, stacks and scroll as left) and lets go of the ones left before them, so
+// after a walk through every module the window holds about what a walk through three holds, not
+// every module's pages. A module let go of is built anew when opened again, with the text the
+// user typed there and did not send.
+TEST_F(FullShellTest, AWalkThroughEveryModuleHoldsHomeAndTheLastTwoLeftOnly) {
+  LoopbackHttpServer server;
+  signedInWithEmptyLists(server);
+  makeShell();
+  QVariantAnimation* fade = shell->fadeAnimation();
+  const auto visit = [&](int index) {
+    design::motion::noteInput();
+    shell->select(index);
+    fade->setCurrentTime(fade->duration());
+    drainEvents();
+    settle();
+  };
+  const auto widgetsOf = [](const QWidget* w) { return static_cast<int>(w->findChildren<QWidget*>().size()) + 1; };
+  const auto liveHosts = [&] { return static_cast<int>(shell->findChildren<ModuleHost*>().size()); };
+  const int kept = DesktopFullShellState::kKeptLeft;
+  const int modules = static_cast<int>(std::size(kCatalogue));
+  int largest = 0;  // the most widgets one module's host held
+  for (int index = 1; index < modules; ++index) {
+    visit(index);
+    largest = std::max(largest, widgetsOf(shell->hostAt(index)));
+    EXPECT_LE(liveHosts(), 2 + kept) << index;
+  }
+  visit(0);
+  EXPECT_EQ(liveHosts(), 1 + kept);
+  EXPECT_LE(widgetsOf(shell->contentColumn()), 1 + widgetsOf(shell->hostAt(0)) + kept * largest);
+  EXPECT_EQ(shell->releasedHosts(), modules - 1 - kept);
+  for (int left = 1; left <= kept; ++left) EXPECT_TRUE(shell->hostAt(modules - left)) << left;
+  EXPECT_EQ(shell->hostAt(modules - 1 - kept), nullptr);
+
+  // Typed in the diary, then three other modules: the diary's page goes, its text does not.
+  const auto diaryField = [&]() -> QPlainTextEdit* {
+    ModuleHost* host = shell->hostAt(shell->state().selected());
+    if (!host || !host->rootPage()) return nullptr;
+    for (auto* e : host->rootPage()->findChildren<QPlainTextEdit*>())
+      if (e->placeholderText() == u("此刻在想什么？")) return e;
+    return nullptr;
+  };
+  shell->openModuleById(QStringLiteral("diary"));
+  fade->setCurrentTime(fade->duration());
+  settle();
+  const int diary = shell->state().selected();
+  QPointer<ModuleHost> diaryHost = shell->hostAt(diary);
+  QPlainTextEdit* field = diaryField();
+  ASSERT_TRUE(field);
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("abcd"));
+  for (const char* other : {"todo", "growth", "ledger"}) {
+    shell->openModuleById(QString::fromLatin1(other));
+    fade->setCurrentTime(fade->duration());
+    settle();
+  }
+  EXPECT_FALSE(diaryHost) << "let go of";
+  shell->openModuleById(QStringLiteral("diary"));
+  fade->setCurrentTime(fade->duration());
+  settle();
+  ASSERT_TRUE(shell->hostAt(diary));
+  EXPECT_NE(shell->hostAt(diary), diaryHost.data());
+  field = diaryField();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("abcd"));
 }
 
 TEST_F(FullShellTest, AModuleNotBuiltYetSaysSoUnderItsOwnName) {
