@@ -13,7 +13,7 @@
 #include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "widgets/common_views.h"
 
 using namespace halvo;

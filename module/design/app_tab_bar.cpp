@@ -17,7 +17,7 @@
 #include "design/motion.h"
 #include "design/palette.h"
 #include "design/route_host.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "design/ui_scale.h"
 
 namespace halvo::design {
@@ -78,7 +78,7 @@ void glow(QPainter& p, const QRectF& box, QColor colour, const QString& alpha) {
 
 }  // namespace
 
-// The frosted surface: blurred page, fill and border. Shadow through its SurfaceEffect.
+// The frosted surface: blurred page, fill and border. Its shadow is painted beneath it (Surface).
 class TabBarSurface : public QWidget {
 public:
   explicit TabBarSurface(QWidget* parent) : QWidget(parent), blur_(new BackdropBlur(this)) {}

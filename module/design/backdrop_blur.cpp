@@ -11,6 +11,7 @@
 #include "design/ambient_background.h"
 #include "design/dq.h"
 #include "design/image_blur.h"
+#include "design/surface.h"
 
 namespace halvo::design {
 
@@ -64,9 +65,11 @@ bool BackdropBlur::isCached() const { return !cached_.isNull() && cachedGenerati
 QImage BackdropBlur::grabBelow(QWidget* owner, const QRect& area, double scale) {
   QWidget* window = owner->window();
   // Rendered at full size onto the image itself, each piece at its own place, and reduced at the
-  // end: a surface holding surfaces is drawn through its picture (SurfaceEffect), and handed a
-  // painter that is moved or scaled, the toolkit puts that picture at its offset twice: a second,
-  // shifted copy of the page's cards showed in the frosted backdrop.
+  // end: a widget drawn through a picture of itself (a surface while it is scaled or faded), handed
+  // a painter that is moved or scaled, is put at its offset twice by the toolkit: a second,
+  // shifted copy of the page's cards showed in the frosted backdrop. The shadows of the owner (and
+  // of what lies above it) are painted beneath it by its ancestors, and left out here.
+  const ShadowsBeneath beneath(owner);
   QImage img(QSize(std::max(1, area.width()), std::max(1, area.height())),
              QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);

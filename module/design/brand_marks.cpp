@@ -9,7 +9,7 @@
 #include "design/dq.h"
 #include "design/motion.h"
 #include "design/palette.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "design/ui_scale.h"
 
 static void initModuleAssets() { Q_INIT_RESOURCE(module_assets); }

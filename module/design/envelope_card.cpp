@@ -8,7 +8,7 @@
 
 #include "design/dq.h"
 #include "design/page_title.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "design/wax_seals.h"
 
 namespace halvo::design {

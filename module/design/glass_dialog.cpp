@@ -14,7 +14,7 @@
 #include "design/glass_panel.h"
 #include "design/motion.h"
 #include "design/overlay_owner.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 
 namespace halvo::design {
 
@@ -188,7 +188,7 @@ QVariantAnimation* GlassPageTransitionsBuilder::buildTransitions(QWidget* page, 
   anim->setEndValue(popping ? 0.0 : 1.0);
   auto apply = [page, popping](double a) {
     const Frame f = frameAt(a, page->height(), popping);
-    SurfaceEffect* e = surfaceOf(page);
+    Surface* e = surfaceOf(page);
     e->setOpacity(f.opacity);
     e->setTransform(1, -f.offsetY);
   };

@@ -10,7 +10,7 @@
 #include "design/app_theme.h"
 #include "design/backdrop_blur.h"
 #include "design/dq.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 
 namespace halvo::design {
 
@@ -56,9 +56,9 @@ GlassPanel::GlassPanel(QWidget* child, const GlassPanelOptions& options, QWidget
   if (child_) layout->addWidget(child_);
   if (options_.width) setFixedWidth(static_cast<int>(*options_.width) + m.left() + m.right());
   backdrop_->setQuickFirstPicture(options_.quickFirstBackdrop);
-  SurfaceEffect* effect = surfaceOf(this);
-  effect->setShadows(GlassPalette::shadow(dark()), options_.radius);
-  effect->setBoxMargins(QMarginsF(m));
+  Surface* surface = surfaceOf(this);
+  surface->setShadows(GlassPalette::shadow(dark()), options_.radius);
+  surface->setBoxMargins(QMarginsF(m));
 }
 
 bool GlassPanel::dark() const { return halvo::ThemeScope::of(this).dark; }

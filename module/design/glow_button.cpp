@@ -8,7 +8,7 @@
 #include "design/motion.h"
 #include "design/palette.h"
 #include "design/route_host.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "design/ui_scale.h"
 
 namespace halvo::design {
@@ -39,7 +39,7 @@ GlowButton::GlowButton(const QString& label, const QColor& colour, double height
     scale_ = v.toDouble();
     surfaceOf(this)->setTransform(scale_, 0);
   });
-  SurfaceEffect* e = surfaceOf(this);
+  Surface* e = surfaceOf(this);
   e->setShadows({{withAlpha(colour_, QStringLiteral("4D")), {0, 5}, 14, 0}}, height_ / 2);
   // Pages set it in rows and bars of its own height: the glow keeps the pill's shape there.
   e->reachPastParent();

@@ -11,7 +11,7 @@
 
 #include "design/app_theme.h"
 #include "design/motion.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 
 namespace halvo::design {
 

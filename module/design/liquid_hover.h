@@ -1,6 +1,6 @@
 // Hover and press feedback of the glass look. LiquidHover lifts and grows its child under
 // the pointer (with an optional glow that follows the pointer) and shrinks it while pressed;
-// PressableScale only gives way when pressed. Both draw through the child's SurfaceEffect,
+// PressableScale only gives way when pressed. Both draw through the child's Surface,
 // so the child's layout never moves.
 #pragma once
 

@@ -18,7 +18,7 @@
 #include "design/page_title.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "design/text_look.h"
 #include "widgets/network_image.h"
 

@@ -23,7 +23,7 @@
 #include "design/glass_dialog.h"
 #include "design/motion.h"
 #include "design/paper_field.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -116,10 +116,7 @@ public:
       clear.fillRect(QRect(QPoint(0, 0), module->size()), Qt::transparent);
     }
     used_ = QRect(QPoint(0, 0), module->size() * dpr);
-    {
-      const design::StraightIntoPicture straight(module);
-      module->render(&shot_, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    module->render(&shot_, QPoint(), QRegion(), QWidget::DrawChildren);
     if (QWidget* layers = parentWidget(); layers && content && content->parentWidget() == layers) {
       const QObjectList& kids = layers->children();
       const QRect onModule(area.topLeft() + at, module->size());

@@ -23,7 +23,7 @@
 #include "design/module_glyph.h"
 #include "design/palette.h"
 #include "design/readable_ink.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -105,18 +105,9 @@ private:
   std::function<void()> onClick_;
 };
 
-// The column's content. It paints the resting shadows of the surfaces in it (the letters
-// shortcut's card and the user's picture) beneath them, as their own effects would: a column
-// holding no surface of its own is drawn straight onto the window instead of through a picture
-// of its content on every first paint.
-class ColumnContent : public QWidget {
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    design::paintRestingShadows(p, this);
-  }
-};
+// The column's content. It paints the shadows of the surfaces in it (the letters shortcut's card
+// and the user's picture) beneath them, cut where their parents would cut them.
+class ColumnContent : public QWidget {};
 
 // The module's glaze glyph on its glazed plate (GlazeGlyph), active when its row is selected.
 void paintGlyph(QPainter& p, const QString& id, const QRectF& box, bool active, bool dark) {

@@ -22,7 +22,7 @@
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "features/diary/diary_views.h"
 #include "services/records_written.h"
 #include "services/screen_diary_inbox.h"
@@ -265,7 +265,7 @@ bool DiaryPage::event(QEvent* event) {
 void DiaryPage::revealTopRow(double reveal) {
   if (reveal == shownReveal_) return;
   shownReveal_ = reveal;
-  design::SurfaceEffect* surface = design::surfaceOf(topRow_);
+  design::Surface* surface = design::surfaceOf(topRow_);
   if (reveal < 1) {
     surface->setOpacity(reveal);
     return;
@@ -279,7 +279,7 @@ void DiaryPage::revealTopRow(double reveal) {
   QPointer<QWidget> row = topRow_;
   auto apply = [row](double v) {
     if (!row) return;
-    design::SurfaceEffect* e = design::surfaceOf(row);
+    design::Surface* e = design::surfaceOf(row);
     e->setOpacity(v);
     e->setTransform(1, -(1 - v) * kRevealSlide * row->height());
   };

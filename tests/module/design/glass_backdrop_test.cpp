@@ -7,7 +7,7 @@
 #include "design/backdrop_blur.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "support/screenshot.h"
 #include "view_fixture.h"
 

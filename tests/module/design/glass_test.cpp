@@ -9,7 +9,7 @@
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
 #include "design/liquid_hover.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "view_fixture.h"
 #include "widgets/bottom_sheet.h"
 

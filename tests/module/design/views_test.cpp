@@ -18,7 +18,7 @@
 #include "design/paper_text.h"
 #include "design/paper_text_counts.h"
 #include "design/seg_switch.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "support/painted_texts.h"
 #include "view_fixture.h"
 #include "widgets/common_views.h"
@@ -109,19 +109,12 @@ TEST_F(CommonViewsTest, ACardWithASectionTitleIsDrawnStraightWithTheDotsGlow) {
   EXPECT_TRUE(near(pixelAt(title, QPoint(title->width() - 4, title->height() / 2)), QColor(Qt::white)));
 }
 
-// A surface whose resting shadows an ancestor paints (restShadowsOn) looks the same as one that
-// paints its own: the shadows cut at the same rects and lying beneath it. Its effect stands aside
-// at rest, so the card around it is drawn straight (a card holding a surface of its own takes a
-// picture of its content); lifted, it paints its shadows itself and the ancestor leaves them.
+// A surface whose shadows an ancestor paints (restShadowsOn) looks the same as one whose parent
+// paints them: the shadows cut at the same rects and lying beneath it, at rest and lifted. No card
+// is drawn through a picture of its content for a surface it holds.
 TEST_F(CommonViewsTest, RestingShadowsPaintedByAnAncestorLookTheSameAndLeaveTheCardStraight) {
   // The ancestor that paints the shadows.
-  class Host : public QWidget {
-  protected:
-    void paintEvent(QPaintEvent*) override {
-      QPainter p(this);
-      paintRestingShadows(p, this);
-    }
-  };
+  using Host = QWidget;
   struct Built {
     AppCard* card;
     QWidget* chip;
@@ -157,8 +150,12 @@ TEST_F(CommonViewsTest, RestingShadowsPaintedByAnAncestorLookTheSameAndLeaveTheC
   window_->repaint();
   QApplication::processEvents();
   EXPECT_TRUE(surfaceOf(hosted.chip)->shadowsRestOnHost());
-  EXPECT_EQ(surfaceOf(hosted.card->box())->picturesTaken(), 0) << "the card holds no surface at rest";
-  EXPECT_GE(surfaceOf(own.card->box())->picturesTaken(), 1);
+  EXPECT_FALSE(surfaceOf(own.chip)->shadowsRestOnHost());
+  EXPECT_EQ(surfaceOf(own.chip)->shadowHost(), own.chip->parentWidget());
+  for (const Built* b : {&own, &hosted}) {
+    EXPECT_EQ(surfaceOf(b->card->box())->picturesTaken(), 0);
+    EXPECT_EQ(b->chip->graphicsEffect(), nullptr);
+  }
 
   auto area = [&](const Built& b) {
     const QRect r(b.card->box()->mapTo(window_.get(), QPoint(0, 0)), b.card->box()->size());
@@ -178,17 +175,18 @@ TEST_F(CommonViewsTest, RestingShadowsPaintedByAnAncestorLookTheSameAndLeaveTheC
       hosted.chip->parentWidget()->parentWidget()->mapTo(hosted.card->box(), QPoint(165, 64));
   EXPECT_LT(area(hosted).pixelColor(below).lightness(), 245);
 
-  // Lifted, the chip paints its own shadows again and the card goes through its picture; back
-  // at rest the ancestor paints them, and the look is the same as before.
+  // Lifted, the chip is drawn through a picture of itself and its shadows rise with it; back at
+  // rest the look is the same as before.
   surfaceOf(hosted.chip)->setTransform(1, 3);
   surfaceOf(own.chip)->setTransform(1, 3);
   QApplication::processEvents();
-  EXPECT_FALSE(surfaceOf(hosted.chip)->shadowsRestOnHost());
+  EXPECT_TRUE(surfaceOf(hosted.chip)->shadowsRestOnHost());
+  EXPECT_NE(hosted.chip->graphicsEffect(), nullptr);
   EXPECT_EQ(differing(area(own), area(hosted)), 0);
   surfaceOf(hosted.chip)->setTransform(1, 0);
   surfaceOf(own.chip)->setTransform(1, 0);
   QApplication::processEvents();
-  EXPECT_TRUE(surfaceOf(hosted.chip)->shadowsRestOnHost());
+  EXPECT_EQ(hosted.chip->graphicsEffect(), nullptr);
   EXPECT_EQ(differing(ownLook, area(hosted)), 0);
 }
 
@@ -216,6 +214,42 @@ TEST_F(CommonViewsTest, AppCardRisesOnHoverAndShrinksWhilePressed) {
   EXPECT_EQ(taps, 1);
   EXPECT_NEAR(surfaceOf(h)->scale(), 1.006, 1e-9);
   EXPECT_EQ(h->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A hovered card rises through a picture of itself while the pointer is over it, its shadow
+// painted beneath it by its parent from the same cached pieces at every frame (nothing blurred
+// per frame); back at rest it is drawn as any widget again, with no graphics effect, and looks
+// as before.
+TEST_F(CommonViewsTest, AHoveredCardsShadowRisesFromTheSamePiecesAndTheEffectGoesAtRest) {
+  auto* card = show(new AppCard(new QWidget, QMargins(16, 16, 16, 16), {}, [] {}));
+  card->setFixedHeight(100);
+  LiquidHover* h = card->hover();
+  ASSERT_NE(h, nullptr);
+  window_->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(h->graphicsEffect(), nullptr);
+  const QImage rest = grab();
+  const int blurred = shadowCacheMisses();
+  QEnterEvent enter(QPointF(40, 30), QPointF(40, 30), QPointF(h->mapToGlobal(QPoint(40, 30))));
+  QApplication::sendEvent(h, &enter);
+  QVariantAnimation* a = h->hoverAnimation();
+  ASSERT_GT(a->state(), QAbstractAnimation::Stopped);
+  for (int t = 0; t <= a->duration(); t += 24) {
+    a->setCurrentTime(t);
+    window_->repaint();
+  }
+  finish(a);
+  window_->repaint();
+  EXPECT_EQ(shadowCacheMisses(), blurred) << "shadow pieces blurred again while the card rose";
+  EXPECT_NE(h->graphicsEffect(), nullptr);
+  EXPECT_NE(grab(), rest) << "the hovered card looks as at rest";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(h, &leave);
+  finish(a);
+  QApplication::processEvents();
+  EXPECT_EQ(h->graphicsEffect(), nullptr);
+  window_->repaint();
+  EXPECT_EQ(grab(), rest);
 }
 
 TEST(LiquidHoverFormula, ScaleAndGlowFollowTheEasedController) {
@@ -720,7 +754,7 @@ TEST_F(PaperControlsTest, AFadedCardTallerThanItsPageIsPicturedWhereItShows) {
   top->fill = QColor(0xC0, 0x30, 0x30);
   bottom->fill = QColor(0x30, 0x30, 0xC0);
   area->setWidget(card);
-  SurfaceEffect* effect = surfaceOf(card);
+  Surface* effect = surfaceOf(card);
   effect->setOpacity(0.5);
   show(area);
   const qint64 shown = 320 * 400;
@@ -755,7 +789,7 @@ TEST_F(PaperControlsTest, ACardDrawnThroughItsPictureKeepsItUntilItChanges) {
   b->setParent(card);
   a->setGeometry(10, 10, 100, 100);
   b->setGeometry(150, 10, 100, 100);
-  SurfaceEffect* effect = surfaceOf(card);
+  Surface* effect = surfaceOf(card);
   effect->setShadows(shadow, 12);
   effect->setTransform(1.006, 0);
   show(card);
@@ -785,10 +819,10 @@ TEST_F(PaperControlsTest, ACardDrawnThroughItsPictureKeepsItUntilItChanges) {
   EXPECT_TRUE(near(pixelAt(a, QPoint(50, 50)), a->fill));
 }
 
-// A picture of a column rendered with StraightIntoPicture draws its resting cards straight into
-// itself, each where it stands in the column (as a grab of the column places them), and takes no
-// picture of any card; without it, a card drawn straight under render()'s painter would land at
-// twice its place, so each went through a picture of its own.
+// A picture of a column rendered with render() draws its resting cards straight into itself, each
+// where it stands in the column (as a grab of the column places them) with its shadow, and takes
+// no picture of any card (a card drawn straight under render()'s painter through a graphics
+// effect landed at twice its place).
 TEST_F(PaperControlsTest, ACardRenderedIntoAPictureOfItsColumnIsDrawnStraightWhereItStands) {
   const BoxShadows shadow{BoxShadow{QColor(10, 20, 30, 77), {0, 6}, 18, 0}};
   auto* column = new QWidget;
@@ -803,7 +837,7 @@ TEST_F(PaperControlsTest, ACardRenderedIntoAPictureOfItsColumnIsDrawnStraightWhe
   dot->setParent(card);
   dot->setGeometry(40, 30, 50, 40);
   dot->fill = QColor(0x20, 0x60, 0xA0);
-  SurfaceEffect* effect = surfaceOf(card);
+  Surface* effect = surfaceOf(card);
   effect->setShadows(shadow, 12);
   show(column);
   ASSERT_NE(column->mapTo(window_.get(), QPoint(0, 0)), QPoint(0, 0));
@@ -811,10 +845,7 @@ TEST_F(PaperControlsTest, ACardRenderedIntoAPictureOfItsColumnIsDrawnStraightWhe
     QPixmap shot(column->size());
     shot.fill(Qt::transparent);
     const int taken = effect->picturesTaken();
-    {
-      const StraightIntoPicture straight(column);
-      column->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    column->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(effect->picturesTaken(), taken) << "a picture of the card was taken";
     return shot.toImage().convertToFormat(QImage::Format_ARGB32);
   };

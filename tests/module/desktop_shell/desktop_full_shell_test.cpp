@@ -8,7 +8,7 @@
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "design/ui_scale.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/widgets/dock/desktop_dock.h"
@@ -23,6 +23,7 @@
 #include "widgets/capture_sheet.h"
 
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmapCache>
@@ -501,10 +502,11 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     // The picture drew the page's resting cards straight into itself, not each through a
     // picture of its own (what made a first open dear).
     int cardPictures = 0, cards = 0;
-    for (QWidget* w : shell->hostAt(ledger)->findChildren<QWidget*>()) {
-      if (auto* e = qobject_cast<design::SurfaceEffect*>(w->graphicsEffect()); e && w->isVisible()) {
+    for (design::Surface* e : shell->hostAt(ledger)->findChildren<design::Surface*>()) {
+      if (e->widget()->isVisible() && !e->shadows().isEmpty()) {
         ++cards;
         cardPictures += e->picturesTaken();
+        EXPECT_EQ(e->widget()->graphicsEffect(), nullptr);
       }
     }
     EXPECT_GE(cards, 2);
@@ -586,6 +588,49 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     shell = nullptr;
     settle();
   }
+}
+
+// Shadows are painted beneath their surfaces by the widgets that hold them: the home, its side
+// column and the to-do page show their cards' and glass panels' shadows with no widget drawn
+// through a graphics effect (each cost a picture of the whole card or column whenever anything in
+// it changed), and the shadows' pieces are blurred once, not again for each repaint or switch.
+TEST_F(FullShellTest, TheHomeAndTheTodoPageCastTheirShadowsWithoutGraphicsEffects) {
+  LoopbackHttpServer server;
+  signedInWithEmptyLists(server);
+  makeShell(QSize(1280, 840));
+  auto shownSurfaces = [&] {
+    int n = 0;
+    for (design::Surface* s : root->findChildren<design::Surface*>())
+      n += s->widget()->isVisible() && !s->shadows().isEmpty() && s->shadowHost();
+    return n;
+  };
+  auto drawnThroughEffects = [&] {
+    QStringList found;
+    for (QWidget* w : root->findChildren<QWidget*>())
+      if (w->isVisible() && w->graphicsEffect() && w->graphicsEffect()->isEnabled())
+        found << QString::fromLatin1(w->metaObject()->className());
+    return found.join(QLatin1Char(' ')).toStdString();
+  };
+  drainEvents();
+  EXPECT_GE(shownSurfaces(), 3) << "the home's shadows";
+  EXPECT_EQ(drawnThroughEffects(), "");
+  const int blurred = design::shadowCacheMisses();
+  for (int i = 0; i < 5; ++i) root->repaint();
+  EXPECT_EQ(design::shadowCacheMisses(), blurred);
+
+  const int todo = DesktopFullShellState::indexOf(shell->specs(), QStringLiteral("todo"));
+  shell->select(todo);
+  shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
+  drainEvents();
+  EXPECT_GE(shownSurfaces(), 2) << "the to-do page's and the column's shadows";
+  EXPECT_EQ(drawnThroughEffects(), "");
+  const int afterTodo = design::shadowCacheMisses();
+  shell->select(0);
+  shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
+  drainEvents();
+  for (int i = 0; i < 5; ++i) root->repaint();
+  EXPECT_EQ(design::shadowCacheMisses(), afterTodo) << "the way back home blurred its shadows again";
+  EXPECT_EQ(drawnThroughEffects(), "");
 }
 
 TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {

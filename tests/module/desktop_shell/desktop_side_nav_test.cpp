@@ -8,7 +8,7 @@
 #include "design/glass_panel.h"
 #include "design/glass_tip.h"
 #include "design/liquid_hover.h"
-#include "design/surface_effect.h"
+#include "design/surface.h"
 #include "models/user_info.h"
 #include "support/loopback_http_server.h"
 #include "support/screenshot.h"
@@ -236,9 +236,8 @@ TEST_F(SideNavTest, TheColumnIsDrawnStraightOnItsFirstPaintWithItsShadows) {
     makeShell(QSize(width, 720));
     auto* panel = nav()->findChild<design::GlassPanel*>();
     ASSERT_TRUE(panel);
-    auto* effect = qobject_cast<design::SurfaceEffect*>(panel->graphicsEffect());
-    ASSERT_TRUE(effect);
-    EXPECT_EQ(effect->picturesTaken(), 0);
+    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    EXPECT_EQ(design::surfaceOf(panel)->picturesTaken(), 0);
     QWidget* card = static_cast<desktop::TipcaseHero*>(nav()->heroCard())->surface();
     const QList<UserAvatar*> pictures = nav()->avatar()->findChildren<UserAvatar*>();
     ASSERT_EQ(pictures.size(), 1);

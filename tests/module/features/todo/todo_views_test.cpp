@@ -2,12 +2,15 @@
 // server: quick add, opening a to-do, two steps with one ticked, back to the list whose row shows
 // them, and the page opened again with its steps; the rows' info line.
 
+#include <QPaintEvent>
+
 #include "app/navigator.h"
 #include "design/disclosure_mark.h"
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_field.h"
+#include "design/surface.h"
 #include "features/todo/deadline_calendar.h"
 #include "features/todo/todo_detail_page.h"
 #include "features/todo/todo_page.h"
@@ -173,6 +176,77 @@ TEST_F(TodoViewsTest, ALongListBuildsTheRowsNearTheScreenAndATickBuildsNoOthers)
   }
   // The same rows whether the list holds 60 to-dos or 240.
   EXPECT_EQ(perList[60], perList[240]);
+}
+
+// Sums the area every widget is asked to paint (device-independent pixels of each paint
+// event's region).
+class PaintedArea : public QObject {
+public:
+  PaintedArea() { qApp->installEventFilter(this); }
+  ~PaintedArea() override { qApp->removeEventFilter(this); }
+  qint64 pixels = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType())
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        pixels += qint64(r.width()) * r.height();
+    return false;
+  }
+};
+
+// The list's card casts its shadow without a graphics effect: a tick repaints the rows it changed,
+// not the whole card through a picture of it (with the card's effect, the repaint grew with the
+// list: 10x from 100 to 1,000 to-dos). The area painted for one tick is the same for both
+// lists, no widget on the page is drawn through a graphics effect, and the page's shadows are
+// blurred once, not for each paint.
+TEST_F(TodoViewsTest, ATickRepaintsTheSameAreaHoweverLongTheList) {
+  answer("/user/todo/update", R"({"code":0})");
+  answer("/user/todo/groups", R"({"code":0,"data":{"groups":[]}})");
+  std::map<int, qint64> painted;
+  for (const int n : {100, 1000}) {
+    SCOPED_TRACE(n);
+    QJsonArray todos;
+    for (int i = 0; i < n; ++i)
+      todos.append(QJsonObject{{"id", i + 1}, {"title", QStringLiteral("第%1件事").arg(i)}});
+    answer("/user/todo/list",
+           QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"todos", todos}}}})
+               .toJson(QJsonDocument::Compact)
+               .toStdString());
+    nav->pushNamed(QStringLiteral("/pages/todo/todo"));
+    auto* page = qobject_cast<TodoPage*>(nav->currentPage());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("list") && page->state()->todos.size() == n; }));
+    settle();
+    int surfaces = 0;
+    for (design::Surface* s : page->findChildren<design::Surface*>())
+      surfaces += s->widget()->isVisible() && !s->shadows().isEmpty();
+    EXPECT_GT(surfaces, 0) << "no card casts a shadow";
+    for (QWidget* w : page->findChildren<QWidget*>())
+      EXPECT_FALSE(w->isVisible() && w->graphicsEffect()) << w->metaObject()->className();
+
+    QWidget* second = nullptr;
+    for (QWidget* r : visibleNamed<QWidget>(page, "todoRow"))
+      for (auto* t : r->findChildren<design::PaperText*>(QStringLiteral("todoTitle")))
+        if (t->text() == u("第1件事")) second = r;
+    ASSERT_TRUE(second);
+    const int blurred = design::shadowCacheMisses();
+    const size_t ticks = bodiesTo("/user/todo/update").size();
+    {
+      PaintedArea area;
+      click(visibleNamed<QWidget>(second, "checkMark").value(0));
+      ASSERT_TRUE(spinUntil([&] { return bodiesTo("/user/todo/update").size() == ticks + 1; }));
+      settle();
+      painted[n] = area.pixels;
+    }
+    ASSERT_EQ(page->state()->doneCount(), 1);
+    EXPECT_EQ(design::shadowCacheMisses(), blurred) << "shadows blurred again for a tick";
+    nav->pop();
+    settle();
+  }
+  EXPECT_GT(painted[100], 0);
+  EXPECT_LE(painted[1000], painted[100] * 3 / 2)
+      << "painted " << painted[100] << " px for a tick among 100 to-dos, " << painted[1000] << " among 1,000";
 }
 
 TEST_F(TodoViewsTest, LeavingWithUnsavedChangesSavesFirst) {
