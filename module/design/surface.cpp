@@ -5,6 +5,7 @@
 #include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSplitter>
 #include <QTimer>
 #include <QWidget>
@@ -182,7 +183,10 @@ private:
 // them, as each surface's own painting did).
 class ShadowLayer : public QWidget {
 public:
-  explicit ShadowLayer(QWidget* host) : QWidget(host), host_(host) {
+  // `over`: the layer of one surface that reaches past its parent, stacked just above the branch
+  // that holds it (over the backgrounds that branch lies on: a bar's band under a button) with
+  // the surface's own box cut out.
+  explicit ShadowLayer(QWidget* host, bool over = false) : QWidget(host), host_(host), over_(over) {
     setObjectName(QStringLiteral("shadowLayer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -194,7 +198,7 @@ public:
 
   static ShadowLayer* of(QWidget* host) {
     for (QObject* o : host->children())
-      if (auto* layer = dynamic_cast<ShadowLayer*>(o)) return layer;
+      if (auto* layer = dynamic_cast<ShadowLayer*>(o); layer && !layer->over_) return layer;
     return nullptr;
   }
 
@@ -213,12 +217,30 @@ public:
     });
   }
 
-  // Just under the branch that holds `w`, unless already lower.
-  void stackUnderBranchOf(QWidget* w) {
+  bool over() const { return over_; }
+
+  // Beneath: just under the branch that holds `w`, unless already lower. Over: just above it,
+  // under whatever the host lays over that branch (a floating bar over a scrolling body).
+  void stackBy(QWidget* w) {
     QWidget* branch = branchOf(host_, w);
     if (!branch || branch == this) return;
     const QObjectList& kids = host_->children();
-    if (kids.indexOf(this) > kids.indexOf(branch)) stackUnder(branch);
+    const qsizetype at = kids.indexOf(branch);
+    const qsizetype mine = kids.indexOf(this);
+    if (!over_) {
+      if (mine > at) stackUnder(branch);
+      return;
+    }
+    QWidget* next = nullptr;
+    for (qsizetype i = at + 1; i < kids.size() && !next; ++i) {
+      auto* k = qobject_cast<QWidget*>(kids.at(i));
+      if (k && k != this && !k->isWindow()) next = k;
+    }
+    if (next) {
+      if (mine < at || kids.indexOf(next) < mine) stackUnder(next);
+    } else if (mine < at) {
+      raise();
+    }
   }
 
 protected:
@@ -241,12 +263,13 @@ protected:
       if (!s || s->layer_ != this) continue;
       if (beneathLink >= 0 && kids.indexOf(branchOf(host_, s->widget())) >= beneathLink) continue;
       if (!s->shadowArea().intersects(dirty)) continue;
-      s->paintShadows(p, host_);
+      s->paintShadows(p, host_, over_);
     }
   }
 
 private:
   QWidget* host_;
+  bool over_;
   QList<QPointer<Surface>> surfaces_;
 };
 
@@ -389,16 +412,18 @@ void Surface::place() {
   }
   placing_ = true;
   QWidget* host = shadows_.isEmpty() ? nullptr : hostFor(w);
-  if (!host || !layer_ || layer_->parentWidget() != host) {
+  // Past a parent too tight for them, over the branch with the box cut out; in the parent, as any.
+  const bool over = reach_ && host && host != w->parentWidget();
+  if (!host || !layer_ || layer_->parentWidget() != host || layer_->over() != over) {
     leaveLayer();
     if (host) {
-      ShadowLayer* layer = ShadowLayer::of(host);
-      if (!layer) layer = new ShadowLayer(host);
+      ShadowLayer* layer = over ? nullptr : ShadowLayer::of(host);
+      if (!layer) layer = new ShadowLayer(host, over);
       layer_ = layer;
       layer->add(this);
     }
   }
-  if (layer_) layer_->stackUnderBranchOf(w);
+  if (layer_) layer_->stackBy(w);
   watch(host ? host : w->parentWidget());
   placing_ = false;
   refresh(true);
@@ -477,7 +502,7 @@ QRect Surface::shadowArea() const {
   return box.adjusted(-e, -e, e, e).toAlignedRect() & clipIn(host);
 }
 
-void Surface::paintShadows(QPainter& p, const QWidget* host) const {
+void Surface::paintShadows(QPainter& p, const QWidget* host, bool cutBox) const {
   const QWidget* w = widget();
   const QRect clip = clipIn(host);
   if (clip.isEmpty()) return;
@@ -486,7 +511,17 @@ void Surface::paintShadows(QPainter& p, const QWidget* host) const {
   p.setOpacity(p.opacity() * opacity_);
   const QRectF whole(QPointF(w->mapTo(host, QPoint(0, 0))), QSizeF(w->size()));
   p.setWorldTransform(transformOf(whole, scale_, lift_), true);
-  paintBoxShadows(p, boxIn(host), radius_, shadows_);
+  const QRectF box = boxIn(host);
+  if (cutBox) {
+    // What lies under the box is the surface's to show, not its shadow's.
+    const double r = std::clamp(radius_, 0.0, std::min(box.width(), box.height()) / 2);
+    QPainterPath outside;
+    outside.addRect(p.transform().inverted().mapRect(QRectF(host->rect())).united(box));
+    QPainterPath inside;
+    inside.addRoundedRect(box, r, r);
+    p.setClipPath(outside.subtracted(inside), Qt::IntersectClip);
+  }
+  paintBoxShadows(p, box, radius_, shadows_);
   p.restore();
 }
 

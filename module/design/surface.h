@@ -92,7 +92,7 @@ private:
   QRectF boxIn(const QWidget* host) const;
   // Where the host cuts the shadows (its rect, or less: the rects of ancestors in between).
   QRect clipIn(const QWidget* host) const;
-  void paintShadows(QPainter& p, const QWidget* host) const;
+  void paintShadows(QPainter& p, const QWidget* host, bool cutBox) const;
 
   BoxShadows shadows_;
   double radius_ = 0;
