@@ -258,7 +258,6 @@ protected:
     if (gBeneathOwner && host_->isAncestorOf(gBeneathOwner))
       beneathLink = kids.indexOf(branchOf(host_, const_cast<QWidget*>(gBeneathOwner)));
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     for (const QPointer<Surface>& s : std::as_const(surfaces_)) {
       if (!s || s->layer_ != this) continue;
       if (beneathLink >= 0 && kids.indexOf(branchOf(host_, s->widget())) >= beneathLink) continue;

@@ -394,7 +394,9 @@ TEST_F(StartupTest, TheStartupBaselineListsTheSignedInHomesTexts) {
 // A signed-in start's first frame of the home is put together from few widgets: what the side
 // column, the home's buttons and its mode switch draw themselves (spaces, insets, labels, marks),
 // and what nothing draws at rest (a hover's glow, a button made again at once), is no widget of
-// its own (180 widgets in the window at the home's first paint before, 133 now).
+// its own (180 widgets in the window at the home's first paint before, 133 then; the shadows'
+// layers, one in each widget that paints the shadows of the surfaces it holds, took the place of
+// the cards' and the column's graphics effects: 138).
 TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
   int widgets = -1;
@@ -409,7 +411,7 @@ TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   });
   ASSERT_TRUE(start());
   ASSERT_TRUE(spinUntil([&] { return widgets >= 0; }));
-  EXPECT_LE(widgets, 136);
+  EXPECT_LE(widgets, 138);
 }
 
 // A signed-in start lays out, up to the home's first frame, only the texts that wrap there: a
