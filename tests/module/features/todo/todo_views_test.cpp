@@ -195,11 +195,12 @@ protected:
   }
 };
 
-// The list's card casts its shadow without a graphics effect: a tick repaints the rows it changed,
-// not the whole card through a picture of it (with the card's effect, the repaint grew with the
-// list: 10x from 100 to 1,000 to-dos). The area painted for one tick is the same for both
-// lists, no widget on the page is drawn through a graphics effect, and the page's shadows are
-// blurred once, not for each paint.
+// The list's card casts its shadow without a graphics effect: a tick paints the widgets it changed
+// where they stand, not the whole card again through a picture of it (the card, as tall as the
+// whole list, was rendered into a picture of its full height for every tick: 41x the time from
+// 100 to 1,000 to-dos). No widget on the page is drawn through a graphics effect, the area painted
+// for one tick stays the same for both lists, and the page's shadows are blurred once, not for
+// each paint.
 TEST_F(TodoViewsTest, ATickRepaintsTheSameAreaHoweverLongTheList) {
   answer("/user/todo/update", R"({"code":0})");
   answer("/user/todo/groups", R"({"code":0,"data":{"groups":[]}})");
