@@ -36,10 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every letter of a list lands in exactly one group.
   const tipcase::Fetch fetch = tipcase::fetchOf(reply);
   const tipcase::MergedGroups merged = tipcase::mergeServerGroups(fetch, tipcase::Fetch{});
+  const tipcase::LetterGroups letterGroups = tipcase::groupItems(fetch.bags, merged.recordToGroup, merged.order);
   qsizetype grouped = 0;
-  for (const tipcase::Group& group : tipcase::groupItems(fetch.bags, merged.recordToGroup, merged.order))
-    grouped += group.bags.size();
-  if (grouped != fetch.bags.size()) std::abort();
+  for (const tipcase::Group& group : letterGroups.groups) {
+    for (const int position : group.members)
+      if (position < 0 || position >= fetch.bags.size()) std::abort();
+    grouped += group.size();
+  }
+  if (grouped != fetch.bags.size() || letterGroups.letterCount() != grouped) std::abort();
   (void)tipcase::pendingOf(reply);
   (void)tipcase::detailStatusOf(reply);
   (void)tipcase::parseQuestions(tipcase::payloadOf(reply).value(QStringLiteral("questions")));
