@@ -26,7 +26,25 @@ namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
 
-class TodoViewsTest : public RecordsViewsFixture {};
+class TodoViewsTest : public RecordsViewsFixture {
+protected:
+  // The to-do page opened on a list of `n` to-dos ("第0件事" on), once it shows them all; null when
+  // it never did.
+  TodoPage* openWithTodos(int n) {
+    QJsonArray todos;
+    for (int i = 0; i < n; ++i)
+      todos.append(QJsonObject{{"id", i + 1}, {"title", QStringLiteral("第%1件事").arg(i)}});
+    answer("/user/todo/list",
+           QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"todos", todos}}}})
+               .toJson(QJsonDocument::Compact)
+               .toStdString());
+    nav->pushNamed(QStringLiteral("/pages/todo/todo"));
+    auto* page = qobject_cast<TodoPage*>(nav->currentPage());
+    if (!page || !spinUntil([&] { return page->bodyName() == u("list") && page->state()->todos.size() == n; }))
+      return nullptr;
+    return page;
+  }
+};
 
 TEST(TodoRows, InfoLine) {
   TodoItem t;
@@ -116,17 +134,8 @@ TEST_F(TodoViewsTest, ALongListBuildsTheRowsNearTheScreenAndATickBuildsNoOthers)
   std::map<int, std::vector<int>> perList;
   for (const int n : {60, 240}) {
     SCOPED_TRACE(n);
-    QJsonArray todos;
-    for (int i = 0; i < n; ++i)
-      todos.append(QJsonObject{{"id", i + 1}, {"title", QStringLiteral("第%1件事").arg(i)}});
-    answer("/user/todo/list",
-           QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"todos", todos}}}})
-               .toJson(QJsonDocument::Compact)
-               .toStdString());
-    nav->pushNamed(QStringLiteral("/pages/todo/todo"));
-    auto* page = qobject_cast<TodoPage*>(nav->currentPage());
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("list") && page->state()->todos.size() == n; }));
+    TodoPage* page = openWithTodos(n);
+    ASSERT_TRUE(page) << "the page never showed the " << n << " to-dos";
     settle();
     // Rows on the page; each is marked when first seen, so an unmarked one was built since.
     auto rows = [&] { return visibleNamed<QWidget>(page, "todoRow"); };
@@ -207,17 +216,8 @@ TEST_F(TodoViewsTest, ATickRepaintsTheSameAreaHoweverLongTheList) {
   std::map<int, qint64> painted;
   for (const int n : {100, 1000}) {
     SCOPED_TRACE(n);
-    QJsonArray todos;
-    for (int i = 0; i < n; ++i)
-      todos.append(QJsonObject{{"id", i + 1}, {"title", QStringLiteral("第%1件事").arg(i)}});
-    answer("/user/todo/list",
-           QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"todos", todos}}}})
-               .toJson(QJsonDocument::Compact)
-               .toStdString());
-    nav->pushNamed(QStringLiteral("/pages/todo/todo"));
-    auto* page = qobject_cast<TodoPage*>(nav->currentPage());
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(spinUntil([&] { return page->bodyName() == u("list") && page->state()->todos.size() == n; }));
+    TodoPage* page = openWithTodos(n);
+    ASSERT_TRUE(page) << "the page never showed the " << n << " to-dos";
     settle();
     int surfaces = 0;
     for (design::Surface* s : page->findChildren<design::Surface*>())
