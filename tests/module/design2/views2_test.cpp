@@ -721,24 +721,31 @@ bool within(QScrollArea* area, RichImage* image, int screens) {
   return r.bottom() >= shown.top() - screens * h && r.top() <= shown.bottom() + screens * h;
 }
 
+// A post of the most pictures a body shows, each a JPEG of `size` served by the image server
+// under a name of its own (`prefix`), in `page` made a column 420 wide and 600 high.
+RichHtmlView* postOfPictures(QScrollArea* page, QSize size, const QString& prefix) {
+  auto& server = imageServer();
+  server.setResponse({200, jpegBytes(size), "image/jpeg"});
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+  QString body;
+  for (int i = 0; i < RichHtmlView::kMaxImages; ++i)
+    body += QStringLiteral("<p>%1</p><img src=\"%2/%3-%4-%1.jpg\">")
+                .arg(i)
+                .arg(QString::fromStdString(server.baseUrl()), prefix, stamp);
+  page->setFixedSize(420, 600);
+  page->setWidgetResizable(true);
+  auto* view = new RichHtmlView(body);
+  page->setWidget(view);
+  return view;
+}
+
 // A post of 24 pictures of 4096 x 4096 in a column 420 wide, read from top to bottom a screen at
 // a time: each picture is asked for once, when it comes near, at the width it is shown at and
 // decoded near it (a JPEG at an eighth, 512 x 512), not at the loader's default cover of 2048.
 TEST_F(Views2Test, PostPicturesAreDecodedAtTheirShownSize) {
-  auto& server = imageServer();
-  server.setResponse({200, jpegBytes(QSize(4096, 4096)), "image/jpeg"});
-  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
-  QString body;
-  for (int i = 0; i < RichHtmlView::kMaxImages; ++i)
-    body += QStringLiteral("<p>%1</p><img src=\"%2/shown-%3-%1.jpg\">")
-                .arg(i)
-                .arg(QString::fromStdString(server.baseUrl()), stamp);
   auto* page = show(new QScrollArea);
-  page->setFixedSize(420, 600);
-  page->setWidgetResizable(true);
   const auto before = NetworkImageLoader::decodeCounts();
-  auto* view = new RichHtmlView(body);
-  page->setWidget(view);
+  auto* view = postOfPictures(page, QSize(4096, 4096), QStringLiteral("shown"));
   const auto images = view->findChildren<RichImage*>();
   ASSERT_EQ(images.size(), RichHtmlView::kMaxImages);
   QScrollBar* bar = page->verticalScrollBar();
@@ -774,20 +781,10 @@ TEST_F(Views2Test, PostPicturesAreDecodedAtTheirShownSize) {
 // their pixels, keeping their height (nothing below them moves); scrolled back, they come again.
 // A picture that came but cannot be decoded leaves its mark.
 TEST_F(Views2Test, PostPicturesDecodeNearTheScreenAndLetGoFarOnes) {
-  auto& server = imageServer();
-  server.setResponse({200, jpegBytes(QSize(1600, 1200)), "image/jpeg"});
-  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
-  QString body;
-  for (int i = 0; i < RichHtmlView::kMaxImages; ++i)
-    body += QStringLiteral("<p>%1</p><img src=\"%2/near-%3-%1.jpg\">")
-                .arg(i)
-                .arg(QString::fromStdString(server.baseUrl()), stamp);
   auto* page = show(new QScrollArea);
-  page->setFixedSize(420, 600);
-  page->setWidgetResizable(true);
   const auto before = NetworkImageLoader::decodeCounts();
-  auto* view = new RichHtmlView(body);
-  page->setWidget(view);
+  auto* view = postOfPictures(page, QSize(1600, 1200), QStringLiteral("near"));
+  auto& server = imageServer();
   const auto images = view->findChildren<RichImage*>();
   ASSERT_EQ(images.size(), RichHtmlView::kMaxImages);
   const auto decoded = [&] {
@@ -847,6 +844,7 @@ TEST_F(Views2Test, PostPicturesDecodeNearTheScreenAndLetGoFarOnes) {
 
   // A picture whose bytes cannot be decoded, between two that can: a mark where it would be.
   const QString base = QString::fromStdString(server.baseUrl());
+  const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
   server.setResponse({200, "not a picture at all", "image/jpeg"});
   auto* broken = show(
       new RichHtmlView(QStringLiteral("<p>a</p><img src=\"%1/broken-%2.jpg\"><p>b</p>").arg(base, stamp)));
