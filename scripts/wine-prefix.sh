@@ -58,6 +58,12 @@ fi
 # - Windows links its menu and message-box font to its CJK fonts; Wine's links name Windows'
 #   own CJK fonts, which the prefix lacks: Tahoma (the face behind "MS Shell Dlg", the menu's
 #   and message boxes' font) links to the prefix's CJK font first.
+# Not fonts, but written in the same registry step: a program of the prefix that meets an
+# unhandled exception gets Wine's debugger without its crash dialog (AeDebug, ShowCrashDialog 0),
+# which then writes the exception, the registers and the faulting thread's backtrace to that
+# program's standard output and ends it. The dialog would hold a crashed test until its time
+# limit and show nothing in its log; the tests that start the real program keep its output in
+# their log and name the frames (tests/windows/map-backtrace.py).
 fonts_conf="$prefix/halvo-fonts.conf"
 cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 emoji_fonts=(/usr/local/share/halvo/wine-fonts/unifont_upper.otf /usr/local/share/halvo/wine-fonts/Symbola_hint.ttf)
@@ -91,7 +97,7 @@ write_fonts_conf() {
   } >"$fonts_conf.new"
   mv "$fonts_conf.new" "$fonts_conf"
 }
-fonts_registry_version=4
+fonts_registry_version=5
 # Windows' message font (the one Qt takes for the application font) and status font (the
 # balloons'): Segoe UI, 9 pt (a LOGFONTW: height -12, weight 400, DEFAULT_CHARSET, the face name
 # in UTF-16).
@@ -109,6 +115,10 @@ fonts_registry() {
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
       /t REG_MULTI_SZ /d 'WQY-MICROHEI.TTC,WenQuanYi Micro Hei\0MSGOTHIC.TTC,MS UI Gothic\0SIMSUN.TTC,SimSun' \
       /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /d 'winedbg --auto %ld %ld' /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1 &&
+    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 &&
     echo "$fonts_registry_version" >"$prefix/.halvo-fonts"
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/core/engine_options.h"
 #include "host/win32/app_window.h"
+#include "host/win32/crash_report.h"
 #include "host/win32/single_instance.h"
 #include "host/win32/text_conversion.h"
 
@@ -25,6 +26,8 @@ void OpenDebugConsole() {
 }
 
 int RunHostProgram(const EngineHooks& hooks) {
+  // An exception nobody handles leaves its frames in the crash log, wherever it happens.
+  InstallCrashReport();
   if (AnotherInstanceRunning()) return 0;
 
   if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) OpenDebugConsole();

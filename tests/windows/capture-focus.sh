@@ -55,7 +55,7 @@ say() { echo "capture-focus: [${SECONDS}s] $*"; }
 find_mode_window() {
   local i w
   for ((i = 0; i < $3; i++)); do
-    kill -0 "$desk" 2>/dev/null || fail "the program ended ($4)"
+    kill -0 "$desk" 2>/dev/null || program_ended "$4"
     for w in $(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null); do
       window=$w
       window_box

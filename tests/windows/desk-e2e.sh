@@ -133,7 +133,7 @@ fi
 # ---- First start: the consent page ----
 
 forget_program
-HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" 2>>"$program_log_file" &
+HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" >>"$program_log_file" 2>&1 &
 desk=$!
 wait_window
 wait_trace "agreed=false loggedIn=false" 60 || fail "no consent page (no start-up trace)"
@@ -211,7 +211,7 @@ boxes() {
 # The program runs and no crash dialog (winedbg's) is on the display.
 alive() {
   local w pid
-  kill -0 "$desk" 2>/dev/null || fail "the program ended ($1)"
+  kill -0 "$desk" 2>/dev/null || program_ended "$1"
   for w in $(timeout 20 xdotool search --onlyvisible --name '' 2>/dev/null); do
     pid=$(timeout 20 xdotool getwindowpid "$w" 2>/dev/null) || continue
     tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qi winedbg &&
@@ -312,7 +312,7 @@ prefs.update({"desktop_appearance_chosen": True, "desktop_jianxia_onboarding_don
 with open(path, "w", encoding="utf-8") as f:
     json.dump(prefs, f)
 PY
-HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" 2>>"$program_log_file" &
+HALVO_API_BASE=$address "$wine_run" "$folder/halvo_desk.exe" >>"$program_log_file" 2>&1 &
 desk=$!
 wait_window
 wait_trace "agreed=true loggedIn=true mode=ShellMode.full" 60 || fail "the program did not start signed in"

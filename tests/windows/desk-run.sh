@@ -8,9 +8,12 @@
 #   requests_to <path>                 how many requests to <path> the stand-in logged
 #   window_box                         WIDTH, HEIGHT, X and Y of $window
 #   wait_window                        $window := the first window the program $desk shows
-#   program_log_to <file>              the program started after this (its standard error
-#                                      sent to "$program_log_file") writes its log there
-#   program_log [lines]                the end of that log, for a failure message
+#   program_log_to <file>              the program started after this (its standard output
+#                                      and error sent to "$program_log_file") writes its log there
+#   program_log [lines]                the end of that log, for a failure message; when the
+#                                      program ended, how (its exit status) and, after a crash,
+#                                      Wine's report with the frames named
+#   program_ended <what>               fail: the program ended while <what>, with how it ended
 
 start_standin() {
   "$1" --port 0 --data "$work/standin.sqlite" --log "$work/requests.jsonl" >"$work/standin.out" 2>&1 &
@@ -36,7 +39,7 @@ wait_trace() {
   local prefix=$1 seconds=$2 i
   for ((i = 0; i < seconds * 10; i++)); do
     traces | tail -n1 | grep -q "^$prefix" && return 0
-    kill -0 "$desk" 2>/dev/null || fail "the program ended (waiting for \"$prefix\")"
+    kill -0 "$desk" 2>/dev/null || program_ended "waiting for \"$prefix\""
     sleep 0.1
   done
   return 1
@@ -54,10 +57,46 @@ program_log_to() {
   : >"$program_log_file"
   export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES="halvo.desktop.mode.debug=true"
 }
+#
+# A crash leaves two reports: the program's own entry in its crash log (an unhandled exception
+# or abort(), with the faulting thread's frames; host/win32/crash_report.cpp), and Wine's
+# debugger's on the program's standard output (the prefix starts it without its dialog,
+# scripts/wine-prefix.sh). map-backtrace.py names their frames from the build tree's unstripped
+# binaries ($HALVO_WIN_SYMBOLS, else the program folder's sibling out/). A program that ends with
+# no report says how by its exit status: the low byte of the exception's code after a crash (5
+# for an access violation), 3 for the C runtime's abort(), 128 + the signal when Linux ended
+# the process (137: killed, by the OOM killer for one; 134: an abort on Wine's own side).
 program_log() {
   [[ -n "${program_log_file:-}" ]] || return 0
+  if [[ -n "${program_status:-}" ]]; then
+    echo "--- the program ended with exit status $program_status$(status_meaning "$program_status")"
+  fi
   echo "--- the program's log (its last ${1:-80} lines)"
   tail -n "${1:-80}" "$program_log_file" 2>/dev/null | tr -d '\r'
+  local symbols=${HALVO_WIN_SYMBOLS:-}
+  [[ -n "$symbols" || -z "${folder:-}" ]] || symbols=$(dirname "$folder")/out
+  python3 "$(dirname "${BASH_SOURCE[0]}")/map-backtrace.py" "${symbols:-.}" "$program_log_file" \
+    "$WINEPREFIX"/drive_c/users/*/AppData/Local/HalvoSpace/desktop_crash.log 2>/dev/null
+}
+status_meaning() {
+  case $1 in
+    3) echo " (the C runtime's abort())" ;;
+    5) echo " (an access violation: 0xC0000005)" ;;
+    134) echo " (SIGABRT on Wine's side)" ;;
+    137) echo " (SIGKILL)" ;;
+    139) echo " (SIGSEGV on Wine's side)" ;;
+  esac
+}
+program_ended() {
+  program_status=""
+  if [[ -n "${desk:-}" ]]; then
+    wait "$desk" 2>/dev/null
+    program_status=$?
+    desk=""
+  fi
+  # winedbg's report may still be on its way into the log.
+  sleep 1
+  fail "the program ended ($1)"
 }
 
 # Every X tool call is bounded: a stuck one fails the step instead of the whole test's time.
@@ -66,7 +105,7 @@ wait_window() {
   local i
   window=""
   for ((i = 0; i < 900; i++)); do
-    kill -0 "$desk" 2>/dev/null || fail "the program ended before it showed a window"
+    kill -0 "$desk" 2>/dev/null || program_ended "before it showed a window"
     window=$(timeout 20 xdotool search --onlyvisible --pid "$desk" 2>/dev/null | head -n 1)
     [[ -n "$window" ]] && return 0
     sleep 0.1

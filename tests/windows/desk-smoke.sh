@@ -40,7 +40,7 @@ wait_for() {
   return 1
 }
 
-"$wine_run" "$folder/halvo_desk.exe" 2>>"$program_log_file" &
+"$wine_run" "$folder/halvo_desk.exe" >>"$program_log_file" 2>&1 &
 first=$!
 wait_for '^drawn ' 90 || fail "the first start drew no first screen within 90 s"
 grep -q '^drawn ok' "$log" || fail "the first screen is not drawn with real glyphs"
@@ -78,7 +78,7 @@ if [[ -n "$real_folder" ]]; then
     read -r display _ <"$WINEPREFIX.display" && export DISPLAY=$display
   fi
   [[ -n "${DISPLAY:-}" ]] || fail "no display to look at the real program's window"
-  "$wine_run" "$real_folder/halvo_desk.exe" 2>>"$program_log_file" &
+  "$wine_run" "$real_folder/halvo_desk.exe" >>"$program_log_file" 2>&1 &
   first=$!
   window=""
   for ((i = 0; i < 900; i++)); do
