@@ -2,9 +2,11 @@
 // - a long wrapped text in a scroll area: one repaint of the page at 5,000, 20,000 and 80,000
 //   lines (flat), and its first showing (one layout, linear in the text);
 // - the letters page switching its view with 200, 800 and 3,200 letters (flat);
-// - the letters page paged down a screen at a time, and reloaded where the reader is, with 200
-//   and 3,200 letters (flat), and the memory it holds after the reader paged through 200 and
-//   2,000 letters;
+// - the letters page paged down a screen at a time with 200 and 3,200 letters (flat), and the
+//   memory it holds after the reader paged through 200 and 2,000 letters;
+// - the letters page reloaded where the reader is, its lists served from 127.0.0.1, with 200,
+//   800 and 3,200 letters: the window's thread (flat), and apart the work left to a worker
+//   thread (the replies decoded, read into letters and grouped: linear);
 // - the to-do page ticking one to-do in a list of 100 and of 1,000 (flat);
 // - decoding a picture whose header claims 6,000 x 6,000 against decoding a 256 x 256 one;
 // - the pictures a post holds once shown in a column 640 wide and 480 high: 24 and 6 of
@@ -15,21 +17,32 @@
 #include "bench/qt_bench_main.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <malloc.h>
 
+#include "core/network/api.h"
+#include "core/network/api_client.h"
+#include "core/provider.h"
+#include "core/storage/storage_service.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "features/tipcase/tipcase_page.h"
 #include "features/todo/todo_page.h"
+#include "services/auth_service.h"
 #include "support/loopback_http_server.h"
 #include "widgets/network_image.h"
 #include "widgets/rich_html.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
 
 using namespace halvo;
 
@@ -167,27 +180,117 @@ void BM_LetterListStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LetterListStep)->Arg(200)->Arg(3200)->Unit(benchmark::kMillisecond);
 
-// A reload where the reader is (half way down): the same letters with one title changed, as a
-// letter written meanwhile changes one card.
-void BM_LetterListReload(benchmark::State& state) {
-  const int n = int(state.range(0));
-  LetterPage p(n);
-  for (int i = 0; i < 3; ++i) p.pageDown();
-  p.bar()->setValue(p.bar()->maximum() / 2);
-  settle();
-  auto* s = p.page->state();
-  const QList<tipcase::TipcasePageBag> plain = letters(n, false);
-  QList<tipcase::TipcasePageBag> changed = plain;
-  changed[n / 2].title += QStringLiteral("（已写完）");
-  bool flip = false;
-  for (auto _ : state) {
-    s->active = (flip = !flip) ? changed : plain;
-    s->rebuildGroups();
-    p.page->refresh();
+// The two list replies of n letters each, as the service sends them; `changed`: the letter whose
+// title reads as written meanwhile (-1: none).
+std::string listReply(int n, bool completed, int changed) {
+  static const char* categories[] = {"work", "growth", "self", "relationship"};
+  QJsonArray records;
+  for (int i = 0; i < n; ++i)
+    records.append(QJsonObject{
+        {"id", QString::number(i)},
+        {"request_id", QStringLiteral("r%1").arg(i)},
+        {"title", QStringLiteral("第%1封").arg(i) + (i == changed ? QStringLiteral("（已写完）") : QString())},
+        {"message", QStringLiteral("一封不长的信的开头")},
+        {"created_at", QStringLiteral("2026-03-14T10:00:00")},
+        {"status", completed ? QStringLiteral("completed") : QStringLiteral("generated")},
+        {"topic_category", QString::fromLatin1(categories[i % 4])}});
+  return QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"records", records}}}})
+      .toJson(QJsonDocument::Compact)
+      .toStdString();
+}
+
+// The letters page as the program shows it: signed in, its lists read from a service on
+// 127.0.0.1 (n letters in each), in a window of the full shell's content size.
+struct ServedLetterPage {
+  explicit ServedLetterPage(int n)
+      : storage(dir.filePath(QStringLiteral("prefs.json"))), client(&storage), api(&client), auth(&storage, &api) {
+    for (const bool done : {false, true})
+      for (const int changed : {-1, n / 2}) replies[done][changed >= 0] = listReply(n, done, changed);
+    server.setHandler([this](const test::RecordedRequest& r) {
+      if (r.path != "/life_system/tipcase/list") return test::CannedResponse{200, R"({"code":0,"data":{}})"};
+      const bool done = r.body.find("completed") != std::string::npos;
+      return test::CannedResponse{200, replies[done][flip.load()]};
+    });
+    storage.initSync();
+    storage.setString(QStringLiteral("moru_id"), QStringLiteral("10001"));
+    client.setBaseUrl(QUrl(QString::fromStdString(server.baseUrl())));
+    root.resize(720, 900);
+    new design::DQ(design::DPalette(false, QColor(0xD9, 0xA4, 0x41)), &root);
+    Provider::on(&root)->provide<AuthService>(&auth);
+    page = new tipcase::TipcasePage(QString(), QString(), &root);
+    page->resize(720, 900);
+    root.show();
+    while (page->state()->loading || page->state()->active.size() != n)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle();
+    area = page->findChild<QScrollArea*>(QStringLiteral("body"));
+  }
+  ~ServedLetterPage() {
+    delete page;
     settle();
   }
+  // The lists read again: a reload as the program makes it, until the page shows what came.
+  void reload() {
+    flip = !flip;
+    // Not held here: the groups shown go when the page lets go of them, as in the program.
+    const std::weak_ptr<const tipcase::LetterGroups> shown = page->state()->allGroups;
+    const auto stillShown = [&] {
+      const auto& now = page->state()->allGroups;
+      return !shown.owner_before(now) && !now.owner_before(shown);
+    };
+    page->reloadModule();
+    // Until the page shows the new lists and the check of a letter in writing that follows
+    // them is answered too.
+    while (stillShown() || client.requestsInFlight() > 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+  }
+  QTemporaryDir dir;
+  test::LoopbackHttpServer server;
+  std::string replies[2][2];
+  std::atomic<bool> flip{false};
+  StorageService storage;
+  ApiClient client;
+  Api api;
+  AuthService auth;
+  QWidget root;
+  tipcase::TipcasePage* page;
+  QScrollArea* area = nullptr;
+};
+
+// A reload where the reader is (half way down), as the program makes it: the two lists asked
+// for, their replies of n letters each come from the service with one title changed (a letter
+// written meanwhile changes one card), read into letters, grouped and shown in place. Measured
+// is the window's thread (its CPU time); reading the replies into letters and grouping them run
+// on a worker thread, measured on their own in BM_LetterListReading.
+void BM_LetterListReload(benchmark::State& state) {
+  const int n = int(state.range(0));
+  ServedLetterPage p(n);
+  QScrollBar* bar = p.area->verticalScrollBar();
+  for (int i = 0; i < 3; ++i) {
+    bar->setValue(bar->value() + bar->pageStep());
+    settle();
+  }
+  bar->setValue(bar->maximum() / 2);
+  settle();
+  for (auto _ : state) p.reload();
 }
-BENCHMARK(BM_LetterListReload)->Arg(200)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LetterListReload)->Arg(200)->Arg(800)->Arg(3200)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// What a reload of n letters in each list leaves to the worker thread: the two replies decoded,
+// read into letters and grouped (from the groups shown before).
+void BM_LetterListReading(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const QByteArray active = QByteArray::fromStdString(listReply(n, false, n / 2));
+  const QByteArray completed = QByteArray::fromStdString(listReply(n, true, n / 2));
+  // As the service client decodes a reply.
+  const auto decoded = [](const QByteArray& body) {
+    return ApiClient::withGroupsOrder(ApiClient::withListAliases(ApiClient::asMap(body)), body);
+  };
+  const auto before = tipcase::listingOf(decoded(active), decoded(completed), nullptr).all;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tipcase::listingOf(decoded(active), decoded(completed), before.get()).all);
+}
+BENCHMARK(BM_LetterListReading)->Arg(200)->Arg(3200)->Unit(benchmark::kMillisecond);
 
 // The memory the page holds after the reader paged through the first n letters (the heap in
 // use, against the page just shown); "cards" counts the letter cards alive at the end.
@@ -346,8 +449,16 @@ int main(int argc, char** argv) {
         "BM_LetterListViewSwitch/200", "aim: under 1.5"},
        {"letters step (a screen down), 3,200 / 200 letters", "BM_LetterListStep/3200", "BM_LetterListStep/200",
         "aim: under 1.5"},
-       {"letters reload where the reader is, 3,200 / 200 letters", "BM_LetterListReload/3200",
-        "BM_LetterListReload/200", "aim: under 1.5; a pass over the letters' labels is left"},
+       {"letters reload where the reader is, 800 / 200 letters", "BM_LetterListReload/800/iterations:60",
+        "BM_LetterListReload/200/iterations:60",
+        "aim: under 1.5; CPU of the window's thread from the request to the page redrawn, the "
+        "replies decoded, read into letters and grouped on a worker: the worker line below"},
+       {"letters reload where the reader is, 3,200 / 200 letters", "BM_LetterListReload/3200/iterations:60",
+        "BM_LetterListReload/200/iterations:60",
+        "aim: under 1.5; as above; what grows there is the replies' bytes copied out of Qt's network "
+        "buffer as they arrive"},
+       {"letters reload's worker part (decode, letters, groups), 3,200 / 200 letters",
+        "BM_LetterListReading/3200", "BM_LetterListReading/200", "off the window's thread; linear: about 16"},
        {"letters memory after paging through 2,000 / 200 letters", "BM_LetterListMemory/2000/iterations:1",
         "BM_LetterListMemory/200/iterations:1", "aim: under 1.5", "held_MB"},
        {"to-do tick, 1,000 / 100 to-dos", "BM_TodoTick/1000", "BM_TodoTick/100", "aim: under 1.5"},
@@ -355,10 +466,12 @@ int main(int argc, char** argv) {
         "aim: under 1; refused from its header"},
        {"post body of 100,000 / 25,000 short lines", "BM_ShortLinesBody/100000", "BM_ShortLinesBody/25000",
         "aim: about 4, linear; no line is shaped"},
-       {"memory of a post with 24 / 6 pictures of 4096 x 4096", "BM_PostPictures/24/iterations:2",
-        "BM_PostPictures/6/iterations:2", "aim: under 1.5 (those near the screen)", "bytes"},
-       {"memory of a post with 24 pictures of 4096 x 4096 / one", "BM_PostPictures/24/iterations:2",
-        "BM_PostPictures/1/iterations:2", "aim: about 2 (the one shown, the next a screen ahead)", "bytes"}},
+       {"memory of a post with 24 / 6 pictures of 4096 x 4096 (the screen shows the same)",
+        "BM_PostPictures/24/iterations:2", "BM_PostPictures/6/iterations:2",
+        "aim: under 1.5; the n to 4n step where the screen shows the same", "bytes"},
+       {"memory of a post with 24 pictures of 4096 x 4096 / one (one fits the screen, 24 overflow it)",
+        "BM_PostPictures/24/iterations:2", "BM_PostPictures/1/iterations:2",
+        "aim: about 2, not a same-screen step: the one shown, and the next a screen ahead", "bytes"}},
       {{"memory of a post with 24 pictures of 4096 x 4096, MB", "BM_PostPictures/24/iterations:2", "MB",
         "aim: under 2 (8.9 when all were decoded, 384 at the 2,048 default)"},
        {"letters memory held after paging through 2,000 letters, MB", "BM_LetterListMemory/2000/iterations:1",

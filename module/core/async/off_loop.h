@@ -17,7 +17,9 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -75,6 +77,16 @@ private:
 template <typename Work>
 auto offLoop(Work&& work, QThreadPool* pool = nullptr) {
   return OffLoopAwaiter<std::decay_t<Work>>(std::forward<Work>(work), pool);
+}
+
+// releaseOffLoop(values...): lets go of the values on a worker thread, so what a large value held
+// alone (a list of thousands of records and their strings) is freed there, not on the event loop.
+// For values no other thread changes: implicitly shared Qt values and shared pointers to const
+// count their references atomically, and whichever holder lets go last frees.
+template <typename... Values>
+void releaseOffLoop(Values&&... values) {
+  auto held = std::make_shared<std::tuple<std::decay_t<Values>...>>(std::forward<Values>(values)...);
+  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace halvo

@@ -71,7 +71,10 @@ Api::Reply Api::getTipcaseAskStatus(const QString& moruId) {
 Api::Reply Api::getTipcaseList(const QString& moruId, const QString& status) {
   O body{{kUser, moruId}};
   putIfSet(body, "status", status);
-  return post(QStringLiteral("/life_system/tipcase/list"), body, noLoading());
+  // The whole list of the user's letters: its reply grows with them.
+  ApiPostOptions options = noLoading();
+  options.decodeOffLoop = true;
+  return post(QStringLiteral("/life_system/tipcase/list"), body, options);
 }
 
 Api::Reply Api::getTipcaseDetail(const QString& moruId, const QString& requestId) {

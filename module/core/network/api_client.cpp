@@ -212,15 +212,16 @@ QJsonObject replyMap(const QByteArrayList& pieces) {
   return ApiClient::withGroupsOrder(ApiClient::withListAliases(ApiClient::asMap(body)), body);
 }
 
-// co_await DecodedReply(pieces, size, reply): the reply map of the body (asMap, then
-// withListAliases). A large body is joined and decoded on a worker thread and the coroutine
+// co_await DecodedReply(pieces, size, reply, offLoop): the reply map of the body (asMap, then
+// withListAliases). A large body (any body, with `offLoop`) is joined and decoded on a worker
+// thread and the coroutine
 // resumes on the event loop. `guard` is the reply: when it is gone (its client was destroyed
 // meanwhile) the coroutine stays suspended, as it does when a reply goes away before it finishes.
 class DecodedReply {
 public:
-  DecodedReply(QByteArrayList pieces, qsizetype size, QNetworkReply* guard)
-      : pieces_(std::move(pieces)), size_(size), guard_(guard) {}
-  bool await_ready() const noexcept { return size_ <= kInlineDecodeBytes; }
+  DecodedReply(QByteArrayList pieces, qsizetype size, QNetworkReply* guard, bool offLoop)
+      : pieces_(std::move(pieces)), size_(size), guard_(guard), offLoop_(offLoop) {}
+  bool await_ready() const noexcept { return !offLoop_ && size_ <= kInlineDecodeBytes; }
   void await_suspend(std::coroutine_handle<> awaiting) {
     QThreadPool::globalInstance()->start(
         [this, awaiting, pieces = std::move(pieces_), guard = guard_]() mutable {
@@ -245,6 +246,7 @@ private:
   QByteArrayList pieces_;
   qsizetype size_;
   QPointer<QNetworkReply> guard_;
+  bool offLoop_;
   std::optional<QJsonObject> result_;
 };
 
@@ -334,7 +336,8 @@ ApiClient::ApiClient(StorageService* storage, CredentialStore* credentials, QObj
 ApiClient::~ApiClient() = default;
 
 Task<QJsonObject> ApiClient::post(const QString& path, const QJsonObject& data, ApiPostOptions options) {
-  return request(path, data, QStringLiteral("POST"), options.showLoading, options.silent, options.timeoutMs);
+  return request(path, data, QStringLiteral("POST"), options.showLoading, options.silent, options.timeoutMs,
+                 options.decodeOffLoop);
 }
 
 Task<QJsonObject> ApiClient::get(const QString& path, ApiGetOptions options) {
@@ -351,7 +354,7 @@ QMap<QString, QString> ApiClient::headers() const {
 }
 
 Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString method, bool showLoading,
-                                     bool silent, std::optional<int> timeoutMs) {
+                                     bool silent, std::optional<int> timeoutMs, bool decodeOffLoop) {
   method = method.toUpper();
   ++inFlight_;
   const ScopeEnd inFlight([this] { --inFlight_; });
@@ -438,7 +441,7 @@ Task<QJsonObject> ApiClient::request(QString path, QJsonObject data, QString met
     fail(kNetwork, silent);
   }
 
-  const QJsonObject map = co_await DecodedReply(body->takePieces(), bodySize, reply.get());
+  const QJsonObject map = co_await DecodedReply(body->takePieces(), bodySize, reply.get(), decodeOffLoop);
   if (status < 200 || status > 299) {
     qCWarning(lcApi) << method << path << "status" << status;
     if (status == 401) {

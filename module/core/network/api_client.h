@@ -27,6 +27,9 @@ struct ApiPostOptions {
   bool showLoading = true;
   bool silent = false;           // no toast on failure
   std::optional<int> timeoutMs;  // send and receive; the connect time-out stays 30 s
+  // The reply is decoded on a worker thread whatever its size: a reply that grows with the
+  // user's records (a whole list) costs the event loop the same at any length.
+  bool decodeOffLoop = false;
 };
 
 struct ApiGetOptions {
@@ -60,7 +63,7 @@ public:
   Task<QJsonObject> get(const QString& path, ApiGetOptions options = {});
   // Raises ApiException for every failure; the reply map is the whole envelope.
   Task<QJsonObject> request(QString path, QJsonObject data, QString method, bool showLoading, bool silent,
-                            std::optional<int> timeoutMs);
+                            std::optional<int> timeoutMs, bool decodeOffLoop = false);
 
   // Hooks set once by the start-up code; until then the client shows nothing.
   std::function<void()> onUnauthorized;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "core/async/off_loop.h"
 #include "core/network/api.h"
 #include "core/network/api_exception.h"
 #include "core/platform/clock.h"
@@ -48,16 +49,15 @@ int TipcasePageState::pollsMade(const QString& requestId) const {
 
 // ---- Lists
 
-Task<Fetch> TipcasePageState::fetch(QString moruId, QString status) {
+Task<QJsonObject> TipcasePageState::listReply(QString moruId, QString status) {
   QPointer<TipcasePageState> self(this);
   Api* api = hooks_.api();
   try {
-    const QJsonObject reply = co_await api->getTipcaseList(moruId, status);
-    co_return fetchOf(reply);
+    co_return co_await api->getTipcaseList(moruId, status);
   } catch (const std::exception&) {
   }
   if (self && !status.contains(QLatin1String("completed"))) loadError = true;
-  co_return Fetch();
+  co_return QJsonObject();
 }
 
 void TipcasePageState::mergeServerGroups(const Fetch& activeFetch, const Fetch& completedFetch) {
@@ -85,22 +85,31 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
     emit changed();
   }
   try {
-    Task<Fetch> activeCall = fetch(moru, QString::fromUtf8("active"));
-    Task<Fetch> completedCall = fetch(moru, QString::fromUtf8("completed"));
-    const Fetch a = co_await std::move(activeCall);
-    const Fetch c = co_await std::move(completedCall);
+    Task<QJsonObject> activeCall = listReply(moru, QString::fromUtf8("active"));
+    Task<QJsonObject> completedCall = listReply(moru, QString::fromUtf8("completed"));
+    QJsonObject a = co_await std::move(activeCall);
+    QJsonObject c = co_await std::move(completedCall);
     if (!self) co_return;
+    std::optional<Listing> listing;
+    if (generation == loadGeneration_) {
+      // The letters are read from the replies and grouped on a worker thread, and the replies
+      // freed there: the window's thread takes the result in one step, whatever the lists' length.
+      auto making = offLoop([activeReply = std::move(a), completedReply = std::move(c), before = allGroups]() mutable {
+        const QJsonObject first = std::move(activeReply);
+        const QJsonObject then = std::move(completedReply);
+        const std::shared_ptr<const LetterGroups> shown = std::move(before);
+        return listingOf(first, then, shown.get());
+      });
+      listing = co_await making;
+      if (!self) co_return;
+    }
     if (generation != loadGeneration_) {
       // A newer load shows its lists; the check of the letter in writing still belongs here.
+      if (listing) releaseOffLoop(std::move(*listing));
       if (withPendingCheck) co_await refreshPending();
       co_return;
     }
-    active = a.bags;
-    completed = c.bags;
-    mergeServerGroups(a, c);
-    rebuildGroups();
-    loading = false;
-    emit changed();
+    showListing(std::move(*listing));
     if (withPendingCheck) co_await refreshPending();
   } catch (const std::exception&) {
     if (!self || generation != loadGeneration_) co_return;
@@ -108,6 +117,22 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
     if (!silent) loadError = true;
     emit changed();
   }
+}
+
+void TipcasePageState::showListing(Listing listing) {
+  QList<TipcasePageBag> lastActive = std::exchange(active, std::move(listing.active));
+  QList<TipcasePageBag> lastCompleted = std::exchange(completed, std::move(listing.completed));
+  serverGroupOrder = std::move(listing.merged.order);
+  QHash<QString, QString> lastMap = std::exchange(recordToGroup, std::move(listing.merged.recordToGroup));
+  std::shared_ptr<const LetterGroups> lastAll = std::exchange(allGroups, std::move(listing.all));
+  std::shared_ptr<const LetterGroups> lastShown = shownGroups;
+  applyFilter();
+  loading = false;
+  emit changed();
+  // The page has taken the new groups and let go of the old ones: what is left of the old lists
+  // is freed away from the window's thread.
+  releaseOffLoop(std::move(lastActive), std::move(lastCompleted), std::move(lastMap), std::move(lastAll),
+                 std::move(lastShown));
 }
 
 void TipcasePageState::rebuildGroups() {

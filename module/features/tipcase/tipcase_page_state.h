@@ -90,8 +90,9 @@ public:
   design::TextController* questionField;
   design::TextController* answerField;
 
-  // One list call; never fails (a failed active list sets loadError).
-  Task<Fetch> fetch(QString moruId, QString status);
+  // One list call's reply; never fails (a failed list answers an empty map, and a failed active
+  // list sets loadError).
+  Task<QJsonObject> listReply(QString moruId, QString status);
   void mergeServerGroups(const Fetch& activeFetch, const Fetch& completedFetch);
   LetterGroups groupItems(const QList<TipcasePageBag>& letters) const;
 
@@ -150,6 +151,9 @@ signals:
 
 private:
   Task<> poll(QString requestId, int attempt);
+  // Takes a reload's lists and groups in one step and shows them; what was shown before is let
+  // go of on a worker thread.
+  void showListing(Listing listing);
   void toast(const QString& text) const;
   static QString errorText(const std::exception& e);
 

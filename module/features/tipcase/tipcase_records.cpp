@@ -15,7 +15,11 @@ QString s(const char* text) { return QString::fromUtf8(text); }
 
 const QString kOther = QString::fromUtf8("其他");
 
+thread_local LetterReads reads;
+
 }  // namespace
+
+const LetterReads& letterReadsOfThisThread() { return reads; }
 
 QString TipcasePageBag::openId() const {
   if (!requestId.isEmpty()) return requestId;
@@ -45,6 +49,7 @@ bool isReadyStatus(const QString& status) {
 QJsonObject payloadOf(const QJsonObject& reply) { return reply.value(QStringLiteral("data")).toObject(); }
 
 TipcasePageBag bagOf(const QJsonObject& item, int index) {
+  ++reads.made;
   TipcasePageBag bag;
   const QString state = json::text(item.value(QStringLiteral("status")));
   const QString code = design::pickCategoryOf(item);
@@ -217,6 +222,7 @@ LetterGroups groupItems(const QList<TipcasePageBag>& first, const QList<TipcaseP
   const size_t placedBefore = reuse ? before->groupOf.size() : 0;
   std::vector<int> groupOfBefore(reuse ? size_t(before->groups.size()) : 0, -1);
   const auto place = [&](const TipcasePageBag& bag) {
+    ++reads.grouped;
     const size_t k = groupOf.size();
     if (k < placedBefore) {
       // Without the service's map a letter's group is its label's (or "其他"): the same as the
@@ -266,6 +272,15 @@ LetterGroups groupsOfOneList(const LetterGroups& all, bool ofFirst, const QStrin
     if (!part.members.isEmpty()) out.groups << std::move(part);
   }
   sortGroups(out.groups, serverGroupOrder);
+  return out;
+}
+
+Listing listingOf(const QJsonObject& activeReply, const QJsonObject& completedReply, const LetterGroups* before) {
+  const Fetch a = fetchOf(activeReply);
+  const Fetch c = fetchOf(completedReply);
+  Listing out{a.bags, c.bags, tipcase::mergeServerGroups(a, c), nullptr};
+  out.all = std::make_shared<const LetterGroups>(
+      groupItems(out.active, out.completed, out.merged.recordToGroup, out.merged.order, before));
   return out;
 }
 

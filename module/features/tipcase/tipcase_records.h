@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -139,6 +140,25 @@ LetterGroups groupItems(const QList<TipcasePageBag>& first, const QList<TipcaseP
 // groupItems makes of that list alone, made from `all` in a step per group (a group's letters of
 // the first list come before those of the second).
 LetterGroups groupsOfOneList(const LetterGroups& all, bool ofFirst, const QStringList& serverGroupOrder);
+
+// What a reload shows, made in one step from the two list replies (on a worker thread: the
+// window's thread takes it whole, whatever the lists' length): the letters of each list, the
+// service's groups merged, and all the letters grouped. `before`: the groups shown until now.
+struct Listing {
+  QList<TipcasePageBag> active;
+  QList<TipcasePageBag> completed;
+  MergedGroups merged;
+  std::shared_ptr<const LetterGroups> all;
+};
+Listing listingOf(const QJsonObject& activeReply, const QJsonObject& completedReply, const LetterGroups* before);
+
+// The letters the calling thread has read so far: made from a reply's items (bagOf), and placed
+// in groups (groupItems). Counted per thread, so a test can tell the window's thread's share.
+struct LetterReads {
+  qint64 made = 0;
+  qint64 grouped = 0;
+};
+const LetterReads& letterReadsOfThisThread();
 
 // "MM.dd" of a "yyyy-MM-dd..." text; "" for anything else.
 QString stampDate(const QString& createdAt);

@@ -310,7 +310,8 @@ TEST_F(TipcaseViewsTest, TheLetterListBuildsTheCardsNearTheScreenWhateverItsLeng
 // list: the rows whose id, key or revision the column is handed or asks for, the cards it builds
 // and the rows it measures are as many for 800 letters as for 200 (the page handed the column a
 // row per letter, made with a hash of each letter, at every reload and switch); the reload builds
-// again the card of the letter that changed on screen and keeps the others.
+// again the card of the letter that changed on screen and keeps the others, and the window's
+// thread reads no letter of the replies.
 TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList) {
   answer(kStatus, R"({"code":0,"data":{"pending":null}})");
   const char* categories[] = {"work", "growth", "self", "relationship"};
@@ -377,6 +378,7 @@ TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList
     ASSERT_FALSE(others.empty());
 
     const LazyColumn::Counts before = column->counts();
+    const LetterReads readBefore = letterReadsOfThisThread();
     const int lists = started(kList);
     answerLetters(changed);
     page->reloadModule();
@@ -387,6 +389,12 @@ TEST_F(TipcaseViewsTest, AReloadAndAViewSwitchReadTheRowsNearTheScreenNotTheList
     }));
     quiet();
     const LazyColumn::Counts reloaded = column->counts();
+    // The replies' letters are read and grouped away from the window's thread: it reads none of
+    // them, at either length (before, it read and grouped each letter of both lists there: 400
+    // and 1,600 of each).
+    const LetterReads readAfter = letterReadsOfThisThread();
+    EXPECT_EQ(readAfter.made - readBefore.made, 0) << "letters read from the replies on the window's thread";
+    EXPECT_EQ(readAfter.grouped - readBefore.grouped, 0) << "letters grouped on the window's thread";
     std::vector<int>& w = work[n];
     w.insert(w.end(), {reloaded.read - before.read, reloaded.built - before.built, reloaded.measured - before.measured});
     EXPECT_GE(reloaded.built - before.built, 1);
