@@ -1,3 +1,4 @@
+#include "core/async/off_loop.h"
 #include "core/async/signal.h"
 #include "core/async/task.h"
 
@@ -6,8 +7,11 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -180,6 +184,23 @@ TEST(AsyncTask, AwaitsTheEndOfANetworkReplyFromTheLoopbackServer) {
   const QUrl url(QString::fromStdString(server.baseUrl() + "/ping"));
   EXPECT_EQ(halvo::waitFor(fetch(manager, url)), QByteArray(R"({"ok":true})"));
   EXPECT_EQ(server.requestCount(), 1u);
+}
+
+
+// A value handed to releaseOffLoop as its last holder (a list of thousands of letters) is freed on
+// a worker thread, not on the caller's.
+TEST(OffLoop, AReleasedValueIsFreedOnAWorker) {
+  struct Noted {
+    explicit Noted(std::atomic<Qt::HANDLE>* at) : at(at) {}
+    ~Noted() { at->store(QThread::currentThreadId()); }
+    std::atomic<Qt::HANDLE>* at;
+  };
+  std::atomic<Qt::HANDLE> freedOn{nullptr};
+  auto value = std::make_shared<const Noted>(&freedOn);
+  halvo::releaseOffLoop(std::move(value));
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_NE(freedOn.load(), nullptr);
+  EXPECT_NE(freedOn.load(), QThread::currentThreadId());
 }
 
 }  // namespace
