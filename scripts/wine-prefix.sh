@@ -60,10 +60,12 @@ fi
 #   and message boxes' font) links to the prefix's CJK font first.
 # Not fonts, but written in the same registry step: a program of the prefix that meets an
 # unhandled exception gets Wine's debugger without its crash dialog (AeDebug, ShowCrashDialog 0),
-# which then writes the exception, the registers and the faulting thread's backtrace to that
-# program's standard output and ends it. The dialog would hold a crashed test until its time
-# limit and show nothing in its log; the tests that start the real program keep its output in
-# their log and name the frames (tests/windows/map-backtrace.py).
+# which then appends the exception, the registers, the faulting thread's backtrace and the
+# modules to C:\windows\temp\halvo-winedbg.txt and ends the program. The dialog would hold a
+# crashed test until its time limit and show nothing in its log. The report goes to a file: the
+# debugger is a console program, and started for a program of the Windows subsystem it gets a
+# console of its own, not the program's output (a full path each, or cmd finds neither). The
+# tests that start the real program print it with the frames named (tests/windows/desk-run.sh).
 fonts_conf="$prefix/halvo-fonts.conf"
 cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 emoji_fonts=(/usr/local/share/halvo/wine-fonts/unifont_upper.otf /usr/local/share/halvo/wine-fonts/Symbola_hint.ttf)
@@ -97,7 +99,7 @@ write_fonts_conf() {
   } >"$fonts_conf.new"
   mv "$fonts_conf.new" "$fonts_conf"
 }
-fonts_registry_version=5
+fonts_registry_version=6
 # Windows' message font (the one Qt takes for the application font) and status font (the
 # balloons'): Segoe UI, 9 pt (a LOGFONTW: height -12, weight 400, DEFAULT_CHARSET, the face name
 # in UTF-16).
@@ -116,7 +118,8 @@ fonts_registry() {
       /t REG_MULTI_SZ /d 'WQY-MICROHEI.TTC,WenQuanYi Micro Hei\0MSGOTHIC.TTC,MS UI Gothic\0SIMSUN.TTC,SimSun' \
       /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
-      /d 'winedbg --auto %ld %ld' /f >/dev/null 2>&1 &&
+      /d 'C:\windows\system32\cmd.exe /c C:\windows\system32\winedbg.exe --auto %ld %ld >>C:\windows\temp\halvo-winedbg.txt' \
+      /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1 &&
     "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 &&
     echo "$fonts_registry_version" >"$prefix/.halvo-fonts"

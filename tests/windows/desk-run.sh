@@ -55,19 +55,30 @@ requests_to() { grep -c "\"path\":\"$1\"" "$work/requests.jsonl" 2>/dev/null; }
 program_log_to() {
   program_log_file=$1
   : >"$program_log_file"
+  winedbg_report=""
+  if [[ -n "${WINEPREFIX:-}" ]]; then
+    winedbg_report=$WINEPREFIX/drive_c/windows/temp/halvo-winedbg.txt
+    rm -f "$winedbg_report"
+  fi
   export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES="halvo.desktop.mode.debug=true"
 }
 #
 # A crash leaves two reports: the program's own entry in its crash log (an unhandled exception
 # or abort(), with the faulting thread's frames; host/win32/crash_report.cpp), and Wine's
-# debugger's on the program's standard output (the prefix starts it without its dialog,
-# scripts/wine-prefix.sh). map-backtrace.py names their frames from the build tree's unstripped
+# debugger's in the prefix's C:\windows\temp\halvo-winedbg.txt (the prefix starts it without its
+# dialog, scripts/wine-prefix.sh). map-backtrace.py names their frames from the build tree's unstripped
 # binaries ($HALVO_WIN_SYMBOLS, else the program folder's sibling out/). A program that ends with
 # no report says how by its exit status: the low byte of the exception's code after a crash (5
 # for an access violation), 3 for the C runtime's abort(), 128 + the signal when Linux ended
 # the process (137: killed, by the OOM killer for one; 134: an abort on Wine's own side).
 program_log() {
   [[ -n "${program_log_file:-}" ]] || return 0
+  # A step may fail on the program's absence before it noticed it (a grab of a window gone).
+  if [[ -n "${desk:-}" ]] && ! kill -0 "$desk" 2>/dev/null; then
+    wait "$desk" 2>/dev/null
+    program_status=$?
+    desk=""
+  fi
   if [[ -n "${program_status:-}" ]]; then
     echo "--- the program ended with exit status $program_status$(status_meaning "$program_status")"
   fi
@@ -75,8 +86,8 @@ program_log() {
   tail -n "${1:-80}" "$program_log_file" 2>/dev/null | tr -d '\r'
   local symbols=${HALVO_WIN_SYMBOLS:-}
   [[ -n "$symbols" || -z "${folder:-}" ]] || symbols=$(dirname "$folder")/out
-  python3 "$(dirname "${BASH_SOURCE[0]}")/map-backtrace.py" "${symbols:-.}" "$program_log_file" \
-    "$WINEPREFIX"/drive_c/users/*/AppData/Local/HalvoSpace/desktop_crash.log 2>/dev/null
+  python3 "$(dirname "${BASH_SOURCE[0]}")/map-backtrace.py" "${symbols:-.}" ${winedbg_report:+"$winedbg_report"} \
+    "${WINEPREFIX:-/nonexistent}"/drive_c/users/*/AppData/Local/HalvoSpace/desktop_crash.log 2>/dev/null
 }
 status_meaning() {
   case $1 in
@@ -88,14 +99,6 @@ status_meaning() {
   esac
 }
 program_ended() {
-  program_status=""
-  if [[ -n "${desk:-}" ]]; then
-    wait "$desk" 2>/dev/null
-    program_status=$?
-    desk=""
-  fi
-  # winedbg's report may still be on its way into the log.
-  sleep 1
   fail "the program ended ($1)"
 }
 

@@ -20,7 +20,8 @@ import subprocess
 import sys
 
 WINEDBG_FRAME = re.compile(r"^(?:=>| )\s*(\d+) 0x[0-9a-fA-F]+ (.*?)in (\S+) \(\+0x([0-9a-fA-F]+)\)")
-OWN_FRAME = re.compile(r"^  #(\d+) (\S+?)(?:\.dll|\.exe)?\+0x([0-9a-fA-F]+)$", re.I)
+OWN_FRAME = re.compile(r"^  #(\d+) (?:(\S+?)(?:\.dll|\.exe)?\+0x([0-9a-fA-F]+)|0x([0-9a-fA-F]+))$", re.I)
+WINEDBG_BARE = re.compile(r"^(?:=>| )\s*(\d+) 0x([0-9a-fA-F]+) \(")
 OWN_START = re.compile(r"^\[[^]]*\] crash$")
 
 
@@ -68,6 +69,10 @@ def reports(lines):
                 m = WINEDBG_FRAME.match(later)
                 if m:
                     frames.append((int(m.group(1)), m.group(2).strip(), m.group(3), int(m.group(4), 16)))
+                    continue
+                m = WINEDBG_BARE.match(later)
+                if m:
+                    frames.append((int(m.group(1)), "", "", int(m.group(2), 16)))
             yield "Wine's debugger: " + line, frames
         elif OWN_START.match(line) and start + 1 < len(lines):
             frames = []
@@ -75,7 +80,10 @@ def reports(lines):
                 m = OWN_FRAME.match(later)
                 if not m:
                     break
-                frames.append((int(m.group(1)), "", m.group(2), int(m.group(3), 16)))
+                if m.group(4):
+                    frames.append((int(m.group(1)), "", "", int(m.group(4), 16)))
+                else:
+                    frames.append((int(m.group(1)), "", m.group(2), int(m.group(3), 16)))
             yield "the program's crash report: " + lines[start + 1], frames
 
 
@@ -94,6 +102,8 @@ def main():
         print("--- " + title)
         by_module = {}
         for index, (number, _, module, offset) in enumerate(frames):
+            if not module:
+                continue
             by_module.setdefault(module.lower(), []).append((index, offset - (1 if number > 0 else 0)))
         named = [None] * len(frames)
         for module, items in by_module.items():
@@ -104,7 +114,9 @@ def main():
             for (index, _), answer in zip(items, where(path, base, [o for _, o in items])):
                 named[index] = answer
         for (number, symbol, module, offset), answer in zip(frames, named):
-            if answer and answer[0] != "??":
+            if not module:
+                print("  %2d 0x%x  (in no module)" % (number, offset))
+            elif answer and answer[0] != "??":
                 print("  %2d %s+0x%x  %s  %s" % (number, module, offset, answer[0], answer[1]))
             else:
                 print("  %2d %s+0x%x  %s" % (number, module, offset, symbol or "?"))
