@@ -70,7 +70,8 @@ program_log_to() {
 # binaries ($HALVO_WIN_SYMBOLS, else the program folder's sibling out/). A program that ends with
 # no report says how by its exit status: the low byte of the exception's code after a crash (5
 # for an access violation), 3 for the C runtime's abort(), 128 + the signal when Linux ended
-# the process (137: killed, by the OOM killer for one; 134: an abort on Wine's own side).
+# the process (137: killed, as Wine's debugger ends a program after its report, or the OOM
+# killer; 134: an abort on Wine's own side).
 program_log() {
   [[ -n "${program_log_file:-}" ]] || return 0
   # A step may fail on the program's absence before it noticed it (a grab of a window gone).
@@ -94,7 +95,7 @@ status_meaning() {
     3) echo " (the C runtime's abort())" ;;
     5) echo " (an access violation: 0xC0000005)" ;;
     134) echo " (SIGABRT on Wine's side)" ;;
-    137) echo " (SIGKILL)" ;;
+    137) echo " (SIGKILL: how Wine's debugger ends a crashed program, or the OOM killer)" ;;
     139) echo " (SIGSEGV on Wine's side)" ;;
   esac
 }
