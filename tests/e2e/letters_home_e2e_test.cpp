@@ -2,7 +2,8 @@
 // ("求笺匣" → "妙计来") shows the waiting state while the stand-in writes the letter, and the
 // letter arrives on the home. The wait is read from the stand-in's request log. Coming back to
 // the home reads the growth ring's progress once. A question typed and not sent is still there
-// after a trip to the ball; one sent is not.
+// after a trip to the ball; one sent is not. The home's guided tour waits for the home when the
+// full window comes back on the letters page.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -39,6 +40,16 @@ protected:
     pause(300);
     return kHero.topLeft() + *button + QPoint(7, -11);
   }
+  // How bright a picture is on the whole (0..255): the guided tour dims the window to two fifths
+  // of it, all but the hole round the control it shows.
+  static double brightness(const QImage& image) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 4)
+      for (int x = 0; x < image.width(); x += 4, ++n) sum += qGray(image.pixel(x, y));
+    return n ? sum / n : 0;
+  }
+  static constexpr double kDimmed = 130, kBright = 160;
   // The question field, above the "妙计来" button at `ask`.
   static QPoint fieldFor(QPoint ask) { return QPoint(kHero.left() + kHero.width() / 2, ask.y() - 60); }
 };
@@ -259,6 +270,40 @@ TEST_F(LettersHomeEndToEnd, ASentQuestionDoesNotComeBackAfterATripToTheNote) {
   EXPECT_EQ(asked[0].value(QStringLiteral("question")).toString(), question);
   EXPECT_EQ(asked[1].value(QStringLiteral("question")).toString(), next)
       << "the question sent before the trip came back into the field";
+}
+
+// The guided tour belongs to the home, whose controls it points at. Started over the home, it
+// stays there: when the full window comes back through Ctrl+Alt+J (from the ball) on the letters
+// page, that page shows as it is, not dimmed under marks that point at nothing; the tour is
+// back, at its step, once the home is shown.
+TEST_F(LettersHomeEndToEnd, TheToursMarksWaitForTheHomeWhenTheLettersPageComesFirst) {
+  std::optional<Shown> w = startFocused(QJsonObject{{QStringLiteral("desktop_guide_done"), false}});
+  ASSERT_TRUE(w);
+  double seen = 0;
+  ASSERT_TRUE(waitUntil([&] { return (seen = brightness(shot(w->rect))) < kDimmed; }, 10000))
+      << "no tour over the home (brightness " << seen << ")";
+  keep(shot(w->rect), "e2e_tour_1_home");
+
+  // Ctrl+Alt+Q to the note, again to the ball; Ctrl+Alt+J from the ball: the letters page.
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kNote, 10000)) << describe(windowsOf(desk->processId()));
+  pause(600);
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000)) << describe(windowsOf(desk->processId()));
+  pause(600);
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  w = waitShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w && w->rect.size() == kFull) << describe(windowsOf(desk->processId()));
+  // Past the page's fade in; the tour, were it there, has been over it since the first frame.
+  pause(1500);
+  const QImage letters = keep(shot(w->rect), "e2e_tour_2_letters_page");
+  EXPECT_GT(brightness(letters), kBright) << "the home's tour dims the letters page";
+
+  // The home again (Ctrl+K): the tour is back over it.
+  openModule(QStringLiteral("home"));
+  EXPECT_TRUE(waitUntil([&] { return (seen = brightness(shot(w->rect))) < kDimmed; }, 5000))
+      << "the tour did not come back with the home (brightness " << seen << ")";
+  keep(shot(w->rect), "e2e_tour_3_home_again");
 }
 
 }  // namespace

@@ -319,6 +319,7 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
     QPointer<DesktopFullShell> self(this);
     coach_ = new CoachOverlay(
         guide, [self](int index) { onCoachTarget(self, index); }, clock_, layers_);
+    coach_->setPageShown([this](const QString& page) { return pageInFront(page); });
   }
 
   fade_.setStartValue(0.0);
@@ -376,6 +377,9 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
 }
 
 DesktopFullShell::~DesktopFullShell() {
+  // The coach marks ask this shell which page is in front: they go before what answers it.
+  delete coach_;
+  coach_ = nullptr;
   keepDrafts();
   keepShownModule();
   // The controllers go before the widgets they drive; nothing they announce on the way may
@@ -476,7 +480,7 @@ void DesktopFullShell::rebuild() {
   // final size.
   layoutLayers();
   syncHosts();
-  if (coach_) coach_->remeasureIfNeeded();
+  if (coach_) coach_->follow();
   emit rebuilt();
 }
 
@@ -492,6 +496,11 @@ void DesktopFullShell::syncHosts() {
     if (!host) {
       host = new ModuleHost(spec.builder, identity, column_, column_->rect().size());
       host->setObjectName(QStringLiteral("host_") + spec.id);
+      // A page pushed over a module's root, or popped back to it, changes what the coach marks
+      // may point at.
+      connect(host->navigator(), &Navigator::stackChanged, this, [this] {
+        if (coach_) coach_->follow();
+      });
       // Its fields take back what the last full window's page of this module held (on their
       // first show, which comes after this).
       if (services_.bus)
@@ -509,6 +518,16 @@ void DesktopFullShell::syncHosts() {
     if (shown) host->setGeometry(column_->rect());
     host->setShown(shown);
   }
+}
+
+bool DesktopFullShell::pageInFront(const QString& page) {
+  if (page.isEmpty()) return true;  // the side navigation and the dock show over every page
+  const int index = state_.selected();
+  const QList<PageSpec>& all = specs();
+  if (index < 0 || index >= all.size() || all[index].id != page) return false;
+  // The module's own root page, with nothing pushed over it.
+  const ModuleHost* host = hosts_.value(index);
+  return host && host->navigator()->depth() == 1;
 }
 
 bool DesktopFullShell::sizeKnown() const { return testAttribute(Qt::WA_Resized) || isVisible(); }

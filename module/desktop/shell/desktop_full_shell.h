@@ -205,6 +205,9 @@ private:
   // Whether the shell has been given its size (or is on screen): until then the side
   // navigation's form is not known and it is not built.
   bool sizeKnown() const;
+  // Whether `page` (a module's id; empty: the window's own controls) is the page on screen: the
+  // module shown, at its root.
+  bool pageInFront(const QString& page);
   void pointGuideAtAllRow();
   void syncHosts();
   void releaseLeftModules();

@@ -8,9 +8,9 @@ namespace halvo {
 
 const QList<GuideStep>& DesktopGuide::fullSteps() {
   static const QList<GuideStep> steps{
-      {guideHomeInputKey, QStringLiteral("写一件事，求笺匣"), CoachShape::Rect},
-      {guideAwarenessKey, QStringLiteral("无感化在这调"), CoachShape::Rect},
-      {guideMyBagsKey, QStringLiteral("回复都在这看"), CoachShape::Rect},
+      {guideHomeInputKey, QStringLiteral("写一件事，求笺匣"), CoachShape::Rect, QStringLiteral("home")},
+      {guideAwarenessKey, QStringLiteral("无感化在这调"), CoachShape::Rect, QStringLiteral("home")},
+      {guideMyBagsKey, QStringLiteral("回复都在这看"), CoachShape::Rect, QStringLiteral("home")},
       {guideAllFeaturesKey, QStringLiteral("全部功能在这"), CoachShape::Rect},
       {guideDockCollapseKey, QStringLiteral("点这，收成小球"), CoachShape::Round},
   };

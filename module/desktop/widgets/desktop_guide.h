@@ -23,6 +23,10 @@ struct GuideStep {
   GuideKey target;
   QString text;
   CoachShape shape;
+  // The module whose page carries the target ("home": the letters home); empty for the full
+  // window's own controls (the side navigation, the dock), which show whatever page is in front.
+  // A step is shown only while that page is the one on screen.
+  QString page = {};
 };
 
 class DesktopGuide : public QObject {

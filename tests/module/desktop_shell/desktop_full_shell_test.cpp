@@ -11,6 +11,7 @@
 #include "design/surface.h"
 #include "design/ui_scale.h"
 #include "desktop/panels/display_settings.h"
+#include "desktop/widgets/coach/coach_overlay.h"
 #include "desktop/widgets/dock/desktop_dock.h"
 #include "desktop/widgets/letters_home/home_views.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -661,6 +662,80 @@ TEST_F(FullShellTest, ModuleRequestsWhileRunningUnknownIdsAreConsumedWithoutEffe
   EXPECT_EQ(shell->state().selected(), 5);
   shell->openModuleById(QStringLiteral("nope"));
   EXPECT_EQ(shell->state().selected(), 5);
+}
+
+// The coach marks belong to the page whose controls they point at. The first full window brought
+// by Ctrl+Alt+J opens on the letters page: the home's tour waits there (nothing dimmed, clicks
+// reach the page) and comes when the home is shown; it waits again while another module or a
+// page pushed over the home is in front, at the step it had reached; the steps on the side
+// navigation and the dock show over any page.
+TEST_F(FullShellTest, TheTourShowsOnlyOverThePageItPointsAt) {
+  DesktopGuide tour(&settings);
+  guide = &tour;
+  tour.start();
+  requestDesktopModule(QStringLiteral("tipcase"));  // what Ctrl+Alt+J asks for
+  makeShell();
+  auto* coach = shell->findChild<desktop::CoachOverlay*>(QStringLiteral("CoachOverlay"));
+  ASSERT_NE(coach, nullptr);
+  const auto shownId = [&] { return shell->specs()[shell->state().selected()].id; };
+  // Over the page it belongs to, the overlay is up and its hole lies on the step's control.
+  const auto pointsAtItsTarget = [&](GuideKey key) -> ::testing::AssertionResult {
+    settle();
+    if (!coach->isVisible()) return ::testing::AssertionFailure() << "no tour over " << shownId().toStdString();
+    const QWidget* target = guideTarget(key);
+    if (!target || !target->isVisible()) return ::testing::AssertionFailure() << "the target is not on screen";
+    const QRect want(target->mapTo(root.get(), QPoint(0, 0)) - coach->mapTo(root.get(), QPoint(0, 0)),
+                     target->size());
+    if (coach->targetRect() != QRectF(want))
+      return ::testing::AssertionFailure() << "the hole is not over the target";
+    return ::testing::AssertionSuccess();
+  };
+  const auto waits = [&]() -> ::testing::AssertionResult {
+    settle();
+    if (coach->isVisible() || !coach->waiting())
+      return ::testing::AssertionFailure() << "the tour shows over " << shownId().toStdString();
+    return ::testing::AssertionSuccess();
+  };
+
+  ASSERT_EQ(shownId(), QStringLiteral("tipcase"));
+  EXPECT_TRUE(waits());
+  // A click on the letters page reaches it, not the tour.
+  QWidget* letters = shell->hostAt(shell->state().selected());
+  ASSERT_NE(letters, nullptr);
+  EXPECT_NE(QApplication::widgetAt(letters->mapToGlobal(letters->rect().center())), coach);
+  EXPECT_EQ(tour.step(), 0);
+
+  shell->openModuleById(QStringLiteral("home"));
+  EXPECT_TRUE(pointsAtItsTarget(guideHomeInputKey));
+  run(tour.next());
+  EXPECT_TRUE(pointsAtItsTarget(guideAwarenessKey));
+
+  // Another module in front (Ctrl+K, Ctrl+Alt+J while the tour runs): it waits at its step.
+  shell->openModuleById(QStringLiteral("diary"));
+  EXPECT_TRUE(waits());
+  shell->openModuleById(QStringLiteral("home"));
+  EXPECT_TRUE(pointsAtItsTarget(guideAwarenessKey));
+  EXPECT_EQ(tour.step(), 1);
+
+  // A page pushed over the home hides the home's controls: the tour waits until it is popped.
+  Navigator* home = shell->navKeyFor(0);
+  ASSERT_NE(home, nullptr);
+  home->pushNamed(QString::fromLatin1(DesktopFullShell::kAppearanceRoute));
+  EXPECT_TRUE(waits());
+  home->pop(QVariant());
+  EXPECT_TRUE(pointsAtItsTarget(guideAwarenessKey));
+
+  // The side navigation's step shows over any page, and so does the dock's after it.
+  run(tour.next());
+  run(tour.next());
+  ASSERT_EQ(tour.step(), 3);
+  shell->openModuleById(QStringLiteral("tipcase"));
+  EXPECT_TRUE(pointsAtItsTarget(guideAllFeaturesKey));
+  run(tour.next());
+  EXPECT_TRUE(pointsAtItsTarget(guideDockCollapseKey));
+  guide = nullptr;
+  delete shell;
+  settle();
 }
 
 TEST_F(FullShellTest, AwarenessRequestsBeforeTheShellOpenTheSettingsOnce) {

@@ -29,6 +29,7 @@
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/quick_switcher.h"
 #include "desktop/shell/side_nav.h"
+#include "desktop/widgets/desktop_guide.h"
 #include "services/auth_service.h"
 
 namespace halvo::test {
@@ -67,6 +68,7 @@ protected:
     s.controller = &controller;
     s.auth = &auth;
     s.update = update;
+    s.guide = guide;
     s.showAwarenessSettings = [this](QWidget*) -> Task<> {
       ++awarenessOpened;
       co_return;
@@ -141,6 +143,7 @@ protected:
   std::unique_ptr<QWidget> root;
   DesktopFullShell* shell = nullptr;
   DesktopUpdateService* update = nullptr;  // none unless a test gives one
+  DesktopGuide* guide = nullptr;           // the coach marks: none unless a test gives them
   int awarenessOpened = 0;
 };
 

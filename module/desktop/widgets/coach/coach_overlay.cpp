@@ -77,11 +77,23 @@ CoachOverlay::CoachOverlay(DesktopGuide* guide, std::function<void(int)> onTarge
 
 CoachOverlay::~CoachOverlay() = default;
 
+void CoachOverlay::setPageShown(std::function<bool(const QString&)> pageShown) {
+  pageShown_ = std::move(pageShown);
+  follow();
+}
+
 void CoachOverlay::follow() {
   const auto step = guide_ ? guide_->currentStep() : std::nullopt;
   const bool fullPhase = guide_ && guide_->active() && guide_->phase() == GuidePhase::Full && step;
-  setVisible(fullPhase);
-  if (fullPhase) {
+  // A step never points into a page that is not on screen: it waits for it (the letters page
+  // brought by Ctrl+Alt+J, a module chosen with Ctrl+K, a page pushed over the home).
+  waiting_ = fullPhase && pageShown_ && !pageShown_(step->page);
+  const bool shown = fullPhase && !waiting_;
+  // Coming out of a wait, the hole is measured where the page stands now, not where it stood
+  // when the step was last shown (and the next frame measures it again).
+  if (shown && isHidden()) rect_ = rectOf(step->target, this);
+  setVisible(shown);
+  if (shown) {
     raise();
     remeasureIfNeeded();
   }
@@ -105,6 +117,12 @@ std::optional<QRectF> CoachOverlay::rectOf(std::optional<GuideKey> key, const QW
   const QWidget* target = guideTarget(*key);
   if (!target || !target->isVisible() || target->width() <= 0 || target->height() <= 0) return std::nullopt;
   if (target->window() != overlay->window()) return std::nullopt;
+  // Shown but wholly outside what its parents let show (scrolled away): not on screen either.
+  const QWidget* window = target->window();
+  QRect seen(target->mapTo(window, QPoint(0, 0)), target->size());
+  for (const QWidget* p = target->parentWidget(); p && p != window; p = p->parentWidget())
+    seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+  if (seen.isEmpty()) return std::nullopt;
   const QPoint topLeft =
       target->mapTo(target->window(), QPoint(0, 0)) - overlay->mapTo(overlay->window(), QPoint(0, 0));
   return QRectF(topLeft, QSizeF(target->size()));

@@ -3,6 +3,8 @@
 // (or "完成") link, a "跳过" button and a row of progress bars. Every tap is caught; a tap on the
 // target (its rectangle grown by 6 on every side) goes to the host's target callback, and with no
 // measurable target any tap moves the guide on, so the tour never sticks on a missing control.
+// A step whose page is not the one in front (another module, a page pushed over it) waits: the
+// overlay hides, dims nothing and catches nothing until that page is shown again.
 #pragma once
 
 #include <QPointer>
@@ -45,6 +47,15 @@ public:
   CoachOverlay(DesktopGuide* guide, std::function<void(int index)> onTarget, Clock* clock, QWidget* parent);
   ~CoachOverlay() override;
 
+  // Whether the page a step belongs to (GuideStep::page; empty: the window's own controls) is
+  // the one on screen. The host answers it and calls follow() whenever the page in front
+  // changes. Without one, every page counts as shown.
+  void setPageShown(std::function<bool(const QString& page)> pageShown);
+  // Shows the current full-phase step when its page is in front, hides otherwise.
+  void follow();
+  // The current step waits for its page to come to the front.
+  bool waiting() const { return waiting_; }
+
   // The bubble's top for a target rectangle in a window `height` high.
   static double bubbleTop(const QRectF& target, double height);
   static bool hitsTarget(const QRectF& target, QPointF at);
@@ -71,10 +82,11 @@ protected:
 private:
   void measure(bool retry);
   double beatValue() const;
-  void follow();
 
   QPointer<DesktopGuide> guide_;
   std::function<void(int)> onTarget_;
+  std::function<bool(const QString&)> pageShown_;
+  bool waiting_ = false;
   Clock* clock_;
   std::optional<QRectF> rect_;
   std::optional<GuideKey> measuredKey_;
