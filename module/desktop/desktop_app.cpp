@@ -15,6 +15,7 @@
 #include "app/navigator.h"
 #include "app/start_support.h"
 #include "core/async/delay.h"
+#include "core/async/signal.h"
 #include "core/network/api.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
@@ -64,6 +65,14 @@ namespace {
 constexpr auto kPickerDelay = 600ms;
 constexpr auto kOnboardingDelay = 700ms;
 constexpr auto kUpdateDelay = 4s;
+
+// The dialogs of the first run and the update check are the full window's: due while the ball,
+// the note or a panel is shown, they wait for the full window to come back.
+Task<> untilFullWindow(QWidget* context) {
+  QPointer<DesktopController> controller = context ? Provider::of<DesktopController>(context) : nullptr;
+  while (controller && controller->mode() != ShellMode::Full)
+    co_await awaitSignal(controller.data(), &DesktopController::changed);
+}
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -393,6 +402,7 @@ void DesktopRoot::scheduleFirstRun() {
 
 Task<> DesktopRoot::runPicker(Clock* clock, StartupOnce* once) {
   co_await delay(clock, kPickerDelay);
+  co_await untilFullWindow(mountedNavigatorContext());
   QWidget* context = mountedNavigatorContext();
   if (!context) co_return;
   QPointer<QWidget> kept(context);
@@ -403,6 +413,7 @@ Task<> DesktopRoot::runPicker(Clock* clock, StartupOnce* once) {
 
 Task<> DesktopRoot::runUpdateCheck(Clock* clock) {
   co_await delay(clock, kUpdateDelay);
+  co_await untilFullWindow(mountedNavigatorContext());
   QWidget* context = mountedNavigatorContext();
   if (!context) co_return;
   co_await checkAppUpdate(context);
@@ -412,6 +423,7 @@ namespace {
 
 Task<> runOnboarding(QPointer<DesktopGuide> guide, bool toShow, Clock* clock) {
   co_await delay(clock, kOnboardingDelay);
+  co_await untilFullWindow(mountedNavigatorContext());
   QWidget* context = mountedNavigatorContext();
   if (!context) co_return;
   if (toShow) {

@@ -3,10 +3,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/platform/clock.h"
 #include "core/platform/freed_memory.h"
 #include "core/provider.h"
 #include "design/appearance_service.h"
+#include "design/glass_dialog.h"
+#include "design/overlay_owner.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
@@ -64,6 +68,8 @@ void DesktopShell::rebuild() {
   if (!built_ || mode != shown_) {
     built_ = true;
     shown_ = mode;
+    // Put aside before the new panel takes the keyboard.
+    if (mode != ShellMode::Full) holdWindowDialogs();
     // The old panel may be running the very gesture that brought us here: it goes later.
     if (panel_) {
       panel_->hide();
@@ -79,9 +85,32 @@ void DesktopShell::rebuild() {
     panel_->setParent(this);
     place();
     panel_->show();
+    // Back over the new full window, with the keyboard.
+    if (mode == ShellMode::Full) holdWindowDialogs();
     update();
   }
   refreshBall();
+}
+
+void DesktopShell::holdWindowDialogs() {
+  if (shown_ == ShellMode::Full) {
+    const QList<QPointer<QWidget>> held = std::exchange(heldDialogs_, {});
+    for (const QPointer<QWidget>& dialog : held) {
+      if (!dialog) continue;
+      dialog->show();
+      dialog->raise();
+      dialog->setFocus(Qt::OtherFocusReason);
+    }
+    return;
+  }
+  for (auto* dialog : window()->findChildren<design::GlassDialog*>()) {
+    const design::OverlayOwner* owner = design::OverlayOwner::of(dialog);
+    const QWidget* context = owner ? owner->context() : nullptr;
+    // A dialog of a page goes with its page (the full window's pages go as it does).
+    if (!context || isAncestorOf(context) || !dialog->isVisible()) continue;
+    dialog->hide();
+    heldDialogs_.append(dialog);
+  }
 }
 
 QWidget* DesktopShell::buildPanel(ShellMode mode) {

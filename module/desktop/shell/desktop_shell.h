@@ -56,6 +56,10 @@ protected:
 
 private:
   void rebuild();
+  // The dialogs opened for the window as a whole (the first-run colour choice, the letters
+  // introduction, the update dialog: their context lies outside this shell's panels) belong to
+  // the full window: hidden while the ball, the note or a panel is shown, shown again with it.
+  void holdWindowDialogs();
   void refreshBall();
   void place();
   QWidget* buildPanel(ShellMode mode);
@@ -71,6 +75,7 @@ private:
   ShellMode shown_ = ShellMode::Full;
   bool built_ = false;
   QPointer<QWidget> panel_;
+  QList<QPointer<QWidget>> heldDialogs_;
   QPointer<desktop::FloatingBall> ball_;
   QPointer<desktop::BallCoachOverlay> ballCoach_;
 };

@@ -1,6 +1,7 @@
 // The compact shell over a controller with a scripted host: one panel per mode, the colour-key
 // backdrop for the small modes only, the ball's look and its gestures with real mouse input (the
 // tap and long-press timers on a manual clock).
+#include <QApplication>
 #include <QImage>
 #include <QPointer>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "core/platform/freed_memory.h"
 #include "core/provider.h"
 #include "design/appearance_service.h"
+#include "design/glass_dialog.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/ball/floating_ball.h"
@@ -243,6 +245,38 @@ TEST_F(DesktopShellTest, AGestureDuringTheBallCoachMarkEndsTheGuide) {
   EXPECT_FALSE(guide.active());
   EXPECT_TRUE(settings.guideDone());
   EXPECT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Quick; }));
+}
+
+// A dialog opened for the window as a whole (the first-run colour choice, from the root's page)
+// belongs to the full window: Ctrl+Alt+Q to the note while it is open puts it aside (it stood
+// over the small note window), and it comes back with the full window, on top and with the
+// keyboard, as it was. A dialog of a page of the full window goes with that window.
+TEST_F(DesktopShellTest, AWindowsDialogStaysWithTheFullWindowAndComesBackWithIt) {
+  QApplication::setActiveWindow(&host);
+  adopt("full");
+  drainEvents();
+  QPointer<design::GlassDialog> choice =
+      design::openGlassDialog(&host, [](design::GlassDialog*) { return new QWidget; }, 400, false);
+  QPointer<design::GlassDialog> pages =
+      design::openGlassDialog(shell->panel(), [](design::GlassDialog*) { return new QWidget; }, 400);
+  drainEvents();
+  ASSERT_TRUE(choice && choice->isVisible());
+  for (const char* away : {"note", "ball", "quick"}) {
+    SCOPED_TRACE(away);
+    adopt(away);
+    drainEvents();
+    ASSERT_TRUE(choice);
+    EXPECT_FALSE(choice->isVisible()) << "the full window's dialog shows over the " << away;
+    EXPECT_FALSE(pages && pages->isVisible());
+    adopt("full");
+    drainEvents();
+    ASSERT_TRUE(choice) << "the dialog was lost";
+    EXPECT_TRUE(choice->isVisible());
+    EXPECT_TRUE(choice->hasFocus() || choice->isAncestorOf(QApplication::focusWidget()));
+  }
+  EXPECT_FALSE(pages) << "a page's dialog outlived its full window";
+  choice->close(QVariant(true));
+  drainEvents();
 }
 
 }  // namespace
