@@ -6,12 +6,12 @@ static void registerProgramIconResource() { Q_INIT_RESOURCE(program_icon); }
 namespace halvo::host {
 
 QString programIconPicture(int size) {
+  static const bool registered = (registerProgramIconResource(), true);
+  (void)registered;
   return QStringLiteral(":/halvo/program_icon/halvo_desk_%1.png").arg(size);
 }
 
 QIcon programIcon() {
-  static const bool registered = (registerProgramIconResource(), true);
-  (void)registered;
   QIcon icon;
   for (int size : kProgramIconSizes) icon.addFile(programIconPicture(size), QSize(size, size));
   return icon;

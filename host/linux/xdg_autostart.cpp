@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "host/core/desktop_host.h"
+#include "host/linux/program_icon.h"
 
 namespace halvo::host {
 
@@ -14,6 +15,37 @@ QString autoStartEntryPath() {
   return config + QStringLiteral("/autostart/") + QString::fromUtf8(kAutoStartValueName) +
          QStringLiteral(".desktop");
 }
+
+QString autoStartIconPath(int size) {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return data + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + QString::fromUtf8(kAutoStartIconName) +
+         QStringLiteral(".png");
+}
+
+namespace {
+
+// Every size of the program's icon in the user's icon folder; a file that already holds the
+// picture is left as it is.
+bool writeAutoStartIcon() {
+  for (int size : kProgramIconSizes) {
+    QFile picture(programIconPicture(size));
+    if (!picture.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = picture.readAll();
+    const QString path = autoStartIconPath(size);
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) continue;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return false;
+  }
+  return true;
+}
+
+void removeAutoStartIcon() {
+  for (int size : kProgramIconSizes) QFile::remove(autoStartIconPath(size));
+}
+
+}  // namespace
 
 std::string desktopExecArgument(const std::string& programPath) {
   // Quoting rule of the Exec key first, then the escapes of a string value on top of it.
@@ -65,14 +97,18 @@ bool writeAutoStartEntry(const std::string& programPath) {
   if (!file.open(QIODevice::WriteOnly)) return false;
   QByteArray entry = "[Desktop Entry]\nType=Application\nName=禾沃笺匣\nExec=";
   entry += QByteArray::fromStdString(desktopExecArgument(programPath));
-  entry += "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+  entry += "\n";
+  if (writeAutoStartIcon()) entry += QByteArray("Icon=") + kAutoStartIconName + "\n";
+  entry += "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
   file.write(entry);
   return file.commit();
 }
 
 bool removeAutoStartEntry() {
   QFile file(autoStartEntryPath());
-  return !file.exists() || file.remove();
+  if (file.exists() && !file.remove()) return false;
+  removeAutoStartIcon();
+  return true;
 }
 
 }  // namespace halvo::host
