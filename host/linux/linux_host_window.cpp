@@ -31,9 +31,6 @@ namespace {
 // A user's move or resize has no "loop ended" message on X11: the bounds count as final once
 // the window has been still this long.
 constexpr int kBoundsSettleMs = 300;
-// How long a new framed window is watched for the frame its manager puts round it.
-constexpr int kFrameCheckMs = 40;
-constexpr int kFrameChecks = 250;
 // The product's name, as the Windows program's files carry it.
 constexpr const char* kProgramTitle = "禾沃笺匣";
 // Where the window is placed, re-created, resized and asked to close, at debug level (off unless
@@ -77,21 +74,6 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(&shapeHoldLimit_, &QTimer::timeout, this, &LinuxHostWindow::releaseShapeHold);
   mapCheck_.setSingleShot(true);
   connect(&mapCheck_, &QTimer::timeout, this, &LinuxHostWindow::checkMapped);
-  frameWatch_.setInterval(kFrameCheckMs);
-  connect(&frameWatch_, &QTimer::timeout, this, [this] {
-    const QWindow* handle = windowHandle();
-    const QMargins frame = handle ? handle->frameMargins() : QMargins();
-    if (frameless() || destroyed_ || ++frameChecks_ > kFrameChecks) {
-      frameWatch_.stop();
-      return;
-    }
-    if (frame.isNull()) return;
-    frameWatch_.stop();
-    // Fitted again with the frame it has now. Nobody can have moved a window that had no frame
-    // yet, but the manager may have moved it already as it framed it (under load its move can
-    // come before its frame extents): where it stands now is not the user's choice.
-    if (askedFit_ && frame != fittedFrame_) place(asked_, true);
-  });
   // Until the first mode the window is the plain framed window the entry makes.
   place(toQt(initialWindowRect(windowScale())));
 }
@@ -372,12 +354,50 @@ QRect LinuxHostWindow::fitted(const QRect& client) {
 
 void LinuxHostWindow::refitWhenFramed() {
   const QWindow* handle = windowHandle();
-  if (frameless() || (handle && !handle->frameMargins().isNull())) {
-    frameWatch_.stop();
+  awaitingFrame_ = !frameless() && !(handle && !handle->frameMargins().isNull());
+}
+
+void LinuxHostWindow::lookAtFrame() {
+  if (!awaitingFrame_) return;
+  ++frameLooks_;
+  const QWindow* handle = windowHandle();
+  const QMargins frame = handle ? handle->frameMargins() : QMargins();
+  if (frameless() || destroyed_) {
+    awaitingFrame_ = false;
     return;
   }
-  frameChecks_ = 0;
-  frameWatch_.start();
+  if (frame.isNull()) return;
+  awaitingFrame_ = false;
+  // Fitted again with the frame it has now. Nobody can have moved a window that had no frame
+  // yet, but the manager may have moved it already as it framed it (under load its move can
+  // come before its frame extents): where it stands now is not the user's choice.
+  if (askedFit_ && frame != fittedFrame_) place(asked_, true);
+}
+
+bool LinuxHostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  if (awaitingFrame_ && eventType == "xcb_generic_event_t") {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7F;
+    // Taken into the frame (reparented, then told its place), or the frame's size announced.
+    bool framing = type == XCB_REPARENT_NOTIFY || type == XCB_CONFIGURE_NOTIFY;
+    if (type == XCB_PROPERTY_NOTIFY) {
+      static const xcb_atom_t extents = [] {
+        const X11Connection x = x11Connection();
+        if (!x.connection) return xcb_atom_t(0);
+        static constexpr char kName[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(x.connection, xcb_intern_atom(x.connection, 0, sizeof kName - 1, kName), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : 0;
+        free(reply);
+        return atom;
+      }();
+      framing = extents && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == extents;
+    }
+    // The toolkit reads the new frame as it handles this event, after this filter: looked at
+    // once it has.
+    if (framing) QMetaObject::invokeMethod(this, &LinuxHostWindow::lookAtFrame, Qt::QueuedConnection);
+  }
+  return QWidget::nativeEvent(eventType, message, result);
 }
 
 void LinuxHostWindow::setTopmost(bool topmost) {

@@ -116,6 +116,7 @@ protected:
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void childEvent(QChildEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -136,8 +137,10 @@ private:
   // `client` made to fit, with the frame the manager puts round it, in the work area.
   QRect fitted(const QRect& client);
   // After placing a framed window whose frame is not known yet: places it again once the
-  // manager has told it (checked for a short while only).
+  // manager has told it (when the X server says the window was framed).
   void refitWhenFramed();
+  // Looks at the frame after an X event that may have brought it.
+  void lookAtFrame();
   void watchPaints(QObject* object);
   void releasePaints();
   // The X window's own background: the fill while paints are held, none otherwise (the
@@ -189,6 +192,8 @@ public:
   bool framesShowing() const;
   // How many times the window was grabbed to find its shape.
   int shapeGrabs() const { return grabs_; }
+  // How many times the window looked whether its manager had framed it yet.
+  int frameLooks() const { return frameLooks_; }
   // How many times the window's shape was worked out (from a view's region or a grab).
   int shapeUpdates() const { return shapeUpdates_; }
   // Whether the window shows nothing between the app's move and its mode's placement.
@@ -233,8 +238,11 @@ private:
   // The frame the manager last put round a framed window of ours: a new native window has none
   // until it is mapped and framed.
   QMargins knownFrame_;
-  QTimer frameWatch_;
-  int frameChecks_ = 0;
+  // A framed placement waits for the frame its manager puts round the window: the X events that
+  // announce it (the window taken into the manager's frame, its _NET_FRAME_EXTENTS) say when to
+  // look. Without a manager nothing comes and nothing runs.
+  bool awaitingFrame_ = false;
+  int frameLooks_ = 0;
   QTimer boundsSettle_;
   std::map<TimerId, QTimer*> timers_;
   QElapsedTimer clock_;

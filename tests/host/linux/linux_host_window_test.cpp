@@ -16,6 +16,7 @@
 #include "channel/method_channel.h"
 #include "host/linux/host_notice.h"
 #include "host/linux/linux_tray.h"
+#include "host/linux/program_icon.h"
 #include "host/linux/xdg_autostart.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
@@ -649,6 +650,22 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerEveryModeStandsOnItsClientArea) {
   }
 }
 
+// A framed window placed where no window manager runs gets no frame: it waits for the X events
+// that would announce one, and at rest nothing runs for it (it looked 25 times a second for
+// ten seconds). Under a manager the frame still comes and the window is fitted with it (the
+// tests above).
+TEST_F(LinuxHostWindowTest, WithoutAWindowManagerAFramedWindowAtRestLooksForNoFrame) {
+  window.show();
+  call("setMode", Map{{"mode", "full"}, {"x", 200}, {"y", 150}});
+  for (int i = 0; i < 50 && !window.windowHandle()->isExposed(); ++i) settle(100);
+  ASSERT_EQ(window.windowHandle()->frameMargins(), QMargins());
+  settle(300);
+  const int looks = window.frameLooks();
+  settle(1000);
+  EXPECT_EQ(window.frameLooks(), looks) << "the window kept looking for a frame at rest";
+  EXPECT_EQ(window.mapToGlobal(QPoint(0, 0)), QPoint(200, 150));
+}
+
 // The window is shown as the desktop session starts and the window manager coming up drops its
 // map request: the X window stays unmapped while the toolkit counts it as shown. Here the map is
 // undone behind the toolkit's back, as the lost request leaves it: the window is mapped again.
@@ -823,9 +840,13 @@ TEST_F(LinuxHostWindowTest, QuitDestroysTheWindow) {
   EXPECT_TRUE(call("getBounds").isNull());
 }
 
+// The entry starts this program and shows its icon: the Icon key names a picture the entry
+// wrote into the user's icon folder at every size the icon has, where a desktop's session
+// settings look it up by name; turned off, the entry and those pictures go.
 TEST_F(LinuxHostWindowTest, AutoStartEntry) {
-  QTemporaryDir config;
+  QTemporaryDir config, data;
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
   EXPECT_EQ(call("getAutoStart"), Value(false));
   EXPECT_EQ(call("setAutoStart", Map{{"value", true}}), Value(true));
   EXPECT_EQ(call("getAutoStart"), Value(true));
@@ -834,10 +855,21 @@ TEST_F(LinuxHostWindowTest, AutoStartEntry) {
   QByteArray text = entry.readAll();
   EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
   EXPECT_TRUE(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+  EXPECT_TRUE(text.contains("\nIcon=halvo_desk\n")) << text.toStdString();
+  for (int size : kProgramIconSizes) {
+    const QString path = QStringLiteral("%1/icons/hicolor/%2x%2/apps/halvo_desk.png").arg(data.path()).arg(size);
+    const QImage written(path);
+    EXPECT_EQ(written.size(), QSize(size, size)) << path.toStdString();
+    EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
+              QImage(programIconPicture(size)).convertToFormat(QImage::Format_ARGB32))
+        << size;
+  }
   for (int i = 0; i < 2; ++i) EXPECT_EQ(call("setAutoStart", Map{{"value", false}}), Value(true));
   EXPECT_FALSE(entry.exists());
   EXPECT_EQ(call("getAutoStart"), Value(false));
+  EXPECT_FALSE(QFileInfo::exists(autoStartIconPath(48)));
   qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_DATA_HOME");
 }
 
 // Undoes the string-value escapes and then the Exec quoting, as a desktop reads the entry.
