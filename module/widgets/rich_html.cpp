@@ -1,5 +1,7 @@
 #include "widgets/rich_html.h"
 
+#include <algorithm>
+
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "design/app_theme.h"
@@ -378,8 +381,8 @@ int RichImage::heightForWidth(int width) const {
       break;
   }
   const QSize size = natural_.isValid() && !natural_.isEmpty() ? natural_ : image_.size();
-  if (size.isEmpty()) return static_cast<int>(std::lround(width * 0.75)) + 2 * kGap;
-  return static_cast<int>(std::lround(double(width) * size.height() / size.width())) + 2 * kGap;
+  const double shown = size.isEmpty() ? width * 0.75 : double(width) * size.height() / size.width();
+  return static_cast<int>(std::lround(std::clamp(shown, 0.0, double(kMaxShownHeight)))) + 2 * kGap;
 }
 
 QSize RichImage::sizeHint() const {
@@ -414,7 +417,9 @@ void RichImage::paintEvent(QPaintEvent*) {
     return;
   }
   const QSizeF s = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-  p.drawImage(QRectF(box.center() - QPointF(s.width(), s.height()) / 2, s), image_);
+  // A picture taller than it may be shown shows its top; otherwise it fills the box, centred.
+  const double top = s.height() > box.height() + 1 ? box.top() : box.center().y() - s.height() / 2;
+  p.drawImage(QRectF(QPointF(box.center().x() - s.width() / 2, top), s), image_);
 }
 
 namespace {

@@ -126,6 +126,10 @@ public:
   static constexpr double kRadius = 14;
   static constexpr int kGap = 10;  // above and below the picture
   static constexpr int kMarkHeight = 64;
+  // The tallest a picture is shown (logical pixels, gaps apart): a sliver of extreme proportions
+  // (1 × 30,000 px) at the column's width would make the post hundreds of screens long, and its
+  // height would pass what an int holds. Beyond it the picture shows its top, cut.
+  static constexpr int kMaxShownHeight = 32000;
   enum class State { waiting, loading, shown, released, marked, missing };
 
   explicit RichImage(const QString& url, QWidget* parent = nullptr);
