@@ -1,11 +1,13 @@
 #include "design/paper_text.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -168,16 +170,42 @@ QStringList PaperText::layoutLines(const QString& text, const TextStyle& style, 
   }
   const QStringList paragraphs = text.split(QLatin1Char('\n'));
   // A paragraph too short to reach the width even if every character were as wide as the widest
-  // (a glyph from a fallback font, an emoji: up to one and a half lines high) is one line as it
-  // is: shaping it would cost as much as a long one, and a body of many short lines paid that
-  // for each of them.
-  const double widest =
-      std::max(fm.maxWidth(), 1.5 * fm.height()) +
-      (font.letterSpacingType() == QFont::AbsoluteSpacing ? std::max(0.0, font.letterSpacing()) : 0.0);
+  // (the font's widest glyph, an emoji: up to one and a half lines high) is one line as it is:
+  // shaping it would cost as much as a long one, and a body of many short lines paid that for
+  // each of them. A glyph another font draws can be wider still (a three-em dash, a ligature
+  // such as ﷽ is many lines high wide): each character's own advance is checked against that
+  // bound, measured once per character and call.
+  const double spacing =
+      font.letterSpacingType() == QFont::AbsoluteSpacing ? std::max(0.0, font.letterSpacing()) : 0.0;
+  const double widest = std::max(fm.maxWidth(), 1.5 * fm.height()) + spacing;
+  std::array<signed char, 128> asciiFits;
+  asciiFits.fill(-1);
+  QHash<char32_t, bool> otherFits;
+  const auto eachFits = [&](const QString& para) {
+    for (qsizetype i = 0; i < para.size(); ++i) {
+      char32_t c = para[i].unicode();
+      qsizetype units = 1;
+      if (para[i].isHighSurrogate() && i + 1 < para.size() && para[i + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(para[i], para[i + 1]);
+        units = 2;
+      }
+      const auto fits = [&] { return fm.horizontalAdvance(para.mid(i, units)) + spacing <= widest * units; };
+      if (c < 128) {
+        if (asciiFits[c] < 0) asciiFits[c] = fits() ? 1 : 0;
+        if (!asciiFits[c]) return false;
+      } else {
+        auto it = otherFits.constFind(c);
+        if (it == otherFits.cend()) it = otherFits.insert(c, fits());
+        if (!*it) return false;
+      }
+      i += units - 1;
+    }
+    return true;
+  };
   for (int pi = 0; pi < paragraphs.size(); ++pi) {
     const QString& para = paragraphs[pi];
     if (!para.isEmpty() && !(maxLines > 0 && lines.size() >= maxLines - 1) &&
-        double(para.size()) * widest <= width && !para.contains(QLatin1Char('\t'))) {
+        double(para.size()) * widest <= width && !para.contains(QLatin1Char('\t')) && eachFits(para)) {
       lines << para;
       continue;
     }

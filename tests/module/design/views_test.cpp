@@ -921,6 +921,33 @@ TEST_F(PaperControlsTest, TextLayoutIsKeptPerTextStyleAndWidth) {
   EXPECT_EQ(t->layouts() - n, 1) << "another width";
 }
 
+// A short paragraph is taken as one line without being laid out only when it cannot pass the
+// width: each line a wrapped text gives fits its width, whatever font draws its glyphs. A glyph
+// of a fallback font can be wider than the bound the shortcut assumed (a three-em dash, the
+// ligature ﷽): in a family whose own widest glyph is narrow (WenQuanYi Micro Hei, Nimbus Sans),
+// three three-em dashes came back as one line of 103 px in 74 (94), their end cut off on screen.
+TEST_F(PaperControlsTest, EveryLineOfAWrappedTextFitsItsWidthWhateverFontDrawsIt) {
+  for (const char* family : {"", "WenQuanYi Micro Hei", "Nimbus Sans"}) {
+    ui::setFontFamily(QString::fromUtf8(family));
+    const TextStyle style = ts(Qt::black, 14);
+    const QFontMetricsF fm(style.font());
+    const double widest = std::max(fm.maxWidth(), 1.5 * fm.height());
+    for (const char* text : {"\u2E3B\u2E3B\u2E3B", "\uFDFD\uFDFD", "\U00012219\U00012219", "一二三", "xyz"}) {
+      const QString para = QString::fromUtf8(text);
+      // The widest the shortcut would take the paragraph as one line at.
+      const double width = para.size() * widest;
+      const QStringList lines = PaperText::layoutLines(para, style, width, 0, true);
+      EXPECT_EQ(lines.join(QString()), para) << family << ": " << text;
+      // (A single glyph wider than the whole width has a line of its own, and cannot be helped.)
+      for (const QString& line : lines)
+        if (line.toUcs4().size() > 1)
+          EXPECT_LE(fm.horizontalAdvance(line), width + 0.5)
+              << family << ": " << text << ": a line " << fm.horizontalAdvance(line) << " wide in " << width;
+    }
+  }
+  ui::setFontFamily(QString());
+}
+
 // A long text in a scroll area costs what is on screen: it is laid out once for its width (the
 // size hint, asked on every layout pass, lays out nothing), each paint draws only the lines it
 // exposes, and a new colour (a theme change) keeps the lines.
