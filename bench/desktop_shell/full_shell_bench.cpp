@@ -30,6 +30,8 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -39,6 +41,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QEventLoop>
 #include <QImage>
@@ -242,7 +245,8 @@ double statusKb(const std::string& name = "VmRSS:") {
 }
 double residentKb() { return statusKb(); }
 
-// The heap's bytes in use and the freed bytes it still holds (not given back to the system), in KB.
+// The heap's bytes in use and the freed bytes in its lists (whose whole pages a trim gives back to
+// the system), in KB.
 struct HeapKb {
   double used = 0;
   double freeHeld = 0;
@@ -262,16 +266,32 @@ void pauseFor(int ms) {
   loop.exec();
 }
 
+// Waits `ms` as the user does, the window's clock moving with real time (the world's clock is
+// moved by hand), so what the window does a moment after a switch happens here too.
+void pauseAsTimePasses(int ms) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  qint64 moved = 0;
+  while (elapsed.elapsed() < ms) {
+    pauseFor(10);
+    const qint64 now = std::min<qint64>(elapsed.elapsed(), ms);
+    world().clock.advance(std::chrono::milliseconds(now - moved));
+    moved = now;
+  }
+  QApplication::processEvents();
+}
+
 // Memory after the user visits every module of a window, one after the other, and stops: against
 // the same window fresh (home shown), both read a second after the last switch settled, long
-// before the trim a minute into a rest. Runs first in its process (registered first), so the
+// before the trim a minute into a rest (the window's clock moves with the pauses: what the window
+// gives back a moment after a switch that let a module go is given back here too). Runs first in its process (registered first), so the
 // window's own growth is what moves it. The pages show the user's records from the stand-in.
 void BM_MemoryAfterAllModules(benchmark::State& state) {
   for (auto _ : state) {
     ShellWindow w = shellWindow();
     restAfterOpening();
     settle(w.shell);
-    pauseFor(1000);
+    pauseAsTimePasses(1000);
     const double fresh = residentKb();
     const HeapKb freshHeap = heapKb();
     const double freshAnon = statusKb("RssAnon:");
@@ -279,11 +299,11 @@ void BM_MemoryAfterAllModules(benchmark::State& state) {
     for (int i = 1; i < modules; ++i) {
       w.shell->select(i);
       settle(w.shell);
-      pauseFor(150);
+      pauseAsTimePasses(150);
     }
     w.shell->select(0);
     settle(w.shell);
-    pauseFor(1000);
+    pauseAsTimePasses(1000);
     const double after = residentKb();
     const HeapKb afterHeap = heapKb();
     const double afterAnon = statusKb("RssAnon:");
@@ -297,6 +317,7 @@ void BM_MemoryAfterAllModules(benchmark::State& state) {
     state.counters["all_modules_rss_kb"] = after;
     state.counters["all_modules_rss_ratio"] = fresh > 0 ? after / fresh : 0;
     state.counters["modules"] = modules;
+    state.counters["heap_returns_after_release"] = w.shell->releaseReturns();
   }
 }
 BENCHMARK(BM_MemoryAfterAllModules)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -661,8 +682,12 @@ int main(int argc, char** argv) {
   figures.push_back({"memory not mapped from files after visiting all modules, KB", memory, "all_modules_anon_kb", ""});
   figures.push_back({"heap in use, the fresh window, KB", memory, "fresh_heap_used_kb", ""});
   figures.push_back({"heap in use after visiting all modules, KB", memory, "all_modules_heap_used_kb", ""});
-  figures.push_back({"freed heap not given back, the fresh window, KB", memory, "fresh_heap_free_held_kb", ""});
-  figures.push_back({"freed heap not given back after visiting all modules, KB", memory,
+  // (mallinfo2 counts freed bytes in the allocator's lists whether or not a trim gave their pages
+  // back: the memory not mapped from files above is what the process holds.)
+  figures.push_back({"freed heap in the allocator's lists, the fresh window, KB", memory, "fresh_heap_free_held_kb", ""});
+  figures.push_back({"freed heap in the allocator's lists after visiting all modules, KB", memory,
                      "all_modules_heap_free_held_kb", ""});
+  figures.push_back({"heap given back after a switch let a module go, times", memory,
+                     "heap_returns_after_release", ""});
   return halvo::bench::runQtWithRatios(argc, argv, std::move(pairs), std::move(figures));
 }

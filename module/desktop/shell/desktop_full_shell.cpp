@@ -431,6 +431,7 @@ void DesktopFullShell::releaseLeftModules() {
     host->hide();
     host->deleteLater();
     ++releasedHosts_;
+    returnDue_ = true;
   }
 }
 
@@ -577,6 +578,7 @@ void DesktopFullShell::select(int index) {
   if (changed) {
     keepShownModule();
     settlePending_ = true;
+    returnTimer_.reset();
     // The new module fades in from about three quarters of its opacity.
     fade_.stop();
     fade_.start();
@@ -743,6 +745,17 @@ void DesktopFullShell::applyFade() {
   // cache for their card effects, freed heap) is kept for the next switch, which would fault
   // it all in again, and let go once the user rests (trimAtRest), or when the window goes.
   trimDue_ = true;
+  // A module let go of freed its pages' heap (widgets, style rules, laid-out texts, pictures)
+  // between blocks still in use, where the C library keeps it: it goes back to the system in a
+  // still moment after the switch, outside its frames.
+  if (returnDue_) returnTimer_ = startOneShot(*clock_, kReturnAfterRelease, [this] { returnAfterRelease(); });
+}
+
+void DesktopFullShell::returnAfterRelease() {
+  if (!returnDue_ || !settledNow()) return;
+  returnDue_ = false;
+  returnFreedMemory();
+  ++releaseReturns_;
 }
 
 void DesktopFullShell::restChanged() {

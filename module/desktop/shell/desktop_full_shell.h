@@ -131,6 +131,10 @@ public:
   static constexpr int kSideInset = 10;
   // What the switches leave behind goes once the user has rested this long after them.
   static constexpr std::chrono::milliseconds kTrimAfterRest{60000};
+  // A switch that let a module go gives back the heap its pages freed once the window has been
+  // still this long after it settled (a switch following sooner cancels it: a run of switches
+  // reuses that memory instead of faulting it in again).
+  static constexpr std::chrono::milliseconds kReturnAfterRelease{500};
 
   // `clock` drives the opaque-ready delay and the side navigation's long press (the system
   // clock when none is given).
@@ -186,6 +190,8 @@ public:
   int trims() const { return trims_; }
   // Module hosts let go of because the user left other modules since (DesktopFullShellState::kKeptLeft).
   int releasedHosts() const { return releasedHosts_; }
+  // Times the heap freed by modules let go of was given back (kReturnAfterRelease).
+  int releaseReturns() const { return releaseReturns_; }
   double morphT() const;
   bool firstFrameDone() const { return firstFrameDone_; }
   int morphsPlayed() const { return morphsPlayed_; }
@@ -225,6 +231,7 @@ private:
   // fade's buffer given back.
   void restChanged();
   void trimAtRest();
+  void returnAfterRelease();
   bool settledNow() const;
   void applyMorph();
   DesktopBridge* bridge() const;
@@ -264,6 +271,10 @@ private:
   bool trimDue_ = false;
   int trims_ = 0;
   int releasedHosts_ = 0;
+  // A module was let go of since the heap was last given back.
+  bool returnDue_ = false;
+  int releaseReturns_ = 0;
+  std::unique_ptr<PeriodicTimer> returnTimer_;
   std::unique_ptr<PeriodicTimer> restWatch_;
   std::unique_ptr<PeriodicTimer> trimTimer_;
   std::unique_ptr<PeriodicTimer> opaqueTimer_;

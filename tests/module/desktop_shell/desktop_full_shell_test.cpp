@@ -958,7 +958,8 @@ TEST_F(FullShellTest, EachModuleKeepsItsOwnStack) {
 // hidden pages' washes hold no picture. What the switches leave behind (the pictures Qt filed in
 // its pixmap cache for the modules' card effects, never read back for a widget; the freed heap;
 // the fade's one buffer) is kept from switch to switch, which would otherwise fault it all in
-// again, and given back once the user has rested a long while after them, once.
+// again, and given back once the user has rested a long while after them, once. (The heap of a
+// module let go of goes back sooner: AWalkThroughEveryModuleHoldsHomeAndTheLastTwoLeftOnly.)
 TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
   FrameClockOf frameClock(&clock);
   makeShell();
@@ -1000,9 +1001,12 @@ TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
   idle(design::motion::kRestAfterMs / 1000 + 1);
   ASSERT_TRUE(design::motion::atRest());
   EXPECT_TRUE(QPixmapCache::find(key, &found)) << "a short rest between switches keeps it";
+  // (The last switch let a module go: the heap it freed went back a moment after it.)
+  EXPECT_EQ(freedMemoryReturns(), returns + shell->releaseReturns());
+  EXPECT_EQ(shell->releaseReturns(), 1);
   idle(static_cast<int>(DesktopFullShell::kTrimAfterRest.count() / 1000));
   EXPECT_FALSE(QPixmapCache::find(key, &found));
-  EXPECT_EQ(freedMemoryReturns(), returns + 1);
+  EXPECT_EQ(freedMemoryReturns(), returns + shell->releaseReturns() + 1);
   EXPECT_EQ(shell->trims(), 1);
   design::motion::noteInput();
   idle(design::motion::kRestAfterMs / 1000 + 1 +
@@ -1019,6 +1023,8 @@ TEST_F(FullShellTest, VisitingEveryModuleKeepsThePicturesOfTheShownOneOnly) {
 // after a walk through every module the window holds about what a walk through three holds, not
 // every module's pages. A module let go of is built anew when opened again, with the text the
 // user typed there and did not send.
+// The heap its pages freed is given back half a second after the switch that let it go, never
+// inside a run of switches.
 TEST_F(FullShellTest, AWalkThroughEveryModuleHoldsHomeAndTheLastTwoLeftOnly) {
   LoopbackHttpServer server;
   signedInWithEmptyLists(server);
@@ -1035,18 +1041,46 @@ TEST_F(FullShellTest, AWalkThroughEveryModuleHoldsHomeAndTheLastTwoLeftOnly) {
   const auto liveHosts = [&] { return static_cast<int>(shell->findChildren<ModuleHost*>().size()); };
   const int kept = DesktopFullShellState::kKeptLeft;
   const int modules = static_cast<int>(std::size(kCatalogue));
+  const auto still = [&](std::chrono::milliseconds span) {
+    clock.advance(span);
+    drainEvents();
+  };
+  const int returns = freedMemoryReturns();
   int largest = 0;  // the most widgets one module's host held
   for (int index = 1; index < modules; ++index) {
     visit(index);
     largest = std::max(largest, widgetsOf(shell->hostAt(index)));
     EXPECT_LE(liveHosts(), 2 + kept) << index;
   }
+  EXPECT_EQ(freedMemoryReturns(), returns) << "a run of switches gives nothing back between them";
   visit(0);
   EXPECT_EQ(liveHosts(), 1 + kept);
   EXPECT_LE(widgetsOf(shell->contentColumn()), 1 + widgetsOf(shell->hostAt(0)) + kept * largest);
   EXPECT_EQ(shell->releasedHosts(), modules - 1 - kept);
   for (int left = 1; left <= kept; ++left) EXPECT_TRUE(shell->hostAt(modules - left)) << left;
   EXPECT_EQ(shell->hostAt(modules - 1 - kept), nullptr);
+  // What the modules let go of freed goes back to the system once the window is still after the
+  // switch, once, long before the trim after a rest; a return to a module kept lets nothing go and
+  // gives nothing back.
+  still(DesktopFullShell::kReturnAfterRelease / 2);
+  EXPECT_EQ(freedMemoryReturns(), returns);
+  still(DesktopFullShell::kReturnAfterRelease);
+  EXPECT_EQ(freedMemoryReturns(), returns + 1);
+  EXPECT_EQ(shell->releaseReturns(), 1);
+  EXPECT_EQ(shell->trims(), 0);
+  visit(modules - 1);
+  still(2 * DesktopFullShell::kReturnAfterRelease);
+  EXPECT_EQ(freedMemoryReturns(), returns + 1) << "nothing let go of";
+  // A switch that lets a module go, followed by another before the window is still: given back
+  // once, after the last.
+  visit(1);
+  visit(2);
+  visit(3);
+  EXPECT_EQ(shell->releasedHosts(), modules + 1 - kept);
+  EXPECT_EQ(freedMemoryReturns(), returns + 1);
+  still(2 * DesktopFullShell::kReturnAfterRelease);
+  EXPECT_EQ(freedMemoryReturns(), returns + 2);
+  EXPECT_EQ(shell->releaseReturns(), 2);
 
   // Typed in the diary, then three other modules: the diary's page goes, its text does not.
   const auto diaryField = [&]() -> QPlainTextEdit* {
