@@ -274,7 +274,14 @@ void BM_LetterListReload(benchmark::State& state) {
   settle();
   for (auto _ : state) p.reload();
 }
-BENCHMARK(BM_LetterListReload)->Arg(200)->Arg(800)->Arg(3200)->Iterations(60)->Unit(benchmark::kMillisecond);
+// Five repetitions, taken at their median: the service on the same machine answers at its own pace.
+BENCHMARK(BM_LetterListReload)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(3200)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 // What a reload of n letters in each list leaves to the worker thread: the two replies decoded,
 // read into letters and grouped (from the groups shown before).
@@ -449,12 +456,12 @@ int main(int argc, char** argv) {
         "BM_LetterListViewSwitch/200", "aim: under 1.5"},
        {"letters step (a screen down), 3,200 / 200 letters", "BM_LetterListStep/3200", "BM_LetterListStep/200",
         "aim: under 1.5"},
-       {"letters reload where the reader is, 800 / 200 letters", "BM_LetterListReload/800/iterations:60",
-        "BM_LetterListReload/200/iterations:60",
+       {"letters reload where the reader is, 800 / 200 letters", "BM_LetterListReload/800/iterations:40/repeats:5",
+        "BM_LetterListReload/200/iterations:40/repeats:5",
         "aim: under 1.5; CPU of the window's thread from the request to the page redrawn, the "
         "replies decoded, read into letters and grouped on a worker: the worker line below"},
-       {"letters reload where the reader is, 3,200 / 200 letters", "BM_LetterListReload/3200/iterations:60",
-        "BM_LetterListReload/200/iterations:60",
+       {"letters reload where the reader is, 3,200 / 200 letters", "BM_LetterListReload/3200/iterations:40/repeats:5",
+        "BM_LetterListReload/200/iterations:40/repeats:5",
         "aim: under 1.5; as above; what grows there is the replies' bytes copied out of Qt's network "
         "buffer as they arrive"},
        {"letters reload's worker part (decode, letters, groups), 3,200 / 200 letters",
