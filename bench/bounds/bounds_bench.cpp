@@ -203,7 +203,10 @@ std::string listReply(int n, bool completed, int changed) {
 // 127.0.0.1 (n letters in each), in a window of the full shell's content size.
 struct ServedLetterPage {
   explicit ServedLetterPage(int n)
-      : storage(dir.filePath(QStringLiteral("prefs.json"))), client(&storage), api(&client), auth(&storage, &api) {
+      : storage(dir.filePath(QStringLiteral("prefs.json"))),
+        client(&storage),
+        api(&client),
+        auth(&storage, &api) {
     for (const bool done : {false, true})
       for (const int changed : {-1, n / 2}) replies[done][changed >= 0] = listReply(n, done, changed);
     server.setHandler([this](const test::RecordedRequest& r) {
@@ -241,7 +244,8 @@ struct ServedLetterPage {
     page->reloadModule();
     // Until the page shows the new lists and the check of a letter in writing that follows
     // them is answered too.
-    while (stillShown() || client.requestsInFlight() > 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (stillShown() || client.requestsInFlight() > 0)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
   }
   QTemporaryDir dir;
@@ -454,14 +458,14 @@ int main(int argc, char** argv) {
         "BM_LetterListViewSwitch/200", "aim: under 1.5"},
        {"letters view switch, 3,200 / 200 letters", "BM_LetterListViewSwitch/3200",
         "BM_LetterListViewSwitch/200", "aim: under 1.5"},
-       {"letters step (a screen down), 3,200 / 200 letters", "BM_LetterListStep/3200", "BM_LetterListStep/200",
-        "aim: under 1.5"},
-       {"letters reload where the reader is, 800 / 200 letters", "BM_LetterListReload/800/iterations:40/repeats:5",
-        "BM_LetterListReload/200/iterations:40/repeats:5",
+       {"letters step (a screen down), 3,200 / 200 letters", "BM_LetterListStep/3200",
+        "BM_LetterListStep/200", "aim: under 1.5"},
+       {"letters reload where the reader is, 800 / 200 letters",
+        "BM_LetterListReload/800/iterations:40/repeats:5", "BM_LetterListReload/200/iterations:40/repeats:5",
         "aim: under 1.5; CPU of the window's thread from the request to the page redrawn, the "
         "replies decoded, read into letters and grouped on a worker: the worker line below"},
-       {"letters reload where the reader is, 3,200 / 200 letters", "BM_LetterListReload/3200/iterations:40/repeats:5",
-        "BM_LetterListReload/200/iterations:40/repeats:5",
+       {"letters reload where the reader is, 3,200 / 200 letters",
+        "BM_LetterListReload/3200/iterations:40/repeats:5", "BM_LetterListReload/200/iterations:40/repeats:5",
         "aim: under 1.5; as above; what grows there is the replies' bytes copied out of Qt's network "
         "buffer as they arrive"},
        {"letters reload's worker part (decode, letters, groups), 3,200 / 200 letters",

@@ -89,23 +89,33 @@ Task<> TipcasePageState::load(bool silent, bool withPendingCheck) {
     Task<QJsonObject> completedCall = listReply(moru, QString::fromUtf8("completed"));
     QJsonObject a = co_await std::move(activeCall);
     QJsonObject c = co_await std::move(completedCall);
-    if (!self) co_return;
+    if (!self) {
+      releaseOffLoop(std::move(a), std::move(c));
+      co_return;
+    }
     std::optional<Listing> listing;
     if (generation == loadGeneration_) {
       // The letters are read from the replies and grouped on a worker thread, and the replies
       // freed there: the window's thread takes the result in one step, whatever the lists' length.
-      auto making = offLoop([activeReply = std::move(a), completedReply = std::move(c), before = allGroups]() mutable {
-        const QJsonObject first = std::move(activeReply);
-        const QJsonObject then = std::move(completedReply);
-        const std::shared_ptr<const LetterGroups> shown = std::move(before);
-        return listingOf(first, then, shown.get());
-      });
+      auto making =
+          offLoop([activeReply = std::move(a), completedReply = std::move(c), before = allGroups]() mutable {
+            const QJsonObject first = std::move(activeReply);
+            const QJsonObject then = std::move(completedReply);
+            const std::shared_ptr<const LetterGroups> shown = std::move(before);
+            return listingOf(first, then, shown.get());
+          });
       listing = co_await making;
-      if (!self) co_return;
+      if (!self) {
+        releaseOffLoop(std::move(*listing));
+        co_return;
+      }
     }
     if (generation != loadGeneration_) {
       // A newer load shows its lists; the check of the letter in writing still belongs here.
-      if (listing) releaseOffLoop(std::move(*listing));
+      if (listing)
+        releaseOffLoop(std::move(*listing));
+      else
+        releaseOffLoop(std::move(a), std::move(c));
       if (withPendingCheck) co_await refreshPending();
       co_return;
     }
