@@ -306,4 +306,42 @@ TEST_F(LettersHomeEndToEnd, TheToursMarksWaitForTheHomeWhenTheLettersPageComesFi
   keep(shot(w->rect), "e2e_tour_3_home_again");
 }
 
+// The first-run colour choice is the full window's: Ctrl+Alt+Q while it is open shows the note
+// as it always is (the choice stood over the small note window), and the choice comes back, as
+// it was, when the full window does (here through the ball and Ctrl+Alt+J).
+TEST_F(LettersHomeEndToEnd, TheFirstRunColourChoiceStaysWithTheFullWindow) {
+  // The choice's swatches: its teal, blue and violet circles, each some hundreds of pixels.
+  const auto choiceShows = [](const QImage& image) {
+    int teal = 0, blue = 0, violet = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        teal += near(p, qRgb(0x45, 0xB5, 0xA3), 12);
+        blue += near(p, qRgb(0x3D, 0x6F, 0xA8), 12);
+        violet += near(p, qRgb(0x8E, 0x7C, 0xC3), 12);
+      }
+    return teal > 300 && blue > 300 && violet > 300;
+  };
+  std::optional<Shown> w = startFocused(QJsonObject{{QStringLiteral("desktop_appearance_chosen"), false}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return choiceShows(shot(w->rect)); }, 10000)) << "no colour choice";
+  keep(shot(w->rect), "e2e_choice_1_full");
+
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  std::optional<Shown> note = waitShown(desk.get(), kNote, 10000);
+  ASSERT_TRUE(note && note->rect.size() == kNote) << describe(windowsOf(desk->processId()));
+  pause(1000);
+  EXPECT_FALSE(choiceShows(keep(shot(note->rect), "e2e_choice_2_note"))) << "the colour choice is over the note";
+
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000)) << describe(windowsOf(desk->processId()));
+  pause(600);
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  w = waitShown(desk.get(), kFull, 10000);
+  ASSERT_TRUE(w && w->rect.size() == kFull) << describe(windowsOf(desk->processId()));
+  EXPECT_TRUE(waitUntil([&] { return choiceShows(shot(w->rect)); }, 5000))
+      << "the colour choice did not come back with the full window";
+  keep(shot(w->rect), "e2e_choice_3_full_again");
+}
+
 }  // namespace
