@@ -294,10 +294,13 @@ TEST_F(LettersHomeEndToEnd, TheToursMarksWaitForTheHomeWhenTheLettersPageComesFi
   keyWith(XK_j, {XK_Control_L, XK_Alt_L});
   w = waitShown(desk.get(), kFull, 10000);
   ASSERT_TRUE(w && w->rect.size() == kFull) << describe(windowsOf(desk->processId()));
-  // Past the page's fade in; the tour, were it there, has been over it since the first frame.
-  pause(1500);
+  // The page as it is, and still so a moment later (the tour, were it there, would have been
+  // over it since the window's first frame).
+  EXPECT_TRUE(waitUntil([&] { return (seen = brightness(shot(w->rect))) > kBright; }, 5000))
+      << "the home's tour dims the letters page (brightness " << seen << ")";
+  pause(1000);
   const QImage letters = keep(shot(w->rect), "e2e_tour_2_letters_page");
-  EXPECT_GT(brightness(letters), kBright) << "the home's tour dims the letters page";
+  EXPECT_GT(brightness(letters), kBright) << "the home's tour came over the letters page";
 
   // The home again (Ctrl+K): the tour is back over it.
   openModule(QStringLiteral("home"));
