@@ -1,4 +1,5 @@
 #include "design/box_shadow.h"
+#include "design/box_shadow_cover.h"
 
 #include <QCache>
 #include <QHash>
@@ -25,6 +26,7 @@ namespace {
 
 int g_misses = 0;
 int g_madeWhilePainting = 0;
+qint64 g_middlePixels = 0;
 
 struct Slice {
   QImage image;   // device pixels
@@ -106,6 +108,26 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
   return cache().object(key);
 }
 
+// Fills `dst` but for what `covered` takes of it: up to four bands around it (above, below, and
+// either side between them).
+void fillOutside(QPainter& p, const QRectF& dst, const QRectF& covered, const QColor& colour) {
+  const QRectF c = covered.isEmpty() ? QRectF() : dst & covered;
+  if (c.isEmpty()) {
+    p.fillRect(dst, colour);
+    g_middlePixels += qint64(dst.width() * dst.height());
+    return;
+  }
+  const QRectF bands[4] = {QRectF(QPointF(dst.left(), dst.top()), QPointF(dst.right(), c.top())),
+                           QRectF(QPointF(dst.left(), c.bottom()), QPointF(dst.right(), dst.bottom())),
+                           QRectF(QPointF(dst.left(), c.top()), QPointF(c.left(), c.bottom())),
+                           QRectF(QPointF(c.right(), c.top()), QPointF(dst.right(), c.bottom()))};
+  for (const QRectF& band : bands) {
+    if (band.width() <= 0 || band.height() <= 0) continue;
+    p.fillRect(band, colour);
+    g_middlePixels += qint64(band.width() * band.height());
+  }
+}
+
 // The corner radius a shadow's shape of this size is painted with: the box's own plus the
 // spread, no more than half the shape's shorter side. Its slices are kept by it.
 double shapeRadius(double radius, double spread, const QSizeF& shape) {
@@ -140,7 +162,9 @@ void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr, con
   }
 }
 
-void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& s) {
+namespace {
+// A shadow, its flat middle filled outside `covered` (empty: all of it).
+void paintShadowAround(QPainter& p, const QRectF& rect, double radius, const BoxShadow& s, const QRectF& covered) {
   if (s.colour.alpha() == 0) return;
   QRectF shape = rect.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
   if (shape.width() <= 0 || shape.height() <= 0) return;
@@ -179,7 +203,7 @@ void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxSha
       const QRectF dst(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
       if (dst.width() <= 0 || dst.height() <= 0) continue;
       if (row == 1 && col == 1) {
-        p.fillRect(dst, slice->middle);
+        fillOutside(p, dst, covered, slice->middle);
         continue;
       }
       const QRectF src(QPointF(sx[col], sy[row]), QPointF(sx[col + 1], sy[row + 1]));
@@ -189,8 +213,19 @@ void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxSha
   p.restore();
 }
 
+}  // namespace
+
+void paintBoxShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& s) {
+  paintShadowAround(p, rect, radius, s, QRectF());
+}
+
 void paintBoxShadows(QPainter& p, const QRectF& rect, double radius, const BoxShadows& shadows) {
-  for (const BoxShadow& s : shadows) paintBoxShadow(p, rect, radius, s);
+  for (const BoxShadow& s : shadows) paintShadowAround(p, rect, radius, s, QRectF());
+}
+
+void paintBoxShadowsAround(QPainter& p, const QRectF& rect, double radius, const BoxShadows& shadows,
+                           const QRectF& covered) {
+  for (const BoxShadow& s : shadows) paintShadowAround(p, rect, radius, s, covered);
 }
 
 double shadowExtent(const BoxShadows& shadows) {
@@ -212,5 +247,7 @@ void dropKeptBoxShadows() {
 int shadowCacheMisses() { return g_misses; }
 
 int shadowSlicesMadeWhilePainting() { return g_madeWhilePainting; }
+
+qint64 shadowMiddlePixelsFilled() { return g_middlePixels; }
 
 }  // namespace halvo::design

@@ -1,5 +1,7 @@
 #include "design/surface.h"
 
+#include "design/box_shadow_cover.h"
+
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QGraphicsEffect>
@@ -63,6 +65,28 @@ QRect shownPart(const QWidget* w) {
     part &= QRect(origin, a->parentWidget()->size());
   }
   return part;
+}
+
+// Set on a surface whose widget paints its box opaque (setOpaqueBox).
+constexpr const char* kOpaqueBox = "halvoOpaqueBox";
+
+// What of the painter's area an opaque box paints over: its rect less its corners' width each
+// side (there its top and bottom edges are straight) and a pixel in from those edges (drawn
+// antialiased), shrunk to whole device pixels. A card's shadow lies further in than that on each
+// side by its corner radius, so its whole middle is covered: no fill at all (Qt hands a fill of
+// a hundred rows or more to its worker threads, however narrow). Empty when faded (what lies
+// beneath shows through) or turned.
+QRectF coveredBy(const QPainter& p, const QRectF& box, double radius) {
+  if (p.opacity() < 1 || p.deviceTransform().type() > QTransform::TxScale) return {};
+  const double r = std::clamp(radius, 0.0, std::min(box.width(), box.height()) / 2);
+  const QRectF inner = box.adjusted(r, 1, -r, -1);
+  if (inner.isEmpty()) return {};
+  const QTransform t = p.deviceTransform();
+  const QRectF d = t.mapRect(inner);
+  const QRectF aligned(QPointF(std::ceil(d.left()), std::ceil(d.top())),
+                       QPointF(std::floor(d.right()), std::floor(d.bottom())));
+  if (aligned.isEmpty()) return {};
+  return t.inverted().mapRect(aligned);
 }
 
 // Scale about the centre of the widget's rect and the lift, in the host's coordinates.
@@ -520,7 +544,9 @@ void Surface::paintShadows(QPainter& p, const QWidget* host, bool cutBox) const 
     inside.addRoundedRect(box, r, r);
     p.setClipPath(outside.subtracted(inside), Qt::IntersectClip);
   }
-  paintBoxShadows(p, box, radius_, shadows_);
+  // (Its own opacity is in the painter's now.)
+  const QRectF covered = property(kOpaqueBox).toBool() ? coveredBy(p, box, radius_) : QRectF();
+  paintBoxShadowsAround(p, box, radius_, shadows_, covered);
   p.restore();
 }
 
@@ -540,5 +566,18 @@ void adoptShadows(QWidget* wrapper, QWidget* child) {
 }
 
 int surfacesDrawnThroughPictures() { return gPictures; }
+
+void setOpaqueBox(QWidget* w, bool opaque) {
+  Surface* s = surfaceOf(w);
+  if (s->property(kOpaqueBox).toBool() == opaque) return;
+  s->setProperty(kOpaqueBox, opaque);
+  // A box no longer opaque shows its shadows' middle through it.
+  if (QWidget* host = s->shadowHost(); host && !opaque) host->update(s->shadowArea());
+}
+
+bool opaqueBox(const QWidget* w) {
+  const auto* s = w->findChild<Surface*>(QString(), Qt::FindDirectChildrenOnly);
+  return s && s->property(kOpaqueBox).toBool();
+}
 
 }  // namespace halvo::design

@@ -10,6 +10,7 @@
 #include "core/network/api_client.h"
 #include "design/app_theme.h"
 #include "design/appearance_service.h"
+#include "design/box_shadow_cover.h"
 #include "design/box_shadow.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
@@ -44,6 +45,8 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     const DPalette pal = DQ::of(this);
+    // Filled opaque, the card hides its shadow's middle: that is not filled beneath it.
+    setOpaqueBox(this, pal.card.alpha() == 255);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(pal.border, 1));

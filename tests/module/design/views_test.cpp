@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "design/box_shadow.h"
+#include "design/box_shadow_cover.h"
 #include "design/count_badge.h"
 #include "design/glow_button.h"
 #include "design/liquid_hover.h"
@@ -214,6 +215,34 @@ TEST_F(CommonViewsTest, AppCardRisesOnHoverAndShrinksWhilePressed) {
   EXPECT_EQ(taps, 1);
   EXPECT_NEAR(surfaceOf(h)->scale(), 1.006, 1e-9);
   EXPECT_EQ(h->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// An opaque card hides the middle of its shadow: the layer beneath it fills only the bands the
+// card leaves showing (the whole middle was a card-sized blend on every paint of the shadow, for
+// nothing), and the window's pixels are those of the middle filled. A card told it is no longer
+// opaque gets its whole middle again.
+TEST_F(CommonViewsTest, AnOpaqueCardsShadowFillsNothingUnderTheCardAndLooksTheSame) {
+  auto* card = show(new AppCard(new QWidget, QMargins(16, 16, 16, 16)));
+  card->setFixedHeight(160);
+  window_->repaint();
+  QApplication::processEvents();
+  QWidget* box = card->box();
+  const qint64 boxArea = qint64(box->width()) * box->height();
+  ASSERT_GT(boxArea, 0);
+  // The window drawn, and the area of shadow middles that took.
+  const auto drawn = [&] {
+    const qint64 before = shadowMiddlePixelsFilled();
+    QImage image = grab();
+    return std::pair{image, shadowMiddlePixelsFilled() - before};
+  };
+  ASSERT_TRUE(opaqueBox(box)) << "the light card is filled opaque";
+  const auto [covered, coveredFill] = drawn();
+  // The layer paints before the card, which says it is opaque again as it paints.
+  setOpaqueBox(box, false);
+  const auto [whole, wholeFill] = drawn();
+  EXPECT_GT(wholeFill, boxArea / 2);
+  EXPECT_LT(coveredFill, boxArea / 10) << "filled " << coveredFill << " of a box of " << boxArea;
+  EXPECT_EQ(covered, whole);
 }
 
 // A hovered card rises through a picture of itself while the pointer is over it, its shadow
