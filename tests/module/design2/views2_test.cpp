@@ -497,7 +497,7 @@ TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
   EXPECT_EQ(images[0]->heightForWidth(400), 200 + 2 * RichImage::kGap);
 }
 
-// A one-bit BMP the server hands out (12 MB for 3,000,000 rows of one pixel).
+// A one-bit BMP the server hands out (4 bytes a row).
 std::string bmpBytes(QSize size) {
   QImage img(size, QImage::Format_Mono);
   img.fill(1);
@@ -510,8 +510,9 @@ std::string bmpBytes(QSize size) {
 
 // Pictures of extreme proportions, decodable within the bounds: each shows, the height it asks
 // for stays positive and bounded and the column is laid out around it. A bitmap 1 px wide and
-// 3,000,000 high (3 MB) at a column of 800 asked for 2,400,000,000 px, past what an int holds
-// (a negative height); one of 1 × 30,000 for 24,000,000 px, past the tallest a widget may be.
+// 1,400,000 high (5.6 MB) in a column of 1,600 asked for 2,240,000,000 px, past what an int
+// holds (a negative height: the picture vanished); one of 1 × 30,000 for 48,000,000 px, past the
+// tallest a widget may be.
 // (PNG and the portable bitmaps refuse more than 1,000,000 and 32,767 rows; BMP does not.)
 TEST_F(Views2Test, APictureOfExtremeProportionsShowsWithinABoundedHeight) {
   auto& server = imageServer();
@@ -521,11 +522,11 @@ TEST_F(Views2Test, APictureOfExtremeProportionsShowsWithinABoundedHeight) {
     QSize picture;
   } cases[] = {
       {"a 1 x 30,000 PNG", pngBytes(QSize(1, 30000)), QSize(1, 30000)},
-      {"a 1 x 3,000,000 bitmap", bmpBytes(QSize(1, 3000000)), QSize(1, 3000000)},
+      {"a 1 x 1,400,000 bitmap", bmpBytes(QSize(1, 1400000)), QSize(1, 1400000)},
       {"a 3,000 x 1 PNG", pngBytes(QSize(3000, 1)), QSize(3000, 1)},
   };
   const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
-  window_->resize(800, 600);
+  window_->resize(1600, 600);
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -534,14 +535,14 @@ TEST_F(Views2Test, APictureOfExtremeProportionsShowsWithinABoundedHeight) {
         QStringLiteral("<p>above</p><img src=\"%1/extreme-%2-%3\"><p>below</p>")
             .arg(QString::fromStdString(server.baseUrl()), stamp)
             .arg(n++)));
-    view->setFixedWidth(800);
+    view->setFixedWidth(1600);
     const auto images = view->findChildren<RichImage*>();
     ASSERT_EQ(images.size(), 1);
     RichImage* image = images[0];
     ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == RichImage::State::shown; }, 10000))
         << int(image->state());
     EXPECT_EQ(image->pictureSize(), c.picture);
-    const int h = image->heightForWidth(800);
+    const int h = image->heightForWidth(1600);
     EXPECT_GE(h, 2 * RichImage::kGap);
     EXPECT_LE(h, RichImage::kMaxShownHeight + 2 * RichImage::kGap);
     QApplication::processEvents();
