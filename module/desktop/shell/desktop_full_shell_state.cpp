@@ -69,6 +69,16 @@ QColor Palette::themeText() const {
   return text;
 }
 
+QColor Palette::mutedText() const {
+  QColor text = muted;
+  for (const double tint : {0.0, dark ? 0.26 : 0.12, 0.18}) {
+    QColor t = theme;
+    t.setAlphaF(float(tint));
+    text = design::readableOn(text, design::over(t, bg));
+  }
+  return text;
+}
+
 Palette Palette::of(const AppearanceSettings& appearance, bool dark) {
   Palette p;
   p.dark = dark;

@@ -55,6 +55,10 @@ struct Palette {
   // The theme colour as text (a selected row's label, a switched-on label): readable on the
   // column's ground and on the selected row's tint in either appearance.
   QColor themeText() const;
+  // The muted ink as text (hints, subtitles, the version): the column is frosted glass over the
+  // window's aura, both tinted by the theme colour, so it reads on the page and on the page under
+  // the theme's tints (the selected row's, the awareness card's), as themeText does.
+  QColor mutedText() const;
   static Palette of(const AppearanceSettings& appearance, bool dark);
 };
 

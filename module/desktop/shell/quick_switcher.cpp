@@ -15,6 +15,7 @@
 #include "core/utf8.h"
 #include "design/glass_panel.h"
 #include "design/motion.h"
+#include "design/palette.h"
 #include "design/ui_scale.h"
 #include "desktop/shell/shell_icons.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
@@ -24,13 +25,25 @@ namespace halvo::desktop {
 namespace {
 
 struct Colours {
-  QColor text, muted, divider, theme;
+  // themeText: the theme colour as the highlighted row's title. muted: hints, subtitles, groups.
+  QColor text, muted, divider, theme, themeText;
   static Colours of(bool dark, const QColor& theme) {
     Colours c;
     c.text = dark ? QColor(Qt::white) : QColor(0x2A, 0x2A, 0x2A);
-    c.muted = dark ? QColor(255, 255, 255, 138) : QColor(0x8A, 0x85, 0x78);
     c.divider = dark ? QColor(255, 255, 255, 31) : QColor(0xED, 0xE9, 0xE1);
     c.theme = theme;
+    // Text lies on the strong glass (near white in light, the dark card's shade in dark) and on
+    // the highlighted row's theme tint over it: the muted ink and the theme colour as text are
+    // moved toward the ink's end just as far as they must to read on both.
+    const QColor glass = dark ? QColor(0x23, 0x21, 0x20) : QColor(0xFA, 0xF9, 0xF4);
+    QColor tint = theme;
+    tint.setAlphaF(dark ? 0.22f : 0.10f);
+    c.muted = dark ? design::over(QColor(255, 255, 255, 138), glass) : QColor(0x8A, 0x85, 0x78);
+    c.themeText = theme;
+    for (const QColor& ground : {glass, design::over(tint, glass)}) {
+      c.muted = design::readableOn(c.muted, ground);
+      c.themeText = design::readableOn(c.themeText, ground);
+    }
     return c;
   }
 };
@@ -121,7 +134,7 @@ protected:
     right -= gw + 8;
     const double left = glyph.right() + 9;
     const design::TextStyle titleStyle =
-        design::ts(highlighted_ ? colours_.theme : colours_.text, 13.5, highlighted_ ? 600 : 400);
+        design::ts(highlighted_ ? colours_.themeText : colours_.text, 13.5, highlighted_ ? 600 : 400);
     const double tw = std::min(widthOf(spec_.title, titleStyle), std::max(0.0, right - left));
     drawText(p, QRectF(left, 0, tw, r.height()), spec_.title, titleStyle);
     if (spec_.subtitle) {

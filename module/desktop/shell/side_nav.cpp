@@ -221,24 +221,11 @@ private:
   ClickBox* remove_ = nullptr;
 };
 
-// The muted ink as text on the column. The column is frosted glass over the window's aura, both
-// tinted by the theme colour, so the ink (drawn faded before, 2.8:1 on the glass in light) reads on
-// the page and on the page under the theme's tints, as the selected row's label does.
-QColor mutedText(const Palette& pal) {
-  QColor text = pal.muted;
-  for (const double tint : {0.0, pal.dark ? 0.26 : 0.12, 0.18}) {
-    QColor t = pal.theme;
-    t.setAlphaF(float(tint));
-    text = design::readableOn(text, design::over(t, pal.bg));
-  }
-  return text;
-}
-
 // The small caps label of a section ("快捷", "导航").
 QWidget* sectionLabel(const QString& text, const Palette& pal) {
   auto* label = new ClickBox(
       [text, pal](QPainter& p, const QRectF& r) {
-        drawText(p, r.adjusted(4, 0, 0, 0), text, design::ts(mutedText(pal), 10, 600, false, 2));
+        drawText(p, r.adjusted(4, 0, 0, 0), text, design::ts(pal.mutedText(), 10, 600, false, 2));
       },
       nullptr);
   label->setFixedHeight(24);
@@ -449,7 +436,10 @@ void SideNav::rebuild() {
             p.drawImage(QRectF(mark.center() - QPointF(s.width() / 2, s.height() / 2), s), logo);
             p.restore();
           } else {
-            drawText(p, mark, u("沃"), design::ts(Qt::white, 14, 700), Qt::AlignCenter);
+            // White on the mark's gradient, or moved as far as it must to read on both of its ends
+            // (white read at 1.9:1 on the default gold).
+            drawText(p, mark, u("沃"), design::ts(design::readableOnAll(Qt::white, {theme, secondary}), 14, 700),
+                     Qt::AlignCenter);
           }
           if (ex) {
             drawText(p, QRectF(mark.right() + 9, 0, r.width() - mark.right() - 9, r.height()), u("禾沃笺匣"),
@@ -466,7 +456,7 @@ void SideNav::rebuild() {
 
   // Quick-jump field.
   {
-    const QColor border = pal.border, muted = pal.muted;
+    const QColor border = pal.border, muted = pal.mutedText();
     const QColor fill = pal.dark ? QColor(255, 255, 255, 13) : QColor(0xF1, 0xEE, 0xE7);
     quickJump_ = new ClickBox(
         [border, muted, fill, ex](QPainter& p, const QRectF& r) {
@@ -621,7 +611,7 @@ QLayout* SideNav::buildShortcuts() {
   editToggle_ = new ClickBox(
       [editing, pal, ex](QPainter& p, const QRectF& r) {
         const QColor iconColour = editing ? pal.theme : alpha(pal.muted, 0.8);
-        const QColor textColour = editing ? pal.themeText() : mutedText(pal);
+        const QColor textColour = editing ? pal.themeText() : pal.mutedText();
         const ShellIcon icon = editing ? ShellIcon::Tick : ShellIcon::Sliders;
         if (!ex) {
           paintShellIcon(p, icon, QRectF(r.center() - QPointF(6, 6), QSizeF(12, 12)), iconColour);
@@ -717,7 +707,7 @@ QLayout* SideNav::buildAwareness() {
         drawText(p, QRectF(textLeft, 7, textRight - textLeft, 17), u("无感化记录"),
                  design::ts(on ? pal.themeText() : pal.text, 12, 700));
         drawText(p, QRectF(textLeft, 24, textRight - textLeft, 15),
-                 on ? u("正在默默记下你在做什么") : u("已关闭，笺匣不观察你"), design::ts(pal.muted, 10));
+                 on ? u("正在默默记下你在做什么") : u("已关闭，笺匣不观察你"), design::ts(pal.mutedText(), 10));
         paintSwitch(p, QRectF(r.width() - 10 - 32, (r.height() - 26) / 2, 32, 26), on, pal.theme, pal.muted);
       },
       toggle);
@@ -748,7 +738,7 @@ QLayout* SideNav::buildAccount() {
         drawText(p, QRectF(left, r.height() / 2 - 16, right - left, 17), accountName_,
                  design::ts(pal.text, 12, 600));
         drawText(p, QRectF(left, r.height() / 2 + 1, right - left, 14), accountId_,
-                 design::ts(pal.muted, 10));
+                 design::ts(pal.mutedText(), 10));
       },
       [onSelect, meIndex] {
         if (onSelect && meIndex >= 0) onSelect(meIndex);
@@ -820,7 +810,7 @@ QLayout* SideNav::buildVersion() {
                        update ? kBadgeRed : pal.muted);
         if (!ex) return;
         double x = iconBox.right() + 5;
-        const design::TextStyle vs = design::ts(pal.muted, 10);
+        const design::TextStyle vs = design::ts(pal.mutedText(), 10);
         const double vw = textWidth(current, vs) + 1;
         drawText(p, QRectF(x, 0, vw, r.height()), current, vs);
         if (update) {
@@ -850,7 +840,7 @@ Task<> SideNav::showAddMenu() {
   QPointer<SideNav> self(this);
   const QList<NavEntry> addable = model_.addable;
   const bool dark = model_.palette.dark;
-  const QColor text = model_.palette.text, muted = model_.palette.muted;
+  const QColor text = model_.palette.text, muted = model_.palette.mutedText();
   BottomSheet::Builder builder = [addable, dark, text, muted](BottomSheet* sheet) -> QWidget* {
     QPointer<BottomSheet> s(sheet);
     auto* inner = new QWidget;

@@ -12,6 +12,7 @@
 #include "desktop/panels/panel_kit.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "desktop/widgets/pages/page_kit.h"
 
 namespace {
 
@@ -60,11 +61,41 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   pairs << Pair{"side-navigation text in the theme colour", shell.themeText(), shell.bg};
   pairs << Pair{"awareness card switched on", shell.themeText(), over(alpha(shell.theme, 0.12), shell.bg)};
   pairs << Pair{"side-navigation row", shell.text, shell.bg};
+  // The column's muted text (the quick-jump field, the awareness card's line, the version) on the
+  // column, the selected row's tint and the awareness card's.
+  pairs << Pair{"side-navigation muted text", shell.mutedText(), shell.bg};
+  pairs << Pair{"side-navigation muted text on the selected tint", shell.mutedText(),
+                over(shell.activeBg(), shell.bg)};
+  pairs << Pair{"side-navigation muted text on the awareness card", shell.mutedText(),
+                over(alpha(shell.theme, 0.18), shell.bg)};
   // The letters home's selected segment ("求笺匣"), on its white wash over the card.
   const QColor title = halvo::desktop::JianxiaHomePage::segmentTitleColour(pal, theme);
   pairs << Pair{"selected segment title", title, over(alpha(Qt::white, dark ? 0.1 : 0.8), pal.card)};
   pairs << Pair{"selected segment title on frosted glass", title,
                 halvo::desktop::JianxiaHomePage::segmentLightestGround(pal)};
+  // The segments' lines under their titles ("写下问题，等一封回信"), on the strip's shade under an
+  // unselected segment and on a selected one's wash, in a page of its own and in the full window,
+  // whose pages are see-through (their palette's page is transparent: a ground of transparent
+  // black moved the line toward white, 3.96:1).
+  halvo::design::DPalette seeThrough = pal;
+  seeThrough.page = Qt::transparent;
+  const QColor glow = over(alpha(theme, dark ? 0.27 : 0.18), pal.page);
+  for (const DPalette& p : {pal, seeThrough}) {
+    const QColor line = halvo::desktop::JianxiaHomePage::segmentSubtitleColour(p);
+    const QColor strip = alpha(dark ? Qt::white : Qt::black, dark ? 0.05 : 0.04);
+    pairs << Pair{"segment line on the strip", line, over(strip, pal.page)};
+    pairs << Pair{"segment line on the strip over the glow", line, over(strip, glow)};
+    pairs << Pair{"segment line on the strip over the card", line, over(strip, pal.card)};
+    pairs << Pair{"segment line on a selected segment", line, over(alpha(Qt::white, dark ? 0.1 : 0.8), pal.card)};
+    pairs << Pair{"segment line on the frosted glass", line,
+                  halvo::desktop::JianxiaHomePage::segmentLightestGround(p)};
+  }
+  // The more and all-features pages' hints on the window's backdrop: its page and its glow.
+  for (const QColor& hint : {QColor(0x80, 0x7A, 0x70), QColor(0x9C, 0x96, 0x8C)}) {
+    const QColor text = halvo::desktop::backdropText(seeThrough, hint, pal.card);
+    pairs << Pair{"page hint on the backdrop", text, pal.page};
+    pairs << Pair{"page hint on the backdrop's glow", text, glow};
+  }
   // The display settings' selected chips.
   const halvo::desktop::PanelLook panel = halvo::desktop::PanelLook::of(dark, theme);
   pairs << Pair{"selected display-settings chip", halvo::desktop::DisplaySettings::selectedChipText(panel),

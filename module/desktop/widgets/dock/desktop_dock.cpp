@@ -249,6 +249,10 @@ void DesktopDock::paintEvent(QPaintEvent*) {
     const QRectF r = itemRect(Pill);
     const auto [scale, dy] = lift(Pill, 1.06);
     p.save();
+    // The pill stays solid while the bar sinks and fades: its text is made readable on the pill's
+    // own gradient, which a faded pill would no longer show (it took the colour of whatever lay
+    // behind the dock: 3.4:1 in the dark).
+    p.setOpacity(1);
     p.translate(r.center() + QPointF(0, dy));
     p.scale(scale, scale);
     p.translate(-r.center());

@@ -247,6 +247,10 @@ void HomeButton::click() {
   if (enabled_ && onTap_) onTap_();
 }
 
+QColor opaquePage(const design::DPalette& pal) {
+  return pal.page.alpha() == 255 ? pal.page : design::DPalette(pal.dark, pal.accent).page;
+}
+
 void HomeButton::paintEvent(QPaintEvent*) {
   const design::DPalette pal = design::DQ::of(this);
   if (role_) colour_ = pal.textRole(*role_);
@@ -255,7 +259,7 @@ void HomeButton::paintEvent(QPaintEvent*) {
   QColor ink = design::readableOn(Qt::white, colour_);
   if (kind_ != Kind::Filled) {
     ink = colour_;
-    for (const QColor& ground : {pal.page, pal.card}) ink = design::readableOn(ink, ground);
+    for (const QColor& ground : {opaquePage(pal), pal.card}) ink = design::readableOn(ink, ground);
   }
   labelStyle_.colour = ink;
   QPainter p(this);

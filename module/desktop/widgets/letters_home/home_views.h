@@ -121,6 +121,10 @@ void paintMark(QWidget* on, const ButtonMark& mark, const QRect& box);
 void paintLine(QPainter& p, const QRect& box, const QString& text, const design::TextStyle& style,
                const QColor& colour, bool elide);
 
+// The page text on the home lies on: the palette's page, or, where the page is see-through (the
+// full window's pages over its backdrop), the palette's own opaque page that the backdrop shows.
+QColor opaquePage(const design::DPalette& palette);
+
 // The glaze glyph family's mark alone (as GlazeMark draws it), for a button.
 ButtonMark glazeButtonMark(GlyphId glyph, const QColor& colour, double size, bool active, bool dark);
 

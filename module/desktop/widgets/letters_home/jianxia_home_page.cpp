@@ -197,8 +197,8 @@ protected:
     QPainter t(this);
     t.setRenderHint(QPainter::TextAntialiasing);
     paintLine(t, titleItem_->geometry(), title_, titleStyle_, titleStyle_.colour, true);
-    paintLine(t, subtitleItem_->geometry(), subtitle_, subtitleStyle_, pal.role(design::PaletteRole::InkSoft),
-              true);
+    paintLine(t, subtitleItem_->geometry(), subtitle_, subtitleStyle_,
+              JianxiaHomePage::segmentSubtitleColour(pal), true);
   }
 
 public:
@@ -589,16 +589,33 @@ QColor JianxiaHomePage::segmentLightestGround(const design::DPalette& pal) {
   return design::over(light, pal.card);
 }
 
-QColor JianxiaHomePage::segmentTitleColour(const design::DPalette& pal, const QColor& accent) {
-  // The wash of a selected segment (Segment::paintEvent) over the strip's card or the page; in
-  // the dark the card is frosted glass over the ambient light, lighter than the palette's card,
-  // so the lightest ground it may show is counted too.
+namespace {
+// The grounds a segment's text lies on: the selected segment's wash over the strip's card or the
+// page (in the dark the card is frosted glass over the ambient light, lighter than the palette's
+// card, so the lightest ground it may show is counted too), and the strip's own shade under an
+// unselected segment, over the page and over the backdrop's theme-coloured glow where it is
+// strongest.
+QList<QColor> segmentGrounds(const design::DPalette& pal) {
   QColor wash(Qt::white);
   wash.setAlphaF(pal.dark ? 0.1f : 0.8f);
+  const QColor strip = alpha(pal.dark ? Qt::white : Qt::black, pal.dark ? 0.05 : 0.04);
+  const QColor page = opaquePage(pal);
+  const QColor glow = design::over(alpha(pal.accent, pal.dark ? 0.27 : 0.18), page);
+  return {design::over(wash, pal.card), design::over(wash, page), JianxiaHomePage::segmentLightestGround(pal),
+          design::over(alpha(Qt::white, pal.dark ? 0.22 : 0.8), glow), design::over(strip, pal.card),
+          design::over(strip, page), design::over(strip, glow)};
+}
+}  // namespace
+
+QColor JianxiaHomePage::segmentTitleColour(const design::DPalette& pal, const QColor& accent) {
   QColor text = accent;
-  for (const QColor& ground :
-       {design::over(wash, pal.card), design::over(wash, pal.page), segmentLightestGround(pal)})
-    text = design::readableOn(text, ground);
+  for (const QColor& ground : segmentGrounds(pal)) text = design::readableOn(text, ground);
+  return text;
+}
+
+QColor JianxiaHomePage::segmentSubtitleColour(const design::DPalette& pal) {
+  QColor text = pal.inkSoft;
+  for (const QColor& ground : segmentGrounds(pal)) text = design::readableOn(text, ground);
   return text;
 }
 
@@ -930,7 +947,7 @@ QWidget* JianxiaHomePage::modeSwitch() {
   // The trigger's mark in the accent, brought as far toward the ink as a mark needs (3:1) to show
   // on the segment's grounds (a dark theme colour on the dark palette).
   QColor mark = accent;
-  for (const QColor& ground : {pal.card, pal.page, segmentLightestGround(pal)})
+  for (const QColor& ground : segmentGrounds(pal))
     mark = design::readableOn(mark, ground, 3);
   const Seg segs[] = {{GlyphId::bottle, kBottleGold, "求笺匣", "写下问题，等一封回信"},
                       {GlyphId::bolt, mark, "主动触发", "不开口，也会收到"}};

@@ -70,6 +70,9 @@ public:
   // A selected segment's title: the theme colour, brought toward the ink where it would not
   // read on the segment's white wash (a dark theme colour in the dark appearance).
   static QColor segmentTitleColour(const design::DPalette& palette, const QColor& accent);
+  // The line under each segment's title ("写下问题，等一封回信"): the soft ink, brought as far
+  // toward the ink's end as it must to read on every ground a segment shows, selected or not.
+  static QColor segmentSubtitleColour(const design::DPalette& palette);
   // The lightest ground a selected segment may show (its wash over the frosted card).
   static QColor segmentLightestGround(const design::DPalette& palette);
   // `onOpenModule` switches the full shell to a module (the page asks only for "tipcase").

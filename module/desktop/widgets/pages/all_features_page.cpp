@@ -21,7 +21,12 @@ namespace halvo::desktop {
 namespace {
 
 QColor inkOf(bool dark) { return dark ? QColor(0xEC, 0xE8, 0xE1) : QColor(0x26, 0x24, 0x21); }
-QColor hintOf(bool dark) { return dark ? QColor(0x9C, 0x96, 0x8C) : QColor(0x80, 0x7A, 0x70); }
+// The hint's ink as text on the page, its glow and the tiles (white, or the dark card).
+QColor hintOf(QWidget* on) {
+  const design::DPalette pal = design::DQ::of(on);
+  return backdropText(pal, pal.dark ? QColor(0x9C, 0x96, 0x8C) : QColor(0x80, 0x7A, 0x70),
+                      pal.dark ? QColor(0x25, 0x23, 0x21) : QColor(Qt::white));
+}
 
 // The star: the `star` mark, muted when the module is not pinned, gold when it is.
 class StarButton : public QWidget {
@@ -102,7 +107,7 @@ protected:
     p.drawText(QRectF(left, mid - 19, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(title).elidedText(entry_.title, Qt::ElideRight, textWidth));
     p.setFont(sub);
-    p.setPen(hintOf(dark_));
+    p.setPen(hintOf(this));
     p.drawText(QRectF(left, mid + 1, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(sub).elidedText(entry_.subtitle, Qt::ElideRight, textWidth));
   }
@@ -130,7 +135,7 @@ protected:
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     p.setFont(f);
-    p.setPen(hintOf(dark_));
+    p.setPen(hintOf(this));
     p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
   }
 
@@ -157,7 +162,7 @@ protected:
     f.setPixelSize(12);
     f.setWeight(QFont::Normal);
     p.setFont(f);
-    p.setPen(hintOf(dark));
+    p.setPen(hintOf(this));
     p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("点 ⭐ 把它放到首页"));
   }
 };
@@ -302,7 +307,7 @@ void AllFeaturesPage::rebuild() {
   QPalette field = search_->palette();
   field.setColor(QPalette::Base, dark_ ? QColor(0x2A, 0x27, 0x25) : QColor(0xFF, 0xFF, 0xFF));
   field.setColor(QPalette::Text, inkOf(dark_));
-  field.setColor(QPalette::PlaceholderText, hintOf(dark_));
+  field.setColor(QPalette::PlaceholderText, hintOf(this));
   search_->setPalette(field);
   qDeleteAll(headingViews_);
   headingViews_.clear();
@@ -329,7 +334,7 @@ void AllFeaturesPage::rebuild() {
   }
   empty_->setVisible(sections.isEmpty());
   QPalette pal = empty_->palette();
-  pal.setColor(QPalette::WindowText, hintOf(dark_));
+  pal.setColor(QPalette::WindowText, hintOf(this));
   empty_->setPalette(pal);
   relayout();
   for (QWidget* w : headingViews_) w->show();

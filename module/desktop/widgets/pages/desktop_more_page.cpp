@@ -29,6 +29,13 @@ struct Ink {
   }
 };
 
+// The faint ink as text (subtitles, section titles) on the page, its glow and the tiles.
+QColor faintText(QWidget* on) {
+  const design::DPalette pal = design::DQ::of(on);
+  const Ink ink = Ink::of(pal.dark);
+  return backdropText(pal, ink.faint, ink.card);
+}
+
 // One tile: the glyph on its plate, the title over the subtitle (each cut with an ellipsis), a
 // chevron at the end; a tap opens its route.
 class MoreTileView : public TapCard {
@@ -73,7 +80,7 @@ protected:
     p.drawText(QRectF(left, 17, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(title).elidedText(u(tile_.title), Qt::ElideRight, static_cast<int>(textWidth)));
     p.setFont(sub);
-    p.setPen(ink.faint);
+    p.setPen(faintText(this));
     p.drawText(QRectF(left, 39, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(sub).elidedText(u(tile_.subtitle), Qt::ElideRight, static_cast<int>(textWidth)));
   }
@@ -103,7 +110,7 @@ protected:
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     p.setFont(f);
-    p.setPen(Ink::of(dark_).faint);
+    p.setPen(faintText(this));
     p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
   }
 

@@ -2,7 +2,20 @@
 
 #include <QMouseEvent>
 
+#include "design/palette.h"
+
 namespace halvo::desktop {
+
+QColor backdropText(const design::DPalette& palette, const QColor& text, const QColor& card) {
+  // The pages are see-through (their palette's page may be transparent): the palette's own page is
+  // what the backdrop shows under its glow.
+  const QColor page = design::DPalette(palette.dark, palette.accent).page;
+  QColor glow = palette.accent;
+  glow.setAlphaF(palette.dark ? 0.27f : 0.18f);
+  QColor out = text;
+  for (const QColor& ground : {page, design::over(glow, page), card}) out = design::readableOn(out, ground);
+  return out;
+}
 
 void setUpSeeThroughScroll(QScrollArea* area, QWidget* content) {
   area->setFrameShape(QFrame::NoFrame);
