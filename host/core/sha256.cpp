@@ -11,7 +11,9 @@
 
 #include <bcrypt.h>
 #else
+#include <dlfcn.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #endif
 
 namespace halvo::host {
@@ -62,25 +64,72 @@ private:
   bool ok_ = false;
 };
 #else
+// libcrypto is opened with the first digest, not linked: linked, the dynamic loader mapped and
+// relocated it (about 21,000 relocations and its pages written) at every start of the program,
+// before its first frame, though a digest is taken only when an update is applied. Its calls are
+// typed by its own header, so a changed signature still fails to build.
+struct Crypto {
+  decltype(&::EVP_MD_CTX_new) ctxNew = nullptr;
+  decltype(&::EVP_MD_CTX_free) ctxFree = nullptr;
+  decltype(&::EVP_sha256) sha256 = nullptr;
+  decltype(&::EVP_DigestInit_ex) init = nullptr;
+  decltype(&::EVP_DigestUpdate) update = nullptr;
+  decltype(&::EVP_DigestFinal_ex) final = nullptr;
+  bool ok = false;
+};
+
+#if OPENSSL_VERSION_MAJOR >= 3
+constexpr const char* kCryptoLibrary = "libcrypto.so.3";
+#else
+constexpr const char* kCryptoLibrary = "libcrypto.so.1.1";
+#endif
+
+template <typename F>
+void bind(void* library, const char* name, F* to) {
+  *to = reinterpret_cast<F>(dlsym(library, name));
+}
+
+// Opened once per process (a function-local static: safe from the unpacking worker too) and
+// never closed.
+const Crypto& crypto() {
+  static const Crypto loaded = [] {
+    Crypto c;
+    void* library = dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return c;
+    bind(library, "EVP_MD_CTX_new", &c.ctxNew);
+    bind(library, "EVP_MD_CTX_free", &c.ctxFree);
+    bind(library, "EVP_sha256", &c.sha256);
+    bind(library, "EVP_DigestInit_ex", &c.init);
+    bind(library, "EVP_DigestUpdate", &c.update);
+    bind(library, "EVP_DigestFinal_ex", &c.final);
+    c.ok = c.ctxNew && c.ctxFree && c.sha256 && c.init && c.update && c.final;
+    return c;
+  }();
+  return loaded;
+}
+
 class Hasher {
 public:
-  Hasher() : context_(EVP_MD_CTX_new()) {
-    ok_ = context_ && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1;
+  Hasher() : crypto_(crypto()), context_(crypto_.ok ? crypto_.ctxNew() : nullptr) {
+    ok_ = context_ && crypto_.init(context_, crypto_.sha256(), nullptr) == 1;
   }
-  ~Hasher() { EVP_MD_CTX_free(context_); }
+  ~Hasher() {
+    if (context_) crypto_.ctxFree(context_);
+  }
   Hasher(const Hasher&) = delete;
   Hasher& operator=(const Hasher&) = delete;
 
-  void Update(const uint8_t* data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(context_, data, size) == 1; }
+  void Update(const uint8_t* data, size_t size) { ok_ = ok_ && crypto_.update(context_, data, size) == 1; }
   std::optional<std::string> Hex() {
     std::array<uint8_t, 32> digest{};
     unsigned int length = 0;
-    if (!ok_ || EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != digest.size())
+    if (!ok_ || crypto_.final(context_, digest.data(), &length) != 1 || length != digest.size())
       return std::nullopt;
     return LowerHex(digest);
   }
 
 private:
+  const Crypto& crypto_;
   EVP_MD_CTX* context_;
   bool ok_ = false;
 };

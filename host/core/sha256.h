@@ -1,5 +1,6 @@
 // SHA-256 of the update package and the installer copy, checked just before they are used.
-// The platform computes it: BCrypt on Windows, OpenSSL's libcrypto elsewhere.
+// The platform computes it: BCrypt on Windows, OpenSSL's libcrypto elsewhere (opened with the
+// first digest, so the program's start does not load it).
 #pragma once
 
 #include <cstdint>

@@ -57,7 +57,7 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   // The window manager's title bar, the taskbar and the window switcher show the program's
   // icon (_NET_WM_ICON), the same pictures the tray shows.
-  setWindowIcon(programIcon());
+  setWindowIcon(programWindowIcon());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

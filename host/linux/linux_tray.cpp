@@ -61,7 +61,7 @@ void LinuxTray::addNow() {
     return;
   }
   stopWatching();
-  icon_ = std::make_unique<QSystemTrayIcon>(programIcon());
+  icon_ = std::make_unique<QSystemTrayIcon>(programWindowIcon());
   if (!tip_.empty()) icon_->setToolTip(plainTip(fromUtf8(tip_)));
   connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     DesktopHost* host = host_();

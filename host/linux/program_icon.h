@@ -14,5 +14,8 @@ inline constexpr int kProgramIconSizes[] = {16, 20, 24, 32, 48, 64, 128};
 // The resource path of one size's picture.
 QString programIconPicture(int size);
 QIcon programIcon();
+// The application's icon once the program has set it (the pictures decoded once per process),
+// else the program's icon.
+QIcon programWindowIcon();
 
 }  // namespace halvo::host

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#endif
+
 #include "host/core/inflate.h"
 #include "host/core/sha256.h"
 #include "tests/host/update/update_test_support.h"
@@ -178,6 +185,44 @@ TEST(Sha256, KnownVectors) {
   EXPECT_EQ(Sha256Hex(std::string(1000, 'a')),
             "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
 }
+
+#ifndef _WIN32
+// Whether libcrypto is mapped into this process.
+bool cryptoMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/libcrypto.so") != std::string::npos) return true;
+  return false;
+}
+
+TEST(Sha256, LibcryptoIsOpenedByTheFirstDigestNotByTheProgramsStart) {
+  // Linked, the dynamic loader mapped and relocated it at every start of the program. A fresh
+  // process of this binary (which links what the program links for its digests) shows whether
+  // the start loads it: a child of this one has not hashed yet, unless a test before did here.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HALVO_SHA256_FRESH_PROCESS", "1", 1);
+    execl("/proc/self/exe", "sha256_child", "--gtest_filter=Sha256.FirstDigestInAFreshProcess",
+          static_cast<char*>(nullptr));
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a fresh process had libcrypto mapped before its first digest, "
+                                       "or hashed wrong (see its output)";
+}
+
+// Run on its own by the test above, in a process of its own.
+TEST(Sha256, FirstDigestInAFreshProcess) {
+  if (!getenv("HALVO_SHA256_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  EXPECT_FALSE(cryptoMapped());
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_TRUE(cryptoMapped());
+}
+#endif
 
 }  // namespace
 }  // namespace halvo::host::test
