@@ -1,7 +1,8 @@
-// Long lists on the real program against the stand-in: the letters page ("全部笺匣") holding
-// 1,200 letters, paged down with the keyboard as a reader does. Every card scrolled past
+// Memory on the real program against the stand-in, as a user goes on. The letters page ("全部笺匣")
+// holding 1,200 letters, paged down with the keyboard as a reader does. Every card scrolled past
 // used to stay built (about 110 KB each: +85 MB after 800 letters); the page now lets go of the
 // cards far from the screen, so what the program holds does not grow with how far the reader went.
+// A walk through every module holds little more than the fresh window.
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,6 +61,29 @@ TEST_F(ListsEndToEnd, PagingThroughALongLetterListHoldsNoMoreMemoryThanItsFirstS
   EXPECT_LT(late - early, 30 * 1024) << "resident memory after the first screens " << early / 1024
                                      << " MiB, a thousand letters on " << late / 1024 << " MiB\n"
                                      << programLogs();
+}
+
+// A walk through every module, one opened after another with the quick jump as a user does, holds
+// little more than the fresh window: the modules left long ago are let go of, and the heap their
+// pages freed goes back to the system a moment after the switch (it stayed until a minute's rest:
+// 1.38x the fresh window after this walk, against 1.24x).
+TEST_F(ListsEndToEnd, AWalkThroughEveryModuleHoldsLittleMoreThanTheFreshWindow) {
+  standinPost(QStringLiteral("/_standin/tipcase/seed"),
+              QJsonObject{{QStringLiteral("moru_id"), moruId.toLongLong()}, {QStringLiteral("count"), 60}});
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  pause(3000);
+  const qint64 fresh = residentKiB(desk->processId());
+  for (const char* id : {"tipcase", "diary", "todo", "ledger", "growth", "folders", "answer", "timer", "context",
+                         "story", "community", "knowledge", "harbor", "drift", "me", "more", "feedback", "all"})
+    openModule(QString::fromLatin1(id));
+  pause(2000);
+  const qint64 after = residentKiB(desk->processId());
+  keep(shot(w->rect), "every_module_walked");
+  ASSERT_GT(fresh, 0);
+  EXPECT_LT(after * 100, fresh * 135) << "resident memory fresh " << fresh / 1024 << " MiB, after every module "
+                                      << after / 1024 << " MiB\n"
+                                      << programLogs();
 }
 
 }  // namespace
