@@ -192,6 +192,14 @@ struct Standin {
   }
 };
 
+// The 1-minute load average of the machine (/proc/loadavg), or -1.
+double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double one = -1;
+  in >> one;
+  return in ? one : -1;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -208,6 +216,7 @@ void BM_DesktopStartup(benchmark::State& state) {
     return;
   }
   std::map<std::string, std::vector<double>> ms, cpu, rss;
+  const double loadBefore = loadAverage();
   int round = 0;
   for (auto _ : state) {
     const fs::path gateHome = makeHome("gate", R"({"privacy_policy_agreed": true})");
@@ -251,6 +260,7 @@ void BM_DesktopStartup(benchmark::State& state) {
   }
   fs::remove_all(dir);
   if (ms["gate"].empty()) return;
+  const double loadAfter = loadAverage();
   auto m = [](std::vector<double>& v) { return median(v); };
   const double g = m(ms["gate"]), pg = m(ms["plain_gate"]), h = m(ms["home"]), ph = m(ms["plain_home"]),
                p = m(ms["plain"]);
@@ -261,27 +271,40 @@ void BM_DesktopStartup(benchmark::State& state) {
   state.counters["home_content_frame_ms"] = h;
   state.counters["plain_home_texts_frame_ms"] = ph;
   state.counters["plain_first_frame_ms"] = p;
+  state.counters["gate_first_frame_main_thread_ms"] = gc;
+  state.counters["plain_gate_texts_main_thread_ms"] = pgc;
   state.counters["home_content_main_thread_ms"] = hc;
   state.counters["plain_home_texts_main_thread_ms"] = phc;
   state.counters["ball_rss_kb"] = ballKb;
   state.counters["plain_rss_kb"] = plainKb;
   const size_t n = ms["gate"].size(), nm = rss["home"].size();
-  std::printf("ratio gate first frame / plain program with the gate's texts, wall clock: %.2fx [median of %zu] "
-              "(aim: at most 1.3x)\n", g / pg, n);
-  std::printf("ratio gate first frame / plain program with the gate's texts, main thread CPU: %.2fx [median of "
-              "%zu] (aim: at most 1.3x)\n", gc / pgc, n);
-  std::printf("ratio home content frame / plain program with the home's texts, wall clock: %.2fx [median of "
-              "%zu] (aim: at most 1.3x)\n", h / ph, n);
-  std::printf("ratio home content frame / plain program with the home's texts, main thread CPU: %.2fx [median "
-              "of %zu] (aim: at most 1.3x)\n", hc / phc, n);
-  std::printf("ratio memory in ball mode / plain program's empty window: %.2fx [median of %zu] (aim: under 2x)\n",
-              ballKb / plainKb, nm);
+  // What the lines measure: "wall clock" is the time from the fork to the frame's line, waits for
+  // a processor included; "main thread CPU" is the program's main thread's processor time up to
+  // that frame, the dynamic loader's work included. Both sides of a ratio start in the same
+  // rounds, interleaved, so a load on the machine weighs on both; under a heavy load (the test
+  // command runs beside other builds) the figures in ms grow several times and the wall clock's
+  // ratio follows the scheduler more than the program, while the CPU ratio moves less.
+  std::printf("figure machine load average (1 min) at the run's start and end: %.1f, %.1f (on %u processors; "
+              "figures in ms are comparable between runs only at a like load, ratios more so)\n",
+              loadBefore, loadAfter, std::thread::hardware_concurrency());
+  std::printf("ratio gate first frame / plain program with the gate's texts, wall clock from the fork: %.2fx [median "
+              "of %zu interleaved rounds] (aim: at most 1.3x)\n", g / pg, n);
+  std::printf("ratio gate first frame / plain program with the gate's texts, main thread CPU to the frame: %.2fx "
+              "[median of %zu interleaved rounds] (aim: at most 1.3x)\n", gc / pgc, n);
+  std::printf("ratio home content frame / plain program with the home's texts, wall clock from the fork: %.2fx "
+              "[median of %zu interleaved rounds] (aim: at most 1.3x)\n", h / ph, n);
+  std::printf("ratio home content frame / plain program with the home's texts, main thread CPU to the frame: "
+              "%.2fx [median of %zu interleaved rounds] (aim: at most 1.3x)\n", hc / phc, n);
+  std::printf("ratio memory in ball mode (resident, 2 s after the switch) / plain program's empty window: %.2fx "
+              "[median of %zu rounds] (aim: under 2x)\n", ballKb / plainKb, nm);
   std::printf("figure home content frame, wall clock: %.1f ms; plain program with its texts: %.1f ms; plain empty "
               "window: %.1f ms [median of %zu]\n", h, ph, p, n);
   std::printf("figure home content frame, main thread CPU: %.1f ms; plain program with its texts: %.1f ms "
               "[median of %zu]\n", hc, phc, n);
   std::printf("figure gate first frame, wall clock: %.1f ms; plain program with its texts: %.1f ms [median of "
               "%zu]\n", g, pg, n);
+  std::printf("figure gate first frame, main thread CPU: %.1f ms; plain program with its texts: %.1f ms [median "
+              "of %zu]\n", gc, pgc, n);
   std::printf("figure memory in ball mode: %.0f KB; plain empty window: %.0f KB [median of %zu]\n", ballKb,
               plainKb, nm);
 }
