@@ -3,11 +3,18 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "design/glass_dialog.h"
 #include "design/palette.h"
@@ -91,6 +98,122 @@ QString pictureText(const QWidget* w) {
       return QStringLiteral("letter embossed on a wax seal");
   }
   return {};
+}
+
+// Qt's text fields, whose texts Qt draws: a line edit's text (its placeholder while it is empty),
+// a text edit's runs of one format (its placeholder while it is empty). For the picture without
+// the texts they are made transparent (`hide`), so the layout, the scroll place and the caret stay
+// where they are; `show` puts them back.
+struct QtFields {
+  QList<QtText> texts;
+  QList<std::function<void()>> hide, show;
+};
+
+// A run of `doc` on screen: the boxes of its lines in `edit`'s viewport, through the edit's cursor
+// rectangles (a text edit and a plain text edit lay their blocks out differently).
+template <typename Edit>
+QRect runBox(Edit* edit, const QTextBlock& block, int from, int to) {
+  QRect box;
+  const QTextLayout* layout = block.layout();
+  if (!layout) return box;
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    const int start = std::max(from, line.textStart());
+    const int end = std::min(to, line.textStart() + line.textLength());
+    if (start >= end) continue;
+    QTextCursor at(const_cast<QTextDocument*>(block.document()));
+    at.setPosition(block.position() + start);
+    const QRect caret = edit->cursorRect(at);
+    const int width = int(std::ceil(line.cursorToX(end) - line.cursorToX(start)));
+    box |= QRect(caret.left(), caret.top(), std::max(1, width), int(std::ceil(line.height())));
+  }
+  return box;
+}
+
+template <typename Edit>
+void addDocument(QtFields& out, Edit* edit, QWidget* window) {
+  QTextDocument* doc = edit->document();
+  const QPoint origin = edit->viewport()->mapTo(window, QPoint(0, 0));
+  const QColor text = edit->palette().color(QPalette::Text);
+  if (doc->isEmpty()) {
+    const QString hint = edit->placeholderText();
+    if (hint.isEmpty()) return;
+    const QRect area = edit->viewport()->rect();
+    out.texts.append({edit, hint, QRect(origin, area.size()), edit->font(),
+                      edit->palette().color(QPalette::PlaceholderText)});
+    out.hide << [edit] { edit->setPlaceholderText(QString()); };
+    out.show << [edit, hint] { edit->setPlaceholderText(hint); };
+    return;
+  }
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (!block.isVisible()) continue;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment run = it.fragment();
+      if (!run.isValid() || run.text().trimmed().isEmpty()) continue;
+      const QTextCharFormat format = run.charFormat();
+      const int from = run.position() - block.position();
+      const QRect box = runBox(edit, block, from, from + run.length());
+      if (box.isEmpty()) continue;
+      const QBrush ink = format.foreground();
+      out.texts.append({edit, run.text(), box.translated(origin), format.font().resolve(doc->defaultFont()),
+                        ink.style() == Qt::NoBrush ? text : ink.color()});
+    }
+  }
+  // Every run made transparent in one step, taken back by undoing it (each run's own colour
+  // returns); the document's signals held, so no view hears of a change.
+  out.hide << [doc] {
+    const bool undo = doc->isUndoRedoEnabled();
+    const bool quiet = doc->blockSignals(true);
+    doc->setUndoRedoEnabled(true);
+    QTextCursor all(doc);
+    all.select(QTextCursor::Document);
+    QTextCharFormat clear;
+    clear.setForeground(Qt::transparent);
+    all.mergeCharFormat(clear);
+    doc->setProperty("galleryUndo", undo);
+    doc->blockSignals(quiet);
+  };
+  out.show << [doc] {
+    const bool quiet = doc->blockSignals(true);
+    doc->undo();
+    if (doc->property("galleryUndo").toBool())
+      doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    else
+      doc->setUndoRedoEnabled(false);
+    doc->setProperty("galleryUndo", QVariant());
+    doc->blockSignals(quiet);
+  };
+}
+
+QtFields qtFields(QWidget* window, const QSet<const QWidget*>& drawers) {
+  QtFields out;
+  const auto shown = [&](const QWidget* w) { return w->isVisibleTo(window) && !drawers.contains(w); };
+  for (auto* e : window->findChildren<QLineEdit*>()) {
+    if (!shown(e)) continue;
+    const QRect box(e->mapTo(window, QPoint(0, 0)), e->size());
+    const QString text = e->displayText();
+    if (!text.isEmpty()) {
+      out.texts.append({e, text, box, e->font(), e->palette().color(QPalette::Text)});
+      // The text in a transparent pen (its caret, drawn in the same pen, goes too: it stands
+      // where the text is).
+      const QPalette kept = e->palette();
+      out.hide << [e, kept] {
+        QPalette clear = kept;
+        clear.setColor(QPalette::Text, Qt::transparent);
+        e->setPalette(clear);
+      };
+      out.show << [e, kept] { e->setPalette(kept); };
+    } else if (const QString hint = e->placeholderText(); !hint.isEmpty()) {
+      out.texts.append({e, hint, box, e->font(), e->palette().color(QPalette::PlaceholderText)});
+      out.hide << [e] { e->setPlaceholderText(QString()); };
+      out.show << [e, hint] { e->setPlaceholderText(hint); };
+    }
+  }
+  for (auto* e : window->findChildren<QTextEdit*>())
+    if (shown(e)) addDocument(out, e, window);
+  for (auto* e : window->findChildren<QPlainTextEdit*>())
+    if (shown(e)) addDocument(out, e, window);
+  return out;
 }
 
 }  // namespace
@@ -182,9 +305,12 @@ QList<TextReading> readTexts(QWidget* window, int* elsewhere, QImage* picture) {
     if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
   };
+  const QtFields fields = qtFields(window, drawers);
   for (const QtText& t : qtTexts) setText(t.widget, QString());
+  for (const auto& hide : fields.hide) hide();
   const QImage behind = TextProbe::render(window, false);
   for (const QtText& t : qtTexts) setText(t.widget, t.text);
+  for (const auto& show : fields.show) show();
 
   QList<TextReading> readings;
   QSet<QString> seen;  // a text painted twice in the same place (a repaint within the render)
@@ -217,6 +343,7 @@ QList<TextReading> readTexts(QWidget* window, int* elsewhere, QImage* picture) {
   };
   for (const DrawnText& t : drawn) add(t.text, t.box.toAlignedRect(), t.font, t.pen, t.widget.data());
   for (const QtText& t : qtTexts) add(t.text, t.box, t.font, t.pen, t.widget);
+  for (const QtText& t : fields.texts) add(t.text, t.box, t.font, t.pen, t.widget);
   if (picture) *picture = withText;
   return readings;
 }

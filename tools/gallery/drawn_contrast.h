@@ -10,8 +10,10 @@
 // inactive controls), text behind a modal layer (a dialog's barrier dims what it covers on
 // purpose), and a pictograph drawn in its own colours (an emoji: no text colour to measure).
 // Text of which nothing shows (covered, clipped, scrolled away) is no reading at all. Qt's own
-// fields draw their placeholders inside Qt, out of the probe's sight: placeholders are not
-// measured (a hint that gives way to what is typed may be fainter than text).
+// fields draw their texts inside Qt, out of the probe's sight: they are read from the fields (a
+// line edit's text, or its placeholder while it is empty; a text edit's runs of one format, in
+// their own colours, or its placeholder), made transparent for the picture without the texts. A
+// placeholder is held to the bound of text: it is what the field says until something is typed.
 #pragma once
 
 #include <QColor>

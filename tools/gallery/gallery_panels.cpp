@@ -13,6 +13,7 @@
 #include "channel/method_channel.h"
 #include "core/platform/clock.h"
 #include "core/storage/storage_service.h"
+#include "design/appearance_service.h"
 #include "design/glass_dialog.h"
 #include "desktop/channel_read.h"
 #include "desktop/desktop_bridge.h"
@@ -81,6 +82,9 @@ struct PanelWorld {
   DesktopController controller{&bridge, &settings, &clock};
   GalleryScreen screen;
   TopicService topics{&storage, dir.filePath(QStringLiteral("materials.json")), &clock};
+  // The appearance the program hands its panels (they take their look from it, not from the
+  // widget tree they are not yet part of when built): the pass's, light or dark, in its colour.
+  AppearanceService appearance{&storage};
   QString shot;
   PanelWorld() {
     storage.initSync();
@@ -121,6 +125,13 @@ PanelWorld& world() {
 
 PanelServices services() {
   PanelServices s;
+  AppearanceSettings look = world().appearance.settings();
+  const bool dark = qApp->property("galleryDark").toBool();
+  look.mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+  look.darkMode = dark;
+  if (const QString theme = qApp->property("galleryTheme").toString(); !theme.isEmpty()) look.themeColor = theme;
+  if (!(look == world().appearance.settings())) world().appearance.update(look);
+  s.appearance = &world().appearance;
   s.settings = &world().settings;
   s.controller = &world().controller;
   s.screen = &world().screen;

@@ -278,6 +278,7 @@ int main(int argc, char** argv) {
       // Views that read the appearance service of their own (the full window's) set it up for
       // this pass before they are built, so they are not rebuilt (and faded in) once shown.
       qApp->setProperty("galleryDark", dark);
+      qApp->setProperty("galleryTheme", settings.themeColor);
       QWidget* view = e.build();
       inner->addWidget(view);
       window.show();

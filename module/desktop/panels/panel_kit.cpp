@@ -532,6 +532,10 @@ PanelButton::PanelButton(const QString& text, Kind kind, QColor colour, QWidget*
   setFocusPolicy(Qt::NoFocus);
 }
 
+QColor PanelButton::textOnPanel(const QColor& colour, bool dark) {
+  return design::readableOn(colour, PanelLook::of(dark, colour).fill);
+}
+
 void PanelButton::setColour(QColor colour) {
   colour_ = colour;
   update();
@@ -610,9 +614,11 @@ void PanelButton::paintEvent(QPaintEvent*) {
       break;
   }
   if (kind_ != Kind::Filled && on) {
-    // The colour as text on the panel's ground (the window colour its panel gives its views),
-    // moved toward the ink as far as it must to read there.
-    textColour = design::readableOn(c, palette().color(QPalette::Window));
+    // The colour as text on the panel's ground, moved toward the ink as far as it must to read
+    // there. The ground is the panel's fill in the appearance the tree is drawn in: the window
+    // colour of the widget's palette is the application's, not the panel's (the theme colour
+    // stayed raw on the dark panel, 2.3:1 with 靛蓝).
+    textColour = textOnPanel(c, design::DQ::read(this).dark);
   }
   if (busy_) {
     const double d = 14;

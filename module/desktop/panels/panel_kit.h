@@ -245,6 +245,9 @@ class PanelButton : public QPushButton {
 public:
   enum class Kind { Filled, Outlined, Text };
   PanelButton(const QString& text, Kind kind, QColor colour, QWidget* parent = nullptr);
+  // An outlined or text button's label: its colour on the panel's fill in that appearance, moved
+  // toward the ink as far as it must to read there.
+  static QColor textOnPanel(const QColor& colour, bool dark);
   void setColour(QColor colour);
   void setBusy(bool busy);
   bool busy() const { return busy_; }

@@ -13,6 +13,7 @@
 #include "app/navigator.h"
 #include "core/utf8.h"
 #include "design/glass_dialog.h"
+#include "design/palette.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/services/context_sampling_service.h"
@@ -47,10 +48,9 @@ private:
   PanelLook look_;
 };
 
-QLabel* tagLabel(const QString& text, const QColor& accent) {
-  auto* l = panelLabel(text, accent, 11.5, true, 1);
-  QColor bg = accent;
-  bg.setAlphaF(0.12f);
+QLabel* tagLabel(const QString& text, const PanelLook& look) {
+  const QColor bg = TopicPanel::tagTint(look);
+  auto* l = panelLabel(text, TopicPanel::tagInk(look), 11.5, true, 1);
   l->setStyleSheet(
       QStringLiteral("QLabel { background: rgba(%1,%2,%3,%4); border-radius: 8px; padding: 2px 8px; }")
           .arg(bg.red())
@@ -61,6 +61,16 @@ QLabel* tagLabel(const QString& text, const QColor& accent) {
 }
 
 }  // namespace
+
+QColor TopicPanel::tagTint(const PanelLook& look) {
+  QColor tint = look.accent;
+  tint.setAlphaF(0.12f);
+  return tint;
+}
+
+QColor TopicPanel::tagInk(const PanelLook& look) {
+  return design::readableOn(look.accent, design::over(tagTint(look), look.fill));
+}
 
 QStringList TopicPanel::splitKeywords(const QString& text) {
   static const QRegularExpression commas(QString::fromUtf8("[,，]"));
@@ -222,8 +232,8 @@ void TopicPanel::rebuild() {
   if (!topic->goal.isEmpty()) activeCol_->addWidget(panelLabel(topic->goal, look_.muted, 12.5));
   auto* tags = new QHBoxLayout;
   tags->setSpacing(6);
-  for (const QString& k : topic->keywords.mid(0, 6)) tags->addWidget(tagLabel(u("#") + k, look_.accent));
-  for (const QString& a : topic->appWhitelist.mid(0, 6)) tags->addWidget(tagLabel(a, look_.accent));
+  for (const QString& k : topic->keywords.mid(0, 6)) tags->addWidget(tagLabel(u("#") + k, look_));
+  for (const QString& a : topic->appWhitelist.mid(0, 6)) tags->addWidget(tagLabel(a, look_));
   tags->addStretch(1);
   activeCol_->addLayout(tags);
   auto* line = new FillBox(look_.border, QSize(0, 1));

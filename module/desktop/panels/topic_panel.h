@@ -33,6 +33,10 @@ public:
   static QStringList splitKeywords(const QString& text);
   // "3-5 09:07": month and day without leading zeros, 24-hour time.
   static QString timeText(const QDateTime& at);
+  // A keyword's or program's tag: the theme colour's tint, its label the theme colour brought
+  // toward the ink as far as it must to read on the tint over the card.
+  static QColor tagTint(const PanelLook& look);
+  static QColor tagInk(const PanelLook& look);
 
   // Brings the window to full mode and, once there, shows the dialog over the app's window. Runs
   // on the controller and the services, not on the view that asked (which the switch removes).

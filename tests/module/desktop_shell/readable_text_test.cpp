@@ -10,6 +10,7 @@
 #include "design/readable_ink.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/panels/panel_kit.h"
+#include "desktop/panels/topic_panel.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "desktop/widgets/pages/page_kit.h"
@@ -109,6 +110,12 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   // The panels' hint and subtitle text: on the panel and on a theme-tinted row.
   pairs << Pair{"panel hint text", panel.muted, panel.fill};
   pairs << Pair{"panel hint text on a tinted row", panel.muted, over(alpha(theme, 0.08), panel.fill)};
+  // The panels' outlined and text buttons ("重新识别", "取消") on the panel, in the theme colour
+  // and in the hint ink; the topic's keyword tags on their tint.
+  for (const QColor& ink : {theme, panel.muted})
+    pairs << Pair{"panel button label", halvo::desktop::PanelButton::textOnPanel(ink, dark), panel.fill};
+  pairs << Pair{"topic keyword tag", halvo::desktop::TopicPanel::tagInk(panel),
+                over(halvo::desktop::TopicPanel::tagTint(panel), panel.fill)};
   return pairs;
 }
 

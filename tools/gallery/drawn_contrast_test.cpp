@@ -1,0 +1,98 @@
+// The drawn-contrast probe on Qt's own text fields: a line edit's text and, while it is empty, its
+// placeholder; a text edit's runs of one format each, in their own colours (a Markdown view's
+// body and link). Qt draws these inside its own widgets, where the probe's wrapped text calls do
+// not see them; they are read from the fields themselves, each against what lies behind it.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "design/palette.h"
+#include "drawn_contrast.h"
+
+namespace {
+
+using halvo::design::contrastRatio;
+using halvo::gallery::readTexts;
+using halvo::gallery::TextReading;
+
+const QColor kGround(0xFF, 0xFF, 0xFF);
+
+struct Window {
+  QWidget window;
+  QVBoxLayout* column = new QVBoxLayout(&window);
+  Window() {
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setAutoFillBackground(true);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, kGround);
+    pal.setColor(QPalette::Base, kGround);
+    window.setPalette(pal);
+    window.resize(420, 360);
+  }
+  void show() {
+    window.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+template <typename Field>
+void colour(Field* field, QPalette::ColorRole role, const QColor& c) {
+  QPalette pal = field->palette();
+  pal.setColor(role, c);
+  field->setPalette(pal);
+}
+
+const TextReading* find(const QList<TextReading>& readings, const QString& text) {
+  for (const TextReading& r : readings)
+    if (r.text == text) return &r;
+  return nullptr;
+}
+
+TEST(DrawnContrast, QtFieldsAreReadInTheColoursTheyAreDrawnIn) {
+  struct Case {
+    const char* text;
+    QColor ink;
+  };
+  // A grey that fails the body bound, one that passes, a faint placeholder and a dark run.
+  const QColor faint(0xBB, 0xBB, 0xBB), dark(0x33, 0x33, 0x33), link(0x99, 0xAA, 0xEE);
+  Window w;
+  auto* typed = new QLineEdit(QStringLiteral("typed text"));
+  colour(typed, QPalette::Text, faint);
+  auto* hinted = new QLineEdit;
+  hinted->setPlaceholderText(QStringLiteral("a hint"));
+  colour(hinted, QPalette::PlaceholderText, faint);
+  auto* plain = new QPlainTextEdit(QStringLiteral("plain body"));
+  colour(plain, QPalette::Text, dark);
+  auto* rich = new QTextEdit;
+  QTextCursor at(rich->document());
+  QTextCharFormat body, anchor;
+  body.setForeground(dark);
+  anchor.setForeground(link);
+  at.insertText(QStringLiteral("body run "), body);
+  at.insertText(QStringLiteral("link run"), anchor);
+  for (QWidget* field : std::initializer_list<QWidget*>{typed, hinted, plain, rich}) w.column->addWidget(field);
+  w.show();
+
+  const QList<TextReading> readings = readTexts(&w.window);
+  for (const Case& c : {Case{"typed text", faint}, Case{"a hint", faint}, Case{"plain body", dark},
+                        Case{"body run ", dark}, Case{"link run", link}}) {
+    SCOPED_TRACE(c.text);
+    const TextReading* r = find(readings, QString::fromLatin1(c.text));
+    ASSERT_NE(r, nullptr) << "not read";
+    EXPECT_NEAR(r->ratio, contrastRatio(c.ink, kGround), 0.2);
+    EXPECT_EQ(r->readable(), contrastRatio(c.ink, kGround) >= 4.5);
+  }
+  // Put back as they were: the text, the placeholder and each run's colour.
+  EXPECT_EQ(typed->palette().color(QPalette::Text), faint);
+  EXPECT_EQ(hinted->placeholderText(), QStringLiteral("a hint"));
+  QTextCursor second(rich->document());
+  second.setPosition(12);
+  EXPECT_EQ(second.charFormat().foreground().color(), link);
+  EXPECT_FALSE(rich->document()->isRedoAvailable());
+}
+
+}  // namespace
