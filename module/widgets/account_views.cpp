@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "design/dq.h"
+#include "design/palette.h"
 #include "design/module_glyph.h"
 #include "design/paper_text.h"
 #include "design/text_look.h"
@@ -93,9 +94,11 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
   const QRectF r(rect());
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
   p.setFont(ts(QColor(), fontSize_, chosen_ ? 600 : 400).font());
-  p.setPen(chosen_ ? QColor(Qt::white) : pal.ink);
+  p.setPen(chosen_ ? chosenLabel(fill) : pal.ink);
   p.drawText(r, Qt::AlignCenter, label_);
 }
+
+QColor ChoiceChip::chosenLabel(const QColor& fill) { return design::readableOn(Qt::white, fill); }
 
 ToggleSwitch::ToggleSwitch(bool on, std::function<void(bool)> onToggle, double scale, QWidget* parent)
     : Tappable({}, parent), on_(on), scale_(scale) {

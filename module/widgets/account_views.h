@@ -51,6 +51,8 @@ class ChoiceChip : public Tappable {
 public:
   ChoiceChip(const QString& label, bool chosen, std::function<void()> onTap,
              std::optional<QColor> colour = {}, double fontSize = 12, QWidget* parent = nullptr);
+  // The chosen chip's label: white, or brought toward black as far as a light fill needs.
+  static QColor chosenLabel(const QColor& fill);
   bool chosen() const { return chosen_; }
   QString label() const { return label_; }
   QSize sizeHint() const override;

@@ -74,6 +74,9 @@ bool behindModal(const QWidget* w, const QWidget* window) {
   QList<QWidget*> layers;
   for (auto* d : window->findChildren<design::GlassDialog*>()) layers << d;
   for (auto* s : window->findChildren<BottomSheet*>()) layers << s;
+  // A page's own modal layer (a barrier that dims the page and closes on a tap) says so.
+  for (auto* w : window->findChildren<QWidget*>())
+    if (w->property(kModalLayer).toBool()) layers << w;
   return std::any_of(layers.begin(), layers.end(), [&](const QWidget* layer) {
     return layer->isVisibleTo(window) && layer != w && !layer->isAncestorOf(w) && above(layer, w);
   });

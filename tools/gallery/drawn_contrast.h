@@ -26,6 +26,10 @@ class QWidget;
 
 namespace halvo::gallery {
 
+// The property a page's own modal layer carries (true): the texts it covers are behind a modal
+// layer, as those under a glass dialog or a bottom sheet.
+inline constexpr const char* kModalLayer = "modalLayer";
+
 struct TextReading {
   QString text;
   QString view;  // the class of the widget that drew it

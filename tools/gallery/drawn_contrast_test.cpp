@@ -4,7 +4,9 @@
 // not see them; they are read from the fields themselves, each against what lies behind it.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -93,6 +95,38 @@ TEST(DrawnContrast, QtFieldsAreReadInTheColoursTheyAreDrawnIn) {
   second.setPosition(12);
   EXPECT_EQ(second.charFormat().foreground().color(), link);
   EXPECT_FALSE(rich->document()->isRedoAvailable());
+}
+
+// A page's own modal layer (the me page's help): a barrier that dims the page on purpose. The
+// texts it covers are held to no bound, as under a glass dialog; those on its card are measured.
+TEST(DrawnContrast, TextUnderAPagesOwnModalLayerIsHeldToNoBound) {
+  class Barrier : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 102)); }
+  };
+  for (const bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "marked" : "not marked");
+    Window w;
+    auto* under = new QLabel(QStringLiteral("under the layer"));
+    colour(under, QPalette::WindowText, QColor(0x73, 0x6E, 0x66));
+    w.column->addWidget(under);
+    auto* layer = new Barrier;
+    layer->setParent(&w.window);
+    layer->setGeometry(w.window.rect());
+    if (marked) layer->setProperty(halvo::gallery::kModalLayer, true);
+    auto* card = new QLabel(QStringLiteral("on the card"), layer);
+    card->setAutoFillBackground(true);
+    card->setGeometry(100, 250, 200, 40);
+    w.show();
+    const QList<TextReading> readings = readTexts(&w.window);
+    const TextReading* dimmed = find(readings, QStringLiteral("under the layer"));
+    const TextReading* onCard = find(readings, QStringLiteral("on the card"));
+    ASSERT_NE(dimmed, nullptr);
+    ASSERT_NE(onCard, nullptr);
+    EXPECT_EQ(dimmed->exempt.isEmpty(), !marked);
+    EXPECT_LT(dimmed->ratio, 4.5);  // dimmed below the bound: a low unless the layer is known
+    EXPECT_TRUE(onCard->exempt.isEmpty());
+  }
 }
 
 }  // namespace

@@ -664,6 +664,8 @@ void ScreenDiaryPanel::restyle() {
   QPalette badge = countBadge_->palette();
   badge.setColor(QPalette::Window, look_.accent);
   countBadge_->setPalette(badge);
+  // White on the theme colour, or brought toward black as far as a light one needs.
+  restyleLabel(countBadge_, design::readableOn(Qt::white, look_.accent), 11, true);
   confirmAll_->setColour(look_.accent);
   saveButton_->setColour(look_.accent);
   giveUp_->setColour(look_.muted);

@@ -13,6 +13,7 @@
 #include "core/utf8.h"
 #include "design/appearance_service.h"
 #include "design/glass_dialog.h"
+#include "design/palette.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -59,7 +60,7 @@ private:
 };
 
 QLabel* chip(const QString& text, QColor colour, bool filled) {
-  auto* l = panelLabel(text, filled ? QColor(Qt::white) : colour, 12, true);
+  auto* l = panelLabel(text, filled ? UpdateDialog::chipLabel(colour) : colour, 12, true);
   l->setWordWrap(false);
   l->setFixedHeight(l->fontMetrics().height() + 8);
   l->setStyleSheet(
@@ -76,6 +77,8 @@ QString UpdateDialog::sizeText(qint64 bytes) {
   if (mib >= 1) return QString::number(mib, 'f', 1) + u(" MB");
   return QString::number(bytes / 1024) + u(" KB");
 }
+
+QColor UpdateDialog::chipLabel(const QColor& fill) { return design::readableOn(Qt::white, fill); }
 
 int UpdateDialog::percentOf(double progress) {
   return static_cast<int>(std::floor(std::clamp(progress, 0.0, 1.0) * 100));

@@ -28,6 +28,9 @@ public:
   static QString sizeText(qint64 bytes);
   // The download's whole percentage (truncated).
   static int percentOf(double progress);
+  // A filled chip's label (the new version, 必须更新): white, or brought toward black as far as
+  // a light fill needs.
+  static QColor chipLabel(const QColor& fill);
 
   // Opens the dialog over the window of `context`; completes when it closes.
   static Task<> show(QWidget* context, UpdateInfo info, PanelServices services);

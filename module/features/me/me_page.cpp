@@ -80,6 +80,9 @@ class HelpLayer : public Tappable {
 public:
   HelpLayer(QWidget* card, std::function<void()> onClose) : Tappable(std::move(onClose)), card_(card) {
     card_->setParent(this);
+    // The page beneath is dimmed on purpose while the help is open (the gallery's contrast
+    // measure holds what lies under a modal layer to no bound).
+    setProperty("modalLayer", true);
   }
 
 protected:

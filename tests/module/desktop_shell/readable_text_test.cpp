@@ -11,9 +11,11 @@
 #include "desktop/panels/display_settings.h"
 #include "desktop/panels/panel_kit.h"
 #include "desktop/panels/topic_panel.h"
+#include "desktop/panels/update_dialog.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "desktop/widgets/pages/page_kit.h"
+#include "widgets/account_views.h"
 
 namespace {
 
@@ -116,6 +118,11 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
     pairs << Pair{"panel button label", halvo::desktop::PanelButton::textOnPanel(ink, dark), panel.fill};
   pairs << Pair{"topic keyword tag", halvo::desktop::TopicPanel::tagInk(panel),
                 over(halvo::desktop::TopicPanel::tagTint(panel), panel.fill)};
+  // The update dialog's filled chips: the new version on the theme colour, 必须更新 on red.
+  for (const QColor& fill : {theme, halvo::desktop::kErrorRed})
+    pairs << Pair{"update dialog filled chip", halvo::desktop::UpdateDialog::chipLabel(fill), fill};
+  // A chosen capsule on the theme colour (the me page's help, the report page's kinds).
+  pairs << Pair{"chosen capsule", halvo::me::ChoiceChip::chosenLabel(theme), theme};
   return pairs;
 }
 
