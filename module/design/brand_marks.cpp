@@ -1,6 +1,8 @@
 #include "design/brand_marks.h"
 
 #include <QEvent>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,7 +25,15 @@ void ensureModuleAssets() {
 
 QImage moduleAsset(const QString& assetPath) {
   ensureModuleAssets();
-  return QImage(QStringLiteral(":/") + assetPath);
+  // Read by the format its name says: a reader left to detect the format asks every image
+  // plug-in whether it reads the picture, loading them all on the program's first picture (the
+  // gate's brand mark, before its first frame); named, a PNG needs no plug-in and a JPEG only its
+  // own. A picture its name misnames is read as before.
+  const QString path = QStringLiteral(":/") + assetPath;
+  QImageReader reader(path, QFileInfo(assetPath).suffix().toLower().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  return image.isNull() ? QImage(path) : image;
 }
 
 namespace {
