@@ -52,14 +52,16 @@ void MoodChip::paintEvent(QPaintEvent*) {
   p.setPen(selected_ ? Qt::NoPen : QPen(pal.hairline, 1));
   p.setBrush(selected_ ? kDiaryTone : pal.sunken);
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-  const QColor dot = selected_ ? QColor(Qt::white) : moodTint(option_.key);
+  const QColor dot = selected_ ? selectedInk() : moodTint(option_.key);
   p.setPen(Qt::NoPen);
   p.setBrush(dot);
   p.drawEllipse(QRectF(12, height() / 2.0 - 3.5, 7, 7));
   p.setFont(ts(QColor(), 12.5, 500).font());
-  p.setPen(selected_ ? QColor(Qt::white) : pal.inkSoft);
+  p.setPen(selected_ ? selectedInk() : pal.textRole(design::PaletteRole::InkSoft));
   p.drawText(QRectF(25, 0, width() - 25, height()), Qt::AlignVCenter | Qt::AlignLeft, option_.label);
 }
+
+QColor MoodChip::selectedInk() { return design::readableOn(Qt::white, kDiaryTone); }
 
 QWidget* timelineRow(const DiaryItem& item, std::function<void()> onTap) {
   auto* row = new QWidget;

@@ -19,6 +19,9 @@ class MoodChip : public tipcase::Tappable {
   Q_OBJECT
 public:
   MoodChip(const MoodOption& option, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
+  // The selected chip's label and dot on the diary's colour: white, or brought toward black as far
+  // as that colour needs (white read at 2.5:1 on it).
+  static QColor selectedInk();
   bool selected() const { return selected_; }
   QString label() const { return option_.label; }
   QSize sizeHint() const override;

@@ -56,7 +56,8 @@ protected:
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 13, 13);
     p.setFont(ts(QColor(), 12, 500).font());
-    p.setPen(accent);
+    // The accent as text: readable on its own tints (raw, 靛蓝 read at 2.1:1 on the dark card).
+    p.setPen(design::DQ::read(this).accentText);
     p.drawText(QRectF(rect()), Qt::AlignCenter, text_);
   }
 
@@ -163,7 +164,7 @@ void AboutPage::refresh() {
   fl->addWidget(inert(new design::Kicker(u("备案信息"), accent)));
   fl->addWidget(inert(plainText(u(site::filingNumber), ts(QColor(), 14, 600), PaletteRole::Ink, false)));
   fl->addWidget(inert(plainText(u(site::filingHolder), ts(QColor(), 12), PaletteRole::InkSoft, false)));
-  fl->addWidget(inert(plainText(u("查看工信部备案系统 ›"), ts(accent, 12), std::nullopt, false)));
+  fl->addWidget(inert(plainText(u("查看工信部备案系统 ›"), ts(QColor(), 12), PaletteRole::Accent, false)));
   auto* body = vColumn({header, reflection::toneCard(vColumn(list, 0), accent), filing,
                         footerLine(u("禾沃空间 · 把日子写下来，答案会慢慢出现"))},
                        16);

@@ -9,6 +9,7 @@
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "features/todo/todo_records.h"
 
 namespace halvo::todo {
@@ -60,14 +61,23 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor fill = colour_;
-  fill.setAlpha(0x1A);
   p.setPen(selected_ ? QPen(colour_, 1) : Qt::NoPen);
-  p.setBrush(selected_ ? fill : pal.sunken);
+  p.setBrush(selected_ ? tint(colour_) : pal.sunken);
   p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
   p.setFont(ts(QColor(), 12.5, selected_ ? 500 : 400).font());
-  p.setPen(selected_ ? colour_ : pal.inkSoft);
+  p.setPen(selected_ ? selectedLabel(colour_, pal) : pal.textRole(design::PaletteRole::InkSoft));
   p.drawText(rect(), Qt::AlignCenter, label_);
+}
+
+QColor ChoiceChip::tint(const QColor& colour) {
+  QColor fill = colour;
+  fill.setAlpha(0x1A);
+  return fill;
+}
+
+QColor ChoiceChip::selectedLabel(const QColor& colour, const design::DPalette& pal) {
+  // The chip lies on a card or on the page; its label reads on its tint over either.
+  return design::readableOnAll(colour, {design::over(tint(colour), pal.card), design::over(tint(colour), pal.page)});
 }
 
 StruckText::StruckText(const QString& text, const design::TextStyle& style, bool struck, QWidget* parent)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "design/palette.h"
 #include "design/paper_text.h"
 #include "features/todo/todo_ext.h"
 #include "models/todo_item.h"
@@ -40,6 +41,10 @@ class ChoiceChip : public tipcase::Tappable {
 public:
   ChoiceChip(const QString& label, bool selected, const QColor& colour, std::function<void()> onTap,
              QWidget* parent = nullptr);
+  // The selected chip: its colour's tint, the label its colour brought toward the ink as far as it
+  // must to read on the tint over a card and over the page.
+  static QColor tint(const QColor& colour);
+  static QColor selectedLabel(const QColor& colour, const design::DPalette& pal);
   bool selected() const { return selected_; }
   QString label() const { return label_; }
   QSize sizeHint() const override;

@@ -15,6 +15,9 @@
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "desktop/widgets/pages/page_kit.h"
+#include "features/diary/diary_records.h"
+#include "features/diary/diary_views.h"
+#include "features/todo/todo_views.h"
 #include "widgets/account_views.h"
 
 namespace {
@@ -121,6 +124,12 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   // The update dialog's filled chips: the new version on the theme colour, 必须更新 on red.
   for (const QColor& fill : {theme, halvo::desktop::kErrorRed})
     pairs << Pair{"update dialog filled chip", halvo::desktop::UpdateDialog::chipLabel(fill), fill};
+  // The to-do's selected chips (a space's colour, a kit colour) on their tint.
+  for (const QColor& colour : {theme, halvo::design::kit::violet, halvo::design::kit::teal})
+    for (const QColor& ground : {pal.card, pal.page})
+      pairs << Pair{"selected to-do chip", halvo::todo::ChoiceChip::selectedLabel(colour, pal),
+                    over(halvo::todo::ChoiceChip::tint(colour), ground)};
+  pairs << Pair{"selected diary mood", halvo::diary::MoodChip::selectedInk(), halvo::diary::kDiaryTone};
   // A chosen capsule on the theme colour (the me page's help, the report page's kinds).
   pairs << Pair{"chosen capsule", halvo::me::ChoiceChip::chosenLabel(theme), theme};
   return pairs;

@@ -9,6 +9,7 @@
 #include "app/app_ui.h"
 #include "core/utf8.h"
 #include "design/dq.h"
+#include "design/readable_ink.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
@@ -88,7 +89,10 @@ protected:
     f.setPixelSize(13);
     f.setWeight(lit_ ? QFont::Bold : QFont::Normal);
     p.setFont(f);
-    p.setPen(lit_ ? design::kit::teal : pal.inkSoft);
+    // The teal as text on its own tint over the card and the page, brought toward the ink as far
+    // as it must to read there (the raw teal read at 2.2:1 on the light tint).
+    p.setPen(lit_ ? design::readableOnAll(design::kit::teal, {design::over(fill, pal.card), design::over(fill, pal.page)})
+                  : pal.textRole(design::PaletteRole::InkSoft));
     p.drawText(rect(), Qt::AlignCenter, label_);
   }
 
