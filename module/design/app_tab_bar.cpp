@@ -16,6 +16,7 @@
 #include "design/module_glyph.h"
 #include "design/motion.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "design/surface.h"
 #include "design/ui_scale.h"
@@ -66,6 +67,15 @@ namespace {
 
 double screenWidthOf(const QWidget* w) { return w->window()->width(); }
 
+// The frosted surface's fill over the blurred page, and the bar's gold glow over it.
+QColor surfaceFill(bool dark) {
+  return dark ? withAlpha(QColor(0x14, 0x13, 0x0F), QStringLiteral("C7")) : withAlpha(Qt::white, QStringLiteral("A8"));
+}
+const QString kGlowAlpha = QStringLiteral("52");
+const QString kAccentGlowAlpha = QStringLiteral("5C");
+const QString kTopTintAlpha = QStringLiteral("10");
+QColor sheen(bool dark) { return withAlpha(Qt::white, dark ? QStringLiteral("0D") : QStringLiteral("24")); }
+
 void glow(QPainter& p, const QRectF& box, QColor colour, const QString& alpha) {
   QRadialGradient g(box.center(), box.width() / 2);
   g.setColorAt(0, withAlpha(colour, alpha));
@@ -100,8 +110,7 @@ protected:
     QPainterPath clip;
     clip.addRoundedRect(box, AppTabBar::kRadius, AppTabBar::kRadius);
     blur_->paint(p, box, clip, 26);
-    p.fillPath(clip, dark ? withAlpha(QColor(0x14, 0x13, 0x0F), QStringLiteral("C7"))
-                          : withAlpha(Qt::white, QStringLiteral("A8")));
+    p.fillPath(clip, surfaceFill(dark));
     p.setPen(QPen(withAlpha(Qt::white, dark ? QStringLiteral("24") : QStringLiteral("59")), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), AppTabBar::kRadius - 0.5, AppTabBar::kRadius - 0.5);
@@ -143,16 +152,15 @@ protected:
     const double e = motion::easeInOut().valueForProgress(t);
     const QRectF band(e * 460 - 150, 0, 0.34 * screen, h);
     QLinearGradient sweep(band.topLeft(), band.topRight());
-    const QColor sheen = withAlpha(Qt::white, dark ? QStringLiteral("0D") : QStringLiteral("24"));
     sweep.setColorAt(0, withAlpha(Qt::white, QStringLiteral("00")));
-    sweep.setColorAt(0.5, sheen);
+    sweep.setColorAt(0.5, sheen(dark));
     sweep.setColorAt(1, withAlpha(Qt::white, QStringLiteral("00")));
     p.fillRect(band, sweep);
-    glow(p, QRectF(-30, -20, 150, 150), pal.accent, QStringLiteral("5C"));
-    glow(p, QRectF(0.58 * screen - bar_->bar()->x(), 6, 130, 130), kit::gold, QStringLiteral("52"));
+    glow(p, QRectF(-30, -20, 150, 150), pal.accent, kAccentGlowAlpha);
+    glow(p, QRectF(0.58 * screen - bar_->bar()->x(), 6, 130, 130), kit::gold, kGlowAlpha);
     BarDustPainter{t, dark, pal.accent}.paint(p, QSizeF(w, h));
     QLinearGradient tint(0, 0, 0, 14);
-    tint.setColorAt(0, withAlpha(pal.accent, QStringLiteral("10")));
+    tint.setColorAt(0, withAlpha(pal.accent, kTopTintAlpha));
     tint.setColorAt(1, withAlpha(pal.accent, QStringLiteral("00")));
     p.fillRect(QRectF(0, 0, w, 14), tint);
     const QRectF line(0.15 * w, 1, 0.7 * w, 1);
@@ -205,13 +213,24 @@ protected:
     const DPalette pal = DQ::of(this);
     const QColor tab = bar_->tabColour(i_);
     const double a = current();
-    const QColor colour = mixColor(pal.inkSoft, tab, a);
+    QColor bg = withAlpha(tab, pal.dark ? QStringLiteral("17") : QStringLiteral("2E"));
+    bg.setAlphaF(float(bg.alphaF() * a));
+    // The label (and its glyph) on the frosted surface over whatever page lies behind it, under the
+    // bar's glows at their strongest, its sheen and top tint, and on the selected tab's tint: moved
+    // toward the ink as far as it must to read.
+    QColor colour = mixColor(pal.textRole(PaletteRole::InkSoft), tab, a);
+    for (const QColor& behind : textGrounds(pal)) {
+      const QColor surface = over(surfaceFill(pal.dark), behind);
+      for (QColor ground : {surface, over(withAlpha(kit::gold, kGlowAlpha), surface),
+                            over(withAlpha(pal.accent, kAccentGlowAlpha), surface)}) {
+        ground = over(withAlpha(pal.accent, kTopTintAlpha), over(sheen(pal.dark), ground));
+        colour = readableOn(colour, a > 0 ? over(bg, ground) : ground);
+      }
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(3, 0, -3, 0);
     if (a > 0) {
-      QColor bg = withAlpha(tab, pal.dark ? QStringLiteral("17") : QStringLiteral("2E"));
-      bg.setAlphaF(float(bg.alphaF() * a));
       p.setPen(Qt::NoPen);
       p.setBrush(bg);
       p.drawRoundedRect(box, 18, 18);

@@ -211,7 +211,8 @@ QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
     p.setBrush(g);
     p.drawEllipse(QRectF(topLeft, QSizeF(d, d)));
   };
-  // Blob 1 always takes the accent, whatever colour the page asked for.
+  // Blob 1 always takes the accent, whatever colour the page asked for. Text is made readable on
+  // its strongest (textGrounds in readable_ink.h).
   blob(QPointF(-70, -80), 240, pal.accent, pal.dark ? QStringLiteral("2E") : QStringLiteral("24"));
   blob(QPointF(0.58 * W.width(), 0.55 * W.height()), 220, c,
        pal.dark ? QStringLiteral("24") : QStringLiteral("1A"));

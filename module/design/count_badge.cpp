@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "design/dq.h"
+#include "design/readable_ink.h"
 #include "design/ui_scale.h"
 
 namespace halvo::design {
@@ -36,13 +37,19 @@ QSize CountBadge::sizeHint() const {
   return QSize(static_cast<int>(std::ceil(std::max(kHeight, w))), static_cast<int>(kHeight));
 }
 
+QColor CountBadge::fill() {
+  // The kit's red deepened just far enough for the white count to read on it (3.6:1 as it is).
+  static const QColor deep = readableOn(kit::red, Qt::white);
+  return deep;
+}
+
 void CountBadge::paintEvent(QPaintEvent*) {
   const QString t = textOf(count_);
   if (t.isEmpty()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(kit::red);
+  p.setBrush(fill());
   p.drawRoundedRect(QRectF(rect()), kHeight / 2, kHeight / 2);
   p.setFont(ts(Qt::white, 9).font());
   p.setPen(Qt::white);
@@ -76,11 +83,7 @@ void GlazeChip::paintEvent(QPaintEvent*) {
   p.setFont(ts(colour_, textSize()).font());
   // The colour as text on its own tint over the page or a card, moved toward the ink as far as it
   // must to read there.
-  const DPalette pal = DQ::of(this);
-  QColor ink = colour_;
-  for (const QColor& ground : {pal.page, pal.card})
-    ink = readableOn(ink, over(withAlpha(colour_, QStringLiteral("1F")), ground));
-  p.setPen(ink);
+  p.setPen(toneText(DQ::of(this), colour_, 0x1F / 255.0));
   p.drawText(rect(), Qt::AlignCenter, text_);
 }
 

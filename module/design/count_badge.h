@@ -20,6 +20,8 @@ public:
   int count() const { return count_; }
   // What the pill shows; empty below 1 (the badge is then an empty box of size zero).
   static QString textOf(int count);
+  // The pill's colour under its white count.
+  static QColor fill();
   QSize sizeHint() const override;
 
 protected:

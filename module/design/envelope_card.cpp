@@ -8,6 +8,7 @@
 
 #include "design/dq.h"
 #include "design/page_title.h"
+#include "design/readable_ink.h"
 #include "design/surface.h"
 #include "design/wax_seals.h"
 
@@ -103,11 +104,11 @@ void StampTicket::paintEvent(QPaintEvent*) {
   const double x = leftGap_ + 2 + 7;
   double y = (kHeight - total) / 2;
   p.setFont(main.font());
-  p.setPen(colour_);
+  p.setPen(toneText(pal, colour_));
   p.drawText(QPointF(x, y + fm.ascent()), text_);
   y += fm.height() + 1;
   p.setFont(sub.font());
-  p.setPen(pal.inkFaint);
+  p.setPen(pal.textRole(PaletteRole::InkFaint));
   p.drawText(QPointF(x, y + fs.ascent()), sub_);
 }
 

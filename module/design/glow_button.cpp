@@ -7,6 +7,7 @@
 #include "design/loaders.h"
 #include "design/motion.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "design/surface.h"
 #include "design/ui_scale.h"
@@ -64,7 +65,7 @@ void GlowButton::setBusy(bool busy) {
   if (busy == busy_ && (dots_ != nullptr) == busy) return;
   busy_ = busy;
   if (busy_ && !dots_) {
-    dots_ = new LoadingDots(Qt::white, kDotSize, this);
+    dots_ = new LoadingDots(labelInk(), kDotSize, this);
     dots_->show();
   } else if (!busy_ && dots_) {
     delete dots_;
@@ -79,6 +80,9 @@ void GlowButton::setButtonEnabled(bool enabled) {
   if (!enabled_ && pressed_) setPressed(false);
   setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
   surfaceOf(this)->setOpacity(enabled_ ? 1.0 : kDisabledOpacity);
+  // A disabled widget too, as the window system and assistive tools should see it (it takes no focus,
+  // so none moves away when it is disabled while busy).
+  setEnabled(enabled_);
 }
 
 void GlowButton::setPressed(bool pressed) {
@@ -103,6 +107,10 @@ void GlowButton::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
 }
 
+QColor GlowButton::labelInk() const {
+  return readableOnAll(labelStyle().colour, {colour_, shade(colour_, 0.82)});
+}
+
 void GlowButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -116,7 +124,8 @@ void GlowButton::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, r, r);
   const TextStyle st = labelStyle();
   p.setFont(st.font());
-  p.setPen(st.colour);
+  // White where it reads on both ends of the fill, else the readable colour nearest it.
+  p.setPen(labelInk());
   const QFontMetricsF fm(st.font());
   const double text = fm.horizontalAdvance(label_);
   double x = (width() - text) / 2;

@@ -45,6 +45,8 @@ protected:
 private:
   void setPressed(bool pressed);
   void layoutContent();
+  // The label's colour on the fill.
+  QColor labelInk() const;
 
   QString label_;
   QColor colour_;

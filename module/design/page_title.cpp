@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "design/dq.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 
 namespace halvo::design {
@@ -39,7 +40,8 @@ void Kicker::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(0, (height() - kDot) / 2, kDot, kDot), kDotRadius, kDotRadius);
   const QFont f = style().font();
   p.setFont(f);
-  p.setPen(colour_);
+  // The dot keeps the tone; the letters take it as far toward the ink as they must to read.
+  p.setPen(toneText(DQ::of(this), colour_));
   const QFontMetricsF fm(f);
   p.drawText(QPointF(kDot + kGap, (height() - fm.height()) / 2 + fm.ascent()), text_);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace halvo::design {
 
@@ -58,6 +59,45 @@ QColor DPalette::textRole(PaletteRole r) const {
     default:
       return role(r);
   }
+}
+
+QList<QColor> textGrounds(const DPalette& p) {
+  QColor glow = p.accent;
+  glow.setAlphaF(p.dark ? 0x2E / 255.0f : 0x24 / 255.0f);
+  return {p.page, p.card, p.sunken, over(glow, p.page)};
+}
+
+double textRatio(const QFont& font) {
+  const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+  return pixels >= 24 || (pixels >= 18.66 && font.weight() >= QFont::Bold) ? 3.0 : 4.5;
+}
+
+QColor toneText(const DPalette& palette, const QColor& tone, double tint, double ratio) {
+  // Views ask at every paint, a list of chips many times a frame: the few tones of a palette are
+  // worked out once each.
+  struct Key {
+    bool dark;
+    QRgb accent, tone;
+    double tint, ratio;
+    bool operator==(const Key& o) const {
+      return dark == o.dark && accent == o.accent && tone == o.tone && tint == o.tint && ratio == o.ratio;
+    }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return qHashMulti(0, k.dark, k.accent, k.tone, k.tint, k.ratio); }
+  };
+  static thread_local std::unordered_map<Key, QColor, KeyHash> worked;
+  const Key key{palette.dark, palette.accent.rgba(), tone.rgba(), tint, ratio};
+  if (const auto it = worked.find(key); it != worked.end()) return it->second;
+  // A translucent tone (a hint's faded white) as it shows on the page, then moved from there.
+  QColor text = tone.alpha() < 255 ? over(tone, palette.page) : tone;
+  QColor wash = tone;
+  wash.setAlphaF(static_cast<float>(std::clamp(tint, 0.0, 1.0)));
+  for (const QColor& ground : textGrounds(palette))
+    text = readableOn(text, tint > 0 ? over(wash, ground) : ground, ratio);
+  if (worked.size() > 256) worked.clear();
+  worked.emplace(key, text);
+  return text;
 }
 
 namespace {

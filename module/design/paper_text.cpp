@@ -13,6 +13,7 @@
 
 #include "design/dq.h"
 #include "design/paper_text_counts.h"
+#include "design/readable_ink.h"
 #include "design/text_look.h"
 
 namespace halvo::design {
@@ -35,13 +36,24 @@ PaperText::PaperText(const QString& text, const TextStyle& style, QWidget* paren
 }
 
 PaperText& PaperText::setRole(PaletteRole role, const QString& alphaHex) {
+  tone_.reset();
   role_ = role;
   roleAlpha_ = alphaHex;
   update();
   return *this;
 }
 
+PaperText& PaperText::setTone(const QColor& tone, double tint) {
+  role_.reset();
+  roleAlpha_.clear();
+  tone_ = tone;
+  toneTint_ = tint;
+  update();
+  return *this;
+}
+
 PaperText& PaperText::clearRole() {
+  tone_.reset();
   role_.reset();
   roleAlpha_.clear();
   update();
@@ -152,6 +164,9 @@ void PaperText::setStyle(const TextStyle& style) {
 }
 
 QColor PaperText::currentColour() const {
+  if (tone_) {
+    return toneText(DQ::read(this), *tone_, toneTint_, textRatio(style_.font()));
+  }
   if (!role_) return style_.colour;
   const QColor c = DQ::read(this).textRole(*role_);
   return roleAlpha_.isEmpty() ? c : withAlpha(c, roleAlpha_);
@@ -308,7 +323,7 @@ int PaperText::heightForWidth(int width) const {
 }
 
 void PaperText::paintEvent(QPaintEvent* event) {
-  if (role_) DQ::of(this);  // repaint when the palette changes
+  if (role_ || tone_) DQ::of(this);  // repaint when the palette changes
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(style_.font());

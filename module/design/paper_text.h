@@ -19,6 +19,10 @@ public:
 
   // Colour from the palette instead of the style's own; `alphaHex` as for withAlpha.
   PaperText& setRole(PaletteRole role, const QString& alphaHex = QString());
+  // Colour from a fixed tone (a kit colour, a view's own tone, a money amount's red or green) as
+  // text on the current palette's grounds, worked out when painting (toneText, readable_ink.h):
+  // the tone where it reads, else moved toward the ink's end just far enough. `tint` as there.
+  PaperText& setTone(const QColor& tone, double tint = 0);
   // Back to the style's own colour.
   PaperText& clearRole();
   PaperText& setMaxLines(int lines);  // 0 = no limit
@@ -58,6 +62,8 @@ private:
   TextStyle style_;
   std::optional<PaletteRole> role_;
   QString roleAlpha_;
+  std::optional<QColor> tone_;
+  double toneTint_ = 0;
   int maxLines_ = 0;
   bool wrap_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;

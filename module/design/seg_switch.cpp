@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "design/dq.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "design/ui_scale.h"
 
@@ -81,24 +82,46 @@ void SegSwitch::mouseReleaseEvent(QMouseEvent* e) {
   if (onChanged_) onChanged_(seg);
 }
 
+namespace {
+QColor trackFill(const DPalette& pal) {
+  return pal.dark ? withAlpha(Qt::white, QStringLiteral("24")) : withAlpha(Qt::black, QStringLiteral("09"));
+}
+QColor thumbFill(const DPalette& pal) {
+  return pal.dark ? withAlpha(Qt::white, QStringLiteral("2B")) : withAlpha(Qt::white, QStringLiteral("CC"));
+}
+}  // namespace
+
+QList<QColor> SegSwitch::labelGrounds(const DPalette& pal, bool selected) {
+  QList<QColor> grounds;
+  for (const QColor& ground : textGrounds(pal)) {
+    const QColor under = over(trackFill(pal), ground);
+    grounds << (selected ? over(thumbFill(pal), under) : under);
+  }
+  return grounds;
+}
+
+QColor SegSwitch::labelInk(const DPalette& pal, bool selected) {
+  QColor ink = pal.textRole(selected ? PaletteRole::Ink : PaletteRole::InkSoft);
+  for (const QColor& ground : labelGrounds(pal, selected)) ink = readableOn(ink, ground);
+  return ink;
+}
+
 void SegSwitch::paintEvent(QPaintEvent*) {
   const DPalette pal = DQ::of(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(pal.dark ? withAlpha(Qt::white, QStringLiteral("24"))
-                      : withAlpha(Qt::black, QStringLiteral("09")));
+  p.setBrush(trackFill(pal));
   p.drawRoundedRect(QRectF(rect()), kTrackRadius, kTrackRadius);
   const double inner = width() - 2 * kPadding;
   const double segW = inner / labels_.size();
   const QRectF thumb(kPadding + thumbX_, kPadding, segW, height() - 2 * kPadding);
-  p.setBrush(pal.dark ? withAlpha(Qt::white, QStringLiteral("2B"))
-                      : withAlpha(Qt::white, QStringLiteral("CC")));
+  p.setBrush(thumbFill(pal));
   p.setPen(QPen(withAlpha(pal.accent, QStringLiteral("6B")), 1));
   p.drawRoundedRect(thumb.adjusted(0.5, 0.5, -0.5, -0.5), kThumbRadius, kThumbRadius);
   for (int i = 0; i < labels_.size(); ++i) {
     const bool selected = i == index_;
-    const TextStyle st = ts(selected ? pal.ink : pal.inkSoft, 12, selected ? 500 : 400);
+    const TextStyle st = ts(labelInk(pal, selected), 12, selected ? 500 : 400);
     p.setFont(st.font());
     p.setPen(st.colour);
     const QRectF r = segmentRect(i);

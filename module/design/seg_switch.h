@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "design/palette.h"
+
 namespace halvo::design {
 
 class SegSwitch : public QWidget {
@@ -19,6 +21,11 @@ public:
   static constexpr double kTrackRadius = 16;
   static constexpr double kThumbRadius = 13;
   static constexpr int kSlideMs = 240;
+
+  // What a label lies on: the track (the thumb over it when selected) over the page, a card or a
+  // sunken field; and the label's colour, its ink role moved just far enough to read on all of them.
+  static QList<QColor> labelGrounds(const DPalette& palette, bool selected);
+  static QColor labelInk(const DPalette& palette, bool selected);
 
   SegSwitch(const QStringList& labels, int index, std::function<void(int)> onChanged, double height = 32,
             QWidget* parent = nullptr);

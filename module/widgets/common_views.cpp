@@ -18,6 +18,7 @@
 #include "design/motion.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "design/surface.h"
 #include "design/text_look.h"
@@ -154,23 +155,26 @@ protected:
     const double r = height_ / 2;
     p.drawRoundedRect(box, r, r);
     const TextStyle st = ts(Qt::white, 15, 600);
+    // White where it reads on both ends of the theme's gradient, else the readable colour nearest
+    // it (the default gold reads dark letters): the theme colour stays the fill.
+    const QColor ink = readableOnAll(st.colour, {colours.value(0), colours.value(1, colours.value(0))});
     const QFontMetricsF fm(st.font());
     const double textW = fm.horizontalAdvance(text_);
     const double total = textW + (icon_.isNull() ? 0 : 18 + 6);
     double x = (width() - total) / 2;
     if (!icon_.isNull()) {
       const QPixmap pm = icon_.pixmap(QSize(18, 18), devicePixelRatioF());
-      // Icons are drawn white whatever their own colours.
+      // Icons are drawn in the label's colour whatever their own colours.
       QImage white = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
       QPainter ip(&white);
       ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      ip.fillRect(white.rect(), Qt::white);
+      ip.fillRect(white.rect(), ink);
       ip.end();
       p.drawImage(QRectF(x, (height() - 18) / 2.0, 18, 18), white);
       x += 18 + 6;
     }
     p.setFont(st.font());
-    p.setPen(Qt::white);
+    p.setPen(ink);
     p.drawText(QPointF(x, (height() - fm.height()) / 2 + fm.ascent()), text_);
   }
 
@@ -278,8 +282,10 @@ PrimaryButton::PrimaryButton(const QString& text, std::function<void()> onPresse
   if (!fullWidth) layout->addStretch(1);
   setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  // Disabled: no shadow and the whole button at half opacity.
+  // Disabled: no shadow and the whole button at half opacity; a disabled widget too, so that the
+  // window system, assistive tools and the contrast check know it for one.
   surfaceOf(press_)->setOpacity(enabled ? 1.0 : kDisabledOpacity);
+  setEnabled(enabled);
   // The wrapper is the face's own size: its glow is painted from an ancestor with room.
   surfaceOf(press_)->reachPastParent();
 }
@@ -325,6 +331,7 @@ AppLoadingView::AppLoadingView(QWidget* parent) : QWidget(parent) {
   column->addWidget(new Spinner(this), 0, Qt::AlignHCenter);
   column->addSpacing(12);
   auto* text = new PaperText(QStringLiteral("加载中..."), ts(kGrey, 13), this);
+  text->setTone(kGrey);
   column->addWidget(text, 0, Qt::AlignHCenter);
   column->addStretch(1);
 }
@@ -363,6 +370,7 @@ AppEmptyView::AppEmptyView(const QString& emoji, const QString& message, QWidget
   column->addWidget(new EmojiDisc(emoji, this), 0, Qt::AlignHCenter);
   column->addSpacing(14);
   auto* text = new PaperText(message, ts(kGrey, 14), this);
+  text->setTone(kGrey);
   text->setAlignment(Qt::AlignCenter).setWrap(true);
   column->addWidget(text);
   column->addStretch(1);
@@ -466,6 +474,7 @@ ComingSoonPage::ComingSoonPage(const QString& title, const QString& emoji, const
   cl->addWidget(t);
   cl->addSpacing(10);
   auto* m = new PaperText(message, ts(kGrey, 13, 400, false, 0, 1.7), centre);
+  m->setTone(kGrey);
   m->setAlignment(Qt::AlignCenter).setWrap(true);
   cl->addWidget(m);
   cl->addStretch(1);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "design/dq.h"
+#include "design/readable_ink.h"
 #include "design/text_look.h"
 #include "design/ui_scale.h"
 
@@ -35,8 +36,10 @@ void Badge::paintEvent(QPaintEvent*) {
   QColor fill = colour_;
   fill.setAlphaF(0.14f);
   p.fillPath(path, fill);
-  p.setPen(colour_);
-  p.setFont(markStyle(colour_, width()).font());
+  const QFont font = markStyle(colour_, width()).font();
+  // The mark in the badge's colour, moved toward the ink as far as it must to read on its tint.
+  p.setPen(design::toneText(design::DQ::of(this), colour_, 0.14, design::textRatio(font)));
+  p.setFont(font);
   p.drawText(rect(), Qt::AlignCenter, mark_);
 }
 
@@ -79,7 +82,7 @@ void Chip::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
   p.fillPath(path, fill);
-  p.setPen(colour_);
+  p.setPen(design::toneText(design::DQ::of(this), colour_, 0.10));
   p.setFont(chipStyle(colour_).font());
   p.drawText(rect(), Qt::AlignCenter, text_);
 }

@@ -37,6 +37,13 @@ design::PaperText* plainText(const QString& text, const design::TextStyle& style
   return p;
 }
 
+design::PaperText* tonedText(const QString& text, const design::TextStyle& style, bool wrap) {
+  auto* p = new design::PaperText(text, style);
+  p->setTone(style.colour);
+  p->setWrap(wrap);
+  return p;
+}
+
 QWidget* hRow(const QList<QWidget*>& items, int spacing) {
   auto* w = new QWidget;
   auto* l = new QHBoxLayout(w);

@@ -31,6 +31,9 @@ QString moruIdOf(const QWidget* w);
 design::PaperText* plainText(const QString& text, const design::TextStyle& style,
                              std::optional<design::PaletteRole> role = design::PaletteRole::Ink,
                              bool wrap = true);
+// Plain text in the style's colour taken as a tone (a kit colour, a view's own, a money red or
+// green): the palette's readable form of it when painting (PaperText::setTone).
+design::PaperText* tonedText(const QString& text, const design::TextStyle& style, bool wrap = true);
 // A row and a column of views without margins; a null entry in a row is a stretch.
 QWidget* hRow(const QList<QWidget*>& items, int spacing = 8);
 QWidget* vColumn(const QList<QWidget*>& items, int spacing = 8);

@@ -130,16 +130,16 @@ QWidget* DriftDetailPage::bottleCard(const DriftBottle& bottle) const {
   QList<QWidget*> head{new SmallTag(bottle.categoryName, std::nullopt)};
   if (bottle.isAi()) head.append(new SmallTag(QStringLiteral("AI"), kAiPurple, 10));
   head.append(nullptr);
-  head.append(plainText(statusLabel(bottle.status), ts(ThemeScope::of(this).hint, 12), std::nullopt, false));
+  head.append(tipcase::tonedText(statusLabel(bottle.status), ts(ThemeScope::of(this).hint, 12), false));
   col->addWidget(tipcase::hRow(head, 6));
   col->addWidget(plainText(bottle.title, ts(QColor(), 17, 700)));
   if (!bottle.description.isEmpty())
     col->addWidget(
         plainText(bottle.description, ts(QColor(), 13, 400, false, 0, 1.6), design::PaletteRole::InkSoft));
-  QList<QWidget*> foot{plainText(u("来自 ") + bottle.authorText(), ts(kGrey, 11), std::nullopt, false),
+  QList<QWidget*> foot{grey(u("来自 ") + bottle.authorText(), 11),
                        nullptr};
   const QString time = bottle.timeText(clock_->now());
-  if (!time.isEmpty()) foot.append(plainText(time, ts(kGrey, 11), std::nullopt, false));
+  if (!time.isEmpty()) foot.append(grey(time, 11));
   col->addWidget(tipcase::hRow(foot));
   auto* card = new AppCard(inner, QMargins(18, 18, 18, 16), QMargins(0, 0, 0, 12));
   card->setObjectName(QStringLiteral("bottleHead"));

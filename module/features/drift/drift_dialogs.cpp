@@ -116,7 +116,7 @@ Task<std::optional<QString>> showMenuSheet(QWidget* context, QList<MenuEntry> en
       row->setCursor(Qt::PointingHandCursor);
       auto* l = new QHBoxLayout(row);
       l->setContentsMargins(12, 12, 12, 12);
-      l->addWidget(e.danger ? plainText(e.label, ts(kRed, 15), std::nullopt, false)
+      l->addWidget(e.danger ? tipcase::tonedText(e.label, ts(kRed, 15), false)
                             : plainText(e.label, ts(QColor(), 15), design::PaletteRole::Ink, false));
       col->addWidget(row);
     }

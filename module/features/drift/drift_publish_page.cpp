@@ -63,7 +63,7 @@ DriftPublishPage::DriftPublishPage(QWidget* parent) : LetterPage(parent) {
   titleField_ = new design::PaperField(state_->titleController, to);
   titleField_->setObjectName(QStringLiteral("titleField"));
   col->addWidget(titleField_);
-  counter_ = plainText(counterText(), ts(kGrey, 11), std::nullopt, false);
+  counter_ = grey(counterText(), 11);
   counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   col->addWidget(counter_, 0, Qt::AlignRight);
   connect(state_->titleController, &design::TextController::textChanged, this,

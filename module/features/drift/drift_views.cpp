@@ -14,6 +14,7 @@
 #include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 
 namespace halvo::drift {
@@ -21,16 +22,16 @@ namespace halvo::drift {
 using design::ts;
 using tipcase::plainText;
 
+design::PaperText* grey(const QString& text, double size, bool wrap) {
+  return tipcase::tonedText(text, ts(kGrey, size), wrap);
+}
+
 namespace {
 
 
 QColor alphaOf(QColor c, double a) {
   c.setAlphaF(float(a));
   return c;
-}
-
-design::PaperText* grey(const QString& text, double size, bool wrap = false) {
-  return plainText(text, ts(kGrey, size), std::nullopt, wrap);
 }
 
 QWidget* noMargins(QLayout* l) {
@@ -83,11 +84,11 @@ void MainTab::colours(QColor& fill, QColor& border, QColor& text) const {
   if (selected_) {
     fill = theme.primary;
     border = theme.primary;
-    text = Qt::white;
+    text = design::readableOn(Qt::white, theme.primary);
   } else {
     fill = QColor();
     border = theme.divider;
-    text = kGrey;
+    text = design::toneText(design::DQ::read(this), kGrey);
   }
 }
 
@@ -96,11 +97,11 @@ void DriftFilterChip::colours(QColor& fill, QColor& border, QColor& text) const 
   if (selected_) {
     fill = alphaOf(theme.primary, 0.14);
     border = theme.primary;
-    text = theme.primary;
+    text = design::toneText(design::DQ::read(this), theme.primary, 0.14);
   } else {
     fill = QColor();
     border = theme.divider;
-    text = kGrey;
+    text = design::toneText(design::DQ::read(this), kGrey);
   }
 }
 
@@ -118,8 +119,13 @@ QSize SmallTag::sizeHint() const {
 void SmallTag::paintEvent(QPaintEvent*) {
   const AppTheme& theme = ThemeScope::of(this);
   const QColor c = colour_.value_or(theme.primary);
-  const QColor ink = neutral_ ? design::DQ::of(this).inkSoft : c;
+  const design::DPalette pal = design::DQ::of(this);
   const QColor fill = neutral_ ? theme.divider : alphaOf(c, 0.12);
+  QColor ink = design::toneText(pal, c, 0.12);
+  if (neutral_) {
+    ink = pal.textRole(design::PaletteRole::InkSoft);
+    for (const QColor& ground : {pal.page, pal.card}) ink = design::readableOn(ink, design::over(fill, ground));
+  }
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -264,7 +270,7 @@ void LikeControl::paintEvent(QPaintEvent*) {
   }
   p.drawPath(heart);
   p.setFont(ts(kGrey, 12).font());
-  p.setPen(kGrey);
+  p.setPen(design::toneText(design::DQ::of(this), kGrey));
   p.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignLeft | Qt::AlignVCenter,
              QString::number(count_));
 }
@@ -310,6 +316,8 @@ TextButton::TextButton(const QString& label, std::function<void()> onTap, const 
 
 void TextButton::setButtonEnabled(bool enabled) {
   enabled_ = enabled;
+  // A disabled widget too, as the window system and assistive tools should see it.
+  setEnabled(enabled);
   setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   update();
 }
@@ -321,7 +329,8 @@ QSize TextButton::sizeHint() const {
 }
 
 void TextButton::paintEvent(QPaintEvent*) {
-  QColor c = ThemeScope::of(this).primary;
+  // The theme colour as text (the palette's accentText); faded while the button is disabled.
+  QColor c = design::DQ::of(this).accentText;
   if (!enabled_) c = alphaOf(c, 0.45);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

@@ -18,6 +18,9 @@ inline const QColor kGrey{0x9E, 0x9E, 0x9E};
 inline const QColor kRed{0xE5, 0x73, 0x73};
 inline const QColor kAiPurple{0x9C, 0x27, 0xB0};
 
+// A caption in the drift grey, as dark (or light) as the palette's grounds need it to read.
+design::PaperText* grey(const QString& text, double size, bool wrap = false);
+
 // A pill with a label and a tap; the look is the subclass's.
 class PillTab : public tipcase::Tappable {
   Q_OBJECT

@@ -36,9 +36,9 @@ void LedgerAddPage::firstShown() { state_->start(); }
 
 QWidget* LedgerAddPage::chosenLabel() const {
   const QString chosen = state_->category;
-  auto* label = plainText(
-      chosen.isEmpty() ? u("选一个") : chosen, ts(chosen.isEmpty() ? QColor() : kLedgerTone, 12, 500),
-      chosen.isEmpty() ? std::optional(design::PaletteRole::InkFaint) : std::nullopt, false);
+  auto* label = chosen.isEmpty()
+                    ? plainText(u("选一个"), ts(QColor(), 12, 500), design::PaletteRole::InkFaint, false)
+                    : tipcase::tonedText(chosen, ts(kLedgerTone, 12, 500), false);
   label->setObjectName(QStringLiteral("chosenCategory"));
   return label;
 }
@@ -60,7 +60,7 @@ void LedgerAddPage::refresh() {
   if (drawn_.built && scaffold_ && drawn_.loading == state_->loading && !state_->loading) {
     if (drawn_.direction != state_->direction || drawn_.categories != state_->categories()) {
       fillCategories();
-      if (yuanSign_) yuanSign_->setStyle(ts(LedgerCommon::directionColor(state_->direction), 28, 700));
+      if (yuanSign_) yuanSign_->setTone(LedgerCommon::directionColor(state_->direction));
       if (directionSwitch_) directionSwitch_->setIndex(LedgerCommon::isIncome(state_->direction) ? 1 : 0);
       drawn_.direction = state_->direction;
       drawn_.categories = state_->categories();
@@ -142,7 +142,7 @@ QWidget* LedgerAddPage::form() {
   const design::DPalette pal = design::DQ::read(this);
   amountField_ = new AmountEdit(state_->amountInput, pal.ink, pal.inkFaint);
   connect(amountField_, &QLineEdit::returnPressed, this, [this] { state_->save(); });
-  yuanSign_ = plainText(u("¥"), ts(tone, 28, 700), std::nullopt, false);
+  yuanSign_ = tipcase::tonedText(u("¥"), ts(tone, 28, 700), false);
   il->addWidget(tipcase::hRow({yuanSign_, amountField_}, 8));
   il->addWidget(diary::hairline());
 

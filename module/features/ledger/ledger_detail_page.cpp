@@ -7,6 +7,7 @@
 #include "core/async/signal.h"
 #include "core/utf8.h"
 #include "design/dq.h"
+#include "design/readable_ink.h"
 #include "design/envelope_card.h"
 #include "design/loaders.h"
 #include "design/page_title.h"
@@ -62,7 +63,7 @@ void ShakePill::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(pal.sunken);
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-  p.setPen(kDeleteRed);
+  p.setPen(design::toneText(pal, kDeleteRed));
   p.setFont(ts(kDeleteRed, 14, 500).font());
   p.drawText(r, Qt::AlignCenter, label_);
 }
@@ -126,7 +127,7 @@ QWidget* LedgerDetailPage::card() {
   date->setObjectName(QStringLiteral("dateText"));
   il->addWidget(
       tipcase::hRow({new design::Kicker(r.isIncome() ? u("收入") : u("支出"), tone), nullptr, date}));
-  auto* amount = plainText(r.amountText(), ts(tone, 30, 700), std::nullopt, false);
+  auto* amount = tipcase::tonedText(r.amountText(), ts(tone, 30, 700), false);
   amount->setObjectName(QStringLiteral("amountText"));
   il->addWidget(amount);
   il->addWidget(diary::hairline());

@@ -75,8 +75,8 @@ void LedgerHomePage::build() {
     return tipcase::vColumn(
         {value, plainText(u(caption), ts(QColor(), 12), design::PaletteRole::InkSoft, false)}, 2);
   };
-  monthIncome_ = plainText(QString(), ts(kIncomeRed, 17, 600), std::nullopt, false);
-  monthExpense_ = plainText(QString(), ts(kExpenseGreen, 17, 600), std::nullopt, false);
+  monthIncome_ = tipcase::tonedText(QString(), ts(kIncomeRed, 17, 600), false);
+  monthExpense_ = tipcase::tonedText(QString(), ts(kExpenseGreen, 17, 600), false);
   il->addWidget(
       tipcase::hRow({column(monthIncome_, "本月收入"), column(monthExpense_, "本月支出"), nullptr}, 36));
   today_ = plainText(QString(), ts(QColor(), 12), design::PaletteRole::InkFaint, false);

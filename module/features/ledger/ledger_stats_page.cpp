@@ -129,7 +129,7 @@ QWidget* LedgerStatsPage::totalsCard() {
   il->addWidget(balance);
   il->addWidget(diary::hairline());
   const auto column = [](const QString& value, const QColor& colour, const char* caption) {
-    auto* v = plainText(value, ts(colour, 17, 600), std::nullopt, false);
+    auto* v = tipcase::tonedText(value, ts(colour, 17, 600), false);
     return tipcase::vColumn({v, plainText(u(caption), ts(QColor(), 12), design::PaletteRole::InkSoft, false)},
                             2);
   };

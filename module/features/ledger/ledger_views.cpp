@@ -16,6 +16,7 @@
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "design/text_look.h"
 #include "design/ui_scale.h"
@@ -124,8 +125,9 @@ void TintTile::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(alpha(colour_, fillAlpha_));
   p.drawRoundedRect(QRectF(rect()), radius_, radius_);
-  p.setFont(ts(QColor(), size_ * 0.42, 700).font());
-  p.setPen(colour_);
+  const QFont font = ts(QColor(), size_ * 0.42, 700).font();
+  p.setFont(font);
+  p.setPen(design::toneText(design::DQ::of(this), colour_, fillAlpha_ / 255.0, design::textRatio(font)));
   p.drawText(rect(), Qt::AlignCenter, text_);
 }
 
@@ -190,12 +192,12 @@ void LedgerFilterChip::paintEvent(QPaintEvent*) {
   if (look_.filled) {
     p.setPen(Qt::NoPen);
     p.setBrush(selected_ ? colour_ : pal.sunken);
-    ink = selected_ ? QColor(Qt::white) : pal.ink;
+    ink = selected_ ? design::readableOn(Qt::white, colour_) : pal.textRole(design::PaletteRole::Ink);
     weight = selected_ ? 500 : 400;
   } else {
     p.setPen(QPen(selected_ ? colour_ : pal.hairline, 1));
     p.setBrush(selected_ ? alpha(colour_, 0x24) : QColor(Qt::transparent));
-    ink = selected_ ? colour_ : pal.inkSoft;
+    ink = selected_ ? design::toneText(pal, colour_, 0x24 / 255.0) : pal.textRole(design::PaletteRole::InkSoft);
   }
   p.drawRoundedRect(box, r, r);
   p.setFont(ts(QColor(), look_.textSize, weight).font());
@@ -244,11 +246,11 @@ void CategoryTile::paintEvent(QPaintEvent*) {
   p.setBrush(chosen_ ? pal.card : alpha(kLedgerTone, 0x14));
   p.drawRoundedRect(square, 8, 8);
   p.setFont(ts(QColor(), 14, 700).font());
-  p.setPen(kLedgerTone);
+  p.setPen(design::toneText(pal, kLedgerTone, chosen_ ? 0 : 0x14 / 255.0));
   p.drawText(square, Qt::AlignCenter, name_.isEmpty() ? u("·") : name_.left(1));
   const QFont font = ts(QColor(), 11.5, 500).font();
   p.setFont(font);
-  p.setPen(chosen_ ? QColor(Qt::white) : pal.ink);
+  p.setPen(chosen_ ? design::readableOn(Qt::white, kLedgerTone) : pal.textRole(design::PaletteRole::Ink));
   const QRectF label(tile.left() + 4, square.bottom() + 4, tile.width() - 8, 18);
   p.drawText(label, Qt::AlignCenter,
              QFontMetrics(font).elidedText(name_, Qt::ElideRight, int(label.width())));
@@ -299,7 +301,7 @@ void StatBarRow::paintEvent(QPaintEvent*) {
   const QString moneyText = LedgerCommon::yuan(amount_);
   const int moneyWidth = QFontMetrics(moneyFont).horizontalAdvance(moneyText);
   p.setFont(moneyFont);
-  p.setPen(pal.ink);
+  p.setPen(pal.textRole(design::PaletteRole::Ink));
   p.drawText(top, Qt::AlignRight | Qt::AlignVCenter, moneyText);
   const QFont nameFont = ts(QColor(), 13, 400).font();
   p.setFont(nameFont);
@@ -357,7 +359,7 @@ HomeRecordRow::HomeRecordRow(const LedgerRecord& record, std::function<void()> o
       plainText(record.transTime().left(16), ts(QColor(), 11), design::PaletteRole::InkFaint, false));
   col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(col, 1);
-  auto* amount = plainText(record.amountText(), ts(tone, 15, 600), std::nullopt, false);
+  auto* amount = tipcase::tonedText(record.amountText(), ts(tone, 15, 600), false);
   amount->setObjectName(QStringLiteral("rowAmount"));
   row->addWidget(amount, 0, Qt::AlignVCenter);
   press_.setSingleShot(true);
@@ -500,7 +502,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     left += 22;
   }
   p.setFont(ts(QColor(), 13, 500).font());
-  p.setPen(colour_);
+  p.setPen(design::toneText(design::DQ::of(this), colour_));
   p.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
 }
 
@@ -570,14 +572,14 @@ QWidget* listRecordContent(const LedgerRecord& record, bool selecting, bool sele
   auto* category = plainText(record.category(), ts(QColor(), 14, 600), design::PaletteRole::Ink, false);
   category->setMaxLines(1);
   cl->addWidget(category);
-  auto* line = plainText(merchantLine(record), ts(QColor(0x9E, 0x9E, 0x9E), 12), std::nullopt, false);
+  auto* line = tipcase::tonedText(merchantLine(record), ts(QColor(0x9E, 0x9E, 0x9E), 12), false);
   line->setMaxLines(1);
   line->setObjectName(QStringLiteral("merchantLine"));
   cl->addWidget(line);
   col->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(col, 1);
-  auto* amount = plainText(record.amountText(), ts(LedgerCommon::amountColor(record.direction()), 15, 700),
-                           std::nullopt, false);
+  auto* amount =
+      tipcase::tonedText(record.amountText(), ts(LedgerCommon::amountColor(record.direction()), 15, 700), false);
   amount->setObjectName(QStringLiteral("listAmount"));
   row->addWidget(amount);
   return host;

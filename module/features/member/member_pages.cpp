@@ -12,6 +12,7 @@
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/seg_switch.h"
 #include "widgets/account_views.h"
 #include "widgets/common_views.h"
@@ -321,14 +322,17 @@ void MembershipPage::refresh() {
   auto* hl = new QVBoxLayout(header);
   hl->setContentsMargins(24, 24, 24, 24);
   hl->setSpacing(10);
-  hl->addWidget(plainText(u("禾沃空间会员"), ts(Qt::white, 20, 800), std::nullopt, false));
-  auto* status = plainText(state_->paid ? u("当前状态：已开通 ✅") : u("当前状态：未开通"),
-                           ts(QColor(255, 255, 255, 235), 14), std::nullopt, false);
+  // White where it reads on both ends of the theme's gradient, else the readable colour nearest it.
+  const QList<QColor> ends = appearanceOf(this).themeGradient();
+  const QColor onTheme = design::readableOnAll(Qt::white, {ends.value(0), ends.value(1, ends.value(0))});
+  hl->addWidget(plainText(u("禾沃空间会员"), ts(onTheme, 20, 800), std::nullopt, false));
+  auto* status = plainText(state_->paid ? u("当前状态：已开通 ✅") : u("当前状态：未开通"), ts(onTheme, 14),
+                           std::nullopt, false);
   status->setObjectName(QStringLiteral("status"));
   hl->addWidget(status);
   QList<QWidget*> items{header};
   if (state_->paid) {
-    auto* mark = plainText(u("✔"), ts(QColor(0x4C, 0xAF, 0x50), 22, 700), std::nullopt, false);
+    auto* mark = tipcase::tonedText(u("✔"), ts(QColor(0x4C, 0xAF, 0x50), 22, 700), false);
     auto* thanks = plainText(u("会员已开通，感谢你对禾沃空间的支持！"), ts(QColor(), 14), PaletteRole::Ink);
     auto* card = new AppCard(hRow({mark, thanks}, 10), QMargins(16, 16, 16, 16));
     card->setObjectName(QStringLiteral("paidCard"));
@@ -358,10 +362,10 @@ void MembershipPage::refresh() {
     formCard->setObjectName(QStringLiteral("orderCard"));
     paySlot_ = new reflection::KeyedSlot;
     paySlot_->show(QString::number(int(state_->busy)), [this] { return payButton(); });
-    auto* explain = plainText(
+    auto* explain = tipcase::tonedText(
         u("说明：App "
           "端暂不支持微信支付，提交订单后请通过支付宝/微信转账后等待人工核验，或联系客服协助处理。"),
-        ts(QColor(0x9E, 0x9E, 0x9E), 12, 400, false, 0, 1.6), std::nullopt);
+        ts(QColor(0x9E, 0x9E, 0x9E), 12, 400, false, 0, 1.6));
     items << new AppSectionTitle(u("缴费信息")) << formCard << paySlot_ << explain;
   }
   setScaffold(vColumn(items, 16), o);

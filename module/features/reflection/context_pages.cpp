@@ -265,7 +265,7 @@ void ContextDetailPage::refresh() {
   });
   sendLabel_->show(state_->sending ? QStringLiteral("sending") : QStringLiteral("idle"), [this] {
     return state_->sending ? plainText(u("发送中"), ts(QColor(), 14, 600), PaletteRole::InkFaint, false)
-                           : plainText(u("发送"), ts(kContextTeal, 14, 600), std::nullopt, false);
+                           : tipcase::tonedText(u("发送"), ts(kContextTeal, 14, 600), false);
   });
 }
 

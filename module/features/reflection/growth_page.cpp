@@ -84,7 +84,7 @@ QWidget* GrowthPage::quoteCard() {
 QWidget* GrowthPage::dimRow(const Dim& dim) {
   auto* name = plainText(dim.name, ts(QColor(), 14, 600), PaletteRole::Ink, false);
   auto* pct =
-      plainText(QString::number(dim.percent) + QLatin1Char('%'), ts(violet(), 13, 600), std::nullopt, false);
+      tipcase::tonedText(QString::number(dim.percent) + QLatin1Char('%'), ts(violet(), 13, 600), false);
   auto* bar = new design::TubeBar(dim.percent, 6, violet());
   auto* meta = plainText(dim.meta(), ts(QColor(), 11), PaletteRole::InkFaint, false);
   auto* row =
@@ -98,8 +98,8 @@ QWidget* GrowthPage::systemCard() {
   QList<QWidget*> items;
   auto* head =
       hRow({new Badge(QString(), violet(), 10), new design::Kicker(state_->stageName, violet()), nullptr,
-            plainText(QString::number(std::lround(state_->overall)) + QLatin1Char('%'), ts(violet(), 18, 700),
-                      std::nullopt, false)});
+            tipcase::tonedText(QString::number(std::lround(state_->overall)) + QLatin1Char('%'),
+                               ts(violet(), 18, 700), false)});
   head->setObjectName(QStringLiteral("stageHead"));
   items << head << plainText(state_->stageDesc, ts(QColor(), 13, 400, false, 0, 1.6), PaletteRole::InkSoft)
         << new design::Kicker(u("系统总进度"), violet())

@@ -162,7 +162,7 @@ QWidget* ReviewPage::historyCard() {
   QList<QWidget*> rows;
   if (n == 0) {
     auto* pill = new tipcase::Pill(
-        u("去写手记"), accent, Qt::white,
+        u("去写手记"), accent, design::readableOn(Qt::white, accent),
         [this] { hooksOf(this).openRoute(QStringLiteral("/pages/diary/diary")); }, 30);
     pill->setObjectName(QStringLiteral("toDiary"));
     rows << new design::EmptyView(u("还没有周期回顾"), u("先多写几篇手记吧"), QStringLiteral("diary"))

@@ -26,9 +26,9 @@ public:
     setCursor(Qt::PointingHandCursor);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(16, 14, 16, 14);
-    l->addWidget(plainText(u("想写点什么？去「手记」记一笔"), ts(design::kit::teal, 14, 600), std::nullopt));
+    l->addWidget(tipcase::tonedText(u("想写点什么？去「手记」记一笔"), ts(design::kit::teal, 14, 600)));
     l->addStretch(1);
-    l->addWidget(plainText(u("›"), ts(design::kit::teal, 18, 600), std::nullopt, false));
+    l->addWidget(tipcase::tonedText(u("›"), ts(design::kit::teal, 18, 600), false));
   }
 
 protected:
@@ -87,7 +87,7 @@ QWidget* StoryPage::chapterRow(const Chapter& chapter, int index) {
   auto* l = new QHBoxLayout(row);
   l->setContentsMargins(0, 12, 0, 12);
   l->setSpacing(12);
-  l->addWidget(plainText(chapterNo(index), ts(design::kit::teal, 18, 700), std::nullopt, false), 0,
+  l->addWidget(tipcase::tonedText(chapterNo(index), ts(design::kit::teal, 18, 700), false), 0,
                Qt::AlignTop);
   auto* title = plainText(chapter.title, ts(QColor(), 15, 600), PaletteRole::Ink, false);
   title->setMaxLines(1);

@@ -6,8 +6,10 @@
 
 #include "design/appearance_page.h"
 #include "design/appearance_service.h"
+#include "design/count_badge.h"
 #include "design/palette.h"
 #include "design/readable_ink.h"
+#include "design/seg_switch.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/panels/panel_kit.h"
 #include "desktop/panels/topic_panel.h"
@@ -132,6 +134,24 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   pairs << Pair{"selected diary mood", halvo::diary::MoodChip::selectedInk(), halvo::diary::kDiaryTone};
   // A chosen capsule on the theme colour (the me page's help, the report page's kinds).
   pairs << Pair{"chosen capsule", halvo::me::ChoiceChip::chosenLabel(theme), theme};
+  // Fixed colours as text (toneText): the kit's teal, violet, gold and red, the ledger's income red,
+  // expense green and tone, the captions' grey, and the theme colour itself, on the palette's
+  // grounds and on a chip's or badge's tint of the same colour over them.
+  for (const QColor& tone : {halvo::design::kit::teal, halvo::design::kit::violet, halvo::design::kit::gold,
+                             halvo::design::kit::red, QColor(0xE5, 0x73, 0x73), QColor(0x4C, 0xAF, 0x50),
+                             QColor(0xC4, 0x6B, 0x84), QColor(0x9E, 0x9E, 0x9E), theme}) {
+    for (const double tint : {0.0, 0.10, 0.14, 0.24}) {
+      const QColor ink = halvo::design::toneText(pal, tone, tint);
+      for (const QColor& ground : halvo::design::textGrounds(pal))
+        pairs << Pair{"a fixed colour as text on its tint", ink, tint > 0 ? over(alpha(tone, tint), ground) : ground};
+    }
+  }
+  // The segment switch's labels on its track, and the selected one on the thumb.
+  for (const bool selected : {false, true})
+    for (const QColor& ground : halvo::design::SegSwitch::labelGrounds(pal, selected))
+      pairs << Pair{"segment switch label", halvo::design::SegSwitch::labelInk(pal, selected), ground};
+  // The count badge's white number on its red.
+  pairs << Pair{"count badge", Qt::white, halvo::design::CountBadge::fill()};
   return pairs;
 }
 
@@ -175,6 +195,34 @@ TEST(ReadableText, TheThemeColourIsMovedOnlyWhereItDoesNotRead) {
   // The measure itself: black on white is 21, a colour on itself 1.
   EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
   EXPECT_NEAR(contrastRatio(QColor(0x3E, 0x5C, 0x86), QColor(0x3E, 0x5C, 0x86)), 1.0, 1e-9);
+}
+
+// A fixed colour as text keeps its hue: itself where it reads, else moved only as far as it must (its
+// worst ground then reads just at the bound, not far above it).
+TEST(ReadableText, AFixedColourAsTextIsMovedOnlyAsFarAsItMust) {
+  const QColor gold = halvo::design::hexColor(QStringLiteral("#D9A441"));
+  struct Case {
+    const char* what;
+    QColor tone;
+    bool dark;
+    bool kept;
+  } cases[] = {
+      {"teal, light", halvo::design::kit::teal, false, false},  // 2.5:1 on white
+      {"teal, dark", halvo::design::kit::teal, true, true},
+      {"caption grey, light", QColor(0x9E, 0x9E, 0x9E), false, false},  // 2.5:1 on the page
+      {"caption grey, dark", QColor(0x9E, 0x9E, 0x9E), true, true},
+      {"expense green, light", QColor(0x4C, 0xAF, 0x50), false, false},
+      {"income red, dark", QColor(0xE5, 0x73, 0x73), true, false},  // 4.3:1 under the gold aura glow
+  };
+  for (const Case& c : cases) {
+    const DPalette pal(c.dark, gold);
+    const QColor ink = halvo::design::toneText(pal, c.tone);
+    EXPECT_EQ(ink == c.tone, c.kept) << c.what;
+    double worst = 21;
+    for (const QColor& ground : halvo::design::textGrounds(pal)) worst = std::min(worst, contrastRatio(ink, ground));
+    EXPECT_GE(worst, kBodyText) << c.what;
+    if (!c.kept) EXPECT_LT(worst, kBodyText + 0.2) << c.what;
+  }
 }
 
 // White on a gradient of the theme colour (the side column's 江湖笺匣 card, the dock's pill, the

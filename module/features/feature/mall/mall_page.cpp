@@ -15,6 +15,7 @@
 #include "design/dq.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "widgets/common_views.h"
 
@@ -83,7 +84,7 @@ protected:
     p.setPen(Qt::NoPen);
     p.setBrush(design::withAlpha(colour_, QStringLiteral("1F")));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
-    p.setPen(colour_);
+    p.setPen(design::toneText(design::DQ::of(this), colour_, 0x1F / 255.0));
     p.setFont(ts(QColor(), 12, 500).font());
     p.drawText(rect(), Qt::AlignCenter, u("兑换"));
   }
@@ -164,8 +165,8 @@ QWidget* MallPage::productCell(const QJsonObject& product) {
   name->setMaxLines(1);
   l->addWidget(name);
   l->addSpacing(6);
-  auto* cost = plainText(QString::number(MallProduct::costOf(product)) + u(" 积分"), ts(primary, 13, 700),
-                         std::nullopt, false);
+  auto* cost = plainText(QString::number(MallProduct::costOf(product)) + u(" 积分"), ts(QColor(), 13, 700),
+                         PaletteRole::Accent, false);
   cost->setObjectName(QStringLiteral("productCost"));
   QPointer<MallPageState> state(state_);
   auto* button = new ExchangeButton(primary, !state_->exchanging, [state, product] {
@@ -181,7 +182,8 @@ QWidget* MallPage::productCell(const QJsonObject& product) {
 }
 
 void MallPage::refresh() {
-  balance_->setStyle(ts(ThemeScope::of(this).primary, 14, 700));
+  balance_->setStyle(ts(QColor(), 14, 700));
+  balance_->setRole(PaletteRole::Accent);
   balance_->setText(u("我的积分：") + QString::number(state_->balance));
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
     if (QWidget* w = item->widget()) {

@@ -71,8 +71,7 @@ QWidget* PointsPage::recordRow(const PointRecord& record, int index) {
   auto* title = plainText(record.title, ts(QColor(), 14), PaletteRole::Ink, false);
   title->setMaxLines(1);
   auto* time = plainText(record.shownTime(), ts(QColor(), 11), PaletteRole::InkFaint, false);
-  auto* amount =
-      plainText(record.amountText, ts(record.gain() ? kGainRed : kLossGreen, 15, 500), std::nullopt, false);
+  auto* amount = tipcase::tonedText(record.amountText, ts(record.gain() ? kGainRed : kLossGreen, 15, 500), false);
   amount->setObjectName(QStringLiteral("amount"));
   QWidget* row = index == 0 ? new QWidget : new TopRuled;
   row->setObjectName(QStringLiteral("recordRow"));
@@ -121,7 +120,7 @@ void RulesPage::refresh() {
     title->setMaxLines(1);
     auto* desc = plainText(u(r.description), ts(QColor(), 12), PaletteRole::InkFaint, false);
     desc->setMaxLines(1);
-    auto* amount = plainText(u(r.amountText), ts(kPointsGold, 15, 700), std::nullopt, false);
+    auto* amount = tipcase::tonedText(u(r.amountText), ts(kPointsGold, 15, 700), false);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("ruleRow"));
     row->setMinimumHeight(52);

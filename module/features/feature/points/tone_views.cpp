@@ -11,6 +11,7 @@
 #include "core/utf8.h"
 #include "design/dq.h"
 #include "design/page_title.h"
+#include "design/readable_ink.h"
 #include "design/paper_text.h"
 #include "design/route_host.h"
 #include "widgets/reflection_common.h"
@@ -148,8 +149,10 @@ void ToneMark::paintEvent(QPaintEvent*) {
   else
     p.setPen(QPen(design::withAlpha(tone_, ringAlpha_), 1));
   p.drawRoundedRect(box, radius_, radius_);
-  p.setPen(tone_);
-  p.setFont(ts(QColor(), textSize_, weight_).font());
+  const QFont font = ts(QColor(), textSize_, weight_).font();
+  p.setPen(design::toneText(design::DQ::of(this), tone_, design::withAlpha(tone_, fillAlpha_).alphaF(),
+                            design::textRatio(font)));
+  p.setFont(font);
   p.drawText(rect(), Qt::AlignCenter, text_);
 }
 

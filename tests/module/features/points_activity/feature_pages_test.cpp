@@ -19,6 +19,7 @@
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "desktop/gates/gate_kit.h"
 #include "features/feature/answer_book/answer_book_page.h"
 #include "features/feature/ball_guide/ball_guide_page.h"
@@ -218,7 +219,8 @@ TEST_F(FeaturePagesTest, PointsRowsColourGainsRedAndTheRestGreen) {
         page->recordRow(PointRecord{u("t"), u(amount), u("2024-05-01 12:34:56")}, 1));
     auto* text = row->findChild<design::PaperText*>(QStringLiteral("amount"));
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->currentColour(), colour) << amount;
+    // The pair's colour, as far toward the ink as it must go to read on the palette.
+    EXPECT_EQ(text->currentColour(), design::toneText(design::DQ::read(text), colour)) << amount;
   }
 }
 
