@@ -20,6 +20,7 @@
 #include "design/field_drafts.h"
 #include "design/motion.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/ui_scale.h"
 
 namespace halvo::design {
@@ -434,7 +435,8 @@ void PaperHint::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const TextStyle st = hintStyle();
   p.setFont(st.font());
-  p.setPen(st.colour);
+  // The kit's red, as far toward the ink as it must go to read on the page.
+  p.setPen(toneText(DQ::of(this), st.colour));
   const QFontMetricsF fm(st.font());
   double y = 12 + (st.lineAdvance() - fm.height()) / 2;
   for (const QString& line : PaperText::layoutLines(text_, st, width(), 0, true)) {
