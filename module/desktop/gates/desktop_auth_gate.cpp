@@ -70,7 +70,7 @@ protected:
     f.setPixelSize(15);
     f.setBold(isChecked());
     p.setFont(f);
-    p.setPen(isChecked() ? pal.inkStrong : pal.inkFaint);
+    p.setPen(isChecked() ? pal.inkStrong : pal.textRole(design::PaletteRole::InkFaint));
     p.drawText(rect().adjusted(0, 0, 0, -4), Qt::AlignCenter, text());
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? pal.accent : pal.hairline);

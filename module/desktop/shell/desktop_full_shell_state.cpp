@@ -1,5 +1,6 @@
 #include "desktop/shell/desktop_full_shell_state.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include "core/utf8.h"
 #include "design/appearance_service.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/services/desktop_bus.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
@@ -77,6 +79,13 @@ QColor Palette::mutedText() const {
     text = design::readableOn(text, design::over(t, bg));
   }
   return text;
+}
+
+InkOnGradient InkOnGradient::of(const QColor& from, const QColor& to, double ratio) {
+  const QColor ink = design::readableOnAll(Qt::white, {from, to}, ratio);
+  if (std::min(design::contrastRatio(ink, from), design::contrastRatio(ink, to)) >= ratio) return {from, to, ink};
+  const QColor onTheme = design::readableOn(Qt::white, from, ratio);
+  return {from, design::readableOn(to, onTheme, ratio), onTheme};
 }
 
 Palette Palette::of(const AppearanceSettings& appearance, bool dark) {

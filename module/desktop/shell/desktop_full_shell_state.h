@@ -62,6 +62,16 @@ struct Palette {
   static Palette of(const AppearanceSettings& appearance, bool dark);
 };
 
+// Text on a gradient of the theme colour (the side column's mark and 江湖笺匣 card, the dock's
+// pill): white where it reads on both ends, else the colour nearest white that does
+// (readableOnAll); where none reads on both (a dark theme colour running into the light secondary
+// colour: black read 4.1:1 in the middle of 靛蓝's card), the ink that reads on the theme colour's
+// end, and the far end moved toward the theme's side (readableOn) just as far as that ink needs.
+struct InkOnGradient {
+  QColor from, to, ink;
+  static InkOnGradient of(const QColor& from, const QColor& to, double ratio = 4.5);
+};
+
 // The line glyph and colour a module is drawn with.
 struct ModuleGlyphSpec {
   QString glyph;  // a design::ModuleGlyph id

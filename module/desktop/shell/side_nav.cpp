@@ -425,9 +425,10 @@ void SideNav::rebuild() {
           const QRectF mark(0, (r.height() - 30) / 2, 30, 30);
           QPainterPath clip;
           clip.addRoundedRect(mark, 9, 9);
+          const InkOnGradient on = InkOnGradient::of(theme, secondary);
           QLinearGradient g(mark.topLeft(), mark.bottomRight());
-          g.setColorAt(0, theme);
-          g.setColorAt(1, secondary);
+          g.setColorAt(0, on.from);
+          g.setColorAt(1, on.to);
           p.fillPath(clip, g);
           if (!logo.isNull()) {
             p.save();
@@ -436,10 +437,8 @@ void SideNav::rebuild() {
             p.drawImage(QRectF(mark.center() - QPointF(s.width() / 2, s.height() / 2), s), logo);
             p.restore();
           } else {
-            // White on the mark's gradient, or moved as far as it must to read on both of its ends
-            // (white read at 1.9:1 on the default gold).
-            drawText(p, mark, u("沃"), design::ts(design::readableOnAll(Qt::white, {theme, secondary}), 14, 700),
-                     Qt::AlignCenter);
+            // White read at 1.9:1 on the default gold.
+            drawText(p, mark, u("沃"), design::ts(on.ink, 14, 700), Qt::AlignCenter);
           }
           if (ex) {
             drawText(p, QRectF(mark.right() + 9, 0, r.width() - mark.right() - 9, r.height()), u("禾沃笺匣"),
@@ -1003,24 +1002,22 @@ protected:
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
+    // White on the card's gradient, or moved as far as it must to read on both of its ends (white
+    // read at 1.9:1 on the default gold).
+    const InkOnGradient on = InkOnGradient::of(theme_, design::mixColor(theme_, secondary_, 0.85));
     QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, theme_);
-    g.setColorAt(1, design::mixColor(theme_, secondary_, 0.85));
+    g.setColorAt(0, on.from);
+    g.setColorAt(1, on.to);
     QPainterPath card;
     card.addRoundedRect(r, 16, 16);
     p.fillPath(card, g);
+    const QColor ink = on.ink;
     if (!expanded_) {
       const QRectF mark(r.center() - QPointF(11, 11), QSizeF(22, 22));
       p.translate(mark.topLeft());
-      design::GlyphPainter{
-          QStringLiteral("knot"),
-          design::readableOnAll(Qt::white, {theme_, design::mixColor(theme_, secondary_, 0.85)}, 3)}
-          .paint(p, mark.size());
+      design::GlyphPainter{QStringLiteral("knot"), ink}.paint(p, mark.size());
       return;
     }
-    // White on the card's gradient, or moved as far as it must to read on both of its ends (white
-    // read at 1.9:1 on the default gold).
-    const QColor ink = design::readableOnAll(Qt::white, {theme_, design::mixColor(theme_, secondary_, 0.85)});
     const QRectF plate(12, 11, 30, 30);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 56));

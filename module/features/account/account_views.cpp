@@ -207,7 +207,7 @@ void SunkenButton::paintEvent(QPaintEvent*) {
   p.setPen(QPen(pal.hairline, 1));
   p.setBrush(pressed_ ? design::mixColor(pal.sunken, pal.hairline, 0.5) : pal.sunken);
   p.drawRoundedRect(box, r, r);
-  const design::TextStyle st = ts(pal.role(role_), 14, 600);
+  const design::TextStyle st = ts(pal.textRole(role_), 14, 600);
   p.setFont(st.font());
   p.setPen(st.colour);
   p.drawText(rect(), Qt::AlignCenter, label_);
@@ -254,7 +254,7 @@ QSize TextLink::sizeHint() const {
 void TextLink::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
-  QColor c = DQ::of(this).role(role_);
+  QColor c = DQ::of(this).textRole(role_);
   if (pressed_) c.setAlphaF(0.6f);
   p.setPen(c);
   p.drawText(rect(), Qt::AlignCenter, text_);

@@ -46,13 +46,14 @@ protected:
   void paintEvent(QPaintEvent*) override {
     const design::DPalette pal = design::DQ::of(this);
     QPainter p(this);
-    QFont f = ts(pal.accent, 14, 600).font();
+    QFont f = ts(pal.accentText, 14, 600).font();
     f.setUnderline(true);
     p.setFont(f);
-    p.setPen(pal.accent);
+    p.setPen(pal.accentText);
     p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label_);
-    p.setFont(ts(pal.inkFaint, 18).font());
-    p.setPen(pal.inkFaint);
+    const QColor faint = pal.textRole(design::PaletteRole::InkFaint);
+    p.setFont(ts(faint, 18).font());
+    p.setPen(faint);
     p.drawText(rect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("›"));
   }
   void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }

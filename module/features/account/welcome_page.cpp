@@ -99,10 +99,9 @@ design::PaperScaffold* WelcomePage::build() {
   brandMark_ = new WelcomeBrandMark(inner);
   col->addWidget(brandMark_, 0, Qt::AlignHCenter);
   col->addSpacing(16 - WelcomeBrandMark::kBottom);
-  auto* name =
-      new PaperText(QStringLiteral("禾沃空间"),
-                    ts(design::withAlpha(pal.accent, QStringLiteral("CC")), 19, 700, false, 3), inner);
-  name->setAlignment(Qt::AlignCenter);
+  // The theme colour as text (brought toward the ink where it does not read), at 80 %.
+  auto* name = new PaperText(QStringLiteral("禾沃空间"), ts(QColor(), 19, 700, false, 3), inner);
+  name->setRole(PaletteRole::Accent, QStringLiteral("CC")).setAlignment(Qt::AlignCenter);
   col->addWidget(name);
   col->addSpacing(8);
   auto* slogan = new PaperText(QStringLiteral("不问，也有答案。"), ts(QColor(), 26, 700), inner);

@@ -151,7 +151,10 @@ void GeneratingView::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const design::DPalette pal = design::DQ::of(this);
   const QColor primary = pal.accent;
-  QColor hint = pal.inkFaint;
+  // As text, the theme colour and the faint ink read on the page (the step lines still to come
+  // were the faint ink at 55 %: 1.4:1).
+  const QColor primaryText = pal.accentText;
+  const QColor hint = pal.textRole(design::PaletteRole::InkFaint);
   const int c = currentStep(step_);
   const double lineH = 26;
   const double emblem = 56;
@@ -182,7 +185,7 @@ void GeneratingView::paintEvent(QPaintEvent*) {
   p.restore();
   y += emblem + 18;
   // The step lines, as one column centred on the widest.
-  QColor later = hint;
+  QColor later = pal.inkFaint;
   later.setAlphaF(0.55f);
   double widest = 0;
   for (int i = 0; i < kSteps; ++i) {
@@ -212,7 +215,7 @@ void GeneratingView::paintEvent(QPaintEvent*) {
       p.setPen(QPen(later, 1.2));
       p.drawEllipse(marker, 5, 5);
     }
-    p.setPen(i <= c ? primary : later);
+    p.setPen(i <= c ? primaryText : hint);
     p.setFont(design::ts(primary, 12.5, i == c ? 600 : 400).font());
     p.drawText(QRectF(left + 22, y, widest + 4, lineH), Qt::AlignVCenter | Qt::AlignLeft, stepTexts()[i]);
     y += lineH;

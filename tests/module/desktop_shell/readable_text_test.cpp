@@ -247,6 +247,17 @@ TEST(ReadableText, TextOnAThemeGradientReadsOnBothEnds) {
         << halvo::design::colorToHex(ink).toStdString();
     // White is kept where it reads.
     if (worst(Qt::white, ends) >= kBodyText) EXPECT_EQ(ink, QColor(Qt::white));
+    // As the side column's card and the dock's pill draw it: where no ink reads on both ends, the
+    // far end gives way (toward the theme's side) until the ink that reads on the theme colour
+    // does; the theme colour's end stays, and a gradient that reads is kept as it is.
+    const auto on = halvo::desktop::InkOnGradient::of(ends[0], ends[1]);
+    const std::string name = halvo::design::colorToHex(theme).toStdString();
+    EXPECT_EQ(on.from, ends[0]) << name;
+    EXPECT_GE(worst(on.ink, {on.from, on.to}) + 1e-9, kBodyText) << name;
+    if (reachable >= kBodyText) EXPECT_EQ(on.to, ends[1]) << name;
+    // The side column's mark runs all the way to the secondary colour.
+    const auto mark = halvo::desktop::InkOnGradient::of(theme, secondary);
+    EXPECT_GE(worst(mark.ink, {mark.from, mark.to}) + 1e-9, kBodyText) << name;
   }
   // The default gold: white read at 1.9:1 there.
   const QColor gold = halvo::design::hexColor(QStringLiteral("#D9A441"));

@@ -19,6 +19,7 @@
 #include "design/readable_ink.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/panels/display_settings.h"
+#include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/coach/guide_keys.h"
 #include "desktop/widgets/glyphs/glaze_glyph.h"
 
@@ -261,14 +262,15 @@ void DesktopDock::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(shadow);
     p.drawRoundedRect(r.translated(0, 2), kPillHeight / 2.0, kPillHeight / 2.0);
-    QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, theme);
-    g.setColorAt(1, design::mixColor(theme, secondary, 0.85));
-    p.setBrush(g);
-    p.drawRoundedRect(r, kPillHeight / 2.0, kPillHeight / 2.0);
     // White on the pill's gradient, or moved as far as it must to read on both of its ends (white
     // read at 1.7:1 on the default gold).
-    const QColor ink = design::readableOnAll(Qt::white, {theme, design::mixColor(theme, secondary, 0.85)});
+    const InkOnGradient on = InkOnGradient::of(theme, design::mixColor(theme, secondary, 0.85));
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, on.from);
+    g.setColorAt(1, on.to);
+    p.setBrush(g);
+    p.drawRoundedRect(r, kPillHeight / 2.0, kPillHeight / 2.0);
+    const QColor ink = on.ink;
     p.save();
     p.translate(r.left() + 12, r.center().y() - 8.5);
     GlazePainter{GlyphId::jianxia, ink, true, false, dark}.paint(p, 17);
