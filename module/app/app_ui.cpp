@@ -67,6 +67,9 @@ public:
     setGeometry(root->rect());
     // A style sheet on the app window must not paint over these views.
     setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
+    // Its barrier dims the window beneath on purpose (the gallery's contrast measure holds what it
+    // covers to no bound).
+    if (barrierAlpha > 0) setProperty("modalLayer", true);
   }
 
   void present() {

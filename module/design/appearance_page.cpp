@@ -191,6 +191,9 @@ public:
     new DQ(palette, this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    // It dims the page beneath on purpose, as a modal barrier (the gallery's contrast measure
+    // holds what it covers to no bound).
+    setProperty("modalLayer", true);
     setGeometry(window->rect());
     window->installEventFilter(this);
     build();

@@ -17,6 +17,7 @@
 #include "design/module_glyph.h"
 #include "design/paper_text.h"
 #include "design/quick_modules.h"
+#include "drawn_contrast.h"
 #include "gallery_layout.h"
 #include "gallery_views.h"
 #include "widgets/common_views.h"
@@ -53,7 +54,11 @@ const char* const kPost = R"(<!DOCTYPE html><html><head><title>t</title><style>p
 </body></html>)";
 
 // An overlay route's page: its own barrier and a card; the page below stays visible.
+// A sheet pushed as an overlay route: its barrier dims the page beneath on purpose.
 class OverlaySheet : public QWidget {
+public:
+  OverlaySheet() { setProperty(kModalLayer, true); }
+
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);

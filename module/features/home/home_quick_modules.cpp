@@ -133,6 +133,9 @@ class AddSheet : public QWidget {
 public:
   AddSheet(QWidget* host, std::function<void()> onBarrier) : QWidget(host), onBarrier_(std::move(onBarrier)) {
     setObjectName(QStringLiteral("addSheet"));
+    // It dims the card beneath on purpose, as a modal barrier (the gallery's contrast measure holds
+    // what it covers to no bound).
+    setProperty("modalLayer", true);
     setGeometry(host->rect());
     host->installEventFilter(this);
   }
