@@ -213,9 +213,11 @@ void TabChip::paintEvent(QPaintEvent*) {
   }
   p.drawRoundedRect(r, 18, 18);
   p.setFont(design::ts(pal.ink, 12, 600).font());
-  p.setPen(selected_ ? QColor(Qt::white) : pal.inkSoft);
+  p.setPen(selected_ ? selectedLabel(theme) : pal.inkSoft);
   p.drawText(r, Qt::AlignCenter, label_);
 }
+
+QColor TabChip::selectedLabel(const QColor& fill) { return design::readableOn(Qt::white, fill); }
 
 Pill::Pill(const QString& label, const QColor& fill, const QColor& ink, std::function<void()> onTap,
            double height, QWidget* parent)

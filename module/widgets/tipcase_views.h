@@ -116,6 +116,9 @@ public:
   QSize sizeHint() const override { return QSize(90, 36); }
   bool selected() const { return selected_; }
   QString label() const { return label_; }
+  // White drawn on a filled chip (a selected tab on the theme colour, a chosen letter on the gold,
+  // a layer's number badge): white where it reads there, else moved toward black just far enough.
+  static QColor selectedLabel(const QColor& fill);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -130,7 +130,7 @@ void TipcaseCardPage::refresh() {
     rule->setPalette(rp);
     il->addWidget(rule);
     auto* foot = new QHBoxLayout;
-    foot->addWidget(plainText(u("不问，也有答案。"), ts(gold, 12, 700), std::nullopt));
+    foot->addWidget(tonedText(u("不问，也有答案。"), ts(gold, 12, 700)));
     foot->addStretch(1);
     auto* brand = plainText(u("禾沃空间"), ts(QColor(), 10), PaletteRole::InkFaint);
     brand->setWrap(false);

@@ -18,6 +18,7 @@
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/seg_switch.h"
@@ -240,7 +241,8 @@ QWidget* TipcaseDetailPage::buildBrief() {
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(14, 12, 14, 12);
     cl->setSpacing(6);
-    auto* badge = new Pill(c.number, design::DQ::read(this).accent, Qt::white, {}, 20);
+    const QColor fill = design::DQ::read(this).accent;
+    auto* badge = new Pill(c.number, fill, TabChip::selectedLabel(fill), {}, 20);
     badge->setFixedWidth(20);
     auto* head = plainText(c.heading, ts(QColor(), 14, 600), design::PaletteRole::InkStrong, false);
     auto* count = plainText(QString::number(c.count) + u(" 字"), ts(QColor(), 10),
@@ -327,7 +329,7 @@ QWidget* TipcaseDetailPage::buildFollowRecords() {
     const QString diary = item.value(QStringLiteral("diary_id")).toVariant().toString().trimmed();
     if (!diary.isEmpty()) {
       link = new Pill(
-          u("看手记 ›"), Qt::transparent, design::kit::gold,
+          u("看手记 ›"), Qt::transparent, design::toneText(design::DQ::read(this), design::kit::gold),
           [this, diary] { state_->openFollowDiary(diary); }, 24);
     }
     il->addWidget(hRow({dot, stage, ans, nullptr, link}));

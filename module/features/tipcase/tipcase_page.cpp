@@ -20,6 +20,7 @@
 #include "design/loaders.h"
 #include "design/page_title.h"
 #include "design/palette.h"
+#include "design/readable_ink.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
 #include "design/seg_switch.h"
@@ -284,7 +285,7 @@ void TipcasePage::refresh() {
     for (const QString& letter : letters.mid(0, 8)) {
       const bool on = letter == state_->letterFilter;
       auto* dot = new Pill(
-          letter, on ? gold : QColor(Qt::transparent), on ? QColor(Qt::white) : pal.inkSoft,
+          letter, on ? gold : QColor(Qt::transparent), on ? TabChip::selectedLabel(gold) : pal.inkSoft,
           [this, letter] { state_->setLetter(letter); }, 22);
       dot->setFixedWidth(22);
       dot->setObjectName(QStringLiteral("railLetter"));
@@ -433,7 +434,8 @@ QWidget* TipcasePage::hero() {
   pouch->setObjectName(QStringLiteral("heroPouch"));
   const int all = int(state_->active.size() + state_->completed.size());
   auto count = [](int n, const QString& label, const QColor& colour, std::optional<PaletteRole> role) {
-    auto* num = plainText(QString::number(n), ts(colour, 14, 700), role, false);
+    auto* num = role ? plainText(QString::number(n), ts(colour, 14, 700), role, false)
+                     : tonedText(QString::number(n), ts(colour, 14, 700), false);
     return hRow({num, plainText(label, ts(QColor(), 10), PaletteRole::InkFaint, false)}, 3);
   };
   auto* counts =
@@ -520,7 +522,8 @@ QWidget* TipcasePage::pendingCard() {
   } else {
     const bool asking = state_->pending->status == status::asking;
     auto* link = new Pill(
-        asking ? u("继续回答 ›") : u("拆开 ›"), Qt::transparent, gold, [this] { state_->openPending(); }, 28);
+        asking ? u("继续回答 ›") : u("拆开 ›"), Qt::transparent, design::toneText(design::DQ::read(this), gold),
+        [this] { state_->openPending(); }, 28);
     link->setObjectName(QStringLiteral("pendingLink"));
     items << link;
   }
@@ -608,9 +611,8 @@ QWidget* TipcasePage::bagCard(const TipcasePageBag& bag) {
   const QString date = stampDate(bag.createdAt);
   if (!date.isEmpty()) items << plainText(u("· ") + date, ts(QColor(), 10), PaletteRole::InkFaint, false);
   items << nullptr;
-  auto* open =
-      plainText(u("打开这封 ›"), ts(bag.completed ? QColor() : gold, 12, 500),
-                bag.completed ? std::optional<PaletteRole>(PaletteRole::InkSoft) : std::nullopt, false);
+  auto* open = bag.completed ? plainText(u("打开这封 ›"), ts(QColor(), 12, 500), PaletteRole::InkSoft, false)
+                             : tonedText(u("打开这封 ›"), ts(gold, 12, 500), false);
   items << open;
   design::EnvelopeCardOptions o;
   o.title = bag.title.isEmpty() ? u("笺匣") : bag.title;

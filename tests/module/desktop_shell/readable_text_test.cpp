@@ -21,6 +21,7 @@
 #include "features/diary/diary_views.h"
 #include "features/todo/todo_views.h"
 #include "widgets/account_views.h"
+#include "widgets/tipcase_views.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   for (const bool selected : {false, true})
     for (const QColor& ground : halvo::design::SegSwitch::labelGrounds(pal, selected))
       pairs << Pair{"segment switch label", halvo::design::SegSwitch::labelInk(pal, selected), ground};
+  // A letter's selected tab ("解决问题") and its layer's number badge, white on the theme colour.
+  pairs << Pair{"selected letter tab", halvo::tipcase::TabChip::selectedLabel(theme), theme};
   // The count badge's white number on its red.
   pairs << Pair{"count badge", Qt::white, halvo::design::CountBadge::fill()};
   return pairs;

@@ -467,6 +467,7 @@ void JianxiaWardrobeCard::build() {
   auto* footer = new QHBoxLayout;
   footer->setSpacing(0);
   auto* label = new design::PaperText(label_, design::ts(color_, 10, 600, false, 0.6));
+  label->setTone(color_);
   label->setObjectName(QStringLiteral("label"));
   footer->addWidget(label);
   if (!item_.time.isEmpty()) {
