@@ -244,7 +244,9 @@ void PaperField::restyle() {
   const TextStyle st = ts(text, o_.textSize, o_.weight, false, 0, multiLine() ? 1.66 : 1.2);
   QPalette qp = editor()->palette();
   qp.setColor(QPalette::Text, text);
-  qp.setColor(QPalette::PlaceholderText, pal.inkFaint);
+  // The hint is the faint ink, moved just far enough to read on what the field lies on: fainter than
+  // what is typed, yet readable.
+  qp.setColor(QPalette::PlaceholderText, toneText(pal, pal.inkFaint, 0, textRatio(st.font())));
   qp.setColor(QPalette::Base, Qt::transparent);
   qp.setColor(QPalette::Highlight, withAlpha(pal.accent, QStringLiteral("55")));
   qp.setColor(QPalette::HighlightedText, pal.ink);
@@ -254,20 +256,20 @@ void PaperField::restyle() {
   editor()->setFont(font);
   editor()->setAttribute(Qt::WA_TranslucentBackground);
   editor()->setAutoFillBackground(false);
-  // A style sheet above the field would override palette text colours; say them here.
-  const QString ink = text.name(QColor::HexRgb);
+  // The inks are the palette's: a style sheet's `color` would also set the placeholder, to half of
+  // itself, whatever the palette says (and Qt's style sheets have no colour of their own for it).
   const QString selection = withAlpha(pal.accent, QStringLiteral("55")).name(QColor::HexArgb);
   if (line_) {
     // "•" for each typed character when obscured.
-    line_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
-                                        "selection-background-color:%2;lineedit-password-character:8226;}")
-                             .arg(ink, selection));
+    line_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;"
+                                        "selection-background-color:%1;lineedit-password-character:8226;}")
+                             .arg(selection));
   }
   if (multi_) {
     multi_->setStyleSheet(
         QStringLiteral(
-            "QPlainTextEdit{background:transparent;border:none;color:%1;selection-background-color:%2;}")
-            .arg(ink, selection));
+            "QPlainTextEdit{background:transparent;border:none;selection-background-color:%1;}")
+            .arg(selection));
     multi_->viewport()->setAutoFillBackground(false);
     QTextCursor c(multi_->document());
     c.select(QTextCursor::Document);

@@ -105,7 +105,7 @@ Task<std::optional<QString>> showBlocklistEditor(QWidget* context, QString text)
     auto* field = new QPlainTextEdit;
     field->setObjectName(QStringLiteral("blocklist"));
     field->setPlainText(text);
-    field->setStyleSheet(fieldStyle(look, 10, 13));
+    styleField(field, look, 10, 13);
     const int line = field->fontMetrics().lineSpacing();
     field->setMinimumHeight(line * 4 + 20);
     field->setMaximumHeight(line * 8 + 20);

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
@@ -770,22 +771,25 @@ QWidget* strongGlass(QWidget* body) {
   return new design::GlassPanel(body, options);
 }
 
-QString fieldStyle(const PanelLook& look, double radius, double fontPx) {
+void styleField(QWidget* field, const PanelLook& look, double radius, double fontPx, const QString& extra) {
   const QColor a = look.accent;
   auto rgba = [](QColor c, double alpha) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
   };
-  const QString text = rgba(look.text, look.text.alphaF());
-  return QStringLiteral(
-             "QLineEdit, QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: %3px; color: "
-             "%4;"
-             " padding: 6px 8px; font-size: %5px; selection-background-color: %6; }"
-             "QLineEdit:focus, QPlainTextEdit:focus { border: 1.4px solid %7; }")
-      .arg(rgba(a, look.dark ? 0.08 : 0.04), rgba(a, 0.14))
-      .arg(radius)
-      .arg(text)
-      .arg(qRound(fontPx * design::ui::fontScale()))
-      .arg(rgba(a, 0.35), rgba(a, 1.0));
+  QPalette p = field->palette();
+  p.setColor(QPalette::Text, look.text);
+  p.setColor(QPalette::PlaceholderText, look.muted);
+  field->setPalette(p);
+  field->setStyleSheet(
+      QStringLiteral(
+          "QLineEdit, QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
+          " padding: 6px 8px; font-size: %4px; selection-background-color: %5; }"
+          "QLineEdit:focus, QPlainTextEdit:focus { border: 1.4px solid %6; }")
+          .arg(rgba(a, look.dark ? 0.08 : 0.04), rgba(a, 0.14))
+          .arg(radius)
+          .arg(qRound(fontPx * design::ui::fontScale()))
+          .arg(rgba(a, 0.35), rgba(a, 1.0)) +
+      extra);
 }
 
 QString clipboardHint(bool silentSettle, bool brief) {

@@ -319,8 +319,13 @@ QScrollArea* clearScrollArea(QWidget* parent = nullptr);
 // The strong frosted panel (radius 24, blur 32) the panels' dialogs sit on.
 QWidget* strongGlass(QWidget* body);
 
-// Style sheet of a plain text field in the panel's colours.
-QString fieldStyle(const PanelLook& look, double radius = 10, double fontPx = 13);
+// A plain text field (a QLineEdit or a QPlainTextEdit) in the panel's colours: its fill, border and
+// size by style sheet, its typed text in the panel's ink and its placeholder in the muted ink. The
+// inks are the field's palette: a style sheet's `color` would also set the placeholder, to half of
+// itself (the panel's ink at half read at 2.5:1), and has no colour of its own for it. `extra` is
+// appended to the style sheet.
+void styleField(QWidget* field, const PanelLook& look, double radius = 10, double fontPx = 13,
+                const QString& extra = {});
 
 // Whole seconds between `from` and `now` as "刚刚" / "N 分钟前" / "N 小时前" / "N 天前".
 QString agoText(const QDateTime& from, const QDateTime& now);

@@ -295,8 +295,8 @@ void QuickCapturePanel::restyle() {
   for (PanelChip* c : moodChips_) c->setLook(moodLook(look_));
   again_->setColour(look_.accent);
   save_->setColour(look_.accent);
-  note_->setStyleSheet(fieldStyle(look_, 10, 14));
-  amount_->setStyleSheet(fieldStyle(look_, 10, 20) + QStringLiteral("QLineEdit { font-weight: bold; }"));
+  styleField(note_, look_, 10, 14);
+  styleField(amount_, look_, 10, 20, QStringLiteral("QLineEdit { font-weight: bold; }"));
   update();
 }
 

@@ -291,7 +291,7 @@ Task<std::optional<QString>> ScreenDiaryPanel::askBadParseReason(QWidget* over) 
     auto* input = new QPlainTextEdit;
     input->setObjectName(QStringLiteral("reason"));
     input->setPlaceholderText(u("也可以自己写一句"));
-    input->setStyleSheet(fieldStyle(look, 10, 13));
+    styleField(input, look, 10, 13);
     const int line = input->fontMetrics().lineSpacing();
     input->setMinimumHeight(line * 2 + 20);
     input->setMaximumHeight(line * 4 + 20);
@@ -672,11 +672,10 @@ void ScreenDiaryPanel::restyle() {
   dropAll_->setColour(look_.muted);
   scope_->setColour(look_.muted);
   for (PanelButton* b : {ocrButton_, redo_, report_, retake_}) b->setColour(look_.accent);
-  const QString fields = fieldStyle(look_, 10, 13);
-  title_->setStyleSheet(fields);
-  content_->setStyleSheet(fields);
-  tagInput_->setStyleSheet(fieldStyle(look_, 8, 12));
-  ocrBox_->setStyleSheet(fieldStyle(look_, 8, 12));
+  styleField(title_, look_, 10, 13);
+  styleField(content_, look_, 10, 13);
+  styleField(tagInput_, look_, 8, 12);
+  styleField(ocrBox_, look_, 8, 12);
   PanelChip::Look moodLook;
   moodLook.text = look_.text;
   moodLook.selectedText = look_.text;

@@ -150,7 +150,7 @@ void TopicPanel::buildForm() {
     auto* f = new QLineEdit;
     f->setObjectName(QString::fromLatin1(name));
     f->setPlaceholderText(u(hint));
-    f->setStyleSheet(fieldStyle(look_, 8, 13));
+    styleField(f, look_, 8, 13);
     col->addWidget(f);
     return f;
   };

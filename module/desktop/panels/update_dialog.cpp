@@ -146,7 +146,7 @@ UpdateDialog::UpdateDialog(UpdateInfo info, PanelServices services, design::Glas
   box->setReadOnly(true);
   box->setPlainText(info_.notes);  // plain text: nothing from the service is read as markup
   box->setMaximumHeight(200);
-  box->setStyleSheet(fieldStyle(look_, 10, 12.5));
+  styleField(box, look_, 10, 12.5);
   notes->addWidget(box);
   col->addWidget(notes_);
 

@@ -78,7 +78,7 @@ WatchAppsDialog::WatchAppsDialog(PanelServices services, design::GlassDialog* ho
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("search"));
   search_->setPlaceholderText(u("搜应用名或进程名，如 code.exe"));
-  search_->setStyleSheet(fieldStyle(look_, 10, 13));
+  styleField(search_, look_, 10, 13);
   connect(search_, &QLineEdit::textChanged, this, [this] { render(); });
   col->addWidget(search_);
 
@@ -94,7 +94,7 @@ WatchAppsDialog::WatchAppsDialog(PanelServices services, design::GlassDialog* ho
   manual_ = new QLineEdit;
   manual_->setObjectName(QStringLiteral("manual"));
   manual_->setPlaceholderText(u("或手填进程名，如 code.exe"));
-  manual_->setStyleSheet(fieldStyle(look_, 10, 13));
+  styleField(manual_, look_, 10, 13);
   connect(manual_, &QLineEdit::returnPressed, this, [this] {
     const QString p = manual_->text().trimmed().toLower();
     if (!p.isEmpty()) toggle(p);

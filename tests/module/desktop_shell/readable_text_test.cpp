@@ -4,9 +4,14 @@
 // accessibility guidelines measure contrast (at least 4.5:1 for text of body size).
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "design/appearance_page.h"
 #include "design/appearance_service.h"
 #include "design/count_badge.h"
+#include "design/dq.h"
+#include "design/paper_field.h"
 #include "design/palette.h"
 #include "design/readable_ink.h"
 #include "design/seg_switch.h"
@@ -118,6 +123,33 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   // The panels' hint and subtitle text: on the panel and on a theme-tinted row.
   pairs << Pair{"panel hint text", panel.muted, panel.fill};
   pairs << Pair{"panel hint text on a tinted row", panel.muted, over(alpha(theme, 0.08), panel.fill)};
+  // A text field's placeholder as Qt draws it (the field's palette once its style sheet is
+  // applied), beside its typed text: the panels' fields on their tinted fill, the kit's paper field
+  // on the grounds it lies on. A style sheet's `color` drew the placeholder at half the text's (the
+  // panel's ink at half: 2.5:1; the kit's faint ink: 2.2:1).
+  const QColor fieldFill = over(alpha(theme, dark ? 0.08 : 0.04), panel.fill);
+  QLineEdit line;
+  QPlainTextEdit box;
+  for (QWidget* field : {static_cast<QWidget*>(&line), static_cast<QWidget*>(&box)}) {
+    halvo::desktop::styleField(field, panel);
+    field->ensurePolished();
+    const QPalette qp = field->palette();
+    pairs << Pair{"panel field placeholder", over(qp.color(QPalette::PlaceholderText), fieldFill), fieldFill};
+    pairs << Pair{"panel field text", over(qp.color(QPalette::Text), fieldFill), fieldFill};
+  }
+  QWidget host;
+  new halvo::design::DQ(pal, &host);
+  halvo::design::TextController said;
+  for (const int lines : {1, 3}) {
+    halvo::design::PaperFieldOptions options;
+    options.hint = QStringLiteral("hint");
+    options.maxLines = lines;
+    auto* paper = new halvo::design::PaperField(&said, options, &host);
+    paper->editor()->ensurePolished();
+    const QColor hint = paper->editor()->palette().color(QPalette::PlaceholderText);
+    for (const QColor& ground : halvo::design::textGrounds(pal))
+      pairs << Pair{"paper field placeholder", over(hint, ground), ground};
+  }
   // The panels' outlined and text buttons ("重新识别", "取消") on the panel, in the theme colour
   // and in the hint ink; the topic's keyword tags on their tint.
   for (const QColor& ink : {theme, panel.muted})
