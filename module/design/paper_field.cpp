@@ -250,7 +250,6 @@ void PaperField::restyle() {
   qp.setColor(QPalette::Base, Qt::transparent);
   qp.setColor(QPalette::Highlight, withAlpha(pal.accent, QStringLiteral("55")));
   qp.setColor(QPalette::HighlightedText, pal.ink);
-  editor()->setPalette(qp);
   QFont font = st.font();
   font.setStrikeOut(struck_);
   editor()->setFont(font);
@@ -270,6 +269,11 @@ void PaperField::restyle() {
         QStringLiteral(
             "QPlainTextEdit{background:transparent;border:none;selection-background-color:%1;}")
             .arg(selection));
+  }
+  // After the style sheet: applying one puts back the palette the editor had when it was first
+  // styled (the light palette's, for a field styled before its view turned dark).
+  editor()->setPalette(qp);
+  if (multi_) {
     multi_->viewport()->setAutoFillBackground(false);
     QTextCursor c(multi_->document());
     c.select(QTextCursor::Document);

@@ -776,10 +776,6 @@ void styleField(QWidget* field, const PanelLook& look, double radius, double fon
   auto rgba = [](QColor c, double alpha) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
   };
-  QPalette p = field->palette();
-  p.setColor(QPalette::Text, look.text);
-  p.setColor(QPalette::PlaceholderText, look.muted);
-  field->setPalette(p);
   field->setStyleSheet(
       QStringLiteral(
           "QLineEdit, QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
@@ -790,6 +786,12 @@ void styleField(QWidget* field, const PanelLook& look, double radius, double fon
           .arg(qRound(fontPx * design::ui::fontScale()))
           .arg(rgba(a, 0.35), rgba(a, 1.0)) +
       extra);
+  // After the style sheet: applying one puts back the palette the field had when it was first
+  // styled (a look changed since would be lost).
+  QPalette p = field->palette();
+  p.setColor(QPalette::Text, look.text);
+  p.setColor(QPalette::PlaceholderText, look.muted);
+  field->setPalette(p);
 }
 
 QString clipboardHint(bool silentSettle, bool brief) {

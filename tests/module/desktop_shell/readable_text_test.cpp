@@ -137,18 +137,26 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
     pairs << Pair{"panel field placeholder", over(qp.color(QPalette::PlaceholderText), fieldFill), fieldFill};
     pairs << Pair{"panel field text", over(qp.color(QPalette::Text), fieldFill), fieldFill};
   }
+  // The paper field is first styled in the other appearance, then turned to this one (applying a
+  // style sheet put back the palette it was first styled with: the light ink on the dark card).
   QWidget host;
-  new halvo::design::DQ(pal, &host);
+  auto* dq = new halvo::design::DQ(DPalette(!dark, theme), &host);
   halvo::design::TextController said;
+  QList<halvo::design::PaperField*> papers;
   for (const int lines : {1, 3}) {
     halvo::design::PaperFieldOptions options;
     options.hint = QStringLiteral("hint");
     options.maxLines = lines;
-    auto* paper = new halvo::design::PaperField(&said, options, &host);
-    paper->editor()->ensurePolished();
-    const QColor hint = paper->editor()->palette().color(QPalette::PlaceholderText);
-    for (const QColor& ground : halvo::design::textGrounds(pal))
-      pairs << Pair{"paper field placeholder", over(hint, ground), ground};
+    papers << new halvo::design::PaperField(&said, options, &host);
+    papers.last()->editor()->ensurePolished();
+  }
+  dq->setPalette(pal);
+  for (halvo::design::PaperField* paper : papers) {
+    const QPalette qp = paper->editor()->palette();
+    for (const QColor& ground : halvo::design::textGrounds(pal)) {
+      pairs << Pair{"paper field placeholder", over(qp.color(QPalette::PlaceholderText), ground), ground};
+      pairs << Pair{"paper field text", over(qp.color(QPalette::Text), ground), ground};
+    }
   }
   // The panels' outlined and text buttons ("重新识别", "取消") on the panel, in the theme colour
   // and in the hint ink; the topic's keyword tags on their tint.
