@@ -76,6 +76,10 @@ protected:
     return gold > (kBarRight - kBarLeft) / 8 * 9 / 10;
   }
 
+  // A pixel of the menu's red "删除": red well above green and blue, in whatever shade the sheet
+  // reads it in (the kit's red is moved toward black or white as far as the sheet needs).
+  static bool reddish(QRgb p) { return qRed(p) >= qGreen(p) + 60 && qRed(p) >= qBlue(p) + 60; }
+
   // Where the pages put their controls in the full window (1280 × 840).
   static inline const QPoint kAddButton{1143, 712};
   static inline const QPoint kTitleField{742, 181};
@@ -193,7 +197,7 @@ TEST_F(DriftEndToEnd, ABottleThrownByOneAccountIsVotedOnByAnotherAndItsAuthorSee
         int red = 0;
         for (int y = 0; y < bottom.height(); ++y)
           for (int x = 0; x < bottom.width(); ++x)
-            if (near(bottom.pixel(x, y), qRgb(0xE5, 0x73, 0x73), 30)) ++red;
+            if (reddish(bottom.pixel(x, y))) ++red;
         return red >= 20;
       },
       5000))

@@ -24,6 +24,7 @@
 #include "widgets/capture_sheet.h"
 
 #include <QDir>
+#include <string>
 #include <QGraphicsEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -473,8 +474,11 @@ struct AllPaints : QObject {
   AllPaints() { qApp->installEventFilter(this); }
   ~AllPaints() override { qApp->removeEventFilter(this); }
   QHash<QObject*, int> paints;
+  // Named as they paint: a widget the page rebuilds while it is counted is gone when it is read.
+  QHash<QObject*, std::string> names;
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints[watched];
+    if (e->type() == QEvent::Paint && ++paints[watched] == 1)
+      names[watched] = std::string(watched->metaObject()->className()) + " " + watched->objectName().toStdString();
     return false;
   }
 };
@@ -543,6 +547,9 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
         << "the button is not in the fade's picture: "
         << midFade.pixelColor(button.center()).name().toStdString() << " over "
         << backdropAt(button.center()).name().toStdString();
+    // The fade is stepped by hand from here: its own clock stands still, so a slow machine (a
+    // sanitizer under load) does not run it to its end between two steps.
+    fade->pause();
     // The switch's own first frame (the side navigation's rows, the new module) is not the fade's.
     fade->setCurrentTime(fade->currentTime() + 25);
     QApplication::processEvents();
@@ -559,8 +566,7 @@ TEST_F(FullShellTest, TheFirstOpenFadesInThePagesContentAndItsFramesPaintTheCove
     for (auto it = all.paints.cbegin(); it != all.paints.cend(); ++it) {
       if (it.key() == cover) continue;
       EXPECT_LE(it.value(), frames / 3)
-          << "painted with the fade's " << frames << " frames: " << it.key()->metaObject()->className() << " "
-          << it.key()->objectName().toStdString();
+          << "painted with the fade's " << frames << " frames: " << all.names.value(it.key());
     }
     // Once the fade has ended the page is on screen with the shadow under its button.
     fade->setCurrentTime(fade->duration());
