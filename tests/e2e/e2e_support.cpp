@@ -655,6 +655,22 @@ std::optional<Shown> DeskEndToEnd::waitShown(QProcess* p, QSize size, int ms) {
   return found;
 }
 
+std::optional<Shown> DeskEndToEnd::fullWindowFromTheNoteByTheBall(QProcess* p, std::string* failure) {
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  if (!waitShown(p, kBall, 10000)) {
+    *failure = "no ball: " + describe(windowsOf(p->processId()));
+    return std::nullopt;
+  }
+  pause(600);
+  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
+  std::optional<Shown> full = waitShown(p, kFull, 10000);
+  if (!full || full->rect.size() != kFull) {
+    *failure = "no full window: " + describe(windowsOf(p->processId()));
+    return std::nullopt;
+  }
+  return full;
+}
+
 QImage DeskEndToEnd::keep(const QImage& image, const char* name) {
   image.save(QDir(halvo::test::screenshotDir()).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
   return image;

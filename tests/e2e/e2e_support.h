@@ -198,6 +198,10 @@ protected:
   std::optional<Shown> window(QProcess* p) const;
   // Waits for the process's window at `size` (any size when empty) that shows drawn content.
   std::optional<Shown> waitShown(QProcess* p, QSize size = {}, int ms = 20000);
+  // From the note: Ctrl+Alt+Q to the ball, then Ctrl+Alt+J from it. The full window as it shows,
+  // or nothing when the ball or the full window did not show (`failure` then says which, with the
+  // process's windows).
+  std::optional<Shown> fullWindowFromTheNoteByTheBall(QProcess* p, std::string* failure);
   // Saves the image as <name>.png in the build tree's screenshots folder.
   QImage keep(const QImage& image, const char* name);
 

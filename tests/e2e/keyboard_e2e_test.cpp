@@ -149,12 +149,9 @@ TEST_F(KeyboardEndToEnd, FieldsShowTheirCaretAfterTheNoteAndCtrlAltJFromTheBall)
   keep(shot(note->rect), "e2e_keyboard_8_note");
   EXPECT_TRUE(caretBlinksIn(note->rect)) << "the note's field shows no caret";
   // Ctrl+Alt+Q again: the ball; Ctrl+Alt+J from it: the full window.
-  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
-  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000)) << describe(windowsOf(desk->processId()));
-  pause(600);
-  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
-  w = waitShown(desk.get(), kFull, 10000);
-  ASSERT_TRUE(w && w->rect.size() == kFull) << describe(windowsOf(desk->processId()));
+  std::string failure;
+  w = fullWindowFromTheNoteByTheBall(desk.get(), &failure);
+  ASSERT_TRUE(w) << failure;
   pause(1200);
   keep(shot(w->rect), "e2e_keyboard_9_full_from_the_ball");
 

@@ -288,12 +288,9 @@ TEST_F(LettersHomeEndToEnd, TheToursMarksWaitForTheHomeWhenTheLettersPageComesFi
   keyWith(XK_q, {XK_Control_L, XK_Alt_L});
   ASSERT_TRUE(waitShown(desk.get(), kNote, 10000)) << describe(windowsOf(desk->processId()));
   pause(600);
-  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
-  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000)) << describe(windowsOf(desk->processId()));
-  pause(600);
-  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
-  w = waitShown(desk.get(), kFull, 10000);
-  ASSERT_TRUE(w && w->rect.size() == kFull) << describe(windowsOf(desk->processId()));
+  std::string failure;
+  w = fullWindowFromTheNoteByTheBall(desk.get(), &failure);
+  ASSERT_TRUE(w) << failure;
   // The page as it is, and still so a moment later (the tour, were it there, would have been
   // over it since the window's first frame).
   EXPECT_TRUE(waitUntil([&] { return (seen = brightness(shot(w->rect))) > kBright; }, 5000))
@@ -336,12 +333,9 @@ TEST_F(LettersHomeEndToEnd, TheFirstRunColourChoiceStaysWithTheFullWindow) {
   pause(1000);
   EXPECT_FALSE(choiceShows(keep(shot(note->rect), "e2e_choice_2_note"))) << "the colour choice is over the note";
 
-  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
-  ASSERT_TRUE(waitShown(desk.get(), kBall, 10000)) << describe(windowsOf(desk->processId()));
-  pause(600);
-  keyWith(XK_j, {XK_Control_L, XK_Alt_L});
-  w = waitShown(desk.get(), kFull, 10000);
-  ASSERT_TRUE(w && w->rect.size() == kFull) << describe(windowsOf(desk->processId()));
+  std::string failure;
+  w = fullWindowFromTheNoteByTheBall(desk.get(), &failure);
+  ASSERT_TRUE(w) << failure;
   EXPECT_TRUE(waitUntil([&] { return choiceShows(shot(w->rect)); }, 5000))
       << "the colour choice did not come back with the full window";
   keep(shot(w->rect), "e2e_choice_3_full_again");

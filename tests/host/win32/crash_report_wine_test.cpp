@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "beside_this_program.h"
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring besideThisProgram(const wchar_t* name) {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dir(path);
-  return dir.substr(0, dir.find_last_of(L"\\/") + 1) + name;
-}
 
 std::string readAll(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);

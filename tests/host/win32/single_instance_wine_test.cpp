@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "beside_this_program.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
-
-std::wstring besideThisProgram(const wchar_t* name) {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dir(path);
-  return dir.substr(0, dir.find_last_of(L"\\/") + 1) + name;
-}
 
 PROCESS_INFORMATION start(const std::wstring& exe, const std::wstring& log) {
   std::wstring command = L"\"" + exe + L"\" \"" + log + L"\"";

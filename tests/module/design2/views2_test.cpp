@@ -497,16 +497,20 @@ TEST_F(Views2Test, RichTextLoadsOnlyHttpImagesThroughTheLoader) {
   EXPECT_EQ(images[0]->heightForWidth(400), 200 + 2 * RichImage::kGap);
 }
 
-// A one-bit BMP the server hands out (4 bytes a row).
-std::string bmpBytes(QSize size) {
-  QImage img(size, QImage::Format_Mono);
-  img.fill(1);
+// A picture of one colour (`fill`, a pixel value of `format`) as the server hands it out, in the
+// file format `kind`.
+std::string pictureBytes(QSize size, QImage::Format format, uint fill, const char* kind) {
+  QImage img(size, format);
+  img.fill(fill);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, "BMP");
+  img.save(&buffer, kind);
   return bytes.toStdString();
 }
+
+// A one-bit BMP (4 bytes a row).
+std::string bmpBytes(QSize size) { return pictureBytes(size, QImage::Format_Mono, 1, "BMP"); }
 
 // Pictures of extreme proportions, decodable within the bounds: each shows, the height it asks
 // for stays positive and bounded and the column is laid out around it. A bitmap 1 px wide and
@@ -670,25 +674,9 @@ TEST_F(Views2Test, EndlessPicturesStopAtTheCapAndWithTheirWidget) {
   EXPECT_LT(server.streamedBytes() - before, size_t(NetworkImageLoader::kMaxImageBytes));
 }
 
-std::string monoPngBytes(QSize size) {
-  QImage img(size, QImage::Format_Mono);
-  img.fill(0);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+std::string monoPngBytes(QSize size) { return pictureBytes(size, QImage::Format_Mono, 0, "PNG"); }
 
-std::string jpegBytes(QSize size) {
-  QImage img(size, QImage::Format_Grayscale8);
-  img.fill(120);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, "JPEG");
-  return bytes.toStdString();
-}
+std::string jpegBytes(QSize size) { return pictureBytes(size, QImage::Format_Grayscale8, 120, "JPEG"); }
 
 // A picture is bounded by what its decode costs, not only its bytes: a few kilobytes of PNG that
 // claim 6,000 x 6,000 are refused from the header without a pixel decoded; a 24 MP photo shows,

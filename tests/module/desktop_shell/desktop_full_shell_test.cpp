@@ -208,6 +208,15 @@ protected:
     ASSERT_TRUE(spinUntil([&] { return in.isReady(); }));
     ASSERT_EQ(auth.moruId(), QString::fromLatin1(account));
   }
+  // User 10001 signed in on a service that answers every request with an empty object, and what
+  // pages keep their drafts with: the session, its store, the bus.
+  void signedInWithDrafts(LoopbackHttpServer& server) {
+    serve(server, R"({"code":0,"data":{}})");
+    ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
+    Provider::on(root.get())->provide<AuthService>(&auth);
+    Provider::on(root.get())->provide<StorageService>(&storage);
+    Provider::on(root.get())->provide<DesktopBus>(&bus);
+  }
 };
 
 TEST_F(FullShellTest, Widths999And1000CollapseOrExpandTheNavigation) {
@@ -1351,11 +1360,7 @@ TEST_F(FullShellTest, WhatWasTypedComesBackInTheNextFullWindowForTheSameUserOnly
 // such windows.
 TEST_F(FullShellTest, PushedPagesAndModulesNotShownLastKeepTheirDrafts) {
   LoopbackHttpServer server;
-  serve(server, R"({"code":0,"data":{}})");
-  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
-  Provider::on(root.get())->provide<AuthService>(&auth);
-  Provider::on(root.get())->provide<StorageService>(&storage);
-  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  ASSERT_NO_FATAL_FAILURE(signedInWithDrafts(server));
   const auto questionEditor = [&]() -> QPlainTextEdit* {
     auto* field = root->findChild<QWidget*>(QStringLiteral("guideHomeInputKey"));
     return field ? field->findChild<QPlainTextEdit*>() : nullptr;
@@ -1416,11 +1421,7 @@ TEST_F(FullShellTest, PushedPagesAndModulesNotShownLastKeepTheirDrafts) {
 // again.
 TEST_F(FullShellTest, PagesPushedForDifferentSubjectsKeepTheirDraftsApart) {
   LoopbackHttpServer server;
-  serve(server, R"({"code":0,"data":{}})");
-  ASSERT_NO_FATAL_FAILURE(switchTo("10001"));
-  Provider::on(root.get())->provide<AuthService>(&auth);
-  Provider::on(root.get())->provide<StorageService>(&storage);
-  Provider::on(root.get())->provide<DesktopBus>(&bus);
+  ASSERT_NO_FATAL_FAILURE(signedInWithDrafts(server));
   makeShell();
   settle();
   Navigator* nav = shell->hostAt(shell->state().selected())->navigator();
