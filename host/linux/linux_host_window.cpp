@@ -1,6 +1,7 @@
 #include "host/linux/linux_host_window.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
@@ -24,6 +25,10 @@
 #include "host/linux/xdg_autostart.h"
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include "host/linux/x11_connection.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
 
 namespace halvo::host {
 
@@ -78,7 +83,7 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   place(toQt(initialWindowRect(windowScale())));
 }
 
-LinuxHostWindow::~LinuxHostWindow() = default;
+LinuxHostWindow::~LinuxHostWindow() { waitForPictureIn(); }
 
 int LinuxHostWindow::framesShown() const { return frames_ ? frames_->shown() : 0; }
 int LinuxHostWindow::frameUploads() const { return frames_ ? frames_->uploads() : 0; }
@@ -116,6 +121,7 @@ void LinuxHostWindow::holdPaintsUntilFirstPage(int limitMs) {
 
 void LinuxHostWindow::releasePaints() {
   if (!holding_) return;
+  waitForPictureIn();
   holding_ = false;
   holdLimit_.stop();
   applyServerBackground();
@@ -539,6 +545,54 @@ void LinuxHostWindow::childEvent(QChildEvent* event) {
   QWidget::childEvent(event);
 }
 
+namespace {
+// Brings `bytes` of memory at `bits` in, a few pages at a time: asked for writing, and each page
+// then read once from the calling thread, since under a hypervisor that keeps its own page
+// tables the program's first access costs as much again as the kernel's fault. The kernel is
+// asked in small steps: while it puts pages in, the process's memory map stays locked for
+// reading, and the main thread's own requests for memory (its heap growing) would wait for the
+// whole picture. Nothing is written.
+void bringIntoMemory(const uchar* bits, qsizetype bytes) {
+  if (!bits || bytes <= 0) return;
+  constexpr quintptr kPage = 4096;
+  const auto first = reinterpret_cast<quintptr>(bits);
+  const quintptr begin = first / kPage * kPage;
+  const quintptr end = first + static_cast<quintptr>(bytes);
+#if defined(MADV_POPULATE_WRITE)
+  constexpr quintptr kStep = 16 * kPage;
+  for (quintptr from = begin; from < end; from += kStep)
+    madvise(reinterpret_cast<void*>(from), std::min(kStep, end - from), MADV_POPULATE_WRITE);
+#endif
+  for (quintptr page = begin; page < end; page += kPage)
+    (void)*reinterpret_cast<volatile const uchar*>(std::max(page, first));
+}
+}  // namespace
+
+void LinuxHostWindow::bringPictureInAhead() {
+  // The first frame writes into a backing store that is new: every page of it comes in on its
+  // first use, a fault each (about a thousand for a 1280 x 840 window), on the main thread in
+  // the middle of the first page's paint. The window waits for the app's first page for a good
+  // while after it is shown (the app module is loaded, its services and page are built), so the
+  // picture is sized now, at the size that paint will use, and its memory brought in meanwhile.
+  if (pictureIn_ || !isVisible() || size().isEmpty()) return;
+  QBackingStore* store = backingStore();
+  if (!store) return;
+  if (store->size() != size()) store->resize(size());
+  QPaintDevice* device = store->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return;
+  const auto* image = static_cast<const QImage*>(device);
+  const uchar* bits = image->constBits();  // const: never detaches, the memory is the store's
+  const qsizetype bytes = image->sizeInBytes();
+  ++picturesBroughtIn_;
+  pictureIn_ = std::make_unique<std::thread>([bits, bytes] { bringIntoMemory(bits, bytes); });
+}
+
+void LinuxHostWindow::waitForPictureIn() {
+  if (!pictureIn_) return;
+  pictureIn_->join();
+  pictureIn_.reset();
+}
+
 void LinuxHostWindow::watchPaints(QObject* object) {
   object->installEventFilter(this);
   for (QObject* child : object->children()) {
@@ -547,6 +601,22 @@ void LinuxHostWindow::watchPaints(QObject* object) {
 }
 
 bool LinuxHostWindow::event(QEvent* event) {
+  // The thread bringing the picture in reads it: before the window paints (which may size the
+  // picture anew) or may lose it (hidden, made again, closed, resized), the thread has finished.
+  switch (event->type()) {
+    case QEvent::UpdateRequest:
+    case QEvent::Paint:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::ParentAboutToChange:
+    case QEvent::WinIdChange:
+    case QEvent::ScreenChangeInternal:
+      waitForPictureIn();
+      break;
+    default:
+      break;
+  }
   // A re-created native window (new flags) starts without the background it had.
   if (event->type() == QEvent::WinIdChange && holding_) applyServerBackground();
   if (event->type() == QEvent::WinIdChange && frames_) frames_->forgetWindow();
@@ -557,6 +627,11 @@ bool LinuxHostWindow::event(QEvent* event) {
   if (event->type() == QEvent::Show) {
     mapChecks_ = 0;
     mapCheck_.start(kMapCheckMs);
+  }
+  if (event->type() == QEvent::Show && holding_) {
+    const bool handled = QWidget::event(event);
+    bringPictureInAhead();
+    return handled;
   }
   if (event->type() == kShapeHoldRelease) {
     if (holdPlaced_) releaseShapeHold();

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "host/core/desktop_host.h"
 #include "host/core/host_platform.h"
@@ -42,6 +43,9 @@ public:
   static constexpr int kFirstPageWaitMs = 2000;
   void holdPaintsUntilFirstPage(int limitMs = kFirstPageWaitMs);
   bool holdingPaints() const { return holding_; }
+  // How many times the window's picture was sized and brought into memory on a thread of its
+  // own while the window waited for its first page (see bringPictureInAhead).
+  int picturesBroughtInAhead() const { return picturesBroughtIn_; }
   // The host that gets this window's events; null before Attach and after Detach.
   void setHost(DesktopHost* host) { host_ = host; }
   // What the window is made of right now (the tests look at it).
@@ -143,6 +147,13 @@ private:
   void lookAtFrame();
   void watchPaints(QObject* object);
   void releasePaints();
+  // While the window waits for its first page: sizes its picture (the backing store) and brings
+  // that memory in on a thread of its own, so the first frame does not take its page faults.
+  void bringPictureInAhead();
+  // Waits for that thread, if any: before anything may paint, resize or let go of the picture.
+  void waitForPictureIn();
+  std::unique_ptr<std::thread> pictureIn_;
+  int picturesBroughtIn_ = 0;
   // The X window's own background: the fill while paints are held, none otherwise (the
   // toolkit's choice: nothing drawn by the server under what the program draws).
   void applyServerBackground();

@@ -23,6 +23,7 @@
 #include "tests/host/linux/fake_qt_engine.h"
 
 #include <X11/Xlib.h>
+#include <sys/resource.h>
 
 namespace halvo::host::test {
 namespace {
@@ -263,6 +264,48 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
   waitUntil([&] { return emptyPages > 0; });
   settle(50);
   EXPECT_EQ(emptyPages, 1);
+}
+
+// The window's first frame writes into a picture (its backing store) that is new: the first use
+// of each of its pages is a fault, about one per 4 KiB of the window. While the window waits for
+// the app's first page it sizes that picture and brings it into memory on another thread, so the
+// page's first paint over the whole window takes none of those faults on the main thread (1,050
+// for 1280 x 840 when the paint found the picture new).
+TEST(LinuxHostWindowFirstPage, TheFirstPagesPaintWritesIntoAPictureAlreadyInMemory) {
+  auto mainThreadFaults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<long>(usage.ru_minflt);
+  };
+  for (const QSize size : {QSize(1280, 840), QSize(900, 1000)}) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    LinuxHostWindow window;
+    auto* view = new QWidget;
+    window.setContent(view);
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, size.width(), size.height());
+    window.winId();
+    window.holdPaintsUntilFirstPage();
+    window.show();
+    settle(100);
+    EXPECT_EQ(window.picturesBroughtInAhead(), 1);
+    // The page, painted over the whole window as a page does.
+    auto* page = new QWidget(view);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::blue);
+    page->setPalette(palette);
+    page->setGeometry(QRect(QPoint(), size));
+    EventCounter painted(QEvent::Paint);
+    page->installEventFilter(&painted);
+    const long pages = long(size.width()) * size.height() * 4 / 4096;
+    const long before = mainThreadFaults();
+    page->show();
+    waitUntil([&] { return painted.count > 0; });
+    const long faults = mainThreadFaults() - before;
+    EXPECT_GT(painted.count, 0);
+    EXPECT_LT(faults, pages / 4) << "the first page's paint took the window's picture's page faults";
+  }
 }
 
 TEST_F(LinuxHostWindowTest, ColourKeyIsSeeThrough) {
