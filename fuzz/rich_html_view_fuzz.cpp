@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   asked = 0;
   {
     halvo::design::RichHtmlView view(html);
+    // A long body is read on a worker and built when it is.
+    while (view.reading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     view.resize(320, 240);
     if (view.findChildren<QWidget*>().size() > 2 * halvo::design::RichHtmlView::kMaxBlockWidgets + 2)
       std::abort();

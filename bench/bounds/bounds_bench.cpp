@@ -11,7 +11,8 @@
 // - decoding a picture whose header claims 6,000 x 6,000 against decoding a 256 x 256 one;
 // - the pictures a post holds once shown in a column 640 wide and 480 high: 24 and 6 of
 //   4096 x 4096 against one (memory, the decoded bytes held; served from 127.0.0.1);
-// - a post body of one paragraph of 100,000 short lines against 25,000 (built and laid out).
+// - a post body of one paragraph of 100,000 short lines against 25,000 (built, shown and scrolled
+//   a screen down: flat).
 #include <benchmark/benchmark.h>
 
 #include "bench/qt_bench_main.h"
@@ -429,16 +430,29 @@ void BM_PostPictures(benchmark::State& state) {
 }
 BENCHMARK(BM_PostPictures)->Arg(1)->Arg(6)->Arg(24)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// A post body of one paragraph of `n` short lines, built and laid out in a column.
+// A post body of one paragraph of `n` short lines, as a post page shows it: built in a scroll area
+// of a page's size, shown, painted, then scrolled a screen down and painted again. Measured is
+// the window's thread (its CPU time): the body is read on a worker.
 void BM_ShortLinesBody(benchmark::State& state) {
   QString html = QStringLiteral("<p>");
   for (int i = 0; i < state.range(0); ++i) html += QStringLiteral("x\n");
   html += QStringLiteral("</p>");
+  QScrollArea area;
+  area.resize(440, 600);
+  area.setWidgetResizable(true);
+  area.show();
+  QApplication::processEvents();
   for (auto _ : state) {
-    design::RichHtmlView view(html);
-    view.resize(420, 600);
-    benchmark::DoNotOptimize(view.heightForWidth(420) + view.sizeHint().height());
-    for (auto* t : view.findChildren<design::PaperText*>()) benchmark::DoNotOptimize(t->heightForWidth(420));
+    auto* view = new design::RichHtmlView(html);
+    area.setWidget(view);  // the last one goes with it
+    // Read on a worker (not measured: the window's thread's time is): waited for without a spin.
+    while (view->reading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+    area.viewport()->repaint();
+    QScrollBar* bar = area.verticalScrollBar();
+    bar->setValue(bar->value() + bar->pageStep());
+    QApplication::processEvents();
+    area.viewport()->repaint();
   }
 }
 BENCHMARK(BM_ShortLinesBody)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -476,7 +490,7 @@ int main(int argc, char** argv) {
        {"picture claiming 6,000 x 6,000 / a 256 x 256 one", "BM_PictureDecode/1", "BM_PictureDecode/0",
         "aim: under 1; refused from its header"},
        {"post body of 100,000 / 25,000 short lines", "BM_ShortLinesBody/100000", "BM_ShortLinesBody/25000",
-        "aim: about 4, linear; no line is shaped"},
+        "aim: under 1.5; the screen shows the same: only the chunks near it are laid out"},
        {"memory of a post with 24 / 6 pictures of 4096 x 4096 (the screen shows the same)",
         "BM_PostPictures/24/iterations:2", "BM_PostPictures/6/iterations:2",
         "aim: under 1.5; the n to 4n step where the screen shows the same", "bytes"},

@@ -20,9 +20,11 @@ namespace halvo::design {
 
 namespace {
 std::atomic<qint64> shapedParagraphs{0};
+std::atomic<qint64> linesLaidOut{0};
 }  // namespace
 
 qint64 paperTextParagraphsShaped() { return shapedParagraphs.load(); }
+qint64 paperTextLinesLaidOut() { return linesLaidOut.load(); }
 
 PaperText::PaperText(const QString& text, const TextStyle& style, QWidget* parent)
     : QWidget(parent), text_(text), style_(style) {
@@ -75,6 +77,7 @@ const QStringList& PaperText::linesFor(double width, bool wrap) const {
     QString one = text_;
     one.replace(QLatin1Char('\n'), QLatin1Char(' '));
     kept_.prepend(Kept{width, wrap, QStringList{one}});
+    ++linesLaidOut;
     return kept_.front().lines;
   }
   // Wrapped paragraphs that each fit the width on one line, as the size hint measured them, are
@@ -87,6 +90,7 @@ const QStringList& PaperText::linesFor(double width, bool wrap) const {
     ++measures_;
     kept_.prepend(Kept{width, wrap, layoutLines(text_, style_, width, maxLines_, wrap)});
   }
+  linesLaidOut += kept_.front().lines.size();
   return kept_.front().lines;
 }
 

@@ -420,18 +420,26 @@ void LazyColumn::placeOnce() {
   }
   refreshTops();
   const int page = std::max(view.height(), kMinPage);
-  // The row at the top of the screen stays where it is while rows above it find their heights.
+  // The row at the top of the screen stays where it is while rows above it find their heights;
+  // when the column's end is on the screen (the reader went to the end), the end stays there
+  // instead, whatever the last rows turn out to be.
   int anchor = -1;
   int anchorTop = 0;
-  if (view.top() > 0) {
+  const int end = tops_.back() - spacing_;
+  const bool atEnd = view.top() > 0 && view.bottom() + 1 >= end;
+  if (view.top() > 0 && !atEnd) {
     const auto [first, last] = rowsIn(view.top(), view.top());
     if (last >= first) {
       anchor = first;
       anchorTop = tops_[size_t(anchor)];
     }
   }
-  // How far the anchor row has moved down the column: the screen will follow it by as much.
-  const auto followed = [&] { return anchor >= 0 ? tops_[size_t(anchor)] - anchorTop : 0; };
+  // How far the anchor row (or the end) has moved down the column: the screen will follow it by
+  // as much.
+  const auto followed = [&] {
+    if (atEnd) return tops_.back() - spacing_ - end;
+    return anchor >= 0 ? tops_[size_t(anchor)] - anchorTop : 0;
+  };
   // Rows found taller or shorter than counted move the rows after them: a few rounds settle it.
   for (int round = 0; round < 4; ++round) {
     const int shift = followed();
@@ -489,7 +497,8 @@ void LazyColumn::scrollBy(int pixels) {
       scrollBy(rest);
     });
   }
-  const int target = bar->value() + pixels;
+  // A shift still waiting for the range is owed as well: a placement meanwhile adds to it.
+  const int target = bar->value() + pendingShift_ + pixels;
   const int reachable = std::clamp(target, bar->minimum(), bar->maximum());
   pendingShift_ = target - reachable;
   if (reachable != bar->value()) bar->setValue(reachable);

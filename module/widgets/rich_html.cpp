@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -503,6 +505,41 @@ protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ThemeScope::of(this).divider); }
 };
 
+// The chunks of a long text, as its lazy column asks for them.
+class TextChunks : public LazyColumn::Source {
+public:
+  TextChunks(const QString& text, const TextStyle& style, bool themed, int kind)
+      : text_(text), style_(style), themed_(themed), kind_(kind), count_(RichLongText::chunksOf(text.size())) {}
+  int count() const override { return count_; }
+  QString id(int index) const override { return QString::number(index); }
+  int kind(int) const override { return kind_; }
+  void kinds(int* out) const override { std::fill(out, out + count_, kind_); }
+  QWidget* build(int index) const override {
+    const auto lines = RichLongText::chunk(text_, index);
+    if (!lines) {
+      // A chunk a longer line before it took whole: nothing to show.
+      auto* none = new QWidget;
+      none->setFixedHeight(0);
+      return none;
+    }
+    return new RichText(lines->toString(), style_, themed_);
+  }
+
+private:
+  QString text_;
+  TextStyle style_;
+  bool themed_;
+  int kind_;
+  int count_;
+};
+
+// Where the first line starting at or after `at` starts; past the text's end when none does.
+qsizetype lineStartFrom(const QString& text, qsizetype at) {
+  if (at <= 0) return 0;
+  const qsizetype end = text.indexOf(QLatin1Char('\n'), at - 1);
+  return end < 0 ? text.size() + 1 : end + 1;
+}
+
 // A block with space around it.
 QWidget* padded(QWidget* child, int top, int bottom, int left = 0) {
   auto* host = new QWidget;
@@ -515,6 +552,32 @@ QWidget* padded(QWidget* child, int top, int bottom, int left = 0) {
 }
 
 }  // namespace
+
+int RichLongText::chunksOf(qsizetype length) {
+  return int(std::max<qsizetype>(1, (length + kChunkChars - 1) / kChunkChars));
+}
+
+std::optional<QStringView> RichLongText::chunk(const QString& text, int index) {
+  const int chunks = chunksOf(text.size());
+  if (index < 0 || index >= chunks) return std::nullopt;
+  const qsizetype from = lineStartFrom(text, qsizetype(index) * kChunkChars);
+  const qsizetype to =
+      index + 1 < chunks ? lineStartFrom(text, qsizetype(index + 1) * kChunkChars) : text.size() + 1;
+  if (from >= to) return std::nullopt;
+  // Up to the line end before the next chunk's first line (or the text's end).
+  return QStringView(text).mid(from, to - 1 - from);
+}
+
+RichLongText::RichLongText(const QString& text, const TextStyle& style, bool themed, QWidget* parent)
+    : LazyColumn(0, parent), text_(text) {
+  // Like a text, it takes no input: what it lies in does.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  const QString kind = QStringLiteral("chunk");
+  const int k = kindOf(kind);
+  // Until a chunk is laid out, one counts as prose of its length: some 30 characters a line.
+  setEstimate(kind, int(std::ceil(kChunkChars / 30.0 * style.lineAdvance())));
+  setSource(std::make_unique<TextChunks>(text_, style, themed, k));
+}
 
 RichHtmlView::RichHtmlView(const QString& html, std::optional<QColor> textColour, QWidget* parent)
     : QWidget(parent), html_(html), textColour_(textColour) {
@@ -531,6 +594,30 @@ void RichHtmlView::setHtml(const QString& html) {
   rebuild();
 }
 
+QList<RichHtmlBlock> RichHtmlView::shownOf(const QList<RichHtmlBlock>& blocks) {
+  // A body is shown with a bounded number of widgets and downloads, whatever it holds: past
+  // kMaxBlockWidgets the remaining text joins one last paragraph, and images past kMaxImages
+  // are not fetched at all.
+  QList<RichHtmlBlock> shown;
+  int images = 0;
+  QStringList rest;
+  for (const RichHtmlBlock& b : blocks) {
+    if (b.kind == RichBlockKind::image) {
+      if (images < kMaxImages && shown.size() < kMaxBlockWidgets) {
+        ++images;
+        shown << b;
+      }
+    } else if (shown.size() < kMaxBlockWidgets) {
+      shown << b;
+    } else if (!b.text.isEmpty()) {
+      rest << b.text;
+    }
+  }
+  if (!rest.isEmpty())
+    shown << RichHtmlBlock{RichBlockKind::paragraph, rest.join(QLatin1Char('\n')), QString(), false, std::nullopt};
+  return shown;
+}
+
 void RichHtmlView::rebuild() {
   auto* l = static_cast<QVBoxLayout*>(layout());
   images_.clear();
@@ -542,36 +629,43 @@ void RichHtmlView::rebuild() {
     }
     delete item;
   }
-  blocks_ = RichHtml::parse(html_);
-  // A body is shown with a bounded number of widgets and downloads, whatever it holds: past
-  // kMaxBlockWidgets the remaining text joins one last paragraph, and images past kMaxImages
-  // are not fetched at all.
-  int widgets = 0;
-  int images = 0;
-  QStringList rest;
-  const auto add = [this, l, &widgets](const RichHtmlBlock& b) {
+  blocks_.clear();
+  const quint64 generation = ++generation_;
+  if (html_.size() <= kReadOnCallerChars) {
+    reading_ = false;
+    QList<RichHtmlBlock> blocks = RichHtml::parse(html_);
+    QList<RichHtmlBlock> shown = shownOf(blocks);
+    build(std::move(blocks), shown);
+    return;
+  }
+  // A long body is read on a worker, so the window's thread never pays for its length; the view
+  // is built when it is read (a body set meanwhile makes that reading moot).
+  reading_ = true;
+  QThreadPool::globalInstance()->start([self = QPointer<RichHtmlView>(this), generation, html = html_] {
+    QList<RichHtmlBlock> blocks = RichHtml::parse(html);
+    QList<RichHtmlBlock> shown = shownOf(blocks);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, generation, blocks = std::move(blocks), shown = std::move(shown)]() mutable {
+          if (!self || self->generation_ != generation) return;
+          self->reading_ = false;
+          self->build(std::move(blocks), shown);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RichHtmlView::build(QList<RichHtmlBlock> blocks, const QList<RichHtmlBlock>& shown) {
+  auto* l = static_cast<QVBoxLayout*>(layout());
+  blocks_ = std::move(blocks);
+  for (const RichHtmlBlock& b : shown) {
     QWidget* w = block(b);
     w->setParent(this);
     l->addWidget(w);
     if (auto* image = qobject_cast<RichImage*>(w); image && image->requested()) images_ << image;
-    ++widgets;
-  };
-  for (const RichHtmlBlock& b : blocks_) {
-    if (b.kind == RichBlockKind::image) {
-      if (images < kMaxImages && widgets < kMaxBlockWidgets) {
-        ++images;
-        add(b);
-      }
-    } else if (widgets < kMaxBlockWidgets) {
-      add(b);
-    } else if (!b.text.isEmpty()) {
-      rest << b.text;
-    }
   }
-  if (!rest.isEmpty())
-    add(RichHtmlBlock{RichBlockKind::paragraph, rest.join(QLatin1Char('\n')), QString(), false,
-                      std::nullopt});
   scheduleNear();
+  emit built();
 }
 
 void RichHtmlView::showEvent(QShowEvent* event) {
@@ -645,8 +739,10 @@ QWidget* RichHtmlView::block(const RichHtmlBlock& b) {
   const bool themed = !b.colour && !textColour_;
   const QColor colour =
       b.colour ? *b.colour : (textColour_ ? *textColour_ : ThemeScope::of(this).scheme.color(QPalette::Text));
-  auto text = [&](const QString& t, double size, int weight, double height) -> PaperText* {
-    return new RichText(t, ts(colour, size, weight, false, 0, height), themed);
+  auto text = [&](const QString& t, double size, int weight, double height) -> QWidget* {
+    const TextStyle style = ts(colour, size, weight, false, 0, height);
+    if (t.size() > RichLongText::kChunkChars) return new RichLongText(t, style, themed);
+    return new RichText(t, style, themed);
   };
   switch (b.kind) {
     case RichBlockKind::heading:

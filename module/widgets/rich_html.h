@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "design/ui_scale.h"
+#include "widgets/lazy_column.h"
 #include "widgets/network_image.h"
 
 namespace halvo::design {
@@ -70,6 +72,33 @@ public:
 
 class RichImage;
 
+// A block's text too long to lay out at once (a body of one paragraph of 100,000 short lines):
+// cut at line ends into chunks of about kChunkChars characters, each a text of its own in a lazy
+// column, so showing it and scrolling lay out and draw the chunks near the screen only; the
+// others are counted at the height the laid-out ones have, and the reader's place is kept when a
+// chunk turns out taller or shorter. The lines are those the whole text would wrap into: a line
+// end never falls inside a line, and each line wraps on its own.
+class RichLongText : public LazyColumn {
+  Q_OBJECT
+public:
+  static constexpr int kChunkChars = 2000;
+
+  RichLongText(const QString& text, const TextStyle& style, bool themed, QWidget* parent = nullptr);
+  const QString& text() const { return text_; }
+
+  // How many chunks a text of `length` characters is cut into (some may be empty: a line longer
+  // than a chunk is whole in the chunk where it starts).
+  static int chunksOf(qsizetype length);
+  // Chunk `index` of `text`: from the start of the first line beginning at or after
+  // index * kChunkChars (the text's start for the first) to the line end before the next
+  // chunk's, which neither takes. Found near its place: the rest of the text is not read.
+  // None when no line starts in it.
+  static std::optional<QStringView> chunk(const QString& text, int index);
+
+private:
+  QString text_;
+};
+
 class RichHtmlView : public QWidget {
   Q_OBJECT
 public:
@@ -82,16 +111,30 @@ public:
   static constexpr int kNearScreens = 1;
   static constexpr int kFarScreens = 3;
 
+  // A body longer than this is read on a worker thread, whatever its length costs to read; the
+  // view is empty until it is read (a frame or so at the longest) and built then.
+  static constexpr int kReadOnCallerChars = 16000;
+
   RichHtmlView(const QString& html, std::optional<QColor> textColour = {}, QWidget* parent = nullptr);
 
   void setHtml(const QString& html);
   QString html() const { return html_; }
+  // The body's blocks, once it is read.
   const QList<RichHtmlBlock>& blocks() const { return blocks_; }
+  // Whether the body is still being read on a worker.
+  bool reading() const { return reading_; }
+  // The blocks the view builds of a body's blocks: at most kMaxBlockWidgets (the text of those
+  // past them joined into one last paragraph) and kMaxImages pictures.
+  static QList<RichHtmlBlock> shownOf(const QList<RichHtmlBlock>& blocks);
   // Whether the view would ask the network for this image address (absolute http(s) only).
   static bool loadsImage(const QString& url);
   // Looks again, soon, at which pictures are near the screen (a picture's size changed, the
   // view moved or was scrolled).
   void scheduleNear();
+
+signals:
+  // The body was read and its blocks built.
+  void built();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -100,6 +143,7 @@ protected:
 
 private:
   void rebuild();
+  void build(QList<RichHtmlBlock> blocks, const QList<RichHtmlBlock>& shown);
   QWidget* block(const RichHtmlBlock& b);
   void updateNear();
   void watchScrolling();
@@ -108,6 +152,9 @@ private:
   std::optional<QColor> textColour_;
   QList<RichHtmlBlock> blocks_;
   QList<RichImage*> images_;
+  // Each rebuild's number: a reading that finishes after another began is dropped.
+  quint64 generation_ = 0;
+  bool reading_ = false;
   bool nearPending_ = false;
   // The scroll area the view is shown in, whose scrolling brings pictures near.
   QPointer<QWidget> watched_;

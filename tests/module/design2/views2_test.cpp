@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <map>
 #include <optional>
 
 #include "core/platform/clock.h"
@@ -567,9 +568,11 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
   page->setWidgetResizable(true);
   auto* tall = new RichHtmlView(QStringLiteral("<p>") + lines + QStringLiteral("x</p>"));
   page->setWidget(tall);
+  // A body this long is read on a worker: the view is built once it is read.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tall->reading(); }, 10000));
   EXPECT_LE(tall->findChildren<QWidget*>().size(), 4);
   qsizetype shown = 0;
-  for (auto* t : tall->findChildren<PaperText*>()) shown += t->text().count(QLatin1Char('x'));
+  for (auto* t : tall->findChildren<RichLongText*>()) shown += t->text().count(QLatin1Char('x'));
   EXPECT_EQ(shown, 99990);
   // Each paint draws the lines on screen, wherever the page is scrolled to.
   const auto drawn = [&] {
@@ -586,6 +589,13 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > before; })) << at;
     EXPECT_LE(drawn() - before, 600 / 15 + 2) << at;
   }
+  // Taken to its end, the page shows the body's end once it settles (the last chunk is found
+  // shorter than counted).
+  QScrollBar* bar = page->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  const auto bottom = [&] { return tall->mapTo(page->viewport(), QPoint(0, tall->height())).y(); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum() && bottom() <= page->viewport()->height(); }, 2000))
+      << bar->value() << " of " << bar->maximum() << ", the end " << bottom() << " px down";
   delete page;
 
   // Thin pictures in a window tall enough for all of them: every one near the screen.
@@ -600,6 +610,7 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
     pictures += QStringLiteral("<p>%1</p><img src=\"%2/many-%3-%1.png\">").arg(i).arg(base, stamp);
   }
   auto* many = show(new RichHtmlView(pictures));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !many->reading(); }, 10000));
   EXPECT_LE(many->findChildren<QWidget*>().size(), 2 * RichHtmlView::kMaxBlockWidgets + 2);
   const auto images = many->findChildren<RichImage*>();
   EXPECT_EQ(images.size(), RichHtmlView::kMaxImages);
@@ -621,25 +632,68 @@ TEST_F(Views2Test, RichTextBodiesAreBoundedInWidgetsAndDownloads) {
 // most): building and measuring it shapes no line, each being too short to reach the width
 // whatever its characters; a long line beside them still wraps.
 TEST_F(Views2Test, ShortLinesOfABodyAreNotShapedOneByOne) {
-  // 99,990 lines is as many as the length cap lets through.
+  // 99,990 lines is as many as the length cap lets through. In a scroll area of a page's size, as
+  // a post page shows the body: shown, then a screen down. What is laid out is what is near the
+  // screen, the same at both sizes (every line of the body was, before).
+  std::map<int, qint64> laidOut;
   for (const int n : {25000, 99990}) {
     SCOPED_TRACE(n);
     QString lines;
     for (int i = 0; i < n - 1; ++i) lines += QStringLiteral("字\n");
-    const qint64 before = paperTextParagraphsShaped();
-    RichHtmlView view(QStringLiteral("<p>") + lines + QStringLiteral("x</p>"));
-    view.resize(420, 600);
-    int height = 0;
-    for (auto* t : view.findChildren<PaperText*>()) height += t->heightForWidth(420);
-    EXPECT_GE(height, n * 15);
-    EXPECT_LE(paperTextParagraphsShaped() - before, 2) << "lines shaped one by one";
+    const qint64 shaped = paperTextParagraphsShaped();
+    const qint64 before = paperTextLinesLaidOut();
+    auto* page = show(new QScrollArea);
+    page->setFixedSize(420, 600);
+    page->setWidgetResizable(true);
+    auto* view = new RichHtmlView(QStringLiteral("<p>") + lines + QStringLiteral("x</p>"));
+    page->setWidget(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->height() >= n * 15; }));
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->pageStep());
+    QApplication::processEvents();
+    page->viewport()->repaint();
+    laidOut[n] = paperTextLinesLaidOut() - before;
+    EXPECT_LE(paperTextParagraphsShaped() - shaped, 2) << "lines shaped one by one";
+    delete page;
   }
+  EXPECT_LT(double(laidOut[99990]), 1.5 * double(laidOut[25000]))
+      << laidOut[25000] << " and " << laidOut[99990] << " lines laid out";
   const TextStyle style = ts(Qt::black, 15, 400, false, 0, 1.85);
   const QString longLine = QString(400, QLatin1Char('w'));
   const QStringList laid = PaperText::layoutLines(QStringLiteral("short\n") + longLine, style, 420, 0, true);
   ASSERT_GT(laid.size(), 3);
   EXPECT_EQ(laid.first(), QStringLiteral("short"));
   EXPECT_EQ(laid.mid(1).join(QString()), longLine);
+}
+
+// A long text is cut at line ends into chunks laid out as they come near the screen: together they
+// hold the text whole, line for line, whatever its lines' lengths.
+TEST_F(Views2Test, ALongTextsChunksHoldItWholeLineForLine) {
+  constexpr int C = RichLongText::kChunkChars;
+  const QString shortLines = QStringLiteral("ab\n").repeated(3 * C);
+  const QString wide = QString(C + 7, QLatin1Char('w'));
+  const struct {
+    const char* what;
+    QString text;
+  } cases[] = {
+      {"short lines", shortLines + QStringLiteral("end")},
+      {"a line longer than a chunk", QStringLiteral("a\n") + wide + QStringLiteral("\n") + wide + wide},
+      {"empty lines at the cuts", QStringLiteral("\n").repeated(C + 3) + QStringLiteral("z\n\n")},
+      {"a line end just at a cut", QString(C - 1, QLatin1Char('q')) + QStringLiteral("\n") + shortLines},
+      {"no line end at all", wide + wide},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList parts;
+    for (int i = 0; i < RichLongText::chunksOf(c.text.size()); ++i) {
+      if (const auto chunk = RichLongText::chunk(c.text, i)) {
+        // Each starts a line.
+        const qsizetype at = chunk->data() - c.text.constData();
+        EXPECT_TRUE(at == 0 || c.text[at - 1] == QLatin1Char('\n')) << i;
+        parts << chunk->toString();
+      }
+    }
+    EXPECT_EQ(parts.join(QLatin1Char('\n')), c.text);
+  }
 }
 
 // Pictures from a server that never stops sending: the loader gives up at its cap and says the

@@ -280,6 +280,29 @@ TEST(LazyColumn, TheRowAtTheTopStaysWhileRowsAboveFindTheirHeights) {
   EXPECT_GT(page.column->counts().built, 100);
 }
 
+// Taken to the end (the scroll bar dragged down), the reader sees the column's end, whether the
+// last rows turn out taller or shorter than they were counted (a long text's last chunk is short).
+TEST(LazyColumn, AReaderAtTheEndStaysAtTheEndWhileTheLastRowsFindTheirHeights) {
+  for (const int last : {5, 60}) {
+    SCOPED_TRACE(last);
+    Page page;
+    page.column->setEstimate(QStringLiteral("row"), 20);
+    std::vector<LazyColumn::Row> list;
+    for (int i = 0; i < 600; ++i)
+      list.push_back({QString::number(i), QString(), QStringLiteral("row"),
+                      [i, last] { return new Row(i >= 560 ? last : 20); }});
+    page.column->setRows(std::move(list));
+    page.show();
+    page.bar()->setValue(page.bar()->maximum());
+    Page::settle();
+    EXPECT_EQ(page.bar()->value(), page.bar()->maximum());
+    QWidget* end = page.column->widgetAt(599);
+    ASSERT_TRUE(end);
+    // The footer's stretch is nothing here: the column's end is the page's.
+    EXPECT_EQ(end->mapTo(page.area.viewport(), QPoint(0, end->height())).y(), page.area.viewport()->height());
+  }
+}
+
 // Another look (a palette) builds the rows near the screen again and keeps their heights.
 TEST(LazyColumn, ANewLookBuildsTheRowsNearTheScreenAgain) {
   Page page;
