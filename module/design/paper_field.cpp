@@ -90,11 +90,9 @@ const TextController::Sending* TextController::sendingOf(quint64 id) const {
   return nullptr;
 }
 
-namespace {
-
 // The span that taking [at, at + length) out of `text` removes: with the white space that joined
 // it to what stays.
-std::pair<qsizetype, qsizetype> sentSpan(const QString& text, qsizetype at, qsizetype length) {
+std::pair<qsizetype, qsizetype> TextController::sentSpan(const QString& text, qsizetype at, qsizetype length) {
   const qsizetype end = at + length;
   const QString before = text.left(at);
   const QString after = text.mid(end);
@@ -112,8 +110,6 @@ std::pair<qsizetype, qsizetype> sentSpan(const QString& text, qsizetype at, qsiz
   }
   return {at, end};
 }
-
-}  // namespace
 
 QString TextController::withoutSent(const QString& text, qsizetype at, qsizetype length) {
   if (length <= 0 || at < 0 || at + length > text.size()) return text;
@@ -164,7 +160,7 @@ void SentText::removeFromField() {
   if (!sent || !sent->intact || sent->length == 0) return;
   const QString& text = field_->text_;
   if (sent->at + sent->length > text.size()) return;
-  const auto [from, to] = sentSpan(text, sent->at, sent->length);
+  const auto [from, to] = TextController::sentSpan(text, sent->at, sent->length);
   field_->replaceText(text.left(from) + text.mid(to), from, to - from, 0);
 }
 

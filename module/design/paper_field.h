@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -48,6 +49,8 @@ public:
   // `text` without the `length` characters at `at` (what was sent, where it stands now), with
   // the white space that joined them to what is left.
   static QString withoutSent(const QString& text, qsizetype at, qsizetype length);
+  // The span [first, second) that withoutSent takes out of `text`.
+  static std::pair<qsizetype, qsizetype> sentSpan(const QString& text, qsizetype at, qsizetype length);
 
 signals:
   void textChanged(const QString& text);

@@ -17,6 +17,9 @@ namespace {
 
 using namespace halvo::e2e;
 
+// The note's success message (420 ms) and a frame or two after it.
+constexpr int kNoteCloseAndSettleMs = 1500;
+
 class PanelsEndToEnd : public DeskEndToEnd {
 protected:
   QJsonArray diaries() {
@@ -54,6 +57,40 @@ TEST_F(PanelsEndToEnd, QuickCaptureNoteGoesIntoTheDiary) {
   EXPECT_EQ(list[0].toObject().value(QStringLiteral("content")).toString(), note);
   pause(600);
   if (const auto after = window(desk.get())) keep(shot(after->rect), "e2e_panels_2_note_saved");
+}
+
+// A slow service: the user saves a note and types the next one while the save is on its way.
+// The saved text leaves the note, the one typed meanwhile stays in it and the window does not
+// fold into the ball over it; the next Ctrl+Enter saves it.
+TEST_F(PanelsEndToEnd, ANoteTypedOnWhileTheSaveIsOnItsWayIsKeptAndSavedNext) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  pause(600);
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  w = waitShown(desk.get(), kNote, 10000);
+  ASSERT_TRUE(w && w->rect.size() == kNote) << "no note window";
+  pause(400);
+  standinPost(QStringLiteral("/_standin/faults"), QJsonObject{{QStringLiteral("path"), QStringLiteral("/diary_v2/submit")},
+                                                             {QStringLiteral("hold_ms"), 2500}});
+  typeText(QStringLiteral("First thought"));
+  keyWith(XK_Return, {XK_Control_L});
+  ASSERT_TRUE(waitUntil([&] { return read(requestLog()).contains(QStringLiteral("\"event\":\"held\"")); }, 10000))
+      << "the note never reached the stand-in\n" << programLogs();
+  keyWith(XK_Return, {});
+  typeText(QStringLiteral("Second thought"));
+  ASSERT_TRUE(waitUntil([&] { return diaries().size() == 1; }, 10000)) << "the first note was not saved";
+  // Well past the success message: the note window is still there.
+  pause(kNoteCloseAndSettleMs);
+  const std::optional<Shown> after = window(desk.get());
+  ASSERT_TRUE(after);
+  keep(shot(after->rect), "e2e_panels_note_typed_on");
+  EXPECT_EQ(after->rect.size(), kNote) << "the window folded over the text typed during the save";
+  keyWith(XK_Return, {XK_Control_L});
+  ASSERT_TRUE(waitUntil([&] { return diaries().size() == 2; }, 10000)) << "the second note was not saved";
+  QStringList saved;
+  for (const QJsonValue& d : diaries()) saved << d.toObject().value(QStringLiteral("content")).toString();
+  saved.sort();
+  EXPECT_EQ(saved, QStringList({QStringLiteral("First thought"), QStringLiteral("Second thought")}));
 }
 
 TEST_F(PanelsEndToEnd, ACaptureIsRecognisedEditedAndFiledFromTheScreenDiary) {

@@ -7,12 +7,15 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/async/delay.h"
 #include "core/utf8.h"
 #include "design/appearance_service.h"
+#include "design/paper_field.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/panels/settings_pane.h"
@@ -23,6 +26,19 @@ namespace halvo::desktop {
 
 namespace {
 
+// Takes `sent` out of the note where it stands now, between `from` and `to`, with the white space
+// that joined it to what the user typed meanwhile; an edit inside it leaves the note alone.
+void removeSent(QPlainTextEdit* note, const QTextCursor& from, const QTextCursor& to, const QString& sent) {
+  const qsizetype at = from.position();
+  const qsizetype length = to.position() - at;
+  const QString text = note->toPlainText();
+  if (sent.isEmpty() || length != sent.size() || text.mid(at, length) != sent) return;
+  const auto [first, last] = design::TextController::sentSpan(text, at, length);
+  QTextCursor cut(note->document());
+  cut.setPosition(static_cast<int>(first));
+  cut.setPosition(static_cast<int>(last), QTextCursor::KeepAnchor);
+  cut.removeSelectedText();
+}
 
 const QColor kWindowBlue{0x7C, 0x93, 0xA8};
 const QColor kKnobRose{0xC4, 0x6B, 0x84};
@@ -438,6 +454,14 @@ Task<> QuickCapturePanel::run(QPointer<QuickCapturePanel> self, bool keepOpen) {
   Clock* clock = self->s_.clockOrSystem();
   const CaptureKind kind = self->kind_;
   const QString note = self->note_->toPlainText();
+  const QString amount = self->amount_->text();
+  const QString mood = self->mood_;
+  // The user may type on while the save is on its way: the two ends of what was sent follow the
+  // edits (typing at its start goes before it, typing at its end after it).
+  QTextCursor sentFrom(self->note_->document());
+  QTextCursor sentTo(self->note_->document());
+  sentTo.movePosition(QTextCursor::End);
+  sentTo.setKeepPositionOnInsert(true);
   CaptureOutcome outcome = CaptureOutcome::refused(u("请先登录"));
   if (capture) {
     switch (kind) {
@@ -467,18 +491,23 @@ Task<> QuickCapturePanel::run(QPointer<QuickCapturePanel> self, bool keepOpen) {
   self->message_ = outcome.message;
   self->isError_ = !outcome.ok;
   if (outcome.ok) {
-    self->note_->clear();
-    self->amount_->clear();
-    self->mood_.clear();
+    // Only what was sent leaves the fields; what the user typed meanwhile stays for the next note.
+    removeSent(self->note_, sentFrom, sentTo, note);
+    if (self->amount_->text() == amount) self->amount_->clear();
+    if (self->mood_ == mood) self->mood_.clear();
   }
   self->refresh();
   if (!outcome.ok) co_return;
-  if (keepOpen) {
+  if (keepOpen || self->hasUnsentText()) {
     self->note_->setFocus();
     co_return;
   }
   co_await delay(clock, std::chrono::milliseconds(kCloseDelayMs));
-  if (self && controller) co_await controller->toBall();
+  // A next note begun while the message showed keeps the window open.
+  if (self && self->hasUnsentText()) co_return;
+  if (controller) co_await controller->toBall();
 }
+
+bool QuickCapturePanel::hasUnsentText() const { return !note_->toPlainText().trimmed().isEmpty(); }
 
 }  // namespace halvo::desktop

@@ -61,6 +61,7 @@ private:
   void restyle();
   void refresh();
   bool handleKey(QKeyEvent* event, bool inNote);
+  bool hasUnsentText() const;  // the note holds text that no save took
 
   PanelServices s_;
   PanelLook look_;

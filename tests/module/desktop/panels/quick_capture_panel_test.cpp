@@ -3,6 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <atomic>
+#include <thread>
 
 #include "desktop/panels/panel_kit.h"
 #include "desktop/panels/settings_pane.h"
@@ -152,6 +156,61 @@ TEST_F(QuickCaptureTest, SaveFoldsIntoTheBallAfterTheMessageAndSaveAgainStays) {
   EXPECT_EQ(controller.mode(), ShellMode::Full);
   advance(1);
   ASSERT_TRUE(spinUntil([&] { return controller.mode() == ShellMode::Ball; }));
+}
+
+// A slow service: what the user types while the save is on its way is the next note. Only what
+// was sent leaves the field, and the window does not fold into the ball over unsent text.
+TEST_F(QuickCaptureTest, TextTypedWhileTheSaveIsOnItsWayStaysAndKeepsTheWindowOpen) {
+  struct Case {
+    const char* button;
+    int typeAt;  // -1: the end
+    const char* typed;
+    const char* left;  // the note after the save
+  };
+  const Case cases[] = {
+      {"save", -1, "\n第二句", "第二句"},
+      {"save", 0, "开头 ", "开头"},
+      {"save", 2, "改", "第一改句"},  // inside what was sent: the user's edit stays whole
+      {"saveAgain", -1, " 还有", "还有"},
+  };
+  std::atomic<bool> held{true};
+  server.setHandler([&](const RecordedRequest&) {
+    for (int i = 0; i < 500 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return CannedResponse{200, R"({"code":0,"data":{"id":7}})"};
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    held = true;
+    open();
+    panel->setKind(CaptureKind::Todo);
+    type(u("第一句"));
+    click(child(panel, c.button));
+    ASSERT_TRUE(panel->saving());
+    QTextCursor at = panel->noteField()->textCursor();
+    if (c.typeAt >= 0) at.setPosition(c.typeAt);
+    else at.movePosition(QTextCursor::End);
+    panel->noteField()->setTextCursor(at);
+    type(u(c.typed));
+    held = false;
+    ASSERT_TRUE(saved());
+    EXPECT_FALSE(panel->isError());
+    EXPECT_EQ(panel->noteField()->toPlainText(), u(c.left));
+    advance(QuickCapturePanel::kCloseDelayMs * 2);
+    EXPECT_EQ(controller.mode(), ShellMode::Full);
+    delete panel;
+    settleEvents();
+  }
+  // Typed while the success message shows: the window stays for it too.
+  held = false;
+  open();
+  type(u("最后一句"));
+  click(child(panel, "save"));
+  ASSERT_TRUE(saved());
+  EXPECT_TRUE(panel->noteField()->toPlainText().isEmpty());
+  type(u("又想到"));
+  advance(QuickCapturePanel::kCloseDelayMs);
+  EXPECT_EQ(controller.mode(), ShellMode::Full);
+  EXPECT_EQ(panel->noteField()->toPlainText(), u("又想到"));
 }
 
 TEST_F(QuickCaptureTest, AFailedSaveKeepsTheEntryAndShowsWhy) {
