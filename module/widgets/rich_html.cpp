@@ -427,12 +427,14 @@ void RichImage::paintEvent(QPaintEvent*) {
 namespace {
 
 // Block text: a fixed colour when the block or the view names one, else the text colour of
-// the theme above it, read when painting so a theme change recolours it.
+// the theme above it, read when painting so a theme change recolours it. A fixed colour (the
+// writer's own) is kept where it reads on the page, else moved just far enough that it does.
 class RichText : public PaperText {
 public:
   RichText(const QString& text, const TextStyle& style, bool themed)
       : PaperText(text, style), themed_(themed) {
     setWrap(true);
+    if (!themed) setTone(style.colour);
   }
 
 protected:

@@ -154,7 +154,7 @@ QWidget* MePage::identityCard() {
   }
   auto* texts = vColumn(lines, 4);
   texts->setMinimumWidth(0);
-  auto* edit = centred(plainText(u("编辑"), ts(pal.accent, 12, 600), std::nullopt, false),
+  auto* edit = centred(plainText(u("编辑"), ts(QColor(), 12, 600), PaletteRole::Accent, false),
                        new FilledTap(design::withAlpha(pal.accent, QStringLiteral("1F")), -1, {}),
                        QMargins(12, 5, 12, 5));
   edit->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -237,9 +237,10 @@ QWidget* MePage::featureCard() {
 }
 
 QWidget* MePage::signOutButton() {
-  auto* b = centred(
-      plainText(u("退出登录"), ts(kRed, 15, 600), std::nullopt, false),
-      new FilledTap(design::withAlpha(kRed, QStringLiteral("14")), -1, [this] { state_->confirmLogout(); }));
+  const QColor wash = design::withAlpha(kRed, QStringLiteral("14"));
+  auto* label = plainText(u("退出登录"), ts(kRed, 15, 600), std::nullopt, false);
+  label->setTone(kRed, wash.alphaF());
+  auto* b = centred(label, new FilledTap(wash, -1, [this] { state_->confirmLogout(); }));
   b->setObjectName(QStringLiteral("signOut"));
   b->setFixedHeight(48);
   return b;

@@ -118,8 +118,7 @@ QWidget* FeedbackPage::channelCard(const Channel& channel) {
   auto* l = new QVBoxLayout(card);
   l->setContentsMargins(12, 12, 12, 12);
   l->setSpacing(4);
-  auto* title = plainText(channel.title, ts(chosen ? design::DQ::read(this).accent : QColor(), 13, 500),
-                          chosen ? std::nullopt : std::optional(PaletteRole::Ink), false);
+  auto* title = plainText(channel.title, ts(QColor(), 13, 500), chosen ? PaletteRole::Accent : PaletteRole::Ink, false);
   auto* sub = plainText(channel.subtitle, ts(QColor(), 10, 400, false, 0, 1.55),
                         chosen ? PaletteRole::InkSoft : PaletteRole::InkFaint);
   sub->setMaxLines(2);
@@ -251,7 +250,7 @@ void ReportPage::refresh() {
     terms->setCursor(Qt::PointingHandCursor);
     auto* tl = new QHBoxLayout(terms);
     tl->setContentsMargins(0, 8, 0, 8);
-    auto* termsText = plainText(u("查看用户协议与社区规范"), ts(accent, 12), std::nullopt, false);
+    auto* termsText = plainText(u("查看用户协议与社区规范"), ts(QColor(), 12), PaletteRole::Accent, false);
     termsText->setAttribute(Qt::WA_TransparentForMouseEvents);
     tl->addWidget(termsText, 0, Qt::AlignHCenter);
     design::PaperScaffoldOptions o;

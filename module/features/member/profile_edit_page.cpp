@@ -85,7 +85,7 @@ protected:
     const QRectF r(rect());
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setFont(ts(QColor(), 13, 600).font());
-    p.setPen(faint_ ? pal.inkFaint : pal.accent);
+    p.setPen(pal.textRole(faint_ ? PaletteRole::InkFaint : PaletteRole::Accent));
     p.drawText(r, Qt::AlignCenter, label_);
   }
 
@@ -167,7 +167,7 @@ QWidget* ProfileEditPage::emailSection() {
   boundText->setObjectName(QStringLiteral("boundEmail"));
   hl->addWidget(boundText);
   hl->addWidget(
-      plainText(state_->emailOpen ? u("收起") : u("换绑"), ts(pal.accent, 13, 600), std::nullopt, false));
+      plainText(state_->emailOpen ? u("收起") : u("换绑"), ts(QColor(), 13, 600), PaletteRole::Accent, false));
   for (QObject* o : head->children())
     if (auto* w = qobject_cast<QWidget*>(o)) w->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (!state_->emailOpen) return head;
@@ -199,7 +199,7 @@ QWidget* ProfileEditPage::emailSection() {
 QWidget* ProfileEditPage::loadFailure() {
   const QColor accent = design::DQ::read(this).accent;
   auto* retry = new tipcase::Pill(
-      u("重新读取"), accent, Qt::white, [this] { state_->load(); }, 34);
+      u("重新读取"), accent, tipcase::TabChip::selectedLabel(accent), [this] { state_->load(); }, 34);
   retry->setObjectName(QStringLiteral("retryLoad"));
   auto* note = plainText(u("资料没有读出来。为免覆盖你的资料，读出来之前不能保存。"),
                          ts(QColor(), 13, 400, false, 0, 1.5), PaletteRole::InkSoft);

@@ -42,7 +42,8 @@ QWidget* ContextParsePage::platformChip(const QString& label) {
   const design::DPalette pal = design::DQ::read(this);
   const bool on = state_->platform == label;
   auto* chip = new tipcase::Pill(
-      label, on ? kContextTeal : pal.sunken, on ? QColor(Qt::white) : pal.inkSoft,
+      label, on ? kContextTeal : pal.sunken,
+      on ? tipcase::TabChip::selectedLabel(kContextTeal) : pal.textRole(PaletteRole::InkSoft),
       [this, label] { state_->tapChip(label); }, 30);
   chip->setObjectName(on ? QStringLiteral("chipOn") : QStringLiteral("chip"));
   return chip;
@@ -154,7 +155,7 @@ QWidget* ContextDetailPage::bubble(const ChatMsg& message) {
   const bool mine = message.role == QLatin1String("user");
   // Answers (the greeting's key points among them) are written in light Markdown: "- " items
   // read as "· ", emphasis marks and heading marks go. The user's own words stay as typed.
-  auto* text = plainText(mine ? message.content : design::plainOf(message.content), ts(mine ? QColor(Qt::white) : QColor(), 14, 400, false, 0, 1.6),
+  auto* text = plainText(mine ? message.content : design::plainOf(message.content), ts(mine ? tipcase::TabChip::selectedLabel(kContextTeal) : QColor(), 14, 400, false, 0, 1.6),
                          mine ? std::nullopt : std::optional<PaletteRole>(PaletteRole::Ink));
   auto* b = new RoundedBox(text, mine ? std::optional<QColor>(kContextTeal) : std::nullopt, 18,
                            QMargins(14, 10, 14, 10));

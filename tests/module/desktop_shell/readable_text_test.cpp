@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "design/appearance_page.h"
 #include "design/appearance_service.h"
@@ -22,11 +23,22 @@
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
 #include "desktop/widgets/pages/page_kit.h"
+#include "design/paper_text.h"
 #include "features/diary/diary_records.h"
 #include "features/diary/diary_views.h"
+#include "features/feature/community/community_pages.h"
+#include "features/feature/harbour/letter_form_pages.h"
+#include "features/feature/info/info_pages.h"
+#include "features/me/me_page.h"
+#include "features/member/member_pages.h"
+#include "features/member/profile_edit_page.h"
+#include "features/reflection/context_pages.h"
 #include "features/todo/todo_views.h"
 #include "widgets/account_views.h"
+#include "widgets/rich_html.h"
 #include "widgets/tipcase_views.h"
+
+#include <functional>
 
 namespace {
 
@@ -309,6 +321,162 @@ TEST(ReadableText, TextOnAThemeGradientReadsOnBothEnds) {
                               Qt::white, {gold, halvo::design::mixColor(gold, secondary, 0.85)}),
                           gold),
             kBodyText);
+}
+
+// Texts the pages draw in a colour of their own, found on the built page by their words and read
+// in the colour they resolve to when painting, on the grounds they lie on: the theme colour as text
+// ("展开", "换绑", "编辑"; the raw theme colour read 2:1 in dark with 靛蓝), a fixed colour on its
+// wash ("退出登录"), a post's own colour, and white on a fixed fill (the teal bubble of the user's
+// question, 2.4:1). The poster's tags, drawn by the page, are read through the page's ink for them.
+TEST(ReadableText, PagesTextsInColoursOfTheirOwnReadOnTheirGrounds) {
+  using halvo::design::PaperText;
+  using Grounds = std::function<QList<QColor>(const DPalette&)>;
+  const auto accentGrounds = [](double tint) -> Grounds {
+    return [tint](const DPalette& pal) {
+      QList<QColor> grounds = halvo::design::accentTextGrounds(pal);
+      if (tint > 0) grounds << over(alpha(pal.accent, tint), pal.card) << over(alpha(pal.accent, tint), pal.page);
+      return grounds;
+    };
+  };
+  const auto washOf = [](const QColor& tone, double tint) -> Grounds {
+    return [tone, tint](const DPalette& pal) {
+      QList<QColor> grounds;
+      for (const QColor& g : halvo::design::textGrounds(pal)) grounds << over(alpha(tone, tint), g);
+      return grounds;
+    };
+  };
+  struct Case {
+    const char* text;
+    std::function<QWidget*(QWidget*)> build;
+    Grounds grounds;
+  };
+  const auto u = [](const char* t) { return QString::fromUtf8(t); };
+  const QList<Case> cases{
+      {"展开",
+       [&](QWidget* host) {
+         auto* page = new halvo::feature::CommunityPage(host);
+         page->state()->posts = {{QStringLiteral("1"), u("一"), u("一"), u("正文"), {}, false},
+                                 {QStringLiteral("2"), u("二"), u("二"), u("正文"), {}, false}};
+         page->state()->expandedId = QStringLiteral("1");
+         page->state()->loading = false;
+         return page;
+       },
+       accentGrounds(0)},
+      {"换绑",
+       [&](QWidget* host) {
+         auto* page = new halvo::member::ProfileEditPage(host);
+         page->state()->loading = false;
+         page->state()->boundEmail = u("a@example.com");
+         return page;
+       },
+       accentGrounds(0)},
+      {"编辑", [](QWidget* host) { return new halvo::me::MePage(host); }, accentGrounds(0x1F / 255.0)},
+      {"退出登录", [](QWidget* host) { return new halvo::me::MePage(host); },
+       washOf(halvo::design::kit::red, 0x14 / 255.0)},
+      {"查看用户协议与社区规范", [](QWidget* host) { return new halvo::member::ReportPage(host); },
+       accentGrounds(0)},
+      {"共建反馈",
+       [&](QWidget* host) {
+         auto* page = new halvo::member::FeedbackPage(host);
+         page->state()->choose(u("co"));
+         return page;
+       },
+       accentGrounds(0.12)},
+      {"第一步具体怎么做？",
+       [&](QWidget* host) {
+         auto* page = new halvo::reflection::ContextDetailPage(QStringLiteral("c1"), host);
+         page->state()->loading = false;
+         page->state()->title = u("分析");
+         page->state()->messages = {{QStringLiteral("user"), u("第一步具体怎么做？")}};
+         return page;
+       },
+       [](const DPalette&) { return QList<QColor>{halvo::reflection::kContextTeal}; }},
+      {"写信的人定的颜色",
+       [&](QWidget* host) {
+         return new halvo::design::RichHtmlView(u("<p style=\"color:#3A7F9A\">写信的人定的颜色</p>"),
+                                                std::nullopt, host);
+       },
+       [](const DPalette& pal) { return halvo::design::textGrounds(pal); }},
+  };
+  for (const QColor& theme : {QColor(0xD9, 0xA4, 0x41), QColor(0x3E, 0x5C, 0x86), QColor(0x45, 0xB5, 0xA3)}) {
+    for (const bool dark : {false, true}) {
+      const DPalette pal(dark, theme);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + ", theme " + halvo::design::colorToHex(theme).toStdString() +
+                     (dark ? " dark" : " light"));
+        QWidget host;
+        new halvo::design::DQ(pal, &host);
+        QWidget* view = c.build(&host);
+        if (auto* page = qobject_cast<halvo::tipcase::LetterPage*>(view)) page->refresh();
+        const PaperText* text = nullptr;
+        for (const PaperText* t : view->findChildren<PaperText*>())
+          if (t->text() == QString::fromUtf8(c.text)) text = t;
+        ASSERT_NE(text, nullptr) << "not on the page";
+        const QColor ink = text->currentColour();
+        for (const QColor& ground : c.grounds(pal))
+          EXPECT_GE(contrastRatio(ink, ground), halvo::design::textRatio(text->style().font()))
+              << halvo::design::colorToHex(ink).toStdString() << " on "
+              << halvo::design::colorToHex(ground).toStdString();
+      }
+      for (const QColor& ground : halvo::design::textGrounds(pal))
+        EXPECT_GE(contrastRatio(halvo::feature::PosterPage::tagInk(pal), ground), kBodyText) << "poster tag";
+    }
+  }
+}
+
+// Labels painted on a pill (the platform chosen on the teal, 重新读取 on the theme colour, 复制 on
+// its tint), read on the pill as drawn: the pixel standing out most from the pill's own fill is
+// the label's core.
+TEST(ReadableText, PillLabelsReadOnThePillAsDrawn) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(QWidget*)> build;
+  };
+  const auto u = [](const char* t) { return QString::fromUtf8(t); };
+  const QList<Case> cases{
+      {"chipOn",
+       [&](QWidget* host) {
+         auto* page = new halvo::reflection::ContextParsePage(host);
+         page->state()->platform = u("小红书");
+         return page;
+       }},
+      {"retryLoad",
+       [](QWidget* host) {
+         auto* page = new halvo::member::ProfileEditPage(host);
+         page->state()->loading = false;
+         page->state()->loadFailed = true;
+         return page;
+       }},
+      {"copyPill", [](QWidget* host) { return new halvo::feature::HarborPage(host); }},
+  };
+  for (const QColor& theme : {QColor(0xD9, 0xA4, 0x41), QColor(0x3E, 0x5C, 0x86)}) {
+    for (const bool dark : {false, true}) {
+      const DPalette pal(dark, theme);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", theme " + halvo::design::colorToHex(theme).toStdString() +
+                     (dark ? " dark" : " light"));
+        QWidget host;
+        new halvo::design::DQ(pal, &host);
+        auto* page = qobject_cast<halvo::tipcase::LetterPage*>(c.build(&host));
+        ASSERT_NE(page, nullptr);
+        (new QVBoxLayout(&host))->addWidget(page);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.resize(480, 1200);
+        host.show();
+        QCoreApplication::processEvents();
+        QWidget* pill = page->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(pill, nullptr);
+        QImage drawn(pill->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(pal.card);
+        pill->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QColor fill = drawn.pixelColor(drawn.width() / 2, 3);
+        double best = 1;
+        for (int y = 0; y < drawn.height(); ++y)
+          for (int x = 0; x < drawn.width(); ++x) best = std::max(best, contrastRatio(drawn.pixelColor(x, y), fill));
+        EXPECT_GE(best + 0.15, kBodyText) << "on " << halvo::design::colorToHex(fill).toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ QWidget* CommunityPage::row(const Post& post, bool first) {
                              PaletteRole::InkFaint, false));
   line->addLayout(texts, 1);
   line->addWidget(
-      plainText(open ? u("收起") : u("展开"), ts(design::DQ::read(this).accent, 12), std::nullopt, false), 0,
+      plainText(open ? u("收起") : u("展开"), ts(QColor(), 12), PaletteRole::Accent, false), 0,
       Qt::AlignTop);
   outer->addLayout(line);
   return tap;

@@ -129,9 +129,9 @@ void HarborPage::copyEmail() {
 }
 
 QList<QWidget*> HarborPage::extraBlocks() {
-  const QColor accent = design::DQ::read(this).accent;
+  const design::DPalette pal = design::DQ::read(this);
   auto* copy = new tipcase::Pill(
-      u("复制"), design::withAlpha(accent, QStringLiteral("1F")), accent, [this] { copyEmail(); }, 30);
+      u("复制"), design::withAlpha(pal.accent, QStringLiteral("1F")), pal.accentText, [this] { copyEmail(); }, 30);
   copy->setObjectName(QStringLiteral("copyPill"));
   auto* mailbox = plainText(QString::fromLatin1(kHarborMailbox), ts(QColor(), 14, 500), PaletteRole::Ink);
   mailbox->setObjectName(QStringLiteral("mailbox"));

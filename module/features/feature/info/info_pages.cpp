@@ -9,9 +9,11 @@
 
 #include "app/app_ui.h"
 #include "core/utf8.h"
+#include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/page_title.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "design/wax_seals.h"
 #include "features/feature/info/feature_links.h"
@@ -42,7 +44,7 @@ design::PaperScaffoldOptions scaffoldOf(const QString& title, const QString& sub
 // A pill outlined in the tone at 40 %, with small spaced text in the tone.
 class TagPill : public QWidget {
 public:
-  TagPill(const QString& text, const QColor& tone) : text_(text), tone_(tone) {
+  explicit TagPill(const QString& text) : text_(text) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
   QSize sizeHint() const override {
@@ -55,18 +57,17 @@ protected:
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(design::withAlpha(tone_, QStringLiteral("66")), 1));
+    p.setPen(QPen(design::withAlpha(kPosterTone, QStringLiteral("66")), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    p.setPen(tone_);
+    p.setPen(PosterPage::tagInk(design::DQ::read(this)));
     p.setFont(style().font());
     p.drawText(rect(), Qt::AlignCenter, text_);
   }
 
 private:
-  design::TextStyle style() const { return ts(tone_, 10, 500, false, 0.8); }
+  design::TextStyle style() const { return ts(kPosterTone, 10, 500, false, 0.8); }
   QString text_;
-  QColor tone_;
 };
 
 }  // namespace
@@ -125,6 +126,8 @@ void EmojiActivityPage::refresh() {
 
 // ---- Poster
 
+QColor PosterPage::tagInk(const design::DPalette& palette) { return design::toneText(palette, kPosterTone); }
+
 PosterPage::PosterPage(QWidget* parent) : ScaffoldPage(parent) {
   setObjectName(QStringLiteral("PosterPage"));
 }
@@ -141,7 +144,7 @@ void PosterPage::refresh() {
        plainText(u("不卷绩点 · 只攒交情 · 一起造船"), ts(QColor(), 13), PaletteRole::InkSoft)},
       8);
   QList<QWidget*> tags;
-  for (const char* t : {"校园搭子", "生活记录", "一起造船"}) tags << new TagPill(u(t), kPosterTone);
+  for (const char* t : {"校园搭子", "生活记录", "一起造船"}) tags << new TagPill(u(t));
   auto* tagFlow = new reflection::ChipFlow(tags, 8);
   auto* save = hRow({plainText(u("系统截图保存"), ts(QColor(), 12), PaletteRole::InkFaint, false), nullptr,
                      plainText(u("→"), ts(kPosterTone, 14, 600), std::nullopt, false)});

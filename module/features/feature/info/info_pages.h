@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "design/palette.h"
 #include "widgets/reflection_common.h"
 
 namespace halvo::feature {
@@ -36,6 +37,8 @@ class PosterPage : public reflection::ScaffoldPage {
 public:
   explicit PosterPage(QWidget* parent = nullptr);
   void refresh() override;
+  // The tags' text ("校园搭子"): the poster's violet, moved just far enough to read on the page.
+  static QColor tagInk(const design::DPalette& palette);
 };
 
 struct KnowledgeTopic {

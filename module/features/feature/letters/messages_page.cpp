@@ -52,7 +52,7 @@ public:
     l->setContentsMargins(16, 0, 16, 0);
     l->addWidget(new design::Kicker(u("社群动态"), accent));
     l->addStretch(1);
-    l->addWidget(plainText(u("›"), ts(accent, 16), std::nullopt, false));
+    l->addWidget(plainText(u("›"), ts(QColor(), 16), PaletteRole::Accent, false));
   }
 
 protected:
