@@ -1,6 +1,7 @@
 #include "design/brand_marks.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -28,8 +29,12 @@ QImage moduleAsset(const QString& assetPath) {
   // Read by the format its name says: a reader left to detect the format asks every image
   // plug-in whether it reads the picture, loading them all on the program's first picture (the
   // gate's brand mark, before its first frame); named, a PNG needs no plug-in and a JPEG only its
-  // own. A picture its name misnames is read as before.
+  // own. A picture its name misnames is read as before. One that is not there is not looked for
+  // again: a reader detecting the format loads every image plug-in before it finds nothing (the
+  // side column's product mark, which falls back to its drawn mark, did so on the main thread
+  // before the home's first frame, and the toolkit warned of a file not open on every start).
   const QString path = QStringLiteral(":/") + assetPath;
+  if (!QFile::exists(path)) return QImage();
   QImageReader reader(path, QFileInfo(assetPath).suffix().toLower().toLatin1());
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();

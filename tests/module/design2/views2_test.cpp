@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <cmath>
 #include <atomic>
 #include <map>
@@ -88,6 +92,56 @@ TEST_F(Views2Test, BrandMarkShowsTheIconOrAnAccentDisc) {
   EXPECT_FALSE(bare->hasPicture());
   EXPECT_TRUE(near(pixelAt(bare, QPoint(32, 32)), hexColor("#B0392E"), 3)) << "the accent disc";
   EXPECT_FALSE(near(pixelAt(bare, QPoint(32, 12)), hexColor("#B0392E"), 30)) << "half the mark's size";
+}
+
+// Whether an image plug-in of the toolkit is loaded into this process.
+bool imagePluginLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/imageformats/") != std::string::npos) return true;
+  return false;
+}
+
+// A module picture is read by the format its name says: a PNG loads no image plug-in, a JPEG
+// loads its own; one that is not there is null and loads none either (read again with the
+// format detected, every plug-in was loaded first: the side column's product mark did so on the
+// main thread before the home's first frame). Whether a plug-in is loaded shows only in a process
+// that has read no picture yet: the test runs the cases in a fresh process of this binary.
+TEST(ModuleAssets, ReadByTheirNamesWithoutLoadingImagePlugins) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HALVO_ASSETS_FRESH_PROCESS", "1", 1);
+    execl("/proc/self/exe", "assets_child", "--gtest_filter=ModuleAssets.InAFreshProcess",
+          static_cast<char*>(nullptr));
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the fresh process's output above";
+}
+
+// Run on its own by the test above, in a process of its own.
+TEST(ModuleAssets, InAFreshProcess) {
+  if (!getenv("HALVO_ASSETS_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  ASSERT_FALSE(imagePluginLoaded()) << "a picture was read before the cases";
+  const struct {
+    const char* asset;
+    bool found;
+    bool pluginAfter;
+  } cases[] = {
+      {"assets/images/none.png", false, false},
+      {"assets/images/missing.jpg", false, false},
+      {"assets/images/app_icon.png", true, false},
+      {"assets/images/p3.jpg", true, true},  // the JPEG plug-in: the check sees plug-ins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asset);
+    EXPECT_EQ(!moduleAsset(QString::fromLatin1(c.asset)).isNull(), c.found);
+    EXPECT_EQ(imagePluginLoaded(), c.pluginAfter);
+  }
 }
 
 TEST_F(Views2Test, UserAvatarShowsPackagedPictures) {
