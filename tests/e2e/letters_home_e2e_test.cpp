@@ -5,6 +5,7 @@
 // after a trip to the ball; one sent is not. The home's guided tour waits for the home when the
 // full window comes back on the letters page.
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "e2e/e2e_support.h"
@@ -135,6 +136,54 @@ TEST_F(LettersHomeEndToEnd, AskOnTheHomeWaitAndTheLetterArrives) {
   EXPECT_EQ(records[0].toObject().value(QStringLiteral("reflection_question")).toString(), question);
   pause(1500);
   keep(shot(w->rect), "e2e_home_4_arrived");
+}
+
+// The service fails the answers to the question asked back: the question shows again with the
+// answer the user gave it (an empty field looked as if it were lost). The user adds a few words
+// and sends again: the stand-in gets that question's answer once, as it reads now.
+TEST_F(LettersHomeEndToEnd, AnAnswerWhoseSendFailedShowsAgainAndIsSentOnce) {
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  const QString kAnswer = QStringLiteral("/life_system/tipcase/answer");
+  standinPost(QStringLiteral("/_standin/tipcase/script"),
+              QJsonObject{{QStringLiteral("polls_until_ready"), 2},
+                          {QStringLiteral("questions"),
+                           QJsonArray{QJsonObject{{QStringLiteral("question"), QStringLiteral("What did you try")},
+                                                  {QStringLiteral("purpose"), QString()}}}}});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/list")) > 0; }, 10000));
+  pause(800);
+  const std::optional<QPoint> ask = openAskBody(*w);
+  ASSERT_TRUE(ask) << "no ask body";
+  click(w->rect.topLeft() + fieldFor(*ask));
+  typeText(QStringLiteral("How do I keep a reading habit"));
+  click(w->rect.topLeft() + *ask);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/life_system/tipcase/ask")) == 1; }, 10000));
+
+  // The question asked back, on the letters page: its answer field above the gold "交给笺匣".
+  std::optional<QPoint> send;
+  ASSERT_TRUE(waitUntil([&] { return (send = glowButton(shot(w->rect))).has_value(); }, 15000))
+      << "no question card";
+  pause(600);
+  send = glowButton(shot(w->rect));
+  ASSERT_TRUE(send);
+  const QPoint field = w->rect.topLeft() + *send - QPoint(0, 80);
+  standinPost(QStringLiteral("/_standin/faults"), QJsonObject{{QStringLiteral("path"), kAnswer},
+                                                             {QStringLiteral("status"), 500}});
+  click(field);
+  typeText(QStringLiteral("Reading at night"));
+  click(w->rect.topLeft() + *send);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(kAnswer) == 1; }, 10000)) << "the answer was not sent";
+  pause(1200);
+  keep(shot(w->rect), "e2e_home_answer_failed");
+  click(field);
+  keyWith(XK_End, {XK_Control_L});
+  typeText(QStringLiteral(" and walking"));
+  click(w->rect.topLeft() + *send);
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(kAnswer) == 2; }, 10000)) << "the answer was not sent again";
+  const QJsonArray answers = fieldsSentTo(kAnswer)[1].value(QStringLiteral("answers")).toArray();
+  ASSERT_EQ(answers.size(), 1) << QJsonDocument(answers).toJson().toStdString();
+  EXPECT_EQ(answers[0].toObject().value(QStringLiteral("answer")).toString(),
+            QStringLiteral("Reading at night and walking"));
 }
 
 // The full window is built anew after a trip to the ball: a question typed on the home and not

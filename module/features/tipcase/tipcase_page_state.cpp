@@ -371,6 +371,7 @@ Task<> TipcasePageState::ask() {
       design::lightHaptic();
       askQs = questions;
       answers = QJsonArray();
+      lastAnswerInField = false;
       qIndex = 0;
       answerField->setText(QString());
       askMode = QString::fromUtf8("questions");
@@ -391,7 +392,10 @@ Task<> TipcasePageState::ask() {
 
 Task<> TipcasePageState::answerNext(bool skip) {
   const QString answer = answerField->text().trimmed();
-  if (!skip && !answer.isEmpty() && qIndex >= 0 && qIndex < askQs.size()) {
+  if (lastAnswerInField && !answers.isEmpty()) answers.removeLast();
+  lastAnswerInField = false;
+  const bool answered = !skip && !answer.isEmpty() && qIndex >= 0 && qIndex < askQs.size();
+  if (answered) {
     QJsonObject entry;
     entry.insert(QStringLiteral("question"), askQs.at(qIndex).question);
     entry.insert(QStringLiteral("answer"), answer);
@@ -404,6 +408,7 @@ Task<> TipcasePageState::answerNext(bool skip) {
     emit changed();
     co_return;
   }
+  lastQuestionAnswered_ = answered;
   co_await submitAnswers();
 }
 
@@ -426,11 +431,18 @@ Task<> TipcasePageState::submitAnswers() {
     if (hooks_.lettersChanged) hooks_.lettersChanged();
     askQs.clear();
     answers = QJsonArray();
+    lastAnswerInField = false;
     qIndex = 0;
     co_await startGenerating(requestId);
   } catch (const std::exception& e) {
     if (!self) co_return;
     askMode = QString::fromUtf8("questions");
+    // The last question shows again with the answer the user gave it, not an empty field that
+    // looks as if the answer were lost (and would be typed, and sent, twice).
+    if (lastQuestionAnswered_ && !answers.isEmpty() && answerField->text().trimmed().isEmpty()) {
+      answerField->setText(answers.last().toObject().value(QStringLiteral("answer")).toString());
+      lastAnswerInField = true;
+    }
     toast(errorText(e));
   }
   if (!self) co_return;
@@ -468,6 +480,7 @@ Task<> TipcasePageState::continueQuestions(QString requestId) {
     currentRequestId = requestId;
     askQs = questions;
     answers = QJsonArray();
+    lastAnswerInField = false;
     qIndex = 0;
     answerField->setText(QString());
     askMode = questions.isEmpty() ? QString() : QString::fromUtf8("questions");

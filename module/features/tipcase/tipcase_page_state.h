@@ -86,6 +86,10 @@ public:
   QList<AskQ> askQs;
   int qIndex = 0;
   QJsonArray answers;
+  // After a failed send the last question shows again with its answer in the field; that answer
+  // is still the last of `answers` and is taken back from there when the question is answered
+  // again, so it is never sent twice.
+  bool lastAnswerInField = false;
   QString currentRequestId;
   design::TextController* questionField;
   design::TextController* answerField;
@@ -159,6 +163,7 @@ private:
 
   Hooks hooks_;
   Clock* clock_;
+  bool lastQuestionAnswered_ = false;  // the send under way carries an answer to the last question
   std::unique_ptr<PeriodicTimer> ticker_;
   std::unique_ptr<PeriodicTimer> pollTimer_;
   std::map<QString, int> polls_;

@@ -141,6 +141,40 @@ TEST_F(TipcaseStateTest, AnswersAreSentAndAFailedSendReturnsToTheQuestions) {
   EXPECT_EQ(state->answers.size(), 2);  // kept for the next try
   EXPECT_EQ(pageToasts.last(), u("服务忙"));
   EXPECT_FALSE(state->busy);
+  // The last question shows again with its answer, not an empty field; the next try sends
+  // each answer once, the last one as it reads now (left as it was, changed, or skipped).
+  EXPECT_EQ(state->qIndex, 1);
+  EXPECT_EQ(state->answerField->text(), u("A2"));
+  struct Retry {
+    const char* field;
+    bool skip;
+    QStringList sent;
+  };
+  const Retry retries[] = {
+      {"A2", false, {u("A1"), u("A2")}},
+      {"A2 再想想", false, {u("A1"), u("A2 再想想")}},
+      {"A2", true, {u("A1")}},
+  };
+  for (const Retry& r : retries) {
+    state->answerField->setText(u(r.field));
+    run(state->answerNext(r.skip));
+    QStringList got;
+    for (const QJsonValue& a : bodiesTo(kAnswer).back().value("answers").toArray())
+      got << a.toObject().value("answer").toString();
+    EXPECT_EQ(got, r.sent) << r.field;
+    EXPECT_EQ(state->askMode, u("questions"));
+    EXPECT_EQ(state->answerField->text(), r.skip ? QString() : u(r.field)) << r.field;
+  }
+  // A try that goes through sends each answer once.
+  state->answerField->setText(u("A2"));
+  run(state->answerNext());  // fails: "A2" back in the field
+  answer(kAnswer, R"({"code":0,"data":{}})");
+  run(state->answerNext());
+  QStringList got;
+  for (const QJsonValue& a : bodiesTo(kAnswer).back().value("answers").toArray())
+    got << a.toObject().value("answer").toString();
+  EXPECT_EQ(got, QStringList({u("A1"), u("A2")}));
+  EXPECT_TRUE(state->answers.isEmpty());
 }
 
 TEST_F(TipcaseStateTest, PollScheduleAndLimit) {
