@@ -25,7 +25,7 @@ namespace halvo::design {
 QList<AmbientPainter::Blob> AmbientPainter::blobs(const QSizeF& size) const {
   const double W = size.width(), H = size.height();
   if (W <= 0 || H <= 0) return {};
-  const double k = dark ? 1.5 : 1.0;
+  const double k = dark ? kDarkGain : 1.0;
   const double th = t * 2 * std::numbers::pi;
   const double s = 0.05 * std::sin(th), q = 0.05 * std::cos(th);
   const double th2 = th + 1.7;
@@ -35,7 +35,7 @@ QList<AmbientPainter::Blob> AmbientPainter::blobs(const QSizeF& size) const {
     double a;
   };
   const Spec specs[] = {
-      {0.1 + s, 0.3 + q, 0.52, colourA, 0.18},
+      {0.1 + s, 0.3 + q, 0.52, colourA, kFirstAlpha},
       {0.9 - q, 0.2 + s, 0.46, colourB, 0.11},
       {0.56 + 0.06 * std::sin(th2), 0.94 - 0.05 * std::cos(th2), 0.58, colourA, 0.10},
   };

@@ -29,6 +29,8 @@
 namespace halvo::design {
 
 struct AmbientPainter {
+  static constexpr double kFirstAlpha = 0.18;
+  static constexpr double kDarkGain = 1.5;
   double t = 0;
   bool dark = false;
   QColor colourA;
@@ -40,6 +42,8 @@ struct AmbientPainter {
     QColor colour;  // at the centre; it fades to alpha 0 at the rim
   };
   QList<Blob> blobs(const QSizeF& size) const;
+  // The alpha of the strongest blob's colour at its centre (the first, in colourA).
+  static double strongestAlpha(bool dark) { return kFirstAlpha * (dark ? kDarkGain : 1.0); }
   void paint(QPainter& p, const QSizeF& size) const;
   bool shouldRepaint(const AmbientPainter& old) const {
     return t != old.t || dark != old.dark || colourA != old.colourA || colourB != old.colourB;

@@ -1,4 +1,5 @@
 #include "design/palette.h"
+#include "design/ambient_background.h"
 #include "design/readable_ink.h"
 
 #include <QHashFunctions>
@@ -62,9 +63,15 @@ QColor DPalette::textRole(PaletteRole r) const {
 }
 
 QList<QColor> textGrounds(const DPalette& p) {
+  // A see-through page (the full window's pages show its backdrop) is not a ground of its own: read
+  // as a colour it is black. What shows through is the window's backdrop: the page colour of the
+  // appearance under the backdrop's glow, stronger than the paper pages' aura where it is strongest.
+  const bool seeThrough = p.page.alpha() < 255;
+  const QColor page = seeThrough ? DPalette(p.dark, p.accent).page : p.page;
   QColor glow = p.accent;
-  glow.setAlphaF(p.dark ? 0x2E / 255.0f : 0x24 / 255.0f);
-  return {p.page, p.card, p.sunken, over(glow, p.page)};
+  glow.setAlphaF(static_cast<float>(seeThrough ? AmbientPainter::strongestAlpha(p.dark)
+                                               : (p.dark ? 0x2E / 255.0 : 0x24 / 255.0)));
+  return {page, p.card, p.sunken, over(glow, page)};
 }
 
 double textRatio(const QFont& font) {
@@ -76,24 +83,25 @@ QColor toneText(const DPalette& palette, const QColor& tone, double tint, double
   // Views ask at every paint, a list of chips many times a frame: the few tones of a palette are
   // worked out once each.
   struct Key {
-    bool dark;
+    bool dark, seeThrough;
     QRgb accent, tone;
     double tint, ratio;
     bool operator==(const Key& o) const {
-      return dark == o.dark && accent == o.accent && tone == o.tone && tint == o.tint && ratio == o.ratio;
+      return dark == o.dark && seeThrough == o.seeThrough && accent == o.accent && tone == o.tone && tint == o.tint && ratio == o.ratio;
     }
   };
   struct KeyHash {
-    size_t operator()(const Key& k) const { return qHashMulti(0, k.dark, k.accent, k.tone, k.tint, k.ratio); }
+    size_t operator()(const Key& k) const { return qHashMulti(0, k.dark, k.seeThrough, k.accent, k.tone, k.tint, k.ratio); }
   };
   static thread_local std::unordered_map<Key, QColor, KeyHash> worked;
-  const Key key{palette.dark, palette.accent.rgba(), tone.rgba(), tint, ratio};
+  const Key key{palette.dark, palette.page.alpha() < 255, palette.accent.rgba(), tone.rgba(), tint, ratio};
   if (const auto it = worked.find(key); it != worked.end()) return it->second;
   // A translucent tone (a hint's faded white) as it shows on the page, then moved from there.
-  QColor text = tone.alpha() < 255 ? over(tone, palette.page) : tone;
+  const QList<QColor> grounds = textGrounds(palette);
+  QColor text = tone.alpha() < 255 ? over(tone, grounds.front()) : tone;
   QColor wash = tone;
   wash.setAlphaF(static_cast<float>(std::clamp(tint, 0.0, 1.0)));
-  for (const QColor& ground : textGrounds(palette))
+  for (const QColor& ground : grounds)
     text = readableOn(text, tint > 0 ? over(wash, ground) : ground, ratio);
   if (worked.size() > 256) worked.clear();
   worked.emplace(key, text);

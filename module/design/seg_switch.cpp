@@ -101,9 +101,9 @@ QList<QColor> SegSwitch::labelGrounds(const DPalette& pal, bool selected) {
 }
 
 QColor SegSwitch::labelInk(const DPalette& pal, bool selected) {
-  QColor ink = pal.textRole(selected ? PaletteRole::Ink : PaletteRole::InkSoft);
-  for (const QColor& ground : labelGrounds(pal, selected)) ink = readableOn(ink, ground);
-  return ink;
+  // On every ground at once: moved one ground at a time, a mid-tone ground (the thumb over the full
+  // window's glow) turned white that read there toward black, which did not.
+  return readableOnAll(pal.textRole(selected ? PaletteRole::Ink : PaletteRole::InkSoft), labelGrounds(pal, selected));
 }
 
 void SegSwitch::paintEvent(QPaintEvent*) {

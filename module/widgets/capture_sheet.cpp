@@ -71,14 +71,15 @@ protected:
   }
 };
 
-QWidget* textLink(const QString& text, const QColor& colour, double size, std::function<void()> onTap,
+QWidget* textLink(const QString& text, design::PaletteRole role, double size, std::function<void()> onTap,
                   const char* name) {
   auto* tap = new tipcase::Tappable(std::move(onTap));
   tap->setObjectName(QLatin1String(name));
   tap->setCursor(Qt::PointingHandCursor);
   auto* l = new QHBoxLayout(tap);
   l->setContentsMargins(8, 6, 8, 6);
-  l->addWidget(plainText(text, ts(colour, size, 500), std::nullopt, false));
+  // A palette role, resolved as text when painting: the sheet's palette at that time, read on it.
+  l->addWidget(plainText(text, ts(QColor(), size, 500), role, false));
   return tap;
 }
 
@@ -139,7 +140,7 @@ void ScreenCaptureSheet::build() {
   status_ = plainText(QString(), ts(QColor(), 13, 500), design::PaletteRole::InkStrong, false);
   auto* label = tipcase::vColumn({new design::Kicker(u("禾沃笺匣 · 手记"), pal.accent), status_}, 4);
   auto* close = textLink(
-      u("✕"), pal.inkSoft, 15, [this] { state_->discard(); }, "closeSheet");
+      u("✕"), design::PaletteRole::InkSoft, 15, [this] { state_->discard(); }, "closeSheet");
   auto* header =
       tipcase::hRow({new diary::ShotThumb(diary::thumbnailOf(state_->imagePath, QSize(44, 44)), 44, 8), label,
                      nullptr, close},
@@ -160,7 +161,7 @@ void ScreenCaptureSheet::build() {
        nullptr},
       10));
   wl->addWidget(textLink(
-                    u("先放着"), pal.inkSoft, 13, [this] { state_->discard(); }, "putAside"),
+                    u("先放着"), design::PaletteRole::InkSoft, 13, [this] { state_->discard(); }, "putAside"),
                 0, Qt::AlignHCenter);
   cardLayout_->addWidget(waiting_);
 
@@ -172,7 +173,7 @@ void ScreenCaptureSheet::build() {
   failText_ = plainText(QString(), ts(QColor(), 12, 400, false, 0, 1.5), design::PaletteRole::InkSoft);
   failRow_ = tipcase::hRow({new InfoMark, failText_,
                             textLink(
-                                u("再认一次"), pal.accent, 12, [this] { state_->retry(); }, "retry")},
+                                u("再认一次"), design::PaletteRole::Accent, 12, [this] { state_->retry(); }, "retry")},
                            8);
   static_cast<QHBoxLayout*>(failRow_->layout())->setStretch(1, 1);
   el->addWidget(failRow_);
@@ -197,7 +198,7 @@ void ScreenCaptureSheet::build() {
   buttonHost_->setContentsMargins(0, 4, 0, 0);
   el->addLayout(buttonHost_);
   el->addWidget(textLink(
-                    u("先放着"), pal.inkSoft, 13, [this] { state_->discard(); }, "putAside"),
+                    u("先放着"), design::PaletteRole::InkSoft, 13, [this] { state_->discard(); }, "putAside"),
                 0, Qt::AlignHCenter);
   cardLayout_->addWidget(editing_);
 }

@@ -13,6 +13,7 @@
 #include "core/provider.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "design/ui_scale.h"
 #include "services/auth_service.h"
@@ -225,6 +226,14 @@ Pill::Pill(const QString& label, const QColor& fill, const QColor& ink, std::fun
   setFixedHeight(int(height));
 }
 
+QColor Pill::labelInk(const design::DPalette& palette, const QColor& fill, const QColor& ink, double ratio) {
+  // The pill's ground under its label: its own fill over whatever text lies on in the palette's
+  // views (only the fill where that is opaque, only those grounds where the pill is outlined).
+  QList<QColor> grounds = design::textGrounds(palette);
+  for (QColor& g : grounds) g = design::over(fill, g);
+  return design::readableOnAll(ink.alpha() < 255 ? design::over(ink, palette.page) : ink, grounds, ratio);
+}
+
 void Pill::setColours(const QColor& fill, const QColor& ink) {
   fill_ = fill;
   ink_ = ink;
@@ -240,18 +249,20 @@ void Pill::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor ink = ink_;
-  if (!isEnabled()) ink.setAlphaF(0.45f);
+  QColor outline = ink_;
+  if (!isEnabled()) outline.setAlphaF(0.45f);
   if (fill_.alpha() > 0) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill_);
   } else {
-    p.setPen(QPen(ink, 1));
+    p.setPen(QPen(outline, 1));
     p.setBrush(Qt::NoBrush);
   }
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  const QFont font = design::ts(ink_, 13, 500).font();
+  QColor ink = labelInk(design::DQ::of(this), fill_, ink_, design::textRatio(font));
+  if (!isEnabled()) ink.setAlphaF(0.45f);
   p.setPen(ink);
-  const QFont font = design::ts(ink, 13, 500).font();
   p.setFont(font);
   // Narrower than its label (a long option on a line of its own): the label ends in "…".
   const QString shown = QFontMetricsF(font).elidedText(label_, Qt::ElideRight, std::max(0.0, r.width() - 24));

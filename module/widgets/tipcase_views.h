@@ -137,6 +137,10 @@ public:
   void setColours(const QColor& fill, const QColor& ink);
   QString label() const { return label_; }
   QSize sizeHint() const override;
+  // The label's colour as drawn: `ink` where it reads at `ratio` on the pill's fill over every
+  // ground text lies on in `palette` (textGrounds), else moved toward white or black just far
+  // enough that it does. An outlined pill keeps `ink` for its outline.
+  static QColor labelInk(const design::DPalette& palette, const QColor& fill, const QColor& ink, double ratio = 4.5);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -241,7 +241,7 @@ protected:
     const int w = QFontMetrics(f).horizontalAdvance(label) + 16;
     const QRectF chip(width() - w - 8, height() - 30, w, 22);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 130));
+    p.setBrush(ScreenDiaryPanel::pictureChipFill());
     p.drawRoundedRect(chip, 11, 11);
     p.setPen(Qt::white);
     p.drawText(chip, Qt::AlignCenter, label);
@@ -257,6 +257,11 @@ private:
 };
 
 // ---- Static helpers ----
+
+QColor ScreenDiaryPanel::pictureChipFill() {
+  // Black at 0.55 over white is #737373, on which white reads at 4.7:1.
+  return QColor(0, 0, 0, 140);
+}
 
 QStringList ScreenDiaryPanel::splitTags(const QString& text) {
   if (text.trimmed().isEmpty()) return {};

@@ -41,6 +41,9 @@ public:
   static int thumbnailDecodes();
   // "刚刚", "N 分钟前", "N 小时前" or "N 天前" for the whole seconds from `created` to `now`.
   static QString ago(const QDateTime& created, const QDateTime& now);
+  // The shade under the white 看大图 / 收起 on the screenshot: dark enough that white reads on it
+  // at 4.5:1 over any picture, a white one included.
+  static QColor pictureChipFill();
   // The report dialog; completes with the reason given (trimmed), none when cancelled.
   static Task<std::optional<QString>> askBadParseReason(QWidget* over);
 

@@ -16,6 +16,7 @@
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "features/diary/diary_views.h"
 
@@ -38,7 +39,7 @@ protected:
     p.setPen(Qt::NoPen);
     p.setBrush(design::withAlpha(tone_, QStringLiteral("24")));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
-    p.setPen(tone_);
+    p.setPen(design::toneText(design::DQ::of(this), tone_, 0x24 / 255.0));
     p.setFont(ts(QColor(), 12, 600).font());
     p.drawText(rect(), Qt::AlignCenter, letter_);
   }
@@ -231,7 +232,7 @@ QWidget* FoldersPage::diaryCard() {
       more->setObjectName(QStringLiteral("moreLine"));
       auto* ml = new QHBoxLayout(more);
       ml->setContentsMargins(0, 8, 0, 4);
-      auto* t = plainText(state_->moreLine(), ts(kDiaryTone, 12.5, 500), std::nullopt, false);
+      auto* t = tipcase::tonedText(state_->moreLine(), ts(kDiaryTone, 12.5, 500), false);
       ml->addWidget(t, 0, Qt::AlignHCenter);
       l->addWidget(more);
     }
@@ -313,8 +314,8 @@ QWidget* FoldersPage::diaryRow(const DiaryRow& row, bool indented) {
   if (row.aiCategory.isEmpty())
     meta << plainText(u("未分类"), ts(QColor(), 11), design::PaletteRole::InkFaint, false);
   else
-    meta << plainText(row.aiCategory, ts(kDiaryTone, 11), std::nullopt, false);
-  if (!row.folderId.isEmpty()) meta << plainText(u(" · 已归库"), ts(kFolderTone, 11), std::nullopt, false);
+    meta << tipcase::tonedText(row.aiCategory, ts(kDiaryTone, 11), false);
+  if (!row.folderId.isEmpty()) meta << tipcase::tonedText(u(" · 已归库"), ts(kFolderTone, 11), false);
   meta << nullptr;
   l->addWidget(tipcase::vColumn({title, tipcase::hRow(meta, 0)}, 2), 1);
   l->addWidget(plainText(u("›"), ts(QColor(), 16), design::PaletteRole::InkFaint, false));
@@ -357,7 +358,7 @@ QWidget* FoldersPage::folderRow(const Folder& folder) {
   del->setObjectName(QStringLiteral("folderDelete"));
   auto* dl = new QHBoxLayout(del);
   dl->setContentsMargins(6, 4, 0, 4);
-  dl->addWidget(plainText(u("删除"), ts(kDeleteRed, 12.5, 500), std::nullopt, false));
+  dl->addWidget(tipcase::tonedText(u("删除"), ts(kDeleteRed, 12.5, 500), false));
   l->addWidget(del);
   return w;
 }

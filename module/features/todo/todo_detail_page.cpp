@@ -249,16 +249,16 @@ void TodoDetailPage::refresh() {
   dynamic_->addWidget(ddlCard());
   QWidget* stepsCount = nullptr;
   if (!state_->ext.steps.isEmpty())
-    stepsCount = plainText(
+    stepsCount = tipcase::tonedText(
         QString::number(state_->ext.doneSteps()) + u("/") + QString::number(state_->ext.steps.size()),
-        ts(kTodoTone, 12), std::nullopt, false);
+        ts(kTodoTone, 12), false);
   dynamic_->addWidget(new AppSectionTitle(u("步骤"), stepsCount));
   diary::clearLayout(stepRows_);
   fillSteps();
   diary::clearLayout(focusSection_);
   focusSection_->addWidget(new AppSectionTitle(
-      u("专注"), plainText(u("已累计 ") + QString::number(state_->ext.focusMinutes) + u(" 分钟"),
-                           ts(kTodoTone, 12), std::nullopt, false)));
+      u("专注"), tipcase::tonedText(u("已累计 ") + QString::number(state_->ext.focusMinutes) + u(" 分钟"),
+                           ts(kTodoTone, 12), false)));
   focusSection_->addWidget(focusCard());
   scroll_->verticalScrollBar()->setValue(scrollValue);
 }
@@ -287,8 +287,8 @@ QWidget* TodoDetailPage::ddlCard() {
                                        ts(QColor(), 14, 500), design::PaletteRole::Ink, false));
   if (!ext.ddl.trimmed().isEmpty())
     texts->layout()->addWidget(
-        plainText(ext.ddlText(), overdue ? ts(kRedAccent, 11.5) : ts(QColor(), 11.5),
-                  overdue ? std::nullopt : std::optional(design::PaletteRole::InkFaint), false));
+        overdue ? tipcase::tonedText(ext.ddlText(), ts(kRedAccent, 11.5), false)
+                : plainText(ext.ddlText(), ts(QColor(), 11.5), design::PaletteRole::InkFaint, false));
   QWidget* trailing = nullptr;
   if (ext.hasDdl()) {
     auto* clear = new tipcase::Pill(
@@ -316,8 +316,8 @@ void TodoDetailPage::fillSteps() {
   QVBoxLayout* cl = stepRows_;
   if (const auto ratio = ext.stepRatio()) {
     auto* bar = new ThinProgress(*ratio, kTodoTone, QColor());
-    cl->addWidget(tipcase::hRow({bar, plainText(QString::number(std::lround(*ratio * 100)) + u("%"),
-                                                ts(kTodoTone, 12, 700), std::nullopt, false)},
+    cl->addWidget(tipcase::hRow({bar, tipcase::tonedText(QString::number(std::lround(*ratio * 100)) + u("%"),
+                                                ts(kTodoTone, 12, 700), false)},
                                 10));
     cl->addSpacing(10);
   }
@@ -353,7 +353,7 @@ QWidget* TodoDetailPage::focusCard() {
       QString::number(ext.focusMinutes) + u(" / ") + QString::number(ext.focusTarget) + u(" 分钟"),
       ts(QColor(), 13, 600), design::PaletteRole::Ink, false);
   top << nullptr;
-  top << plainText(QString::number(rounded) + u("%"), ts(kTodoTone, 13, 800), std::nullopt, false);
+  top << tipcase::tonedText(QString::number(rounded) + u("%"), ts(kTodoTone, 13, 800), false);
   cl->addWidget(tipcase::hRow(top, 4));
   cl->addSpacing(8);
   cl->addWidget(new design::BossTubeBar(percent, kTodoTone));

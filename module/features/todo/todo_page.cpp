@@ -66,7 +66,7 @@ TodoPage::TodoPage(QWidget* parent) : LetterPage(parent) {
   cardHeader_ = new QVBoxLayout;
   il->addLayout(cardHeader_);
   progress_ = new ThinProgress(0, kTodoTone, QColor());
-  percentText_ = plainText(u("0%"), ts(kTodoTone, 11, 600), std::nullopt, false);
+  percentText_ = tipcase::tonedText(u("0%"), ts(kTodoTone, 11, 600), false);
   il->addWidget(tipcase::hRow({progress_, percentText_}, 10));
   design::PaperFieldOptions fo;
   fo.hint = u("想做点什么？");

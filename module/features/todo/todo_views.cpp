@@ -142,9 +142,9 @@ QWidget* todoRow(const TodoItem& item, const TodoExt& ext, std::function<void()>
     QList<QWidget*> infos;
     int i = 0;
     if (!ext.ddl.isEmpty())
-      infos << tipcase::plainText(parts[i++], ts(kTodoTone, 10, 500), std::nullopt, false);
+      infos << tipcase::tonedText(parts[i++], ts(kTodoTone, 10, 500), false);
     if (!item.group.isEmpty())
-      infos << tipcase::plainText(parts[i++], ts(groupColour(item.group), 10), std::nullopt, false);
+      infos << tipcase::tonedText(parts[i++], ts(groupColour(item.group), 10), false);
     for (; i < parts.size(); ++i)
       infos << tipcase::plainText(parts[i], ts(QColor(), 10), design::PaletteRole::InkSoft, false);
     infos << nullptr;

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "design/ambient_background.h"
 #include "design/appearance_page.h"
 #include "design/appearance_service.h"
 #include "design/count_badge.h"
@@ -18,6 +19,7 @@
 #include "design/seg_switch.h"
 #include "desktop/panels/display_settings.h"
 #include "desktop/panels/panel_kit.h"
+#include "desktop/panels/screen_diary_panel.h"
 #include "desktop/panels/topic_panel.h"
 #include "desktop/panels/update_dialog.h"
 #include "desktop/shell/desktop_full_shell_state.h"
@@ -33,6 +35,7 @@
 #include "features/member/member_pages.h"
 #include "features/member/profile_edit_page.h"
 #include "features/reflection/context_pages.h"
+#include "features/todo/todo_records.h"
 #include "features/todo/todo_views.h"
 #include "widgets/account_views.h"
 #include "widgets/rich_html.h"
@@ -207,6 +210,31 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   pairs << Pair{"selected letter tab", halvo::tipcase::TabChip::selectedLabel(theme), theme};
   // The count badge's white number on its red.
   pairs << Pair{"count badge", Qt::white, halvo::design::CountBadge::fill()};
+  // Pills' labels (保存, 删除 and ✕ of a to-do, 回顾, 删除这篇手记, 从相册选一张记, 改两句存上): outlined in a
+  // kit colour or a faint ink, on a tint of their own colour, filled with the theme colour.
+  const struct {
+    QColor fill, ink;
+  } pills[] = {{Qt::transparent, halvo::todo::kTodoTone},
+               {Qt::transparent, halvo::todo::kRedAccent},
+               {Qt::transparent, pal.inkFaint},
+               {Qt::transparent, pal.inkSoft},
+               {alpha(halvo::diary::kDeleteRed, 0x14 / 255.0), halvo::diary::kDeleteRed},
+               {alpha(halvo::diary::kDiaryTone, 0x1F / 255.0), halvo::diary::kDiaryTone},
+               {alpha(theme, 0x14 / 255.0), theme},
+               {theme, Qt::white}};
+  for (const auto& pill : pills)
+    for (const QColor& ground : halvo::design::textGrounds(pal))
+      pairs << Pair{"pill label", halvo::tipcase::Pill::labelInk(pal, pill.fill, pill.ink), over(pill.fill, ground)};
+  // The full window's pages are see-through: what lies under their text is the window's backdrop, the
+  // page colour under its glow (a transparent page read as black moved the ledger's 本月结余 and its
+  // amounts toward white, 3.9:1 on the card).
+  const QColor backdrop[] = {pal.page, over(alpha(theme, halvo::design::AmbientPainter::strongestAlpha(dark)), pal.page)};
+  for (const QColor& tone : {QColor(0xC4, 0x6B, 0x84), QColor(0xE5, 0x73, 0x73), QColor(0x4C, 0xAF, 0x50)})
+    for (const QColor& ground : {backdrop[0], backdrop[1], pal.card})
+      pairs << Pair{"a fixed colour as text on a see-through page", halvo::design::toneText(seeThrough, tone), ground};
+  // The screenshot's 看大图 on its shade over the picture, the lightest and the darkest.
+  for (const QColor& picture : {QColor(Qt::white), QColor(Qt::black)})
+    pairs << Pair{"看大图 on a screenshot", Qt::white, over(halvo::desktop::ScreenDiaryPanel::pictureChipFill(), picture)};
   return pairs;
 }
 
@@ -474,6 +502,39 @@ TEST(ReadableText, PillLabelsReadOnThePillAsDrawn) {
         for (int y = 0; y < drawn.height(); ++y)
           for (int x = 0; x < drawn.width(); ++x) best = std::max(best, contrastRatio(drawn.pixelColor(x, y), fill));
         EXPECT_GE(best + 0.15, kBodyText) << "on " << halvo::design::colorToHex(fill).toStdString();
+      }
+    }
+  }
+}
+
+// The segment switch on a see-through page (the ledger's 全部 / 支出 / 收入 in the full window) lies on
+// the window's backdrop: its labels read on the track and the thumb over the page and over the
+// backdrop's glow where it is strongest, as well as any ink can there (a light theme colour's glow
+// in dark leaves the thumb a mid tone on which neither white nor black reaches 4.5:1). Moved one
+// ground at a time, the selected label was turned black on the glow, where white read (4.1:1).
+TEST(ReadableText, SegmentLabelsOnASeeThroughPageReadOnTheBackdrop) {
+  const auto worst = [](const QColor& text, const QList<QColor>& grounds) {
+    double least = 21;
+    for (const QColor& g : grounds) least = std::min(least, contrastRatio(text, g));
+    return least;
+  };
+  for (const QColor& theme : themeColours()) {
+    for (const bool dark : {false, true}) {
+      DPalette seeThrough(dark, theme);
+      const QColor page = seeThrough.page;
+      seeThrough.page = Qt::transparent;
+      const QColor glow = over(alpha(theme, halvo::design::AmbientPainter::strongestAlpha(dark)), page);
+      const QColor track = dark ? alpha(Qt::white, 0x24 / 255.0) : alpha(Qt::black, 0x09 / 255.0);
+      const QColor thumb = dark ? alpha(Qt::white, 0x2B / 255.0) : alpha(Qt::white, 0xCC / 255.0);
+      for (const bool selected : {false, true}) {
+        QList<QColor> grounds;
+        for (const QColor& backdrop : {page, glow})
+          grounds << (selected ? over(thumb, over(track, backdrop)) : over(track, backdrop));
+        const QColor ink = halvo::design::SegSwitch::labelInk(seeThrough, selected);
+        const double reachable = std::max(worst(Qt::white, grounds), worst(Qt::black, grounds));
+        EXPECT_GE(worst(ink, grounds) + 1e-9, std::min(kBodyText, reachable))
+            << (selected ? "selected " : "") << "label, theme " << halvo::design::colorToHex(theme).toStdString()
+            << (dark ? " dark" : " light") << ": " << halvo::design::colorToHex(ink).toStdString();
       }
     }
   }

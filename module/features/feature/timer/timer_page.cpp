@@ -173,7 +173,7 @@ void TimerPage::refresh() {
   time_->setText(s->timeText());
   time_->setStyle(ts(s->running ? design::kit::teal : QColor(), 56, 700, false, 1));
   if (s->running)
-    time_->clearRole();
+    time_->setTone(design::kit::teal);
   else
     time_->setRole(PaletteRole::InkStrong);
   static_cast<ElapsedBar*>(bar_.data())->setFraction(s->elapsedPercent() / 100.0);
