@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWidgetItem>
 
@@ -131,6 +132,7 @@ void LazyColumn::setRows(std::vector<Row> rows, const QString& styleKey) {
 
 void LazyColumn::setSource(std::unique_ptr<const Source> rows, const QString& styleKey) {
   const bool restyled = styleKey != styleKey_;
+  const bool hadRows = source_ != nullptr;
   styleKey_ = styleKey;
   const Source& next = *rows;
   const int n = next.count();
@@ -220,6 +222,7 @@ void LazyColumn::setSource(std::unique_ptr<const Source> rows, const QString& st
   built_ = std::move(built);
   tops_.assign(size_t(n) + 1, 0);
   topsFrom_ = 0;
+  if (!hadRows) endRows_ = n;
   place();
 }
 
@@ -419,14 +422,20 @@ void LazyColumn::placeOnce() {
     topsFrom_ = 0;
   }
   refreshTops();
+  watchBar();
   const int page = std::max(view.height(), kMinPage);
   // The row at the top of the screen stays where it is while rows above it find their heights;
   // when the column's end is on the screen (the reader went to the end), the end stays there
   // instead, whatever the last rows turn out to be.
   int anchor = -1;
   int anchorTop = 0;
-  const int end = tops_.back() - spacing_;
-  const bool atEnd = view.top() > 0 && view.bottom() + 1 >= end;
+  // Whether the screen shows the end is told from the column as laid out (its height: rows
+  // measured since wait for the next layout), and so is how far the end moves: from there to
+  // where the rows' tops put it, less what the screen already followed of it. The end is that of
+  // the rows laid out then: rows added below them since (more of a list loaded) move nothing.
+  const bool atEnd = view.top() > 0 && view.bottom() + 1 >= height();
+  const int end = height() + endFollowed_;
+  const auto endNow = [&] { return tops_[size_t(std::min(endRows_, count()))] - spacing_; };
   if (view.top() > 0 && !atEnd) {
     const auto [first, last] = rowsIn(view.top(), view.top());
     if (last >= first) {
@@ -437,7 +446,7 @@ void LazyColumn::placeOnce() {
   // How far the anchor row (or the end) has moved down the column: the screen will follow it by
   // as much.
   const auto followed = [&] {
-    if (atEnd) return tops_.back() - spacing_ - end;
+    if (atEnd) return endNow() - end;
     return anchor >= 0 ? tops_[size_t(anchor)] - anchorTop : 0;
   };
   // Rows found taller or shorter than counted move the rows after them: a few rounds settle it.
@@ -450,6 +459,7 @@ void LazyColumn::placeOnce() {
     refreshTops();
   }
   const int shift = followed();
+  if (atEnd) endFollowed_ += shift;
   const int keepTop = view.top() + shift - kKeepPages * page;
   const int keepBottom = view.bottom() + shift + kKeepPages * page;
   // Only the built rows are looked at: the rest has no widget to place or let go.
@@ -483,20 +493,32 @@ void LazyColumn::updateTotal() {
   updateGeometry();
 }
 
-void LazyColumn::scrollBy(int pixels) {
+void LazyColumn::watchBar() {
   QScrollBar* bar = verticalBar();
+  if (bar == bar_) return;
+  if (bar_) disconnect(bar_, nullptr, this, nullptr);
+  bar_ = bar;
+  pendingShift_ = 0;
   if (!bar) return;
-  if (bar != bar_) {
-    if (bar_) disconnect(bar_, nullptr, this, nullptr);
-    bar_ = bar;
+  connect(bar, &QScrollBar::rangeChanged, this, [this](int, int max) {
+    // The range changes before the value is held within it. A page laid out before the rows
+    // found their heights may end above the reader's place for a moment (rows measured since
+    // wait for the next layout): what the value loses to it is owed, as a shift is.
+    if (bar_->value() > max) pendingShift_ += bar_->value() - max;
     // Until the page has grown by what the rows did, the rest of a shift waits for the range.
-    connect(bar, &QScrollBar::rangeChanged, this, [this] {
-      if (pendingShift_ == 0) return;
-      const int rest = pendingShift_;
-      pendingShift_ = 0;
-      scrollBy(rest);
-    });
-  }
+    if (pendingShift_ == 0) return;
+    const int rest = pendingShift_;
+    pendingShift_ = 0;
+    scrollBy(rest);
+  });
+  // The reader moving the page settles what was owed: the page is where they put it.
+  connect(bar, &QScrollBar::actionTriggered, this, [this] { pendingShift_ = 0; });
+}
+
+void LazyColumn::scrollBy(int pixels) {
+  watchBar();
+  QScrollBar* bar = bar_;
+  if (!bar) return;
   // A shift still waiting for the range is owed as well: a placement meanwhile adds to it.
   const int target = bar->value() + pendingShift_ + pixels;
   const int reachable = std::clamp(target, bar->minimum(), bar->maximum());
@@ -523,6 +545,10 @@ bool LazyColumn::event(QEvent* event) {
 
 void LazyColumn::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (event->size().height() != event->oldSize().height()) {
+    endFollowed_ = 0;
+    endRows_ = count();
+  }
   place();
 }
 

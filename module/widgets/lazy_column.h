@@ -173,6 +173,8 @@ private:
   bool viewRect(QRect* view) const;
   QScrollBar* verticalBar() const;
   void scrollBy(int pixels);
+  // Follows the scroll area's bar the column lies in (its range's changes).
+  void watchBar();
   void watchAncestors();
   void updateTotal();
 
@@ -196,6 +198,10 @@ private:
   bool again_ = false;
   bool queued_ = false;
   int pendingShift_ = 0;
+  // How far the screen followed the column's end since its height last changed, and how many
+  // rows that end closes.
+  int endFollowed_ = 0;
+  int endRows_ = 0;
   Counts counts_;
   std::vector<QPointer<QWidget>> watched_;
   QPointer<QScrollBar> bar_;

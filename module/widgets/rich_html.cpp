@@ -510,12 +510,16 @@ protected:
 // The chunks of a long text, as its lazy column asks for them.
 class TextChunks : public LazyColumn::Source {
 public:
-  TextChunks(const QString& text, const TextStyle& style, bool themed, int kind)
-      : text_(text), style_(style), themed_(themed), kind_(kind), count_(RichLongText::chunksOf(text.size())) {}
+  TextChunks(const QString& text, const TextStyle& style, bool themed, int kind, int lastKind)
+      : text_(text), style_(style), themed_(themed), kind_(kind), lastKind_(lastKind),
+        count_(RichLongText::chunksOf(text.size())) {}
   int count() const override { return count_; }
   QString id(int index) const override { return QString::number(index); }
-  int kind(int) const override { return kind_; }
-  void kinds(int* out) const override { std::fill(out, out + count_, kind_); }
+  int kind(int index) const override { return index == count_ - 1 ? lastKind_ : kind_; }
+  void kinds(int* out) const override {
+    std::fill(out, out + count_, kind_);
+    if (count_ > 0) out[count_ - 1] = lastKind_;
+  }
   QWidget* build(int index) const override {
     const auto lines = RichLongText::chunk(text_, index);
     if (!lines) {
@@ -532,6 +536,7 @@ private:
   TextStyle style_;
   bool themed_;
   int kind_;
+  int lastKind_;
   int count_;
 };
 
@@ -574,11 +579,18 @@ RichLongText::RichLongText(const QString& text, const TextStyle& style, bool the
     : LazyColumn(0, parent), text_(text) {
   // Like a text, it takes no input: what it lies in does.
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  const QString kind = QStringLiteral("chunk");
-  const int k = kindOf(kind);
-  // Until a chunk is laid out, one counts as prose of its length: some 30 characters a line.
-  setEstimate(kind, int(std::ceil(kChunkChars / 30.0 * style.lineAdvance())));
-  setSource(std::make_unique<TextChunks>(text_, style, themed, k));
+  // Until a chunk is laid out, one counts as prose of its length (some 30 characters a line),
+  // then as the chunks laid out are. The last is shorter than the others: a kind of its own, so
+  // that neither counts as the other (the page would move by as much for each chunk not laid
+  // out when the reader reaches the end).
+  const auto estimate = [&](qsizetype chars) { return int(std::ceil(double(chars) / 30 * style.lineAdvance())); };
+  const QString chunk = QStringLiteral("chunk");
+  const QString last = QStringLiteral("last chunk");
+  const int k = kindOf(chunk);
+  const int lastKind = kindOf(last);
+  setEstimate(chunk, estimate(kChunkChars));
+  setEstimate(last, estimate(text_.size() - qsizetype(chunksOf(text_.size()) - 1) * kChunkChars));
+  setSource(std::make_unique<TextChunks>(text_, style, themed, k, lastKind));
 }
 
 RichHtmlView::RichHtmlView(const QString& html, std::optional<QColor> textColour, QWidget* parent)

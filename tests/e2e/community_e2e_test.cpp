@@ -1,10 +1,13 @@
 // The community pages on the real program against the stand-in: the points mall, where a double
 // click on an item's "兑换" and on the confirmation's "兑换" spends the points once and the page
 // shows the new balance; a post of 24 large photos unfolded in the list, which fetches and holds
-// the pictures near the screen only (the program's memory counted); and a region capture filed into the diary
+// the pictures near the screen only (the program's memory counted); a post of 99,000 short lines
+// unfolded and scrolled to its end at the cost of what shows (the window thread's clock); and a region capture filed into the diary
 // through the capture sheet of the screen diary page, after which the capture file is gone from the captures
 // folder. What happened is read from the stand-in's request log, its data and the private home's files.
 #include <cstdio>
+
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -333,6 +336,94 @@ TEST_F(CommunityEndToEnd, APostOfLargePicturesHoldsThoseNearTheScreen) {
       before, after, asked, kPictures);
   EXPECT_LE(asked, 6u) << "pictures far from the screen were fetched";
   EXPECT_LT(after - before, 40) << "the program grew from " << before << " to " << after << " MB";
+}
+
+// Until the window's picture has stayed the same for a while (a page built and drawn).
+QImage settled(const QRect& window) {
+  QImage last = shot(window);
+  for (int same = 0, turns = 0; same < 3 && turns < 60; ++turns) {
+    pause(300);
+    const QImage now = shot(window);
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// A post whose body is one paragraph of 99,000 short lines (about as long as a body may be),
+// unfolded in the list: the body is read on a worker and the window's thread lays out and draws
+// what is near the screen, not the body, so unfolding it costs a few clock ticks of that thread's
+// own time; scrolled a few steps and dragged to the end by the scroll bar, the body is drawn
+// there, its last line and the post's date included, each step a frame or two.
+TEST_F(CommunityEndToEnd, APostOfManyShortLinesUnfoldsAtTheCostOfWhatShows) {
+  QString content = QStringLiteral("<p>第一行\n");
+  for (int i = 0; i < 99000; ++i) content += QStringLiteral("x\n");
+  content += QStringLiteral("最后一行</p>");
+  standinPost(QStringLiteral("/_standin/community/post"),
+              {{QStringLiteral("title"), QStringLiteral("很多短行")},
+               {QStringLiteral("summary"), QStringLiteral("九万九千行")},
+               {QStringLiteral("content"), content}});
+
+  std::optional<Shown> w = startFocused();
+  ASSERT_TRUE(w);
+  const QPoint page = w->rect.topLeft();
+  const int listed = requestsTo(QStringLiteral("/community/posts"));
+  openModule(QStringLiteral("community"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/community/posts")) > listed; }, 10000))
+      << "the community page did not open\n"
+      << programLogs();
+  const QImage list = keep(settled(w->rect), "e2e_post_lines_1_list");
+
+  const qint64 before = windowThreadTicks(desk->processId());
+  ASSERT_GE(before, 0);
+  click(page + kNewPostTitle);
+  ASSERT_TRUE(waitUntil([&] { return changedShare(list, shot(w->rect)) > 0.02; }, 20000)) << "no body";
+  const QImage unfolded = keep(settled(w->rect), "e2e_post_lines_2_unfolded");
+  const qint64 unfolding = windowThreadTicks(desk->processId()) - before;
+
+  // A few steps of the wheel down, then to the page's end.
+  move(page + kNewPostTitle + QPoint(0, 200));
+  for (int i = 0; i < 6; ++i) {
+    click(page + kNewPostTitle + QPoint(0, 200), 5);
+    pause(100);
+  }
+  const QImage scrolled = keep(settled(w->rect), "e2e_post_lines_3_scrolled");
+  EXPECT_GT(changedShare(unfolded, scrolled), 0.01) << "the page did not scroll";
+  // The page's scroll bar's handle, a grey run at the window's right edge, dragged to the bottom.
+  const auto handle = [&](const QImage& image) -> std::optional<QPoint> {
+    const int x = image.width() - 16;
+    for (int y = 100; y < image.height() - 80; ++y)
+      if (qGray(image.pixel(x, y)) < 220 && qGray(image.pixel(x, y + 4)) < 220) return QPoint(x, y + 4);
+    return std::nullopt;
+  };
+  const std::optional<QPoint> grip = handle(scrolled);
+  ASSERT_TRUE(grip) << "no scroll bar";
+  const qint64 toEnd = windowThreadTicks(desk->processId());
+  press(page + *grip);
+  int steps = 0;
+  for (int y = grip->y(); y < w->rect.height(); y += 60, ++steps) {
+    move(page + QPoint(grip->x(), y));
+    pause(30);
+  }
+  release(page + QPoint(grip->x(), w->rect.height() - 1));
+  const QImage end = keep(settled(w->rect), "e2e_post_lines_4_end");
+  EXPECT_GT(changedShare(scrolled, end), 0.01) << "the page did not go to its end";
+  // At the end: the body's last line, the post's date under it and the next post's row, so the
+  // page's end is on the screen (dark ink in the lowest part of the card, which ends above the
+  // bottom bar).
+  int inked = 0;
+  for (int y = w->rect.height() - 200; y < w->rect.height() - 100; ++y)
+    for (int x = 250; x < 700; ++x) inked += qGray(end.pixel(x, y)) < 120;
+  EXPECT_GT(inked, 50) << "no text at the page's end";
+  const qint64 ending = windowThreadTicks(desk->processId()) - toEnd;
+
+  std::printf("the window's thread used %lld clock ticks (of %ld a second) to unfold the post, %lld to go "
+              "to its end in %d steps\n",
+              static_cast<long long>(unfolding), sysconf(_SC_CLK_TCK), static_cast<long long>(ending), steps);
+  // A tenth of a second: the page built again with the body's first screens.
+  EXPECT_LT(unfolding, sysconf(_SC_CLK_TCK) / 10) << "the window's thread was busy unfolding the post";
+  // A frame or two a step: the chunks of the body where the step lands.
+  EXPECT_LT(ending, steps * sysconf(_SC_CLK_TCK) / 50) << "the window's thread was busy going to the end";
 }
 
 }  // namespace

@@ -386,6 +386,15 @@ std::string describe(const std::vector<Shown>& windows) {
 
 // ---- Pixels ----
 
+qint64 windowThreadTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  // The fields after the command's closing parenthesis: state is the first, utime the 12th.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
 QImage shot(const QRect& r) {
   return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
 }

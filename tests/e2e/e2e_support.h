@@ -136,6 +136,12 @@ private:
   std::vector<WindowState> states_;
 };
 
+// ---- The program's processor time ----
+
+// The processor time the program's window thread (its main thread) has used, in clock ticks: its
+// own time, whatever the machine's load.
+qint64 windowThreadTicks(qint64 pid);
+
 // ---- Pixels ----
 
 QImage shot(const QRect& r);

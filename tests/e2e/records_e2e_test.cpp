@@ -395,16 +395,6 @@ TEST_F(RecordsEndToEnd, ADiaryNamingLocalPicturesOpensNoFile) {
   EXPECT_EQ(watch.seen(), QStringList()) << "the program opened a file the entry names";
 }
 
-// The processor time the program's window thread (its main thread) has used, in clock ticks.
-qint64 windowThreadTicks(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray line = stat.readAll();
-  // The fields after the command's closing parenthesis: state is the first, utime the 12th.
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
-}
-
 // A diary entry of 2,500 e-mail addresses (a pasted list): the real program opens it as the text
 // it is, no address made a link (nothing coloured in the body), and the window's thread spends a
 // bounded share of processor time on it, counted in clock ticks from /proc (its own time,

@@ -4,6 +4,8 @@
 #include "features/feature/community/community_state.h"
 #include "features/feature/letters/messages_state.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@
 #include "design/paper_text.h"
 #include "feature_fixture.h"
 #include "features/feature/community/community_pages.h"
+#include "design/paper_scaffold.h"
 #include "services/auth_service.h"
 #include "support/screenshot.h"
 #include "widgets/rich_html.h"
@@ -142,6 +145,59 @@ TEST_F(CommunityStateTest, HtmlBodiesShowTheirWordsNotTheirTags) {
   EXPECT_EQ(body->blocks()[1].kind, design::RichBlockKind::bullet);
   EXPECT_FALSE(texts().contains(u("<"))) << texts().toStdString();
   saveScreenshot(&root, "community_post_unfolded");
+}
+
+// A post of 99,000 short lines unfolded in the list, the page taken to its end (its scroll bar
+// dragged to the bottom): once the page settles the body's last line is on the screen, though
+// the body's chunks near the end were counted before they were laid out.
+TEST_F(CommunityStateTest, ALongPostUnfoldedAndTakenToTheEndShowsItsLastLine) {
+  QString html = u("<p>第一行\\n");
+  for (int i = 0; i < 99000; ++i) html += u("x\\n");
+  html += u("最后一行</p>");
+  answer(kPosts, R"({"code":0,"data":{"posts":[{"post_id":"1","title":"很多短行","content":")" +
+                     html.toStdString() + R"("}]}})");
+  AuthService auth(&storage, &api, &credentials, &clock);
+  QWidget root;
+  root.resize(720, 700);
+  new design::DQ(design::DPalette(false, QColor(0x7A, 0x99, 0x88)), &root);
+  Provider::on(&root)->provide<AuthService>(&auth);
+  auto* page = new CommunityPage;
+  auto* l = new QVBoxLayout(&root);
+  l->addWidget(page);
+  root.show();
+  QWidget* row = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (row = page->findChild<QWidget*>(QStringLiteral("postRow"))) != nullptr; }));
+  ASSERT_TRUE(spinUntil([&] { return row->isVisible(); }));
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+  design::RichLongText* text = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    text = page->findChild<design::RichLongText*>();
+    return text && text->isVisibleTo(page) && text->height() > 99000 * 15;
+  }));
+  auto* scaffold = page->findChild<design::PaperScaffold*>();
+  ASSERT_TRUE(scaffold && scaffold->scrollArea());
+  QScrollBar* bar = scaffold->scrollArea()->verticalScrollBar();
+  QWidget* viewport = scaffold->scrollArea()->viewport();
+  // The last chunk's text, where it is drawn.
+  const auto lastLine = [&]() -> design::PaperText* {
+    for (auto* t : text->findChildren<design::PaperText*>())
+      if (t->text().endsWith(u("最后一行")) && t->isVisibleTo(text)) return t;
+    return nullptr;
+  };
+  for (int step = 0; step <= 10; ++step) {
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->minimum() + (bar->maximum() - bar->minimum()) * step / 10);
+    QApplication::processEvents();
+  }
+  bar->setSliderDown(false);
+
+  EXPECT_TRUE(spinUntil([&] {
+    design::PaperText* t = lastLine();
+    if (!t) return false;
+    const int bottom = t->mapTo(viewport, QPoint(0, t->height())).y();
+    return bottom > 0 && bottom <= viewport->height();
+  })) << bar->value() << " of " << bar->maximum();
+  saveScreenshot(&root, "community_long_post_end");
 }
 
 TEST_F(CommunityStateTest, LoadKeepsOldPostsOnFailureAndUnfoldingMarksRead) {
