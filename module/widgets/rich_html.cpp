@@ -658,8 +658,12 @@ void RichHtmlView::rebuild() {
   QThreadPool::globalInstance()->start([self = QPointer<RichHtmlView>(this), generation, html = html_] {
     QList<RichHtmlBlock> blocks = RichHtml::parse(html);
     QList<RichHtmlBlock> shown = shownOf(blocks);
+    // Handed to the window's thread through the application (the view may be gone by then; so
+    // may the application, as the program ends).
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        app,
         [self, generation, blocks = std::move(blocks), shown = std::move(shown)]() mutable {
           if (!self || self->generation_ != generation) return;
           self->reading_ = false;
