@@ -25,7 +25,9 @@
 #include "design/field_drafts.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
+#include "design/box_shadow.h"
 #include "design/route_host.h"
+#include "design/surface.h"
 #include "features/todo/deadline_calendar.h"
 #include "features/todo/todo_records.h"
 #include "features/todo/todo_views.h"
@@ -210,9 +212,10 @@ void TodoDetailPage::placeFloating() {
   floating_->setGeometry(width() - hint.width() - 20, height() - hint.height() - 20, hint.width(),
                          hint.height());
   floating_->raise();
-  // While the button shows, the column ends above it: at no scroll position and no window size
-  // does it hide a row or a field of the column, or take their clicks.
-  const int band = floating_->isVisibleTo(this) ? hint.height() + 20 : 0;
+  // While the button shows, the column ends above it and its glow: at no scroll position and no
+  // window size does it hide a row or a field of the column, take their clicks or shade their text.
+  const int glow = int(std::ceil(design::shadowExtent(design::surfaceOf(floating_)->shadows()))) + 1;
+  const int band = floating_->isVisibleTo(this) ? hint.height() + 20 + glow : 0;
   QLayout* root = layout();
   const QMargins m = root->contentsMargins();
   if (m.bottom() != band) root->setContentsMargins(m.left(), m.top(), m.right(), band);

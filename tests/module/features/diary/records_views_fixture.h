@@ -45,9 +45,8 @@ QList<T*> visibleNamed(QWidget* root, const char* name) {
 // What of `area` the user would see or click under `cover`, a view floating over the page:
 // every innermost view of the scrolled content, cut to the part the viewport shows, and the
 // scroll bar; each as a line naming it and the rows it takes. Empty when nothing lies under it.
-inline QStringList shownUnder(QWidget* page, QScrollArea* area, QWidget* cover) {
+inline QStringList shownUnder(QWidget* page, QScrollArea* area, const QRect& over) {
   const auto onPage = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
-  const QRect over = onPage(cover);
   const QRect shown = onPage(area->viewport());
   QStringList out;
   for (QWidget* w : area->widget()->findChildren<QWidget*>()) {
@@ -64,6 +63,9 @@ inline QStringList shownUnder(QWidget* page, QScrollArea* area, QWidget* cover) 
   QScrollBar* bar = area->verticalScrollBar();
   if (bar->isVisibleTo(page) && onPage(bar).intersects(over)) out << QStringLiteral("the scroll bar");
   return out;
+}
+inline QStringList shownUnder(QWidget* page, QScrollArea* area, QWidget* cover) {
+  return shownUnder(page, area, QRect(cover->mapTo(page, QPoint(0, 0)), cover->size()));
 }
 
 class RecordsViewsFixture : public TipcaseFixture {

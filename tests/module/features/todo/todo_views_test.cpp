@@ -289,6 +289,15 @@ TEST_F(TodoViewsTest, NothingOfTheColumnLiesUnderTheFloatingSave) {
       settle();
       EXPECT_EQ(shownUnder(detail, detail->scrollArea(), detail->floatingSave()).join(u("; ")).toStdString(),
                 "");
+      // Nor under its glow, which shaded the text of a chip cut at the column's end (4.2:1).
+      const design::Surface* surface = design::surfaceOf(detail->floatingSave());
+      const QRect glow = surface->shadowArea();
+      ASSERT_FALSE(glow.isEmpty());
+      EXPECT_EQ(shownUnder(detail, detail->scrollArea(),
+                           QRect(surface->shadowHost()->mapTo(detail, glow.topLeft()), glow.size()))
+                    .join(u("; "))
+                    .toStdString(),
+                "");
     }
   }
   // Saved, the button goes and the column takes the page's height again.
