@@ -158,6 +158,55 @@ TEST_F(PanelsEndToEnd, ACaptureIsRecognisedEditedAndFiledFromTheScreenDiary) {
   if (const auto after = window(desk.get())) keep(shot(after->rect), "e2e_panels_5_filed");
 }
 
+// A slow recognition: the user writes their own words while the panel still says "正在看图…".
+// When the draft arrives they stay (the draft fills only what was left empty), and "存进日记"
+// files them.
+TEST_F(PanelsEndToEnd, WordsTypedWhileTheCaptureIsReadAreKeptAndFiled) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  QLabel page(QStringLiteral("<h1>River notes</h1><p style='color:#2a6f97'>Herons at the bend, noon.</p>"));
+  page.setStyleSheet(QStringLiteral("background:#fdf6e3; padding:40px; font-size:22px"));
+  page.setGeometry(60, 60, 700, 420);
+  page.show();
+  standinPost(QStringLiteral("/_standin/screenshot/script"),
+              QJsonObject{{QStringLiteral("polls_until_ready"), 3}});
+  pause(600);
+  keyWith(XK_s, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/screenshot/draft")) == 1; }, 15000))
+      << "the capture was not sent\n"
+      << programLogs();
+  page.hide();
+  pause(300);
+  w = window(desk.get());
+  ASSERT_TRUE(w);
+  // The draft is still being written: the user writes into the content field meanwhile.
+  const QString draftPath = QStringLiteral("/diary_v2/screenshot/draft/");
+  auto polls = [&] {
+    int n = 0;
+    for (const QString& line : read(requestLog()).split(QLatin1Char('\n')))
+      n += line.contains(QStringLiteral("\"path\":\"") + draftPath);
+    return n;
+  };
+  ASSERT_LT(polls(), 3) << "the draft was written before the user could type";
+  const QRect content(w->rect.width() / 20, w->rect.height() * 2 / 5, w->rect.width() * 9 / 10,
+                      w->rect.height() / 3);
+  click(w->rect.topLeft() + content.center());
+  const QString words = QStringLiteral("My own words about the herons");
+  typeText(words);
+  ASSERT_TRUE(waitUntil([&] { return polls() >= 3; }, 20000)) << "the draft was not polled";
+  pause(800);
+  keep(shot(w->rect), "e2e_panels_typed_while_read");
+  std::optional<QPoint> save;
+  ASSERT_TRUE(waitUntil([&] { return (save = mainButton(shot(w->rect))).has_value(); }, 10000))
+      << "no save button";
+  click(w->rect.topLeft() + *save);
+  ASSERT_TRUE(
+      waitUntil([&] { return requestsTo(QStringLiteral("/diary_v2/screenshot/confirm")) == 1; }, 10000))
+      << "the draft was not confirmed";
+  EXPECT_EQ(fieldsSentTo(QStringLiteral("/diary_v2/screenshot/confirm"))[0].value(QStringLiteral("content")).toString(),
+            words);
+}
+
 // The watch list's scan on the real program: "感知设置" on the home page → "重点观察" →
 // "找不到？去打开它，我来认"; another program comes to the front (a window of this test, announced
 // as the active one) and the list shows it under "刚认到的"; chosen and saved, it is stored.

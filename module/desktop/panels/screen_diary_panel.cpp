@@ -762,11 +762,21 @@ void ScreenDiaryPanel::closeAfterFrame() {
   });
 }
 
-void ScreenDiaryPanel::fill(const QString& title, const QString& content) {
+void ScreenDiaryPanel::fill(const std::optional<QString>& title, const std::optional<QString>& content) {
   filling_ = true;
-  title_->setText(title);
-  content_->setPlainText(content);
+  if (title) {
+    title_->setText(*title);
+    filledTitle_ = *title;
+  }
+  if (content) {
+    content_->setPlainText(*content);
+    filledContent_ = *content;
+  }
   filling_ = false;
+}
+
+bool ScreenDiaryPanel::typedOver(const QString& now, const QString& filled) {
+  return !now.trimmed().isEmpty() && now != filled;
 }
 
 void ScreenDiaryPanel::setNotice(const QString& text, bool error) {
@@ -840,11 +850,19 @@ Task<> ScreenDiaryPanel::runDraft(QPointer<ScreenDiaryPanel> self, bool manual) 
     self->imageUrl_ = result->firstImageUrl();
     self->ocrText_ = result->ocrText;
     if (result->hasText()) {
-      self->fill(result->title, result->content);
+      // What the user typed while the picture was read is theirs: the draft fills only the
+      // fields left empty or still holding an earlier draft, and adds its tags to theirs.
+      const bool titleTyped = self->typedOver(self->title_->text(), self->filledTitle_);
+      const bool contentTyped = self->typedOver(self->content_->toPlainText(), self->filledContent_);
+      self->fill(titleTyped ? std::optional<QString>() : result->title,
+                 contentTyped ? std::optional<QString>() : result->content);
       if (!result->mood.isEmpty()) self->mood_ = result->mood;
-      self->tags_ = splitTags(result->tags);
+      QStringList tags = splitTags(result->tags);
+      for (const QString& tag : std::as_const(self->tags_))
+        if (!tags.contains(tag)) tags << tag;
+      self->tags_ = tags;
       self->setNotice(u("认出来了，看一眼就能存"), false);
-      self->content_->setFocus();
+      if (!titleTyped && !contentTyped) self->content_->setFocus();
     } else if (result->failed()) {
       self->setNotice(u("这次没认出内容，自己写两句也一样存"), true);
     } else {

@@ -105,7 +105,10 @@ private:
   void renderList();
   void renderEditor();
   void restyle();
-  void fill(const QString& title, const QString& content);
+  // Puts text into the title and the content (those given), as the program's, not the user's.
+  void fill(const std::optional<QString>& title, const std::optional<QString>& content);
+  // `now` holds text the user typed: not blank and not what the last fill put there.
+  static bool typedOver(const QString& now, const QString& filled);
   void setNotice(const QString& text, bool error);
   void closeAfterFrame();
   void afterFrame(std::function<void(ScreenDiaryPanel*)> step);
@@ -139,6 +142,8 @@ private:
   // Which shot or item the editor shows; a recognition result for an earlier one is dropped.
   int shotToken_ = 0;
   bool filling_ = false;
+  QString filledTitle_;    // what the last fill put into the title
+  QString filledContent_;  // and into the content
   bool closeScheduled_ = false;
 
   // Views.

@@ -338,6 +338,45 @@ TEST_F(ScreenDiaryTest, AnEmptyQueueClosesAfterItsFrameAndEscapeLeavesTheQueue) 
   EXPECT_EQ(controller.pendingItems().size(), 1);
 }
 
+// A slow recognition: what the user types while "正在看图…" shows stays; the draft fills only
+// the fields left empty and adds its tags to the user's.
+TEST_F(ScreenDiaryTest, WhatIsTypedWhileThePictureIsReadStaysAndTheDraftFillsTheRest) {
+  struct Case {
+    const char* title;
+    const char* content;
+    const char* tag;
+    const char* wantTitle;
+    const char* wantContent;
+    QStringList wantTags;
+  };
+  const Case cases[] = {
+      {"", "我自己写的", "", "午后", "我自己写的", {u("读书"), u("安静")}},
+      {"我的标题", "", "", "我的标题", "今天读完了一整本书，很满足", {u("读书"), u("安静")}},
+      {"", "", "散步", "午后", "今天读完了一整本书，很满足", {u("读书"), u("安静"), u("散步")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wantTitle);
+    Gate gate;
+    screen.hold = &gate;
+    takeShot(shot);
+    if (!panel) show();
+    ASSERT_TRUE(spinUntil([&] { return panel->recognizing(); }));
+    panel->titleField()->insert(u(c.title));
+    panel->contentField()->insertPlainText(u(c.content));
+    if (*c.tag) {
+      panel->tagField()->setText(u(c.tag));
+      QTest::keyClick(panel->tagField(), Qt::Key_Return);
+    }
+    gate.open();
+    ASSERT_TRUE(spinUntil([&] { return !panel->recognizing(); }));
+    drainEvents();
+    EXPECT_EQ(panel->titleField()->text(), u(c.wantTitle));
+    EXPECT_EQ(panel->contentField()->toPlainText(), u(c.wantContent));
+    EXPECT_EQ(panel->tags(), c.wantTags);
+    screen.hold = nullptr;
+  }
+}
+
 TEST_F(ScreenDiaryTest, AnOpenItemFollowsItsRecognitionUntilTheUserTypes) {
   Gate gate;
   screen.hold = &gate;
