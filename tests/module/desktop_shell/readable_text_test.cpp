@@ -507,6 +507,32 @@ TEST(ReadableText, PillLabelsReadOnThePillAsDrawn) {
   }
 }
 
+// A tone's readable form is kept per palette, and a see-through page's palette (the full window's
+// pages) is not an opaque page's: worked out first for one, it was handed to the other, so a page
+// read the full window's form of its tone (the ledger's 本月结余 at 3.95:1) whenever the full window's
+// ledger had been drawn before it in the same run.
+TEST(ReadableText, AToneIsReadForItsOwnPageWhateverWasReadBefore) {
+  for (const bool dark : {false, true}) {
+    for (const QColor& theme : {QColor(0xD9, 0xA4, 0x41), QColor(0x3E, 0x5C, 0x86)}) {
+      const DPalette opaque(dark, theme);
+      DPalette seeThrough = opaque;
+      seeThrough.page = Qt::transparent;
+      const QColor tone(0xC4, 0x6B, 0x85);  // a tone no other test asks for first
+      const DPalette* const order[] = {&seeThrough, &opaque};
+      for (const DPalette* first : order) {
+        const DPalette& second = first == &opaque ? seeThrough : opaque;
+        halvo::design::toneText(*first, tone);
+        const QColor ink = halvo::design::toneText(second, tone);
+        QColor expected = tone;
+        for (const QColor& ground : halvo::design::textGrounds(second))
+          expected = halvo::design::readableOn(expected, ground);
+        EXPECT_EQ(ink, expected) << (first == &opaque ? "see-through after opaque" : "opaque after see-through")
+                                 << (dark ? ", dark " : ", light ") << halvo::design::colorToHex(theme).toStdString();
+      }
+    }
+  }
+}
+
 // The segment switch on a see-through page (the ledger's 全部 / 支出 / 收入 in the full window) lies on
 // the window's backdrop: its labels read on the track and the thumb over the page and over the
 // backdrop's glow where it is strongest, as well as any ink can there (a light theme colour's glow
