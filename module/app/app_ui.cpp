@@ -20,11 +20,14 @@
 #include "design/dq.h"
 #include "design/focus_return.h"
 #include "design/overlay_owner.h"
+#include "design/readable_ink.h"
 
 namespace halvo {
 
 namespace {
 
+// The wash of a confirmation's hovered or focused button: the ink at this alpha.
+constexpr const char* kAnswerWash = "0D";
 // Sizes and colours of these views, in logical pixels.
 constexpr int kToastMargin = 24;
 constexpr int kToastGap = 12;  // between a toast and what it keeps clear of
@@ -230,8 +233,8 @@ public:
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     // Cancel is the quiet choice in the ink's soft tone; the answer stands out in the accent,
-    // in bold, and a deletion's answer in the kit's red, as every other delete action is drawn.
-    const QColor okColour = isDeletion(title, okText) ? design::kit::red : pal.accentText;
+    // in bold, and a deletion's answer in red (answerColour).
+    const QColor okColour = AppUi::answerColour(pal, isDeletion(title, okText));
     auto makeButton = [this, pal](const QString& text, const char* name, bool result, const QColor& colour,
                                   int weight) {
       auto* b = new QPushButton(text, card_);
@@ -244,7 +247,7 @@ public:
                          "font-size:14px;font-weight:%3;}"
                          "QPushButton:hover{background:%2;border-radius:6px;}"
                          "QPushButton:focus{background:%2;border-radius:6px;}")
-              .arg(colour.name(), design::withAlpha(pal.ink, QStringLiteral("0D")).name(QColor::HexArgb))
+              .arg(colour.name(), design::withAlpha(pal.ink, QLatin1String(kAnswerWash)).name(QColor::HexArgb))
               .arg(weight));
       connect(b, &QPushButton::clicked, this, [this, result] { finish(result); });
       return b;
@@ -394,6 +397,15 @@ void AppUi::setTransientSuppressed(bool suppressed) { g_suppressed = suppressed;
 QWidget* AppUi::currentToast() { return g_toast.data(); }
 QWidget* AppUi::loadingOverlay() { return g_loading.data(); }
 QWidget* AppUi::confirmDialog() { return g_confirm.data(); }
+
+// A deletion's answer in the kit's red, as every other delete action is drawn; as text on the
+// card, and under the wash it is hovered or focused with, it is moved just far enough to read
+// there (the raw red was 3.6:1 on the light card).
+QColor AppUi::answerColour(const design::DPalette& palette, bool deletion) {
+  const QColor ink = deletion ? design::toneText(palette, design::kit::red) : palette.accentText;
+  return design::readableOnAll(
+      ink, {palette.card, design::over(design::withAlpha(palette.ink, QLatin1String(kAnswerWash)), palette.card)});
+}
 
 void AppUi::toast(const QString& message) { showMessage(message, false); }
 

@@ -4,11 +4,16 @@
 // gone) every operation does nothing, and confirm() answers false.
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "core/async/task.h"
+
+namespace halvo::design {
+class DPalette;
+}
 
 namespace halvo {
 
@@ -44,6 +49,9 @@ public:
   static QWidget* currentToast();
   static QWidget* loadingOverlay();
   static QWidget* confirmDialog();
+  // The colour of a confirmation's answer on its card: the accent's text, a deletion's in the
+  // kit's red as text.
+  static QColor answerColour(const design::DPalette& palette, bool deletion);
 
 private:
   static void showMessage(const QString& message, bool withCheck);

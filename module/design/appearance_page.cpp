@@ -274,7 +274,7 @@ private:
     al->addStretch(1);
     al->addWidget(pill(
         QStringLiteral("收起"), [](const DPalette& p) { return withAlpha(p.accent, QStringLiteral("1A")); },
-        [](const DPalette& p) { return p.accent; }, [this] { close(); }));
+        [](const DPalette& p) { return p.accentText; }, [this] { close(); }));
     l->addWidget(actions);
     box_->show();
     placeBox();
@@ -544,7 +544,7 @@ QWidget* AppearancePage::modeChip(const QString& mode, const QString& label) {
         p.setPen(QPen(selected ? pal.accent : pal.hairline, 1));
         p.setBrush(selected ? pal.accent : pal.sunken);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        const QColor ink = selected ? QColor(Qt::white) : pal.inkSoft;
+        const QColor ink = modeChipInk(pal, selected);
         p.setFont(ts(ink, 12, selected ? 500 : 400).font());
         p.setPen(ink);
         p.drawText(self->rect(), Qt::AlignCenter, label);
@@ -557,6 +557,13 @@ QWidget* AppearancePage::modeChip(const QString& mode, const QString& label) {
   chip->setFixedSize(size);
   chip->setObjectName(QStringLiteral("mode_") + mode);
   return chip;
+}
+
+// The chosen mode's label on the theme colour: white where it reads there, else the nearest ink
+// that does (white on the default gold was 2.25:1); the others in the soft ink as text on their
+// sunken fill (the raw soft ink was 4.4:1 there).
+QColor AppearancePage::modeChipInk(const DPalette& palette, bool selected) {
+  return selected ? readableOn(Qt::white, palette.accent) : palette.textRole(PaletteRole::InkSoft);
 }
 
 QWidget* AppearancePage::pickWax(const QString& letter) {

@@ -21,6 +21,7 @@ class StorageService;
 namespace halvo::design {
 
 class PaperScaffold;
+class DPalette;
 
 struct ThemePreset {
   QString id;
@@ -87,6 +88,8 @@ public:
   int waxEpoch() const { return waxEpoch_; }
   // A mode chip ("auto", "light", "dark").
   QWidget* modeChip(const QString& mode, const QString& label);
+  // A mode chip's label: the chosen one's on the theme colour it is filled with.
+  static QColor modeChipInk(const DPalette& palette, bool selected);
   // Opens the wax sheet of one letter over the window.
   QWidget* pickWax(const QString& letter);
   void persistWax();

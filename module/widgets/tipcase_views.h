@@ -136,6 +136,7 @@ public:
        double height = 34, QWidget* parent = nullptr);
   void setColours(const QColor& fill, const QColor& ink);
   QString label() const { return label_; }
+  QColor ink() const { return ink_; }
   QSize sizeHint() const override;
   // The label's colour as drawn: `ink` where it reads at `ratio` on the pill's fill over every
   // ground text lies on in `palette` (textGrounds), else moved toward white or black just far

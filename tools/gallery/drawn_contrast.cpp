@@ -94,12 +94,10 @@ struct QtText {
 // Views whose text is part of a picture, with the reason (the guidelines hold text that is part of
 // a picture with other significant content, or of a logotype, to no bound).
 QString pictureText(const QWidget* w) {
-  for (; w; w = w->parentWidget()) {
-    const QByteArray name = w->metaObject()->className();
-    if (name == "halvo::design::LetterSeal" || name == "halvo::design::WaxSeal" ||
-        name == "halvo::design::WaxDisk")
-      return QStringLiteral("letter embossed on a wax seal");
-  }
+  // Every wax piece (a letter's seal, the round seal, the pouch's stamp) presses its letter into
+  // the wax in gold over a dark shadow with a highlight: part of the seal's picture.
+  for (; w; w = w->parentWidget())
+    if (w->inherits("halvo::design::WaxPiece")) return QStringLiteral("letter embossed on a wax seal");
   return {};
 }
 

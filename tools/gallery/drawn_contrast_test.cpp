@@ -12,7 +12,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "design/palette.h"
+#include "design/wax_seals.h"
 #include "drawn_contrast.h"
 
 namespace {
@@ -126,6 +129,41 @@ TEST(DrawnContrast, TextUnderAPagesOwnModalLayerIsHeldToNoBound) {
     EXPECT_EQ(dimmed->exempt.isEmpty(), !marked);
     EXPECT_LT(dimmed->ratio, 4.5);  // dimmed below the bound: a low unless the layer is known
     EXPECT_TRUE(onCard->exempt.isEmpty());
+  }
+}
+
+// A wax piece's letter is pressed into the wax (gold over a dark shadow, with a highlight): part of
+// the seal's picture, held to no bound, on every kind of piece (the pouch's stamp "R" was measured
+// as text, gold on the celadon wax). The same gold as a plain text beside them is measured.
+TEST(DrawnContrast, ALetterPressedIntoAWaxPieceIsPartOfItsPicture) {
+  struct Case {
+    const char* what;
+    QString letter;
+    std::function<QWidget*()> make;
+  };
+  using namespace halvo::design;
+  const QList<Case> cases{
+      {"letter seal", QStringLiteral("A"), [] { return new LetterSeal(QStringLiteral("A"), 40, -6); }},
+      {"round seal", QStringLiteral("B"), [] { return new WaxSeal(40, QStringLiteral("B"), kit::teal); }},
+      {"pouch stamp", QStringLiteral("R"), [] { return new PouchStamp(40, kit::gold); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window w;
+    w.column->addWidget(c.make());
+    auto* plain = new QLabel(QStringLiteral("plain gold"));
+    colour(plain, QPalette::WindowText, kit::letterGold);
+    w.column->addWidget(plain);
+    w.show();
+    const QList<TextReading> readings = readTexts(&w.window);
+    const TextReading* pressed = find(readings, c.letter);
+    const TextReading* beside = find(readings, QStringLiteral("plain gold"));
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_FALSE(pressed->exempt.isEmpty());
+    EXPECT_TRUE(pressed->readable());
+    EXPECT_TRUE(beside->exempt.isEmpty());
+    EXPECT_FALSE(beside->readable());
   }
 }
 

@@ -342,7 +342,10 @@ QWidget* coachOn(bool withTarget) {
   window->setMinimumSize(840, 520);
   auto* input = new QLabel(QStringLiteral("  写一件事…"), window);
   input->setGeometry(120, 260, 420, 56);
-  input->setStyleSheet(QStringLiteral("background:#fffdf6;border-radius:12px;color:#8a857c;font-size:14px;"));
+  // The field's hint grey, moved just far enough to read on the field's fill.
+  const QColor fill(0xFF, 0xFD, 0xF6);
+  input->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;color:%2;font-size:14px;")
+                           .arg(fill.name(), design::readableOn(QColor(0x8A, 0x85, 0x7C), fill).name()));
   if (withTarget)
     setGuideTarget(guideHomeInputKey, input);
   else

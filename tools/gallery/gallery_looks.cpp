@@ -1,6 +1,5 @@
 // The app-wide messages as the theme draws them (a toast, a success message, a deletion's
 // confirmation with its answer in red), and the theme's tooltip with its glass shadow.
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,6 +7,7 @@
 #include "app/app_ui.h"
 #include "design/dq.h"
 #include "design/glass_tip.h"
+#include "design/paper_text.h"
 #include "gallery_views.h"
 
 namespace halvo::gallery {
@@ -20,7 +20,11 @@ public:
   MessageStage() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
-    auto* text = new QLabel(QString::fromUtf8("今天也认真记了一笔，成长看得见。"), this);
+    // In the page's ink, as the root view's texts are drawn (a plain label stayed black on the dark
+    // page).
+    auto* text = new design::PaperText(QString::fromUtf8("今天也认真记了一笔，成长看得见。"),
+                                       design::ts(QColor(), 14), this);
+    text->setRole(design::PaletteRole::Ink);
     text->setObjectName(QStringLiteral("stageText"));
     column->addWidget(text);
     column->addStretch(1);

@@ -144,7 +144,9 @@ QList<Entry> entries2() {
                                  QStringLiteral("社区"), QStringLiteral("我")}) {
       QList<QWidget*> items{label(group, 12)};
       for (const QuickModule& m : QuickModules::byGroup(group)) {
+        // Each title in its module's colour as text: moved just far enough to read on the page.
         auto* chip = new PaperText(m.title, ts(m.colour, 12, 600));
+        chip->setTone(m.colour);
         items << chip;
       }
       rows << row(items, 10);

@@ -37,6 +37,9 @@ namespace {
 
 const QColor kGold{0xC9, 0xA0, 0x63};
 const QColor kViolet{0x8B, 0x7B, 0xC4};
+// The hero card's fill runs from the card into its tone at this alpha (EnvelopeCard, tinted): the
+// gold texts at its foot lie on that tint.
+constexpr double kHeroTint = 0x0F / 255.0;
 
 // Overlapping wax seals, each 18 px right of the one before, the first drawn on top.
 class SealStack : public QWidget {
@@ -158,11 +161,16 @@ QWidget* HomePage::heroCard() {
     row->setCursor(Qt::PointingHandCursor);
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 4, 0, 0);
+    // The card's gold as text, moved just far enough to read on the card's foot.
     auto* stamp = plainText(state_->heroStamp(), ts(kGold, 12, 600), std::nullopt, false);
+    stamp->setTone(kGold, kHeroTint);
     stamp->setObjectName(QStringLiteral("stamp"));
     rl->addWidget(stamp);
     rl->addStretch(1);
-    rl->addWidget(plainText(u("打开这封 ›"), ts(kGold, 13, 700), std::nullopt, false));
+    auto* open = plainText(u("打开这封 ›"), ts(kGold, 13, 700), std::nullopt, false);
+    open->setTone(kGold, kHeroTint);
+    open->setObjectName(QStringLiteral("openLetterLink"));
+    rl->addWidget(open);
     items << row;
   } else {
     items << plainText(u("今天想不明白的那件小事，写一句就行。"), ts(QColor(), 15, 600), PaletteRole::Ink)
@@ -281,7 +289,9 @@ QWidget* HomePage::todoCard() {
     auto* ml = new QHBoxLayout(more);
     ml->setContentsMargins(0, 0, 0, 0);
     ml->addStretch(1);
-    ml->addWidget(plainText(u("去待办 ›"), ts(kViolet, 13, 600), std::nullopt, false));
+    auto* link = tipcase::tonedText(u("去待办 ›"), ts(kViolet, 13, 600), false);
+    link->setObjectName(QStringLiteral("toTodoLink"));
+    ml->addWidget(link);
     items << more;
   }
   auto* c = reflection::toneCard(vColumn(items, 8), kViolet, u("待办"),

@@ -255,18 +255,35 @@ HomeQuickCard::~HomeQuickCard() {
   if (sheet_) sheet_->deleteLater();
 }
 
+bool HomeQuickCard::event(QEvent* event) {
+  if (event->type() == design::DQ::changeEventType()) refresh();
+  return QWidget::event(event);
+}
+
+void HomeQuickCard::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (builtWith_ != design::DQ::of(this)) refresh();
+}
+
+QColor HomeQuickCard::editInk(const design::DPalette& palette) { return palette.accentText; }
+
+QColor HomeQuickCard::addLabel(const design::DPalette& palette) {
+  return tipcase::TabChip::selectedLabel(palette.accent);
+}
+
 void HomeQuickCard::refresh() {
   if (content_) {
     content_->hide();
     content_->deleteLater();
   }
-  const design::DPalette pal = design::DQ::read(this);
+  const design::DPalette pal = design::DQ::of(this);
+  builtWith_ = pal;
   auto* inner = new QWidget;
   auto* l = new QVBoxLayout(inner);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(8);
   auto* edit = new Pill(
-      model_->editingQuick ? u("完成") : u("编辑"), Qt::transparent, pal.accent,
+      model_->editingQuick ? u("完成") : u("编辑"), Qt::transparent, editInk(pal),
       [this] {
         model_->editingQuick = !model_->editingQuick;
         refresh();
@@ -298,7 +315,7 @@ void HomeQuickCard::refresh() {
     }
     if (model_->editingQuick) {
       auto* add = new Pill(
-          u("＋ 添加"), pal.accent, Qt::white, [this] { openSheet(); }, 32);
+          u("＋ 添加"), pal.accent, addLabel(pal), [this] { openSheet(); }, 32);
       add->setObjectName(QStringLiteral("addChip"));
       flow->add(add);
     }
@@ -381,7 +398,8 @@ void HomeQuickCard::rebuildSheet() {
       dot->setFixedSize(8, 8);
       auto* title = new PaperText(m.title, ts(QColor(), 13));
       title->setRole(PaletteRole::Ink);
-      auto* plus = new PaperText(u("＋"), ts(pal.accent, 15, 600));
+      auto* plus = new PaperText(u("＋"), ts(QColor(), 15, 600));
+      plus->setRole(PaletteRole::Accent);
       for (QWidget* w :
            {static_cast<QWidget*>(dot), static_cast<QWidget*>(title), static_cast<QWidget*>(plus)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -8,12 +8,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+#include "design/palette.h"
 #include "design/quick_modules.h"
 
 namespace halvo {
 class StorageService;
 }
+
 
 namespace halvo::home {
 
@@ -54,13 +57,24 @@ public:
   ~HomeQuickCard() override;
   void refresh();
   QWidget* addSheet() const { return sheet_; }
+  // The inks of the card's pills: the 编辑 / 完成 link in the accent as text, and 「＋ 添加」's
+  // label on its accent fill.
+  static QColor editInk(const design::DPalette& palette);
+  static QColor addLabel(const design::DPalette& palette);
   void openSheet();
   void closeSheet();
+
+protected:
+  // Built again in its window's palette when first shown there and when that palette changes:
+  // the card is made before it joins the page, where it can read no palette yet.
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void rebuildSheet();
 
   HomeQuickModules* model_;
+  std::optional<design::DPalette> builtWith_;
   std::function<void(const design::QuickModule&)> open_;
   QPointer<QWidget> overlayHost_;
   QPointer<QWidget> content_;

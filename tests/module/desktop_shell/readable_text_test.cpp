@@ -4,10 +4,12 @@
 // accessibility guidelines measure contrast (at least 4.5:1 for text of body size).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/app_ui.h"
 #include "design/ambient_background.h"
 #include "design/appearance_page.h"
 #include "design/appearance_service.h"
@@ -24,13 +26,16 @@
 #include "desktop/panels/update_dialog.h"
 #include "desktop/shell/desktop_full_shell_state.h"
 #include "desktop/widgets/letters_home/jianxia_home_page.h"
+#include "desktop/widgets/pages/appearance_picker.h"
 #include "desktop/widgets/pages/page_kit.h"
 #include "design/paper_text.h"
 #include "features/diary/diary_records.h"
 #include "features/diary/diary_views.h"
 #include "features/feature/community/community_pages.h"
 #include "features/feature/harbour/letter_form_pages.h"
+#include "features/feature/index/all_modules_page.h"
 #include "features/feature/info/info_pages.h"
+#include "features/home/home_page.h"
 #include "features/me/me_page.h"
 #include "features/member/member_pages.h"
 #include "features/member/profile_edit_page.h"
@@ -50,6 +55,7 @@ using halvo::design::DPalette;
 using halvo::design::over;
 
 constexpr double kBodyText = 4.5;
+constexpr double kIcon = 3;
 
 QColor alpha(QColor c, double a) {
   c.setAlphaF(static_cast<float>(a));
@@ -71,6 +77,7 @@ struct Pair {
   const char* what;
   QColor text;
   QColor ground;
+  double needed = kBodyText;  // an icon's bound is kIcon
 };
 
 // The pairs the views draw for one theme colour in one appearance.
@@ -235,6 +242,21 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   // The screenshot's 看大图 on its shade over the picture, the lightest and the darkest.
   for (const QColor& picture : {QColor(Qt::white), QColor(Qt::black)})
     pairs << Pair{"看大图 on a screenshot", Qt::white, over(halvo::desktop::ScreenDiaryPanel::pictureChipFill(), picture)};
+  // The appearance page's chosen mode ("跟随系统") on the theme colour, and the first start's
+  // "就它了" on the colour picked.
+  pairs << Pair{"chosen appearance mode", halvo::design::AppearancePage::modeChipInk(pal, true), pal.accent};
+  pairs << Pair{"appearance mode", halvo::design::AppearancePage::modeChipInk(pal, false), pal.sunken};
+  pairs << Pair{"first start's 就它了", halvo::desktop::AppearancePickerView::confirmLabel(theme), theme};
+  // A confirmation's answer on its card, and under the focus wash it opens with.
+  for (const bool deletion : {false, true})
+    for (const QColor& ground : {pal.card, over(alpha(pal.ink, 0x0D / 255.0), pal.card)})
+      pairs << Pair{"confirmation's answer", halvo::AppUi::answerColour(pal, deletion), ground};
+  // The home's quick card: its 编辑 link on the card, 「＋ 添加」 on the theme colour.
+  pairs << Pair{"quick card's edit link", halvo::home::HomeQuickCard::editInk(pal), pal.card};
+  pairs << Pair{"quick card's add chip", halvo::home::HomeQuickCard::addLabel(pal), pal.accent};
+  // A starred module's ★ on its cell and on the page.
+  for (const QColor& ground : {pal.sunken, pal.page})
+    pairs << Pair{"starred module", halvo::feature::AllModulesPage::starInk(pal), ground, kIcon};
   return pairs;
 }
 
@@ -244,7 +266,7 @@ TEST(ReadableText, EveryThemeColourInBothAppearancesKeepsTextReadable) {
     for (const bool dark : {false, true}) {
       for (const Pair& p : pairsOf(theme, dark)) {
         ++rows;
-        EXPECT_GE(contrastRatio(p.text, p.ground), kBodyText)
+        EXPECT_GE(contrastRatio(p.text, p.ground), p.needed)
             << p.what << ", theme " << halvo::design::colorToHex(theme).toStdString()
             << (dark ? " dark" : " light") << ": " << halvo::design::colorToHex(p.text).toStdString()
             << " on " << halvo::design::colorToHex(p.ground).toStdString();
@@ -561,6 +583,54 @@ TEST(ReadableText, SegmentLabelsOnASeeThroughPageReadOnTheBackdrop) {
         EXPECT_GE(worst(ink, grounds) + 1e-9, std::min(kBodyText, reachable))
             << (selected ? "selected " : "") << "label, theme " << halvo::design::colorToHex(theme).toStdString()
             << (dark ? " dark" : " light") << ": " << halvo::design::colorToHex(ink).toStdString();
+      }
+    }
+  }
+}
+
+// The home's links in a fixed colour (the newest letter's date and "打开这封 ›" in the card's gold on
+// its tinted foot, "去待办 ›" in the to-do card's violet) read on the card and the page they lie on,
+// with every theme colour in both appearances (the raw gold was 2.0:1 on the light card); so does
+// the quick card's 编辑 in the page's own palette.
+TEST(ReadableText, TheHomesLinksInTheirCardsColoursRead) {
+  using halvo::design::PaperText;
+  for (const QColor& theme : themeColours()) {
+    for (const bool dark : {false, true}) {
+      const DPalette pal(dark, theme);
+      QWidget host;
+      new halvo::design::DQ(pal, &host);
+      auto* page = new halvo::home::HomePage(&host);
+      halvo::home::HomePageState* s = page->state();
+      s->loading = false;
+      halvo::home::VelinRecent letter;
+      letter.title = QStringLiteral("a letter");
+      letter.createdAt = QStringLiteral("2025-03-14");
+      s->recent = {letter};
+      s->todos = {{QStringLiteral("a to-do")}};
+      s->todoCount = 1;
+      // Shown in its window (off screen), as the home is: the quick card, made before it joins the
+      // page, takes the window's palette then (it kept the light default's green in every look).
+      host.setAttribute(Qt::WA_DontShowOnScreen);
+      host.resize(420, 900);
+      page->resize(420, 900);
+      host.show();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the builds replaced
+      auto* edit = page->findChild<halvo::tipcase::Pill*>(QStringLiteral("editLink"));
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->ink(), halvo::home::HomeQuickCard::editInk(pal))
+          << "edit link, theme " << halvo::design::colorToHex(theme).toStdString() << (dark ? " dark" : " light")
+          << ": " << halvo::design::colorToHex(edit->ink()).toStdString();
+      const QColor heroFoot = over(alpha(QColor(0xC9, 0xA0, 0x63), 0x0F / 255.0), pal.card);
+      for (const auto& [name, onHero] : {std::pair{"stamp", true}, {"openLetterLink", true}, {"toTodoLink", false}}) {
+        auto* text = page->findChild<PaperText*>(QString::fromLatin1(name));
+        ASSERT_NE(text, nullptr) << name;
+        QList<QColor> grounds{pal.card, pal.page};
+        if (onHero) grounds << heroFoot;
+        for (const QColor& ground : grounds)
+          EXPECT_GE(contrastRatio(text->currentColour(), ground), kBodyText)
+              << name << ", theme " << halvo::design::colorToHex(theme).toStdString()
+              << (dark ? " dark" : " light") << ": " << halvo::design::colorToHex(text->currentColour()).toStdString()
+              << " on " << halvo::design::colorToHex(ground).toStdString();
       }
     }
   }

@@ -69,6 +69,9 @@ CoachOverlay::CoachOverlay(DesktopGuide* guide, std::function<void(int)> onTarge
       onTarget_(std::move(onTarget)),
       clock_(clock ? clock : Clock::system()) {
   setObjectName(QStringLiteral("CoachOverlay"));
+  // It dims the window beneath on purpose and catches every tap, as a modal barrier (the gallery's
+  // contrast measure holds what it covers to no bound).
+  setProperty("modalLayer", true);
   setCursor(Qt::ArrowCursor);
   beatStartMs_ = clock_->nowMs();
   if (guide_) connect(guide_, &DesktopGuide::changed, this, [this] { follow(); });

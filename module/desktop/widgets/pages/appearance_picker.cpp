@@ -156,9 +156,11 @@ void AppearancePickerView::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(theme);
   p.drawRoundedRect(confirmButtonRect(), 19, 19);
-  p.setPen(Qt::white);
+  p.setPen(confirmLabel(theme));
   p.drawText(confirmButtonRect(), Qt::AlignCenter, QStringLiteral("就它了"));
 }
+
+QColor AppearancePickerView::confirmLabel(const QColor& chosen) { return design::readableOn(Qt::white, chosen); }
 
 Task<> runAppearancePicker(QWidget* context) {
   QPointer<QWidget> view(context);

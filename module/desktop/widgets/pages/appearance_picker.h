@@ -35,6 +35,9 @@ public:
   AppearancePickerView(AppearanceService* appearance, DesktopSettings* settings,
                        std::function<void()> onFinish, QWidget* parent = nullptr);
 
+  // The label of "就它了" on the chosen colour: white where it reads there, else the nearest ink
+  // that does.
+  static QColor confirmLabel(const QColor& chosen);
   // The swatch shown selected: the one equal to the stored theme colour (ignoring case), or -1.
   int selectedIndex() const;
   QRectF swatchRect(int index) const;

@@ -18,6 +18,7 @@
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "design/route_host.h"
 #include "widgets/common_views.h"
 
@@ -166,12 +167,19 @@ QWidget* AllModulesPage::cell(const QuickModule& module) {
   star->setFixedSize(36, 44);
   auto* sl = new QVBoxLayout(star);
   sl->setContentsMargins(0, 0, 0, 0);
-  auto* mark = starred ? plainText(u("★"), ts(design::kit::gold, 17), std::nullopt, false)
+  // The page is built again when its palette changes.
+  auto* mark = starred ? plainText(u("★"), ts(starInk(design::DQ::read(this)), 17), std::nullopt, false)
                        : plainText(u("☆"), ts(QColor(), 17), PaletteRole::InkFaint, false);
   mark->setAlignment(Qt::AlignCenter);
   sl->addWidget(mark);
   l->addWidget(star);
   return box;
+}
+
+// The filled star is an icon in the kit's gold: moved just far enough to read as one (3:1) on the
+// grounds it lies on (a cell's sunken fill, the page).
+QColor AllModulesPage::starInk(const design::DPalette& palette) {
+  return design::toneText(palette, design::kit::gold, 0, 3);
 }
 
 QWidget* AllModulesPage::grid(const QList<QuickModule>& modules) {

@@ -24,6 +24,8 @@ public:
   explicit AllModulesPage(Clock* clock = nullptr, QWidget* parent = nullptr);
   AllModulesPageState* state() const { return state_; }
   void refresh() override;
+  // The colour of a starred module's ★.
+  static QColor starInk(const design::DPalette& palette);
   QWidget* banner() const { return banner_; }
 
 protected:
