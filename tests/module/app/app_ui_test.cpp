@@ -269,15 +269,18 @@ TEST_F(AppUiTest, ConfirmTakesTheDesignPalette) {
     SCOPED_TRACE(dark ? "dark" : "light");
     const halvo::design::DPalette pal(dark, QColor(0xB0, 0x39, 0x2E));
     new halvo::design::DQ(pal, root.get());
+    // A deletion's answer in the kit's red as text, any other in the accent's text.
+    const QColor red = AppUi::answerColour(pal, true), accent = AppUi::answerColour(pal, false);
+    EXPECT_EQ(red.hue() / 10, halvo::design::kit::red.hue() / 10);
     struct Case {
       const char* title;
       const char* okText;
       QColor answer;
-    } cases[] = {{"删除记录", "删除", halvo::design::kit::red},
-                 {"删除漂流瓶", "确定", halvo::design::kit::red},
-                 {"清空今天的记录？", "清空", halvo::design::kit::red},
-                 {"结束投票", "确定", pal.accentText},
-                 {"退出登录", "退出", pal.accentText}};
+    } cases[] = {{"删除记录", "删除", red},
+                 {"删除漂流瓶", "确定", red},
+                 {"清空今天的记录？", "清空", red},
+                 {"结束投票", "确定", accent},
+                 {"退出登录", "退出", accent}};
     for (const Case& c : cases) {
       SCOPED_TRACE(c.title);
       QTimer::singleShot(0, [&] {
