@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/provider.h"
 #include "design/dq.h"
 #include "design/palette.h"
 
@@ -50,6 +51,79 @@ void pruneStillCache() {
 QSet<const AuraBackground*>& liveWashes() {
   static auto* washes = new QSet<const AuraBackground*>;
   return *washes;
+}
+
+// The still layers of a wash over `area` of `view`, in the palette `pal` and the colour `c`,
+// placed by the window `view` is in; `cache` and `cacheKey` are the caller's own.
+QImage stillImage(const QWidget* view, const QRect& area, qreal dpr, const DPalette& pal, const QColor& c,
+                  QImage& cache, QString& cacheKey) {
+  const QSize size = area.size();
+  if (size.isEmpty()) return {};
+  const QWidget* win = view->window();
+  const QSizeF W = win ? QSizeF(win->size()) : QSizeF(size);
+  const QPointF origin = (win ? QPointF(view->mapFrom(win, QPoint(0, 0))) : QPointF()) - QPointF(area.topLeft());
+  const QString key = QStringLiteral("%1x%2@%3|%4x%5|%6,%7|%8|%9|%10")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(dpr)
+                          .arg(W.width())
+                          .arg(W.height())
+                          .arg(origin.x())
+                          .arg(origin.y())
+                          .arg(pal.dark)
+                          .arg(pal.accent.rgba())
+                          .arg(c.rgba());
+  if (!cache.isNull() && key == cacheKey) return cache;
+  QList<StillEntry>& shared = stillCache();
+  for (qsizetype i = 0; i < shared.size(); ++i) {
+    if (shared[i].key != key) continue;
+    shared.move(i, 0);
+    cache = shared.front().image;
+    cacheKey = key;
+    return cache;
+  }
+  // Two soft blobs and a soft band: nothing in them is sharper than a few pixels, so they are
+  // painted at a quarter of the page's pixels each way and drawn scaled up. A full-size picture
+  // cost a page its first paint (a column-sized picture is 3 MB, most of its cost the fresh
+  // memory's page faults: about 40 ms of a module's first open on the shared machine).
+  const QSize pixels = ((QSizeF(size) * dpr) / AuraBackground::kStillScale).toSize().expandedTo(QSize(1, 1));
+  QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(qreal(pixels.width()) / size.width(), qreal(pixels.height()) / size.height());
+  p.translate(origin);  // positions are fractions of the window, not of this view
+  p.setPen(Qt::NoPen);
+  auto blob = [&](const QPointF& topLeft, double d, const QColor& colour, const QString& alpha) {
+    QRadialGradient g(topLeft + QPointF(d / 2, d / 2), d / 2);
+    g.setColorAt(0, withAlpha(colour, alpha));
+    g.setColorAt(1, withAlpha(colour, QStringLiteral("00")));
+    p.setBrush(g);
+    p.drawEllipse(QRectF(topLeft, QSizeF(d, d)));
+  };
+  // Blob 1 always takes the accent, whatever colour the page asked for. Text is made readable on
+  // its strongest (textGrounds in readable_ink.h).
+  blob(QPointF(-70, -80), 240, pal.accent, pal.dark ? QStringLiteral("2E") : QStringLiteral("24"));
+  blob(QPointF(0.58 * W.width(), 0.55 * W.height()), 220, c,
+       pal.dark ? QStringLiteral("24") : QStringLiteral("1A"));
+  const QRectF band(-0.45 * W.width(), 0.28 * W.height(), 1.9 * W.width(), 210);
+  p.save();
+  p.translate(band.center());
+  p.rotate(-22);
+  p.translate(-band.center());
+  QLinearGradient g(band.topLeft(), band.bottomLeft());
+  g.setColorAt(0, withAlpha(kit::lightGold, QStringLiteral("00")));
+  g.setColorAt(0.38, withAlpha(kit::lightGold, pal.dark ? QStringLiteral("12") : QStringLiteral("0D")));
+  g.setColorAt(0.6, withAlpha(kit::teal, pal.dark ? QStringLiteral("10") : QStringLiteral("0B")));
+  g.setColorAt(1, withAlpha(kit::teal, QStringLiteral("00")));
+  p.fillRect(band, g);
+  p.restore();
+  p.end();
+  cache = img;
+  cacheKey = key;
+  shared.prepend(StillEntry{key, img});
+  pruneStillCache();
+  return cache;
 }
 
 }  // namespace
@@ -108,6 +182,7 @@ AuraBackground::AuraBackground(std::optional<QColor> colour, bool animated, QWid
 }
 
 AuraBackground::~AuraBackground() {
+  if (spill_) spill_->hidden(this);
   liveWashes().remove(this);
   // With no wash left (the full window closed for the ball) no image is kept for later.
   if (liveWashes().isEmpty()) stillCache().clear();
@@ -146,6 +221,9 @@ void AuraBackground::ensureController() {
 
 void AuraBackground::showEvent(QShowEvent* e) {
   if (animated_) ensureController();
+  // In a view that runs the washes on past its pages, this one is now in front.
+  spill_ = Provider::of<AuraSpill>(this);
+  if (spill_) spill_->shown(this);
   QWidget::showEvent(e);
 }
 
@@ -154,6 +232,7 @@ void AuraBackground::hideEvent(QHideEvent* e) {
   // it takes one from the shared cache, or paints it again, when it is shown.
   cache_ = QImage();
   pruneStillCache();
+  if (spill_) spill_->hidden(this);
   QWidget::hideEvent(e);
 }
 
@@ -161,79 +240,15 @@ bool AuraBackground::event(QEvent* e) {
   if (e->type() == DQ::changeEventType()) {
     cache_ = QImage();
     pruneStillCache();
+    if (spill_) spill_->refresh();
   }
   return QWidget::event(e);
 }
 
+QColor AuraBackground::colour() const { return colour_.value_or(DQ::read(this).accent); }
+
 QImage AuraBackground::stillLayers(const QSize& size, qreal dpr) {
-  if (size.isEmpty()) return {};
-  const DPalette pal = DQ::of(this);
-  const QColor c = colour_.value_or(pal.accent);
-  QWidget* win = window();
-  const QSizeF W = win ? QSizeF(win->size()) : QSizeF(size);
-  const QPointF origin = win ? QPointF(mapFrom(win, QPoint(0, 0))) : QPointF();
-  const QString key = QStringLiteral("%1x%2@%3|%4x%5|%6,%7|%8|%9|%10")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(dpr)
-                          .arg(W.width())
-                          .arg(W.height())
-                          .arg(origin.x())
-                          .arg(origin.y())
-                          .arg(pal.dark)
-                          .arg(pal.accent.rgba())
-                          .arg(c.rgba());
-  if (!cache_.isNull() && key == cacheKey_) return cache_;
-  QList<StillEntry>& shared = stillCache();
-  for (qsizetype i = 0; i < shared.size(); ++i) {
-    if (shared[i].key != key) continue;
-    shared.move(i, 0);
-    cache_ = shared.front().image;
-    cacheKey_ = key;
-    return cache_;
-  }
-  // Two soft blobs and a soft band: nothing in them is sharper than a few pixels, so they are
-  // painted at a quarter of the page's pixels each way and drawn scaled up. A full-size picture
-  // cost a page its first paint (a column-sized picture is 3 MB, most of its cost the fresh
-  // memory's page faults: about 40 ms of a module's first open on the shared machine).
-  const QSize pixels = ((QSizeF(size) * dpr) / kStillScale).toSize().expandedTo(QSize(1, 1));
-  QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(qreal(pixels.width()) / size.width(), qreal(pixels.height()) / size.height());
-  p.translate(origin);  // positions are fractions of the window, not of this view
-  p.setPen(Qt::NoPen);
-  auto blob = [&](const QPointF& topLeft, double d, const QColor& colour, const QString& alpha) {
-    QRadialGradient g(topLeft + QPointF(d / 2, d / 2), d / 2);
-    g.setColorAt(0, withAlpha(colour, alpha));
-    g.setColorAt(1, withAlpha(colour, QStringLiteral("00")));
-    p.setBrush(g);
-    p.drawEllipse(QRectF(topLeft, QSizeF(d, d)));
-  };
-  // Blob 1 always takes the accent, whatever colour the page asked for. Text is made readable on
-  // its strongest (textGrounds in readable_ink.h).
-  blob(QPointF(-70, -80), 240, pal.accent, pal.dark ? QStringLiteral("2E") : QStringLiteral("24"));
-  blob(QPointF(0.58 * W.width(), 0.55 * W.height()), 220, c,
-       pal.dark ? QStringLiteral("24") : QStringLiteral("1A"));
-  const QRectF band(-0.45 * W.width(), 0.28 * W.height(), 1.9 * W.width(), 210);
-  p.save();
-  p.translate(band.center());
-  p.rotate(-22);
-  p.translate(-band.center());
-  QLinearGradient g(band.topLeft(), band.bottomLeft());
-  g.setColorAt(0, withAlpha(kit::lightGold, QStringLiteral("00")));
-  g.setColorAt(0.38, withAlpha(kit::lightGold, pal.dark ? QStringLiteral("12") : QStringLiteral("0D")));
-  g.setColorAt(0.6, withAlpha(kit::teal, pal.dark ? QStringLiteral("10") : QStringLiteral("0B")));
-  g.setColorAt(1, withAlpha(kit::teal, QStringLiteral("00")));
-  p.fillRect(band, g);
-  p.restore();
-  p.end();
-  cache_ = img;
-  cacheKey_ = key;
-  shared.prepend(StillEntry{key, img});
-  pruneStillCache();
-  return cache_;
+  return stillImage(this, QRect(QPoint(0, 0), size), dpr, DQ::of(this), colour(), cache_, cacheKey_);
 }
 
 void AuraBackground::paintEvent(QPaintEvent*) {
@@ -245,6 +260,96 @@ void AuraBackground::paintEvent(QPaintEvent*) {
     lastDust_ = DustPainter{c_ ? c_->value() : 0.0, pal.dark, pal.accent, kit::gold};
     lastDust_.paint(p, size());
   }
+}
+
+// ---- AuraSpill ----
+
+AuraSpill::AuraSpill(QWidget* view) : QObject(view), view_(view) {}
+
+AuraSpill::~AuraSpill() {
+  for (const QPointer<AuraBackground>& wash : std::as_const(shown_))
+    if (wash && wash->spill_ == this) wash->spill_ = nullptr;
+  cache_ = QImage();
+  pruneStillCache();
+}
+
+void AuraSpill::setArea(const QRect& area) {
+  if (area == area_) return;
+  view_->update(area_);
+  area_ = area;
+  view_->update(area_);
+}
+
+AuraBackground* AuraSpill::front() const {
+  for (qsizetype i = shown_.size() - 1; i >= 0; --i)
+    if (shown_[i] && shown_[i]->isVisible()) return shown_[i];
+  return nullptr;
+}
+
+void AuraSpill::hold() { held_ = true; }
+
+void AuraSpill::letGo() {
+  held_ = false;
+  refresh();
+}
+
+AuraSpill::Look AuraSpill::lookNow() const {
+  Look look;
+  AuraBackground* wash = front();
+  if (!wash) return look;
+  look.present = true;
+  look.palette = DQ::read(wash);
+  look.colour = wash->colour();
+  const QWidget* win = view_->window();
+  const QPoint here = view_->mapTo(win, QPoint(0, 0));
+  for (const QPointer<AuraBackground>& w : shown_) {
+    if (!w || !w->isVisible() || w->window() != win) continue;
+    QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
+    for (const QWidget* a = w->parentWidget(); a && a != win; a = a->parentWidget())
+      r &= QRect(a->mapTo(win, QPoint(0, 0)), a->size());
+    look.washes += r.translated(-here);
+  }
+  return look;
+}
+
+void AuraSpill::refresh() {
+  if (held_) return;
+  Look now = lookNow();
+  if (now == look_) return;
+  look_ = std::move(now);
+  if (!look_.present) {
+    // Nothing to run on: the picture goes with the last wash.
+    cache_ = QImage();
+    pruneStillCache();
+  }
+  view_->update(area_);
+}
+
+void AuraSpill::shown(AuraBackground* wash) {
+  shown_.removeIf([wash](const QPointer<AuraBackground>& w) { return !w || w == wash; });
+  shown_.append(wash);
+  refresh();
+}
+
+void AuraSpill::hidden(AuraBackground* wash) {
+  const qsizetype before = shown_.size();
+  shown_.removeIf([wash](const QPointer<AuraBackground>& w) { return !w || w == wash; });
+  if (shown_.size() != before) refresh();
+}
+
+void AuraSpill::paint(QPainter& p, const QRegion& dirty) {
+  // Pages laid out anew since (a resize) are found where they are now.
+  if (!held_) look_ = lookNow();
+  if (!look_.present) return;
+  const QRegion bare = (dirty & area_) - look_.washes;
+  if (bare.isEmpty()) return;
+  ++paints_;
+  p.save();
+  p.setClipRegion(bare);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(area_), stillImage(view_, area_, view_->devicePixelRatioF(), look_.palette, look_.colour,
+                                        cache_, cacheKey_));
+  p.restore();
 }
 
 }  // namespace halvo::design

@@ -8,12 +8,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <optional>
 
 #include "design/motion.h"
+#include "design/palette.h"
 
 namespace halvo::design {
 
@@ -36,6 +38,8 @@ struct DustPainter {
   // Only the tick and the brightness repaint it; an accent change alone does not.
   bool shouldRepaint(const DustPainter& old) const { return t != old.t || dark != old.dark; }
 };
+
+class AuraSpill;
 
 class AuraBackground : public QWidget {
   Q_OBJECT
@@ -63,15 +67,74 @@ protected:
   bool event(QEvent* event) override;
 
 private:
+  friend class AuraSpill;
   void ensureController();
   QImage stillLayers(const QSize& size, qreal dpr);
+  QColor colour() const;
 
   std::optional<QColor> colour_;
   bool animated_;
+  QPointer<AuraSpill> spill_;
   LoopController* c_ = nullptr;
   QImage cache_;
   QString cacheKey_;
   DustPainter lastDust_;
+};
+
+// Pages laid side by side with bare backdrop in one larger view (the full window's column beside
+// its side column, above its dock): a page's wash, placed by the window, would end at the page's
+// edge in a straight line while the backdrop runs on beside it. A view that provides an AuraSpill
+// (Provider) and lies under its pages is told which washes are shown inside it; from its own paint
+// event it has the spill paint the wash in front (the one shown last) over the spill's area
+// wherever no shown wash lies, so the wash runs on past the page's edges as one. Without a shown
+// wash it paints nothing.
+class AuraSpill : public QObject {
+  Q_OBJECT
+public:
+  // Paints on `view`, which calls paint() from its paint event.
+  explicit AuraSpill(QWidget* view);
+  ~AuraSpill() override;
+
+  // Where the wash may run on, in the view's coordinates.
+  void setArea(const QRect& area);
+  QRect area() const { return area_; }
+  void paint(QPainter& p, const QRegion& dirty);
+  // The wash shown last and still shown, or null.
+  AuraBackground* front() const;
+  // Whether paint() draws anything now (the view need not start a painter otherwise).
+  bool showsWash() const { return held_ ? look_.present : front() != nullptr; }
+  // While held (a switch of pages fading in over it) the spill keeps what it shows; the change
+  // comes in once, when it is let go, not under each frame of the fade.
+  void hold();
+  void letGo();
+  // Paints so far (for tests).
+  int paints() const { return paints_; }
+
+private:
+  friend class AuraBackground;
+  // What the spill shows: the front wash's palette and colour, and where shown washes paint
+  // themselves (left bare), in the view's coordinates.
+  struct Look {
+    bool present = false;
+    DPalette palette;
+    QColor colour;
+    QRegion washes;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look lookNow() const;
+  // Takes the look of the washes shown now and repaints when it changed (not while held).
+  void refresh();
+  void shown(AuraBackground* wash);
+  void hidden(AuraBackground* wash);
+
+  QWidget* view_;
+  QRect area_;
+  QList<QPointer<AuraBackground>> shown_;
+  Look look_;
+  bool held_ = false;
+  int paints_ = 0;
+  QImage cache_;
+  QString cacheKey_;
 };
 
 }  // namespace halvo::design

@@ -90,6 +90,11 @@ bool GlassDialog::sameSession() const {
   return !owner || owner->sameSession();
 }
 
+void GlassDialog::backdropChanged() {
+  backdrop_->invalidate();
+  update();
+}
+
 bool GlassDialog::hasCard() const { return static_cast<const DialogFrame*>(frame_)->card; }
 
 void GlassDialog::applyProgress() {

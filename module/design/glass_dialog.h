@@ -42,6 +42,9 @@ public:
   // Whether the session the dialog was opened under is still on (see OverlayOwner): a save
   // from the dialog checks it first and, when it is not, closes the dialog instead.
   bool sameSession() const;
+  // What lies beneath changed in a way no move, resize or show tells (a page swapped in behind
+  // the dialog): the frosted picture of it is taken again at the next paint.
+  void backdropChanged();
   double progress() const { return progress_; }  // the route animation through the glass curve
   QVariantAnimation* transition() { return &anim_; }
 

@@ -3,8 +3,10 @@
 // "删除") with the totals following, and the statistics of the month. The ledger is reached with
 // the quick switcher (Ctrl+K); what was sent is read from the stand-in's request log and its data.
 // The ledger list page with its batch delete has no way in from the desktop window (no page opens
-// its route); its batch delete is run against the stand-in in standin_ledger_test.
+// its route); its batch delete is run against the stand-in in standin_ledger_test. In dark, the
+// page's ground meets the side column.
 #include <QJsonArray>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -166,6 +168,38 @@ TEST_F(LedgerEndToEnd, EscOnAnEditedRecordSavesTheEdit) {
   EXPECT_EQ(records().at(0).toObject().value(QStringLiteral("amount")).toString(), QStringLiteral("26.00"));
   pause(1000);
   keep(shot(w->rect), "e2e_ledger_11_saved");
+}
+
+// In dark, the ledger's wash (the gold and teal band across the page) runs on to the side
+// column's glass: the strip between the glass and the page shows the page's ground, not a band of
+// bare backdrop 14 px wide beside it.
+TEST_F(LedgerEndToEnd, InDarkThePagesGroundMeetsTheSideColumn) {
+  const QJsonObject dark{{QStringLiteral("mode"), QStringLiteral("dark")},
+                         {QStringLiteral("darkMode"), true},
+                         {QStringLiteral("themeColor"), QStringLiteral("#D9A441")}};
+  std::optional<Shown> w = startFocused(QJsonObject{
+      {QStringLiteral("diary_appearance"), QString::fromUtf8(QJsonDocument(dark).toJson(QJsonDocument::Compact))},
+      {QStringLiteral("diary_appearance_color_migrated_v16"), true}});
+  ASSERT_TRUE(w);
+  openModule(QStringLiteral("ledger"));
+  ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/ledger/overview")) > 0; }, 10000));
+  pause(1200);
+  const QImage page = keep(shot(w->rect), "e2e_ledger_dark_beside_the_column");
+  // The side column's glass ends at 206 (10 + 196), the content area starts at 220; its rows run
+  // from 8 to 70 above the window's foot. Rows where the strip's middle and the page's first
+  // column differ by more than two levels (the backdrop's grain marks a few).
+  ASSERT_LT(qGray(page.pixel(640, 420)), 100) << "the window is not dark";
+  int apart = 0, most = 0;
+  for (int y = 8; y < page.height() - 70; ++y) {
+    const QRgb strip = page.pixel(213, y), ground = page.pixel(221, y);
+    const int d = std::max({std::abs(qRed(strip) - qRed(ground)), std::abs(qGreen(strip) - qGreen(ground)),
+                            std::abs(qBlue(strip) - qBlue(ground))});
+    apart += d > 2;
+    most = std::max(most, d);
+  }
+  EXPECT_LE(apart, (page.height() - 78) / 50)
+      << apart << " rows of the strip beside the side column are not the page's ground (up to " << most
+      << " levels apart)";
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // letter arrives on the home. The wait is read from the stand-in's request log. Coming back to
 // the home reads the growth ring's progress once. A question typed and not sent is still there
 // after a trip to the ball; one sent is not. The home's guided tour waits for the home when the
-// full window comes back on the letters page.
+// full window comes back on the letters page; the first-run colour choice coming back with it
+// stands over that page.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +52,42 @@ protected:
     return n ? sum / n : 0;
   }
   static constexpr double kDimmed = 130, kBright = 160;
+  // The first-run colour choice's swatches: its teal, blue and violet circles, each some hundreds
+  // of pixels.
+  static bool choiceShows(const QImage& image) {
+    int teal = 0, blue = 0, violet = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        teal += near(p, qRgb(0x45, 0xB5, 0xA3), 12);
+        blue += near(p, qRgb(0x3D, 0x6F, 0xA8), 12);
+        violet += near(p, qRgb(0x8E, 0x7C, 0xC3), 12);
+      }
+    return teal > 300 && blue > 300 && violet > 300;
+  }
+  // How many 64-pixel squares of the colour choice's ground (a window of 1280 x 840 outside the
+  // choice's panel) are not the page under it, dimmed as the choice dims it: their mean brightness
+  // differs by more than 6 levels from the page's at three quarters.
+  static int blocksApartUnderTheChoice(const QImage& frosted, const QImage& page) {
+    if (frosted.size() != page.size()) return -1;
+    const QRect panel(360, 260, 560, 320);
+    int apart = 0;
+    for (int by = 0; by + 64 <= page.height(); by += 64)
+      for (int bx = 0; bx + 64 <= page.width(); bx += 64) {
+        if (panel.intersects(QRect(bx, by, 64, 64))) continue;
+        double f = 0, p = 0;
+        int n = 0;
+        for (int y = by; y < by + 64; y += 2)
+          for (int x = bx; x < bx + 64; x += 2, ++n) {
+            f += qGray(frosted.pixel(x, y));
+            p += qGray(page.pixel(x, y));
+          }
+        apart += std::abs(f / n - (1 - kChoiceDims) * p / n) > 6;
+      }
+    return apart;
+  }
+  static constexpr double kChoiceDims = 0.26;  // the glass dialog's black at this alpha
+  static constexpr int kSamePageUnderTheChoice = 8;
   // The question field, above the "妙计来" button at `ask`.
   static QPoint fieldFor(QPoint ask) { return QPoint(kHero.left() + kHero.width() / 2, ask.y() - 60); }
 };
@@ -359,18 +396,6 @@ TEST_F(LettersHomeEndToEnd, TheToursMarksWaitForTheHomeWhenTheLettersPageComesFi
 // as it always is (the choice stood over the small note window), and the choice comes back, as
 // it was, when the full window does (here through the ball and Ctrl+Alt+J).
 TEST_F(LettersHomeEndToEnd, TheFirstRunColourChoiceStaysWithTheFullWindow) {
-  // The choice's swatches: its teal, blue and violet circles, each some hundreds of pixels.
-  const auto choiceShows = [](const QImage& image) {
-    int teal = 0, blue = 0, violet = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QRgb p = image.pixel(x, y);
-        teal += near(p, qRgb(0x45, 0xB5, 0xA3), 12);
-        blue += near(p, qRgb(0x3D, 0x6F, 0xA8), 12);
-        violet += near(p, qRgb(0x8E, 0x7C, 0xC3), 12);
-      }
-    return teal > 300 && blue > 300 && violet > 300;
-  };
   std::optional<Shown> w = startFocused(QJsonObject{{QStringLiteral("desktop_appearance_chosen"), false}});
   ASSERT_TRUE(w);
   ASSERT_TRUE(waitUntil([&] { return choiceShows(shot(w->rect)); }, 10000)) << "no colour choice";
@@ -388,6 +413,34 @@ TEST_F(LettersHomeEndToEnd, TheFirstRunColourChoiceStaysWithTheFullWindow) {
   EXPECT_TRUE(waitUntil([&] { return choiceShows(shot(w->rect)); }, 5000))
       << "the colour choice did not come back with the full window";
   keep(shot(w->rect), "e2e_choice_3_full_again");
+}
+
+// The first-run colour choice coming back over a full window brought by Ctrl+Alt+J: the letters
+// page opens behind it, and the choice's dimmed, frosted ground is that page, the one the user
+// finds when the choice is closed (it was the home, the page the window first showed, until then).
+TEST_F(LettersHomeEndToEnd, TheLettersPageOpensBehindTheColourChoice) {
+  std::optional<Shown> w = startFocused(QJsonObject{{QStringLiteral("desktop_appearance_chosen"), false}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return choiceShows(shot(w->rect)); }, 10000)) << "no colour choice";
+  keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+  ASSERT_TRUE(waitShown(desk.get(), kNote, 10000)) << describe(windowsOf(desk->processId()));
+  pause(600);
+  std::string failure;
+  w = fullWindowFromTheNoteByTheBall(desk.get(), &failure);
+  ASSERT_TRUE(w) << failure;
+  ASSERT_TRUE(waitUntil([&] { return choiceShows(shot(w->rect)); }, 5000)) << "the colour choice did not come back";
+  // The letters page is asked for once the window is up, and fades in (under half a second).
+  pause(1500);
+  const QImage frosted = keep(shot(w->rect), "e2e_choice_behind_1_frosted");
+
+  // "就它了", at the right of the choice's two buttons.
+  click(w->rect.topLeft() + QPoint(697, 512));
+  ASSERT_TRUE(waitUntil([&] { return !choiceShows(shot(w->rect)); }, 5000)) << "the colour choice did not close";
+  pause(1000);
+  const QImage page = keep(shot(w->rect), "e2e_choice_behind_2_page");
+  const int apart = blocksApartUnderTheChoice(frosted, page);
+  EXPECT_LE(apart, kSamePageUnderTheChoice)
+      << apart << " squares of the choice's ground differ from the page found when it closed";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/provider.h"
 #include "design/ambient_background.h"
 #include "design/appearance_service.h"
+#include "design/aura_background.h"
 #include "design/dq.h"
 #include "design/field_drafts.h"
 #include "design/glass_dialog.h"
@@ -170,13 +171,22 @@ private:
 
 namespace {
 
-// The layer widget lays its children out whenever it is resized.
+// The layer widget lays its children out whenever it is resized, and paints beneath them the wash
+// of the page in front where the pages leave the backdrop bare.
 class Layers : public QWidget {
 public:
-  Layers(std::function<void()> onResize, QWidget* parent) : QWidget(parent), onResize_(std::move(onResize)) {}
+  Layers(std::function<void()> onResize, QWidget* parent)
+      : QWidget(parent), spill(new design::AuraSpill(this)), onResize_(std::move(onResize)) {}
+
+  design::AuraSpill* const spill;
 
 protected:
   void resizeEvent(QResizeEvent*) override { onResize_(); }
+  void paintEvent(QPaintEvent* event) override {
+    if (!spill->showsWash()) return;
+    QPainter p(this);
+    spill->paint(p, event->region());
+  }
 
 private:
   std::function<void()> onResize_;
@@ -287,7 +297,9 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
   user_ = user();
   state_.openModule = [this](const QString& id) { openModuleById(id); };
 
-  layers_ = new Layers([this] { layoutLayers(); }, nullptr);
+  auto* layers = new Layers([this] { layoutLayers(); }, nullptr);
+  layers_ = layers;
+  spill_ = layers->spill;
   backdrop_ = new design::AmbientBackground(layers_, false, QColor(), QColor(), this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -297,6 +309,9 @@ DesktopFullShell::DesktopFullShell(FullShellServices services, QWidget* parent, 
   morphEffect_->setEnabled(false);
   layers_->setGraphicsEffect(morphEffect_);
 
+  // Beneath the content area: the wash of the page in front runs on from the page's edges to the
+  // side column's glass, under the dock and to the window's edges, as one wash over the window.
+  Provider::on(this)->provide<design::AuraSpill>(spill_);
   contentArea_ = new QWidget(layers_);
   contentArea_->setObjectName(QStringLiteral("contentArea"));
   contentPalette_ = new design::DQ(transparentPage(false, QColor()), contentArea_);
@@ -554,6 +569,7 @@ void DesktopFullShell::layoutLayers() {
     pointGuideAtAllRow();
   }
   sideNav_->setGeometry(kSideInset, kSideInset, side, std::max(0, h - 2 * kSideInset));
+  spill_->setArea(QRect(kSideInset + side, 0, std::max(0, w - kSideInset - side), h));
   const QRect area(side + kContentGapLeft, kContentTop,
                    std::max(0, w - side - kContentGapLeft - kContentRight),
                    std::max(0, h - kContentTop - kContentBottom));
@@ -578,6 +594,8 @@ void DesktopFullShell::select(int index) {
   if (changed) {
     keepShownModule();
     settlePending_ = true;
+    // The wash beside the page changes with the switch's end, not under each frame of its fade.
+    spill_->hold();
     returnTimer_.reset();
     // The new module fades in from about three quarters of its opacity.
     fade_.stop();
@@ -595,7 +613,16 @@ void DesktopFullShell::select(int index) {
     fadeCover_->cover(contentArea_->geometry(), contentArea_, host, column_->pos() + host->pos(),
                       contentOpacity());
   }
+  if (changed) frostAgain();
   applyFade();
+}
+
+void DesktopFullShell::frostAgain() {
+  // A dialog of the window (the first-run colour choice over the letters page that Ctrl+Alt+J
+  // opened behind it) frosts a picture of the window taken when it showed: the module switched in
+  // under it goes into that picture as it fades in and once it has settled.
+  for (design::GlassDialog* dialog : window()->findChildren<design::GlassDialog*>())
+    if (dialog->isVisible()) dialog->backdropChanged();
 }
 
 void DesktopFullShell::openModuleById(const QString& id) {
@@ -741,6 +768,8 @@ void DesktopFullShell::applyFade() {
   fadeCover_->setOpacity(opacity);
   if (opacity < 1 || !settlePending_) return;
   settlePending_ = false;
+  spill_->letGo();
+  frostAgain();
   // The switch has settled. What the modules left behind (the pictures Qt filed in its pixmap
   // cache for their card effects, freed heap) is kept for the next switch, which would fault
   // it all in again, and let go once the user rests (trimAtRest), or when the window goes.

@@ -39,6 +39,7 @@ class Navigator;
 class PeriodicTimer;
 namespace design {
 class AmbientBackground;
+class AuraSpill;
 class DQ;
 }  // namespace design
 }  // namespace halvo
@@ -237,6 +238,8 @@ private:
   DesktopBridge* bridge() const;
   // Runs `work` after the next frame of the shell, unless the shell is gone by then.
   void afterNextFrame(std::function<void()> work);
+  // Dialogs over the window take their frosted picture of it again.
+  void frostAgain();
   void frameStarted();
   static Task<> openAwareness(QPointer<DesktopFullShell> self);
   // A tap on the coach marks' current target (step `index` of the full phase).
@@ -251,6 +254,7 @@ private:
 
   design::AmbientBackground* backdrop_;
   QWidget* layers_;
+  design::AuraSpill* spill_;
   MorphEffect* morphEffect_;
   QWidget* contentArea_;
   desktop::DesktopDock* dock_ = nullptr;

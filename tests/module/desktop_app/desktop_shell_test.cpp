@@ -10,7 +10,9 @@
 #include "core/platform/freed_memory.h"
 #include "core/provider.h"
 #include "design/appearance_service.h"
+#include "design/backdrop_blur.h"
 #include "design/glass_dialog.h"
+#include "desktop/services/desktop_bus.h"
 #include "desktop/shell/desktop_full_shell.h"
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/widgets/ball/floating_ball.h"
@@ -275,6 +277,45 @@ TEST_F(DesktopShellTest, AWindowsDialogStaysWithTheFullWindowAndComesBackWithIt)
     EXPECT_TRUE(choice->hasFocus() || choice->isAncestorOf(QApplication::focusWidget()));
   }
   EXPECT_FALSE(pages) << "a page's dialog outlived its full window";
+  choice->close(QVariant(true));
+  drainEvents();
+}
+
+// The window's dialog coming back over a full window brought by Ctrl+Alt+J: the letters page
+// opens behind it at once (the dialog dims it), and the dialog's frosted ground is that page as
+// it shows now, not the home the window first showed (the picture was taken once, when the
+// dialog came back, and kept across the switch).
+TEST_F(DesktopShellTest, AWindowsDialogShowsThePageOpenedBehindIt) {
+  QApplication::setActiveWindow(&host);
+  adopt("full");
+  drainEvents();
+  QPointer<design::GlassDialog> choice =
+      design::openGlassDialog(&host, [](design::GlassDialog*) { return new QWidget; }, 400, false);
+  drainEvents();
+  adopt("ball");
+  drainEvents();
+  requestDesktopModule(QStringLiteral("tipcase"));
+  adopt("full");
+  auto* full = qobject_cast<desktop::DesktopFullShell*>(shell->panel());
+  ASSERT_TRUE(full);
+  ASSERT_TRUE(spinUntil([&] { return full->firstFrameDone(); }));
+  ASSERT_TRUE(spinUntil([&] { return full->specs()[full->state().selected()].id == QLatin1String("tipcase"); }))
+      << "the page asked for did not open behind the dialog";
+  full->fadeAnimation()->setCurrentTime(full->fadeAnimation()->duration());
+  drainEvents();
+  ASSERT_TRUE(choice && choice->isVisible());
+  const QImage shown = host.grab().toImage();
+  // What the dialog would show were its picture of the window taken now.
+  design::BackdropBlur::invalidateAll();
+  const QImage now = host.grab().toImage();
+  int apart = 0;
+  for (int y = 0; y < now.height(); y += 2)
+    for (int x = 0; x < now.width(); x += 2) {
+      const QRgb a = shown.pixel(x, y), b = now.pixel(x, y);
+      apart += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b))}) > 3;
+    }
+  EXPECT_LT(apart, now.width() * now.height() / 4 / 100) << "the dialog shows the page it first stood over";
   choice->close(QVariant(true));
   drainEvents();
 }

@@ -24,6 +24,7 @@
 #include "widgets/capture_sheet.h"
 
 #include <QDir>
+#include <algorithm>
 #include <string>
 #include <QGraphicsEffect>
 #include <QJsonDocument>
@@ -647,6 +648,45 @@ TEST_F(FullShellTest, TheHomeAndTheTodoPageCastTheirShadowsWithoutGraphicsEffect
   for (int i = 0; i < 5; ++i) root->repaint();
   EXPECT_EQ(design::shadowCacheMisses(), afterTodo) << "the way back home blurred its shadows again";
   EXPECT_EQ(drawnThroughEffects(), "");
+}
+
+// A page's wash is placed by the window and runs on past the page: the strip between the side
+// column's glass and the content area shows the ground of the page beside it, in every module and
+// both appearances (the wash ended in a straight line 14 px from the glass, plainest in dark).
+TEST_F(FullShellTest, EveryPagesGroundRunsOnToTheSideColumn) {
+  LoopbackHttpServer server;
+  signedInWithEmptyLists(server);
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    AppearanceSettings look = appearance.settings();
+    look.mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    look.darkMode = dark;
+    appearance.update(look);
+    makeShell(QSize(1280, 800));
+    const int strip = shell->sideNav()->geometry().right() + 1 + 7;
+    const QRect area = shell->contentArea()->geometry();
+    for (const PageSpec& spec : shell->specs()) {
+      SCOPED_TRACE(spec.id.toStdString());
+      shell->openModuleById(spec.id);
+      shell->fadeAnimation()->setCurrentTime(shell->fadeAnimation()->duration());
+      drainEvents();
+      const QImage shot = root->grab().toImage();
+      // Rows where the strip and the page's first column differ by more than two levels (the
+      // backdrop's grain may mark a few).
+      int apart = 0, most = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QColor a = shot.pixelColor(strip, y), b = shot.pixelColor(area.left() + 1, y);
+        const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                std::abs(a.blue() - b.blue())});
+        apart += d > 2;
+        most = std::max(most, d);
+      }
+      EXPECT_LE(apart, area.height() / 50) << "the page's ground ends beside the side column (up to " << most
+                                           << " levels apart)";
+    }
+    delete shell;
+    shell = nullptr;
+  }
 }
 
 TEST_F(FullShellTest, AModuleRequestWaitingAtStartIsServedAfterTheFirstFrameThenOpaqueReady) {
