@@ -19,6 +19,7 @@
 #include "design/page_title.h"
 #include "design/paper_field.h"
 #include "design/paper_scaffold.h"
+#include "design/dq.h"
 #include "design/paper_text.h"
 #include "features/diary/diary_detail_page.h"
 #include "features/diary/diary_page.h"
@@ -392,6 +393,40 @@ TEST_F(DiaryViewsTest, ScreenDiaryCardsDropAndAPickedFileSurvivesItsSave) {
   page->pickHook = [dir = dir.path()] { return dir + QStringLiteral("/notes.txt"); };
   waitFor(page->pickFromGallery());
   EXPECT_FALSE(page->openSheet());
+}
+
+// The capture sheet's links (✕, 先放着, 再认一次) are drawn in palette roles read when painting: a
+// sheet opened in one appearance and shown on after a change of look reads in the new one (the
+// colours were taken when the sheet was built: the light palette's grey on the dark card).
+TEST_F(DiaryViewsTest, TheCaptureSheetsLinksFollowTheAppearance) {
+  nav->pushNamed(QStringLiteral("/pkgFeature/pages/screen-diary/screen-diary"));
+  auto* page = qobject_cast<ScreenDiaryPage*>(nav->currentPage());
+  ASSERT_TRUE(page);
+  settle();
+  QTemporaryDir dir;
+  const QString picked = dir.filePath(QStringLiteral("mine.png"));
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(picked));
+  page->pickHook = [picked] { return picked; };
+  waitFor(page->pickFromGallery());
+  QWidget* sheet = page->openSheet();
+  ASSERT_TRUE(sheet);
+  auto* dq = world.root->findChild<design::DQ*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(dq);
+  const design::DPalette dark(true, dq->palette().accent);
+  dq->setPalette(dark);
+  settle();
+  int links = 0;
+  for (const design::PaperText* t : sheet->findChildren<design::PaperText*>()) {
+    const QString text = t->text();
+    if (text != u("✕") && text != u("先放着") && text != u("再认一次")) continue;
+    ++links;
+    const QColor expected =
+        dark.textRole(text == u("再认一次") ? design::PaletteRole::Accent : design::PaletteRole::InkSoft);
+    EXPECT_EQ(t->currentColour(), expected) << text.toStdString();
+  }
+  EXPECT_EQ(links, 4);
 }
 
 }  // namespace
