@@ -70,10 +70,7 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(&holdLimit_, &QTimer::timeout, this, &LinuxHostWindow::releasePaints);
   boundsSettle_.setSingleShot(true);
   boundsSettle_.setInterval(kBoundsSettleMs);
-  connect(&boundsSettle_, &QTimer::timeout, this, [this] {
-    // Only the user's moves are reported, as on Windows; our own placements are not.
-    if (host_ && geometry() != lastPlaced_) host_->OnMoveSizeEnded();
-  });
+  connect(&boundsSettle_, &QTimer::timeout, this, &LinuxHostWindow::boundsSettled);
   shapeHoldLimit_.setSingleShot(true);
   shapeHoldLimit_.setInterval(kShapeHoldLimitMs);
   connect(&shapeHoldLimit_, &QTimer::timeout, this, &LinuxHostWindow::releaseShapeHold);
@@ -307,6 +304,49 @@ void LinuxHostWindow::moveResize(const Rect& rect) {
   // A new size for a framed window is a placement of its own (the full window's on a screen of
   // another size); a move alone goes where the next mode opens, which places it again.
   place(target, !frameless() && target.size() != geometry().size());
+}
+
+std::optional<QPoint> LinuxHostWindow::serverPosition() const {
+  const QWindow* handle = windowHandle();
+  const X11Connection x = x11Connection();
+  if (!x.connection || !handle || !testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const auto window = static_cast<xcb_window_t>(handle->winId());
+  auto* attributes =
+      xcb_get_window_attributes_reply(x.connection, xcb_get_window_attributes(x.connection, window), nullptr);
+  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(attributes);
+  if (!viewable) return std::nullopt;
+  auto* origin = xcb_translate_coordinates_reply(
+      x.connection, xcb_translate_coordinates(x.connection, window, x.root, 0, 0), nullptr);
+  if (!origin) return std::nullopt;
+  const qreal ratio = handle->devicePixelRatio();
+  const QPoint at(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio));
+  free(origin);
+  return at;
+}
+
+void LinuxHostWindow::boundsSettled() {
+  if (!host_ || destroyed_) return;
+  // Only the user's moves are reported, as on Windows; our own placements are not. The
+  // toolkit's idea of where the window stands can be wrong: a window hidden and placed again
+  // while the manager was still letting go of its old frame (a mode switch while the capture's
+  // picker is up) took the client's place inside its new frame, 0,0, for its place on the
+  // screen, and that was reported and stored as the user's move. Where the X server has it
+  // decides; a window it does not show has not been moved by anyone.
+  if (!x11Connection().connection) {
+    if (geometry() != lastPlaced_) host_->OnMoveSizeEnded();
+    return;
+  }
+  const std::optional<QPoint> at = serverPosition();
+  if (!at) return;
+  if (*at != geometry().topLeft() && !isMaximized() && !isFullScreen()) {
+    qCDebug(lcHostWindow, "the toolkit had the window at %d,%d, the server at %d,%d", geometry().x(),
+            geometry().y(), at->x(), at->y());
+    // Asked for where it already stands: nothing moves, and the widget's geometry is right.
+    move(*at);
+    boundsSettle_.stop();
+  }
+  if (geometry() != lastPlaced_) host_->OnMoveSizeEnded();
 }
 
 bool LinuxHostWindow::frameless() const { return windowFlags().testFlag(Qt::FramelessWindowHint); }

@@ -255,6 +255,11 @@ private:
   bool awaitingFrame_ = false;
   int frameLooks_ = 0;
   QTimer boundsSettle_;
+  // The window at rest after a move or resize: reported to the host when the user moved it.
+  void boundsSettled();
+  // Where the X server has the client area's top-left corner on the screen; none while the
+  // window is not viewable (hidden, re-made, not yet mapped) or without X11.
+  std::optional<QPoint> serverPosition() const;
   std::map<TimerId, QTimer*> timers_;
   QElapsedTimer clock_;
   std::unique_ptr<LinuxTray> tray_;

@@ -25,6 +25,8 @@
 #include <X11/Xlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace halvo::host::test {
 namespace {
 
@@ -693,6 +695,81 @@ TEST_F(LinuxHostWindowTest, UnderAWindowManagerEveryModeStandsOnItsClientArea) {
   }
 }
 
+// The capture hides the window while its picker is up, and the app may switch modes meanwhile
+// (Ctrl+Alt+Q from the note to the ball): the window is placed and shown by the switch while the
+// manager still lets go of its old frame, and the toolkit took the client's place inside its new
+// frame, 0,0, for its place on the screen, which was reported as the user's move and stored.
+// The host's place is the X server's, the program's own placements are never reported, and a
+// move made by someone else (here a pager's request to the manager) still is, where it went.
+TEST_F(LinuxHostWindowTest, UnderAWindowManagerOnlyMovesTheServerConfirmsAreReported) {
+  QTemporaryDir dir;
+  halvo::test::WindowManager manager;
+  ASSERT_TRUE(manager.start(dir.path()));
+  window.show();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display);
+  const auto nativeWindow = [&] { return static_cast<Window>(window.windowHandle()->winId()); };
+  const auto onServer = [&] {
+    Window child = 0;
+    int x = 0, y = 0;
+    XSync(display, False);
+    XTranslateCoordinates(display, nativeWindow(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return QPoint(x, y);
+  };
+  const auto reported = [&] { return std::count(events.begin(), events.end(), "onBoundsChanged"); };
+  const auto bounds = [&] {
+    const Map b = call("getBounds").asMap();
+    return QPoint(qRound(b.find("x")->asDouble()), qRound(b.find("y")->asDouble()));
+  };
+  call("setMode", Map{{"mode", "full"}, {"x", 200}, {"y", 150}});
+  for (int i = 0; i < 100 && window.windowHandle()->frameMargins().top() == 0; ++i) settle(100);
+
+  struct Case {
+    const char* name;
+    bool switchWhileHidden;  // false: the picker cancelled, nothing switched meanwhile
+    QPoint at;
+  } cases[] = {{"ball while hidden", true, {700, 120}}, {"cancelled", false, {700, 120}},
+               {"ball at another place while hidden", true, {1500, 600}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    call("setBounds", Map{{"x", 300}, {"y", 300}});
+    call("setMode", Map{{"mode", "note"}});
+    settle(600);
+    events.clear();
+    window.hide();
+    if (c.switchWhileHidden) {
+      call("setBounds", Map{{"x", c.at.x()}, {"y", c.at.y()}});
+      call("setMode", Map{{"mode", "ball"}});
+    }
+    window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window.show();
+    const QPoint want = c.switchWhileHidden ? c.at : QPoint(300, 300);
+    waitUntil([&] { return window.windowHandle()->isExposed() && onServer() == want; });
+    settle(900);
+    EXPECT_EQ(onServer(), want);
+    EXPECT_EQ(reported(), 0) << "the program's own placement was reported as a move";
+    EXPECT_EQ(bounds(), want);
+  }
+
+  // Moved by a pager: _NET_MOVERESIZE_WINDOW (x and y given, from a pager) to the manager.
+  events.clear();
+  XEvent move{};
+  move.xclient.type = ClientMessage;
+  move.xclient.window = nativeWindow();
+  move.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+  move.xclient.format = 32;
+  move.xclient.data.l[0] = (1 << 8) | (1 << 9) | (2 << 12) | 10;  // x, y; a pager; static gravity
+  move.xclient.data.l[1] = 900;
+  move.xclient.data.l[2] = 500;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &move);
+  XFlush(display);
+  waitUntil([&] { return reported() > 0; });
+  EXPECT_GE(reported(), 1) << "a move by someone else was not reported";
+  EXPECT_EQ(onServer(), QPoint(900, 500));
+  EXPECT_EQ(bounds(), QPoint(900, 500));
+  XCloseDisplay(display);
+}
+
 // A framed window placed where no window manager runs gets no frame: it waits for the X events
 // that would announce one, and at rest nothing runs for it (it looked 25 times a second for
 // ten seconds). Under a manager the frame still comes and the window is fitted with it (the
@@ -717,7 +794,7 @@ TEST_F(LinuxHostWindowTest, AShownWindowWhoseMapWasLostIsMappedAgain) {
   settle(100);
   Display* display = XOpenDisplay(nullptr);
   ASSERT_TRUE(display);
-  const auto id = static_cast<Window>(window.winId());
+  const auto id = static_cast<Window>(window.windowHandle()->winId());
   const auto viewable = [&] {
     XWindowAttributes a{};
     return XGetWindowAttributes(display, id, &a) && a.map_state == IsViewable;
