@@ -129,7 +129,9 @@ private:
   BackdropBlur* blur_;
 };
 
-// Everything laid over the cells; it takes no input.
+// The sweep, glows and motes, laid over the frosted surface and under the cells: the labels and
+// glyphs lie on them (drawn over the labels, the glows tinted them toward the ground: 笺匣 read
+// 4.35:1 under 靛蓝's glow in dark). It takes no input.
 class TabBarGlaze : public QWidget {
 public:
   TabBarGlaze(AppTabBar* bar, QWidget* parent) : QWidget(parent), bar_(bar) {
@@ -272,7 +274,7 @@ AppTabBar::AppTabBar(int index, std::function<void(int)> onTap, QWidget* parent)
     row->addWidget(cells_[i], 1);
   }
   auto* glaze = new TabBarGlaze(this, bar_);
-  glaze->raise();
+  glaze->lower();
   // The glaze follows the bar's size.
   struct Follow : QObject {
     QWidget* glaze;

@@ -54,6 +54,12 @@ PaperText& PaperText::setTone(const QColor& tone, double tint) {
   return *this;
 }
 
+PaperText& PaperText::setWash(std::function<QColor(const DPalette&)> wash) {
+  wash_ = std::move(wash);
+  update();
+  return *this;
+}
+
 PaperText& PaperText::clearRole() {
   tone_.reset();
   role_.reset();
@@ -168,12 +174,17 @@ void PaperText::setStyle(const TextStyle& style) {
 }
 
 QColor PaperText::currentColour() const {
-  if (tone_) {
-    return toneText(DQ::read(this), *tone_, toneTint_, textRatio(style_.font()));
-  }
-  if (!role_) return style_.colour;
-  const QColor c = DQ::read(this).textRole(*role_);
-  return roleAlpha_.isEmpty() ? c : withAlpha(c, roleAlpha_);
+  const DPalette palette = DQ::read(this);
+  QColor c = style_.colour;
+  if (tone_)
+    c = toneText(palette, *tone_, toneTint_, textRatio(style_.font()));
+  else if (role_)
+    c = roleAlpha_.isEmpty() ? palette.textRole(*role_) : withAlpha(palette.textRole(*role_), roleAlpha_);
+  if (!wash_) return c;
+  const QColor wash = wash_(palette);
+  QList<QColor> grounds = textGrounds(palette);
+  for (const QColor& ground : textGrounds(palette)) grounds << over(wash, ground);
+  return readableOnAll(c.alpha() < 255 ? over(c, palette.page) : c, grounds, textRatio(style_.font()));
 }
 
 QStringList PaperText::layoutLines(const QString& text, const TextStyle& style, double width, int maxLines,
@@ -327,7 +338,7 @@ int PaperText::heightForWidth(int width) const {
 }
 
 void PaperText::paintEvent(QPaintEvent* event) {
-  if (role_ || tone_) DQ::of(this);  // repaint when the palette changes
+  if (role_ || tone_ || wash_) DQ::of(this);  // repaint when the palette changes
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(style_.font());

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "design/palette.h"
@@ -23,6 +24,10 @@ public:
   // text on the current palette's grounds, worked out when painting (toneText, readable_ink.h):
   // the tone where it reads, else moved toward the ink's end just far enough. `tint` as there.
   PaperText& setTone(const QColor& tone, double tint = 0);
+  // A wash the text lies on over every ground (a card tinted in its own colour), as the current
+  // palette gives it: the role's or tone's colour then reads on each ground and under that wash
+  // (readableOnAll), moved no further than it needs.
+  PaperText& setWash(std::function<QColor(const DPalette&)> wash);
   // Back to the style's own colour.
   PaperText& clearRole();
   PaperText& setMaxLines(int lines);  // 0 = no limit
@@ -64,6 +69,7 @@ private:
   QString roleAlpha_;
   std::optional<QColor> tone_;
   double toneTint_ = 0;
+  std::function<QColor(const DPalette&)> wash_;
   int maxLines_ = 0;
   bool wrap_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;

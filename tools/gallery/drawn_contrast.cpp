@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -80,6 +81,14 @@ bool behindModal(const QWidget* w, const QWidget* window) {
   return std::any_of(layers.begin(), layers.end(), [&](const QWidget* layer) {
     return layer->isVisibleTo(window) && layer != w && !layer->isAncestorOf(w) && above(layer, w);
   });
+}
+
+// A passing transition's effect (kTransition), enabled, on `w` or above it.
+bool inTransition(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (const QGraphicsEffect* e = w->graphicsEffect(); e && e->isEnabled() && e->property(kTransition).toBool())
+      return true;
+  return false;
 }
 
 // Qt's own text views (drawn inside Qt, out of the probe's sight) and their text colour roles.
@@ -315,8 +324,14 @@ QList<TextReading> readTexts(QWidget* window, int* elsewhere, QImage* picture) {
 
   QList<TextReading> readings;
   QSet<QString> seen;  // a text painted twice in the same place (a repaint within the render)
-  const auto add = [&](const QString& text, const QRect& box, const QFont& font, const QColor& pen,
+  const auto add = [&](const QString& text, const QRect& drawnBox, const QFont& font, const QColor& pen,
                        const QWidget* widget) {
+    // What shows of it: a widget's painting is clipped to it and to every widget above it (a row
+    // scrolled out of its list's view lies under the list's footer, whose glyphs are not its own).
+    QRect box = drawnBox;
+    if (widget && (widget == window || window->isAncestorOf(widget)))
+      for (const QWidget* w = widget; w && w != window; w = w->parentWidget())
+        box &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
     if (text.trimmed().isEmpty() || box.width() < 1 || box.height() < 1) return;
     const QString key = QStringLiteral("%1|%2,%3,%4,%5")
                             .arg(text)
@@ -336,6 +351,8 @@ QList<TextReading> readTexts(QWidget* window, int* elsewhere, QImage* picture) {
       r.exempt = picture;
     else if (widget && !widget->isEnabled())
       r.exempt = QStringLiteral("disabled control");
+    else if (inTransition(widget))
+      r.exempt = QStringLiteral("mid-transition");
     else if (widget && behindModal(widget, window))
       r.exempt = QStringLiteral("behind a modal layer");
     else if (pictograph && pen.isValid() && !r.inPen)

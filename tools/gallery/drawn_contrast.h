@@ -7,7 +7,8 @@
 // (24 px, or 18.66 px bold) and for an icon drawn as a character.
 //
 // Held to no bound, each with its reason: a disabled control's text (the guidelines exempt
-// inactive controls), text behind a modal layer (a dialog's barrier dims what it covers on
+// inactive controls), text mid-transition (drawn through an effect on its way to its place), text
+// behind a modal layer (a dialog's barrier dims what it covers on
 // purpose), and a pictograph drawn in its own colours (an emoji: no text colour to measure).
 // Text of which nothing shows (covered, clipped, scrolled away) is no reading at all. Qt's own
 // fields draw their texts inside Qt, out of the probe's sight: they are read from the fields (a
@@ -29,6 +30,10 @@ namespace halvo::gallery {
 // The property a page's own modal layer carries (true): the texts it covers are behind a modal
 // layer, as those under a glass dialog or a bottom sheet.
 inline constexpr const char* kModalLayer = "modalLayer";
+// The property a graphics effect that draws a passing transition carries (true): while it is
+// enabled, the texts below it are drawn through it on the way to their place (scaled, faded in)
+// and are held to no bound; they are measured once it has ended.
+inline constexpr const char* kTransition = "transition";
 
 struct TextReading {
   QString text;

@@ -4,10 +4,12 @@
 // not see them; they are read from the fields themselves, each against what lies behind it.
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -165,6 +167,73 @@ TEST(DrawnContrast, ALetterPressedIntoAWaxPieceIsPartOfItsPicture) {
     EXPECT_TRUE(beside->exempt.isEmpty());
     EXPECT_FALSE(beside->readable());
   }
+}
+
+// A passing transition (the ball-to-window morph) draws the window through its effect, scaled and
+// on its way in: while it is enabled the texts below it are held to no bound; an effect that is not
+// a transition (a row dimmed on purpose) is measured, and so is the text once the transition ends.
+TEST(DrawnContrast, TextMidTransitionIsHeldToNoBound) {
+  struct Case {
+    const char* what;
+    bool marked, enabled;
+    bool exempt;
+  };
+  for (const Case& c : {Case{"mid-transition", true, true, true}, Case{"dimmed on purpose", false, true, false},
+                        Case{"transition ended", true, false, false}}) {
+    SCOPED_TRACE(c.what);
+    Window w;
+    auto* holder = new QWidget;
+    auto* label = new QLabel(QStringLiteral("on its way"), holder);
+    label->setGeometry(10, 10, 200, 30);
+    colour(label, QPalette::WindowText, QColor(0x33, 0x33, 0x33));
+    holder->setMinimumHeight(60);
+    auto* fade = new QGraphicsOpacityEffect(holder);
+    fade->setOpacity(0.3);
+    if (c.marked) fade->setProperty(halvo::gallery::kTransition, true);
+    fade->setEnabled(c.enabled);
+    holder->setGraphicsEffect(fade);
+    w.column->addWidget(holder);
+    w.show();
+    const QList<TextReading> readings = readTexts(&w.window);
+    const TextReading* r = find(readings, QStringLiteral("on its way"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(!r->exempt.isEmpty(), c.exempt);
+    EXPECT_EQ(r->ratio >= 4.5, !c.enabled);  // faded below the bound only while the effect draws
+  }
+}
+
+// A text scrolled out of its list's view is no reading, even where its box lies over another text
+// below the list (a footer's): what shows of a widget's painting is clipped to it and to every
+// widget above it.
+TEST(DrawnContrast, ATextScrolledOutOfViewIsNotReadOnWhatLiesThere) {
+  Window w;
+  auto* list = new QScrollArea;
+  list->setFrameShape(QFrame::NoFrame);
+  list->setFixedHeight(40);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* rows = new QWidget;
+  rows->setFixedSize(300, 80);
+  auto* shown = new QLabel(QStringLiteral("in view"), rows);
+  shown->setGeometry(0, 0, 300, 40);
+  auto* hidden = new QLabel(QStringLiteral("out of view"), rows);
+  hidden->setGeometry(0, 40, 300, 40);
+  list->setWidget(rows);
+  auto* footer = new QLabel(QStringLiteral("footer"));
+  footer->setFixedHeight(40);
+  colour(footer, QPalette::WindowText, QColor(0xBB, 0xBB, 0xBB));  // a low of its own
+  w.column->setSpacing(0);
+  w.column->setContentsMargins(0, 0, 0, 0);
+  w.column->addWidget(list);
+  w.column->addWidget(footer);
+  w.column->addStretch(1);
+  w.show();
+  const QList<TextReading> readings = readTexts(&w.window);
+  EXPECT_NE(find(readings, QStringLiteral("in view")), nullptr);
+  EXPECT_EQ(find(readings, QStringLiteral("out of view")), nullptr);
+  const TextReading* low = find(readings, QStringLiteral("footer"));
+  ASSERT_NE(low, nullptr);
+  EXPECT_FALSE(low->readable());
 }
 
 }  // namespace

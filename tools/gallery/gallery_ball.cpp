@@ -323,10 +323,12 @@ void mountIntro(QWidget* view, int step) {
 
 void mountMiniapp(QWidget* view) {
   auto* appearance = Provider::of<AppearanceService>(view);
+  // Light or dark as the window it opens over, as showMiniappBindDialog makes it (the appearance
+  // service's own mode left it light in the dark pass: a light card on the dark stage).
   static_cast<QVBoxLayout*>(view->layout())
       ->addWidget(centred(
           new MiniappBindView(appearance ? appearance->settings().primary() : QColor(0xD9, 0xA4, 0x41),
-                              appearance && appearance->isDark(), nullptr, {})));
+                              design::DQ::read(view).dark, nullptr, {})));
 }
 
 QWidget* emptyBox() {

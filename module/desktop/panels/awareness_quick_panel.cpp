@@ -177,13 +177,18 @@ void AwarenessQuickPanel::refresh() {
     hints_[i]->setText(rows[i].hint);
     restyleLabel(titles_[i], look_.text, 13, true);
     restyleLabel(hints_[i], look_.muted, 10.5);
-    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(rows_[i]->graphicsEffect());
-    if (!rows[i].enabled && !dim) {
-      dim = new QGraphicsOpacityEffect(rows_[i]);
-      dim->setOpacity(0.45);
-      rows_[i]->setGraphicsEffect(dim);
-    } else if (rows[i].enabled && dim) {
-      rows_[i]->setGraphicsEffect(nullptr);
+    // A row that cannot be switched yet: its title and switch are inactive and dimmed; its hint says
+    // what to switch on first and stays readable.
+    titles_[i]->setEnabled(rows[i].enabled);
+    for (QWidget* part : {static_cast<QWidget*>(titles_[i]), static_cast<QWidget*>(switches_[i])}) {
+      auto* dim = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect());
+      if (!rows[i].enabled && !dim) {
+        dim = new QGraphicsOpacityEffect(part);
+        dim->setOpacity(0.45);
+        part->setGraphicsEffect(dim);
+      } else if (rows[i].enabled && dim) {
+        part->setGraphicsEffect(nullptr);
+      }
     }
   }
   note_->setVisible(expanded_);

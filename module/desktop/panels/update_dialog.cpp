@@ -44,10 +44,9 @@ protected:
     p.save();
     p.setClipPath(card);
     QLinearGradient band(r.topLeft(), r.topRight());
-    QColor a = look_.accent;
-    QColor b = look_.accent.lighter(135);
-    band.setColorAt(0, a);
-    band.setColorAt(1, b);
+    const InkOnGradient ends = UpdateDialog::headerBand(look_.accent);
+    band.setColorAt(0, ends.from);
+    band.setColorAt(1, ends.to);
     p.fillRect(QRectF(r.left(), r.top(), r.width(), 64), band);
     p.restore();
     p.setPen(QPen(look_.border, 1));
@@ -80,6 +79,10 @@ QString UpdateDialog::sizeText(qint64 bytes) {
 
 QColor UpdateDialog::chipLabel(const QColor& fill) { return design::readableOn(Qt::white, fill); }
 
+InkOnGradient UpdateDialog::headerBand(const QColor& accent) {
+  return InkOnGradient::of(accent, accent.lighter(135));
+}
+
 int UpdateDialog::percentOf(double progress) {
   return static_cast<int>(std::floor(std::clamp(progress, 0.0, 1.0) * 100));
 }
@@ -111,11 +114,12 @@ UpdateDialog::UpdateDialog(UpdateInfo info, PanelServices services, design::Glas
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(0, 18, 0, 22);
-  header->addWidget(new GlyphMark(PanelGlyph::Update, 20, Qt::white));
-  title_ = panelLabel(QString(), Qt::white, 17, true, 1);
+  const QColor headerInk = headerBand(look_.accent).ink;
+  header->addWidget(new GlyphMark(PanelGlyph::Update, 20, headerInk));
+  title_ = panelLabel(QString(), headerInk, 17, true, 1);
   title_->setObjectName(QStringLiteral("title"));
   header->addWidget(title_, 1);
-  close_ = new GlyphButton(PanelGlyph::Close, 15, Qt::white, u("关闭"));
+  close_ = new GlyphButton(PanelGlyph::Close, 15, headerInk, u("关闭"));
   close_->setObjectName(QStringLiteral("cross"));
   connect(close_, &QAbstractButton::clicked, this, [this] {
     if (host_) host_->close();

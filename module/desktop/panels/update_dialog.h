@@ -10,6 +10,7 @@
 #include "core/async/task.h"
 #include "desktop/panels/panel_kit.h"
 #include "desktop/services/desktop_update_service.h"
+#include "desktop/shell/desktop_full_shell_state.h"
 
 class QProgressBar;
 
@@ -31,6 +32,10 @@ public:
   // A filled chip's label (the new version, 必须更新): white, or brought toward black as far as
   // a light fill needs.
   static QColor chipLabel(const QColor& fill);
+  // The header band (the theme colour running into a lighter shade of it) and the ink of its title
+  // and glyphs: white where it reads on both ends, else as InkOnGradient gives it (dark on the
+  // default gold, where white read 2.2:1).
+  static InkOnGradient headerBand(const QColor& accent);
 
   // Opens the dialog over the window of `context`; completes when it closes.
   static Task<> show(QWidget* context, UpdateInfo info, PanelServices services);

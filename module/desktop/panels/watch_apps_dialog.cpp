@@ -15,6 +15,7 @@
 #include "design/glass_panel.h"
 #include "design/overlay_owner.h"
 #include "design/overlay_popups.h"
+#include "design/palette.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -269,7 +270,10 @@ QWidget* WatchAppsDialog::tile(const QString& process) {
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(10, 6, 10, 6);
   auto* row = new QHBoxLayout;
-  auto* badge = panelLabel(name.isEmpty() ? u("?") : name.left(1), Qt::white, 12, true, 1);
+  // The initial on the theme colour: white, or brought toward black as far as a light one needs.
+  auto* badge = panelLabel(name.isEmpty() ? u("?") : name.left(1), design::readableOn(Qt::white, look_.accent),
+                           12, true, 1);
+  badge->setObjectName(QStringLiteral("initial"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(26, 26);
   badge->setStyleSheet(
@@ -357,7 +361,9 @@ void WatchAppsDialog::render() {
       {"刚认到的", s.found}, {"已选", s.chosen}, {"正在运行", s.running}, {"已安装", s.installed}};
   for (const auto& [title, processes] : parts) {
     if (processes.isEmpty()) continue;
-    list_->addWidget(panelLabel(u(title), look_.accent, 12, true, 1));
+    auto* heading = panelLabel(u(title), PanelButton::textOnPanel(look_.accent, look_.dark), 12, true, 1);
+    heading->setObjectName(QStringLiteral("section"));
+    list_->addWidget(heading);
     for (const QString& p : processes) list_->addWidget(tile(p));
   }
   footer_->setText(footerText());

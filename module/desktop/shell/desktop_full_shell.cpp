@@ -46,7 +46,9 @@ namespace halvo::desktop {
 // layers are drawn scaled up from 0.88 inside corners that round off from 26 to 0.
 class MorphEffect : public QGraphicsEffect {
 public:
-  explicit MorphEffect(QObject* parent) : QGraphicsEffect(parent) {}
+  // A passing transition: what it draws while enabled is a frame on the way, scaled through a
+  // picture, and says so to whatever measures the window's texts.
+  explicit MorphEffect(QObject* parent) : QGraphicsEffect(parent) { setProperty("transition", true); }
   void set(double t, const QColor& bg) {
     t_ = t;
     bg_ = bg;

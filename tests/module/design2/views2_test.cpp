@@ -386,6 +386,18 @@ TEST_F(Views2Test, TabBarReportsEveryTapAndTintsOnlyTheSelectedCell) {
   QTest::qWait(300);
   EXPECT_TRUE(near(spot(bar), none, 3)) << "no cell is highlighted for an index outside 0..3";
   EXPECT_EQ(bar->tabColour(3), hexColor("#B0392E")) << "the last tab takes the accent";
+  // The sweep, glows and motes lie under the cells: the labels are made to read on them, and
+  // drawn over the labels they tinted them (笺匣 4.35:1 under 靛蓝's glow in dark).
+  const QObjectList& stack = bar->bar()->children();
+  qsizetype lowestCell = stack.size();
+  for (int i = 0; i < 4; ++i) lowestCell = std::min(lowestCell, stack.indexOf(bar->cell(i)));
+  for (qsizetype i = 0; i < stack.size(); ++i) {
+    auto* w = qobject_cast<QWidget*>(stack[i]);
+    if (!w) continue;
+    bool cell = false;
+    for (int c = 0; c < 4; ++c) cell = cell || w == bar->cell(c);
+    if (!cell) EXPECT_LT(i, lowestCell) << "a layer over the cells: " << w->metaObject()->className();
+  }
 }
 
 TEST_F(Views2Test, TabBarDriftStartsLateAndOnlyWhileShown) {

@@ -21,6 +21,7 @@
 #include "design/liquid_hover.h"
 #include "design/paper_field.h"
 #include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "desktop/desktop_constants.h"
 #include "desktop/desktop_controller.h"
 #include "desktop/desktop_settings.h"
@@ -106,6 +107,33 @@ TEST(LetterCard, EmblemFooterCheckAndTap) {
   EXPECT_EQ(named<design::PaperText>(plain, "label")->text(), u("学习成长"));
   // Index 5 sits its content below the 4-pixel band.
   EXPECT_EQ(plain->content()->parentWidget()->layout()->contentsMargins().top(), 13);
+}
+
+// A card's texts read on its own tint over every ground it can lie on, for every dimension, theme
+// colour and appearance (the message's soft ink read 4.3:1 on the tint in light with the gold
+// theme, the dimension's name in its own colour below 4.5:1).
+TEST(LetterCard, TextsReadOnTheCardsOwnTint) {
+  for (const char* theme : {"#D9A441", "#3E5C86"}) {
+    for (const bool dark : {false, true}) {
+      const design::DPalette pal(dark, design::hexColor(QString::fromLatin1(theme)));
+      for (const JianxiaWardrobe& w : jianxiaWardrobes()) {
+        auto* card = new JianxiaWardrobeCard(
+            WardrobeItem{u("r1"), u("标题"), u("内容"), u("05-06"), QString::fromLatin1(w.key), false}, {}, 2);
+        QWidget window;
+        new design::DQ(pal, &window);
+        (new QVBoxLayout(&window))->addWidget(card);
+        for (const char* name : {"title", "message", "time", "label"}) {
+          const design::PaperText* text = named<design::PaperText>(card, name);
+          ASSERT_TRUE(text) << name;
+          for (const QColor& ground : design::textGrounds(pal)) {
+            const QColor under = design::over(JianxiaWardrobeCard::shellTint(w.color, dark), ground);
+            EXPECT_GE(design::contrastRatio(text->currentColour(), under), 4.5)
+                << name << " " << w.key << " " << theme << (dark ? " dark" : " light");
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(LetterCard, DimensionComesFromTheKeyOrTheId) {
@@ -394,6 +422,8 @@ TEST_F(TraceCardTest, SaveButtonIsDisabledWhileSaving) {
   EXPECT_EQ(digests, 1);
   auto* saving = named<HomeButton>(busy, "digestButton");
   EXPECT_FALSE(saving->buttonEnabled());
+  EXPECT_FALSE(saving->isEnabled()) << "an inactive button is a disabled widget";
+  EXPECT_TRUE(save->isEnabled());
   EXPECT_EQ(saving->label(), u("保存中…"));
   EXPECT_FALSE(named<QWidget>(idle, "clearTrace")) << "no samples: no clear action";
 }
@@ -652,6 +682,16 @@ TEST_F(HomePageTest, AskShowsTheStepsThenTheResultAndFoldsIt) {
   ASSERT_TRUE(waitForRequests(kAsk, 1));
   spinFor(30);
   EXPECT_TRUE(named<QWidget>(home, "genSteps")) << "the steps replace the body while it is written";
+  // The steps' names, reached and to come, read on the page and under the backdrop's glow (those
+  // to come were a faded ink, 1.6:1).
+  for (const design::PaperText* t : named<QWidget>(home, "genSteps")->findChildren<design::PaperText*>()) {
+    if (t->objectName() == QLatin1String("waitingLine")) continue;  // the soft ink's line below them
+    const design::DPalette pal = design::DQ::read(t);
+    for (const QColor& page : design::textGrounds(pal))
+      for (const QColor& ground : {page, design::over(JianxiaHomePage::backdropGlow(pal), page)})
+        EXPECT_GE(design::contrastRatio(design::over(t->currentColour(), ground), ground), 4.5)
+            << t->text().toStdString();
+  }
   EXPECT_FALSE(named<QWidget>(home, "askButton"));
   saveScreenshot(&stage->window, QStringLiteral("letters_home-asking"));
   release();

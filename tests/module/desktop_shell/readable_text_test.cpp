@@ -189,6 +189,9 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   // The update dialog's filled chips: the new version on the theme colour, 必须更新 on red.
   for (const QColor& fill : {theme, halvo::desktop::kErrorRed})
     pairs << Pair{"update dialog filled chip", halvo::desktop::UpdateDialog::chipLabel(fill), fill};
+  // The update dialog's title and glyphs on its header band, at both ends of the band.
+  const halvo::desktop::InkOnGradient band = halvo::desktop::UpdateDialog::headerBand(theme);
+  for (const QColor& end : {band.from, band.to}) pairs << Pair{"update dialog header", band.ink, end};
   // The to-do's selected chips (a space's colour, a kit colour) on their tint.
   for (const QColor& colour : {theme, halvo::design::kit::violet, halvo::design::kit::teal})
     for (const QColor& ground : {pal.card, pal.page})

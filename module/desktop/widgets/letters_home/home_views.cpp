@@ -232,6 +232,9 @@ void HomeButton::followRole(design::PaletteRole role) {
 
 void HomeButton::setButtonEnabled(bool enabled) {
   enabled_ = enabled;
+  // An inactive button is a disabled widget too: keyboard focus, accessibility and whatever reads
+  // the widgets know it cannot be used.
+  setEnabled(enabled);
   setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   if (enabled) {
     setGraphicsEffect(nullptr);

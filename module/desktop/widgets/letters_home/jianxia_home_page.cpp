@@ -589,6 +589,10 @@ QColor JianxiaHomePage::segmentLightestGround(const design::DPalette& pal) {
   return design::over(light, pal.card);
 }
 
+QColor JianxiaHomePage::backdropGlow(const design::DPalette& pal) {
+  return alpha(pal.accent, pal.dark ? 0.27 : 0.18);
+}
+
 namespace {
 // The grounds a segment's text lies on: the selected segment's wash over the strip's card or the
 // page (in the dark the card is frosted glass over the ambient light, lighter than the palette's
@@ -600,7 +604,7 @@ QList<QColor> segmentGrounds(const design::DPalette& pal) {
   wash.setAlphaF(pal.dark ? 0.1f : 0.8f);
   const QColor strip = alpha(pal.dark ? Qt::white : Qt::black, pal.dark ? 0.05 : 0.04);
   const QColor page = opaquePage(pal);
-  const QColor glow = design::over(alpha(pal.accent, pal.dark ? 0.27 : 0.18), page);
+  const QColor glow = design::over(JianxiaHomePage::backdropGlow(pal), page);
   return {design::over(wash, pal.card), design::over(wash, page), JianxiaHomePage::segmentLightestGround(pal),
           design::over(alpha(Qt::white, pal.dark ? 0.22 : 0.8), glow), design::over(strip, pal.card),
           design::over(strip, page), design::over(strip, glow)};
@@ -1078,13 +1082,18 @@ QWidget* JianxiaHomePage::genStepsView() {
     QWidget* mark = current ? static_cast<QWidget*>(new SpinRing(accent, 14, 1.8, view))
                             : new StepMark(done ? -1 : 1, accent, pal.inkSoft, view);
     dot->addWidget(mark, 0, Qt::AlignHCenter);
+    // Reached steps in the theme colour, those to come in a faded ink, each as text: moved just far
+    // enough to read on the page and under the backdrop's glow (the raw gold read 2.2:1 on the
+    // light page, the faded ink 1.6:1).
     const QColor ink = done || current ? accent : alpha(pal.inkSoft, 0.45);
-    dot->addWidget(new design::PaperText(labels[i], design::ts(ink, 10.5, current ? 700 : 400)), 0,
-                   Qt::AlignHCenter);
+    auto* label = new design::PaperText(labels[i], design::ts(ink, 10.5, current ? 700 : 400));
+    label->setTone(ink).setWash(backdropGlow);
+    dot->addWidget(label, 0, Qt::AlignHCenter);
     dots->addLayout(dot);
   }
   col->addLayout(dots);
   auto* step = new design::PaperText(labels[std::clamp(state_->genStep, 0, 2)], design::ts(accent, 14, 700));
+  step->setTone(accent).setWash(backdropGlow);
   step->setObjectName(QStringLiteral("stepLabel"));
   col->addWidget(step);
   auto* waiting = text(state_->waitingLine(), 12.5, 400, design::PaletteRole::InkSoft);

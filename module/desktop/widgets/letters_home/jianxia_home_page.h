@@ -75,6 +75,9 @@ public:
   static QColor segmentSubtitleColour(const design::DPalette& palette);
   // The lightest ground a selected segment may show (its wash over the frosted card).
   static QColor segmentLightestGround(const design::DPalette& palette);
+  // The backdrop's theme-coloured glow where it is strongest, as it lies over the page: text on the
+  // home is made to read on it too.
+  static QColor backdropGlow(const design::DPalette& palette);
   // `onOpenModule` switches the full shell to a module (the page asks only for "tipcase").
   explicit JianxiaHomePage(std::function<void(const QString&)> onOpenModule, Clock* clock = nullptr,
                            QWidget* parent = nullptr);

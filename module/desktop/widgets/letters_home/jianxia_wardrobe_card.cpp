@@ -119,7 +119,7 @@ protected:
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), JianxiaWardrobeCard::kRadius, JianxiaWardrobeCard::kRadius);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, alpha(color_, dark ? 0.16 : 0.11));
+    g.setColorAt(0, JianxiaWardrobeCard::shellTint(color_, dark));
     g.setColorAt(1, alpha(color_, dark ? 0.05 : 0.02));
     p.fillPath(clip, g);
     p.save();
@@ -415,6 +415,8 @@ double JianxiaWardrobeCard::fade() const {
   return curve.valueForProgress(entrance_.currentValue().toDouble());
 }
 
+QColor JianxiaWardrobeCard::shellTint(const QColor& colour, bool dark) { return alpha(colour, dark ? 0.16 : 0.11); }
+
 bool JianxiaWardrobeCard::titleHasCheck() const {
   return findChild<QWidget*>(QStringLiteral("check")) != nullptr;
 }
@@ -430,6 +432,9 @@ bool JianxiaWardrobeCard::event(QEvent* event) {
 
 void JianxiaWardrobeCard::build() {
   const design::DPalette pal = design::DQ::read(this);
+  // The texts read on the card's own tint, not only on the page or card under it (the message's
+  // soft ink read 4.3:1 there, the dimension's name in its colour 3.9:1).
+  const auto onShell = [c = color_](const design::DPalette& p) { return shellTint(c, p.dark); };
   auto* shell = new Shell(index_, color_, nullptr);
   auto* row = new QHBoxLayout(shell);
   row->setContentsMargins(12, index_ == 5 ? 13 : 11, 12, 11);
@@ -446,6 +451,7 @@ void JianxiaWardrobeCard::build() {
   auto* title =
       new design::PaperText(item_.title, design::ts(pal.ink, 13, 700, false, index_ == 0 ? 0.4 : 0, 1.2));
   title->setRole(design::PaletteRole::Ink);
+  title->setWash(onShell);
   title->setMaxLines(1);
   title->setObjectName(QStringLiteral("title"));
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -459,6 +465,7 @@ void JianxiaWardrobeCard::build() {
   col->addSpacing(5);
   auto* message = new design::PaperText(item_.message, design::ts(pal.inkSoft, 11.5, 400, false, 0, 1.6));
   message->setRole(design::PaletteRole::InkSoft);
+  message->setWash(onShell);
   message->setWrap(true);
   message->setMaxLines(maxLines_);
   message->setObjectName(QStringLiteral("message"));
@@ -468,6 +475,7 @@ void JianxiaWardrobeCard::build() {
   footer->setSpacing(0);
   auto* label = new design::PaperText(label_, design::ts(color_, 10, 600, false, 0.6));
   label->setTone(color_);
+  label->setWash(onShell);
   label->setObjectName(QStringLiteral("label"));
   footer->addWidget(label);
   if (!item_.time.isEmpty()) {
@@ -476,6 +484,7 @@ void JianxiaWardrobeCard::build() {
     footer->addSpacing(6);
     auto* time = new design::PaperText(item_.time, design::ts(pal.inkSoft, 10));
     time->setRole(design::PaletteRole::InkSoft);
+    time->setWash(onShell);
     time->setMaxLines(1);
     time->setObjectName(QStringLiteral("time"));
     time->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -85,6 +85,9 @@ public:
   // The entrance's eased value (ease-out-cubic), 0..1.
   double fade() const;
   bool titleHasCheck() const;
+  // The card's tint at its strongest (its surface's gradient runs from it to nearly clear): the
+  // wash its texts are made to read on, over every ground the card can lie on.
+  static QColor shellTint(const QColor& colour, bool dark);
 
 protected:
   bool event(QEvent* event) override;

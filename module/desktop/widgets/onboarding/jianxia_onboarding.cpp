@@ -67,7 +67,9 @@ void paintButtons(QPainter& p, const QRectF& text, const QString& textLabel, con
   p.setPen(Qt::NoPen);
   p.setBrush(theme);
   p.drawRoundedRect(filled, filled.height() / 2, filled.height() / 2);
-  p.setPen(Qt::white);
+  // The fill's readable-on colour: white, or brought toward black as far as a light theme colour
+  // needs (white read 2.2:1 on the default gold).
+  p.setPen(design::readableOn(Qt::white, theme));
   p.drawText(filled, Qt::AlignCenter, filledLabel);
 }
 

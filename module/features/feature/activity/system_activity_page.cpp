@@ -42,7 +42,13 @@ QWidget* SystemActivityPage::inputRow(const QString& label, const QString& hint,
 QWidget* SystemActivityPage::activityCard() {
   const QString kicker = state_->status.isEmpty() ? u("进行中") : state_->status;
   QList<QWidget*> head{new design::Kicker(kicker, kActivitySlate), nullptr};
-  if (state_->applied) head << plainText(u("已报名"), ts(kActivitySlate, 12, 500), std::nullopt, false);
+  if (state_->applied) {
+    // The slate as text, moved just far enough to read (2.9:1 on the light card as it is).
+    auto* applied = plainText(u("已报名"), ts(kActivitySlate, 12, 500), std::nullopt, false);
+    applied->setTone(kActivitySlate);
+    applied->setObjectName(QStringLiteral("appliedMark"));
+    head << applied;
+  }
   auto* title = plainText(state_->title, ts(QColor(), 18, 700), PaletteRole::InkStrong);
   title->setObjectName(QStringLiteral("activityTitle"));
   auto* desc = plainText(state_->description, ts(QColor(), 14, 400, false, 0, 1.6), PaletteRole::InkSoft);

@@ -73,6 +73,26 @@ TEST_F(AwarenessTest, QuickPanelRowsFollowTheWatchSetting) {
   auto* title = child<QAbstractButton>(p, "contextTitle");
   EXPECT_FALSE(title->isEnabled());
   EXPECT_FALSE(title->isChecked());
+  // The row that cannot be switched yet: its title and switch are inactive and dimmed; its hint,
+  // which says what to switch on first, is not dimmed (it read 1.9:1 under the row's dimming).
+  const auto dimmed = [p](const QWidget* w) {
+    for (; w && w != p; w = w->parentWidget())
+      if (w->graphicsEffect()) return true;
+    return false;
+  };
+  const QLabel* hint = nullptr;
+  const QLabel* rowTitle = nullptr;
+  for (const QLabel* l : p->findChildren<QLabel*>()) {
+    if (l->text() == u("需先开启「应用使用记录」")) hint = l;
+    if (l->text() == u("窗口标题记录")) rowTitle = l;
+  }
+  ASSERT_NE(hint, nullptr);
+  ASSERT_NE(rowTitle, nullptr);
+  EXPECT_FALSE(dimmed(hint));
+  EXPECT_TRUE(hint->isEnabled());
+  EXPECT_TRUE(dimmed(rowTitle));
+  EXPECT_FALSE(rowTitle->isEnabled());
+  EXPECT_TRUE(dimmed(title));
   const int syncs = rig.host.count("setContextWatch");
   click(title);
   EXPECT_TRUE(settings.contextTitle());
@@ -83,6 +103,9 @@ TEST_F(AwarenessTest, QuickPanelRowsFollowTheWatchSetting) {
   drainEvents();
   EXPECT_TRUE(title->isEnabled());
   EXPECT_TRUE(title->isChecked());
+  EXPECT_FALSE(dimmed(title));
+  EXPECT_FALSE(dimmed(rowTitle));
+  EXPECT_TRUE(rowTitle->isEnabled());
   foreground("code.exe", "a.cpp");
   ASSERT_EQ(context.samples().size(), 1);
   click(child(p, "contextWatch"));  // off again: today's trace goes, the stored title stays

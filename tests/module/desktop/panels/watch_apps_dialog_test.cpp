@@ -1,5 +1,6 @@
 #include "desktop/panels/watch_apps_dialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include "desktop/desktop_settings.h"
@@ -71,6 +72,37 @@ TEST_F(WatchAppsTest, StoredChoiceIsListedAsChosenAndTogglingRestoresTheDefaults
   click(child(d, "cancel"));
   ASSERT_TRUE(spinUntil([&] { return root->findChild<WatchAppsDialog*>() == nullptr; }));
   EXPECT_EQ(settings.watchApps(), stored);
+}
+
+// The section headings in the theme colour and the apps' initials on it read on the dialog, with
+// the default gold and a dark theme colour, in both appearances (the raw gold as a heading and
+// white on it read 2.2:1).
+TEST_F(WatchAppsTest, HeadingsAndInitialsInTheThemeColourRead) {
+  DesktopWatchApps stored;
+  stored.insert(QStringLiteral("code.exe"), DesktopWatchApp{QStringLiteral("code.exe"), u("VS Code")});
+  waitFor(settings.setWatchApps(stored));
+  for (const char* theme : {"#D9A441", "#3E5C86"}) {
+    for (const char* mode : {"light", "dark"}) {
+      SCOPED_TRACE(std::string(theme) + " " + mode);
+      appearance.update(appearance.settings().copyWith({.themeColor = QString::fromLatin1(theme)}));
+      appearance.setMode(QString::fromLatin1(mode));
+      WatchAppsDialog* d = open();
+      ASSERT_TRUE(d);
+      const halvo::desktop::PanelLook look =
+          halvo::desktop::PanelLook::of(appearance.isDark(), appearance.settings().primary());
+      const auto ink = [](const QLabel* l) { return l->palette().color(QPalette::WindowText); };
+      const QList<QLabel*> headings = d->findChildren<QLabel*>(QStringLiteral("section"));
+      const QList<QLabel*> initials = d->findChildren<QLabel*>(QStringLiteral("initial"));
+      EXPECT_FALSE(headings.isEmpty());
+      EXPECT_FALSE(initials.isEmpty());
+      for (const QLabel* l : headings)
+        EXPECT_GE(halvo::design::contrastRatio(ink(l), look.fill), 4.5) << l->text().toStdString();
+      for (const QLabel* l : initials)
+        EXPECT_GE(halvo::design::contrastRatio(ink(l), look.accent), 4.5) << l->text().toStdString();
+      click(child(d, "cancel"));
+      ASSERT_TRUE(spinUntil([&] { return root->findChild<WatchAppsDialog*>() == nullptr; }));
+    }
+  }
 }
 
 TEST_F(WatchAppsTest, TheScanCountsDownOnTheClockAndCollectsForegroundApps) {

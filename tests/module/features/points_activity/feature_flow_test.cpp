@@ -18,6 +18,8 @@
 #include "design/dq.h"
 #include "design/glow_button.h"
 #include "design/paper_field.h"
+#include "design/paper_text.h"
+#include "design/readable_ink.h"
 #include "features/feature/activity/system_activity_page.h"
 #include "features/feature/harbour/letter_form_pages.h"
 #include "features/feature/mall/mall_page.h"
@@ -146,6 +148,10 @@ TEST_F(FeatureFlowTest, SignUpOnceAndTheServiceRemembersIt) {
   ASSERT_TRUE(spinUntil([&] { return page->state()->applied && !page->state()->busy; }, 15000));
   test::settleWidgets();
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("appliedCard")));
+  // The head's 已报名 in the activity's slate, moved as far as it must go to read.
+  auto* mark = page->findChild<design::PaperText*>(QStringLiteral("appliedMark"));
+  ASSERT_TRUE(mark);
+  EXPECT_EQ(mark->currentColour(), design::toneText(design::DQ::read(mark), kActivitySlate));
 
   auto* again = new SystemActivityPage;
   nav->push(again);
