@@ -4,10 +4,13 @@
 // go, opens nothing, and the program stores the place; after a restart the ball comes back
 // there. A ball left half beyond the screen's edge comes back inside the screen.
 #include <QJsonObject>
+#include <QLabel>
 
 #include <cmath>
 
 #include "e2e/e2e_support.h"
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -158,6 +161,76 @@ TEST_F(BallDragEndToEnd, ADragMovesTheBallWhichStaysAndComesBackThereAfterAResta
   EXPECT_EQ(w->rect, QRect(QPoint(0, halfOut.top()), kBall))
       << "the ball did not come back inside the screen";
   keep(shot(w->rect.adjusted(0, -30, 30, 30)), "e2e_ball_drag_4_edge");
+}
+
+// Ctrl+Alt+S from the note hides the window while the region picker is up; Ctrl+Alt+Q then, or
+// after the picker was left with Esc, turns the note into the ball. The window manager frames
+// the ball anew, and the place stored for it once was the ball's spot inside that frame, 0,0:
+// the next ball came up in the screen's corner. The program's own placements store nothing;
+// a drag afterwards still stores where the ball was let go.
+TEST_F(BallDragEndToEnd, TheBallsPlaceIsKeptWhenTheNoteTurnsIntoTheBallAroundTheRegionPicker) {
+  // Something on the screen for the picker to show (a blank screen fails the capture at once).
+  QLabel page(QStringLiteral("<h1>Harbour log</h1><p>Gulls at the pier, low tide.</p>"));
+  page.setStyleSheet(QStringLiteral("background:#fdf6e3; padding:40px; font-size:22px"));
+  page.setGeometry(80, 80, 640, 360);
+  page.show();
+  // The capture key opens the region picker.
+  std::optional<Shown> full = startSignedIn(QJsonObject{{"desktop_capture_scope", "region"}});
+  ASSERT_TRUE(full);
+  ASSERT_TRUE(startWindowManager()) << "the window manager did not start:\n"
+                                    << windowManager->log().toStdString();
+  ASSERT_TRUE(waitClientShown(desk.get(), kFull, 10000));
+  pause(600);
+
+  const auto picker = [&] {
+    for (const Shown& s : clientWindowsOf(desk->processId()))
+      if (s.rect.size() == kScreen) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    bool escFirst;  // the picker left with Esc before Ctrl+Alt+Q
+  } cases[] = {{"Ctrl+Alt+Q while the picker is up", false}, {"Esc, then Ctrl+Alt+Q", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString storedBefore = storedBall();
+    keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+    ASSERT_TRUE(waitClientShown(desk.get(), kNote, 10000)) << "no note:" << describe(clientWindowsOf(desk->processId()));
+    pause(400);
+    keyWith(XK_s, {XK_Control_L, XK_Alt_L});
+    ASSERT_TRUE(waitUntil(picker, 10000)) << "no region picker:" << describe(clientWindowsOf(desk->processId()))
+                                          << "\n" << programLogs();
+    pause(400);
+    if (c.escFirst) {
+      keyWith(XK_Escape, {});
+      EXPECT_TRUE(waitUntil([&] { return !picker(); }, 10000)) << "Esc left the picker up";
+      ASSERT_TRUE(waitClientShown(desk.get(), kNote, 10000)) << "the note did not come back";
+      pause(400);
+    }
+    keyWith(XK_q, {XK_Control_L, XK_Alt_L});
+    if (!c.escFirst) {
+      pause(600);
+      if (picker()) keyWith(XK_Escape, {});
+    }
+    std::optional<Shown> w = waitClientShown(desk.get(), kBall, 10000);
+    ASSERT_TRUE(w) << "no ball:" << describe(clientWindowsOf(desk->processId()));
+    pause(1200);
+    w = ball();
+    ASSERT_TRUE(w);
+    keep(shot(w->rect.adjusted(-30, -30, 30, 30)), c.escFirst ? "e2e_ball_picker_2_esc" : "e2e_ball_picker_1_q");
+    EXPECT_NE(w->rect.topLeft(), QPoint(0, 0)) << "the ball went to the screen's corner";
+    // Nothing the user moved: what was stored stays.
+    EXPECT_EQ(storedBall(), storedBefore) << "the ball stands at " << placeText(w->rect).toStdString();
+  }
+
+  // A drag afterwards is stored where the ball was let go.
+  std::optional<Shown> w = ball();
+  ASSERT_TRUE(w);
+  Dragged d = drag(*w, QPoint(-400, 300));
+  ASSERT_TRUE(d.at);
+  EXPECT_EQ(d.at->rect, d.want) << "the ball did not follow the drag";
+  EXPECT_TRUE(waitUntil([&] { return storedBall() == placeText(d.at->rect); }, 5000))
+      << "stored " << storedBall().toStdString() << ", dropped at " << placeText(d.at->rect).toStdString();
 }
 
 }  // namespace
