@@ -217,18 +217,22 @@ protected:
     const double a = current();
     QColor bg = withAlpha(tab, pal.dark ? QStringLiteral("17") : QStringLiteral("2E"));
     bg.setAlphaF(float(bg.alphaF() * a));
-    // The label (and its glyph) on the frosted surface over whatever page lies behind it, under the
-    // bar's glows at their strongest, its sheen and top tint, and on the selected tab's tint: moved
-    // toward the ink as far as it must to read.
-    QColor colour = mixColor(pal.textRole(PaletteRole::InkSoft), tab, a);
-    for (const QColor& behind : textGrounds(pal)) {
+    // The label (and its glyph) on the frosted surface over whatever page lies behind it (its
+    // grounds, or a fill of the theme colour: the pages' buttons pass under the bar), on the bar's
+    // glows at their strongest, its sheen and top tint, and on the selected tab's tint: moved
+    // toward the ink as far as it must to read on all of them.
+    QList<QColor> behinds = textGrounds(pal);
+    behinds << pal.accent;
+    QList<QColor> grounds;
+    for (const QColor& behind : behinds) {
       const QColor surface = over(surfaceFill(pal.dark), behind);
       for (QColor ground : {surface, over(withAlpha(kit::gold, kGlowAlpha), surface),
                             over(withAlpha(pal.accent, kAccentGlowAlpha), surface)}) {
         ground = over(withAlpha(pal.accent, kTopTintAlpha), over(sheen(pal.dark), ground));
-        colour = readableOn(colour, a > 0 ? over(bg, ground) : ground);
+        grounds << (a > 0 ? over(bg, ground) : ground);
       }
     }
+    const QColor colour = readableOnAll(mixColor(pal.textRole(PaletteRole::InkSoft), tab, a), grounds);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(3, 0, -3, 0);

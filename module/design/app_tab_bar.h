@@ -1,7 +1,7 @@
 // The four-tab bottom bar of the mobile-style main shell: a floating frosted bar with rounded
 // ends, one cell per tab (glyph over a short label), the selected cell tinted in its tab's
-// colour, and a slow ambient sweep, glows and twinkling motes over the cells. It only reports
-// taps; the shell keeps the selected index.
+// colour, and a slow ambient sweep, glows and twinkling motes beneath the cells' labels. It only
+// reports taps; the shell keeps the selected index.
 #pragma once
 
 #include <QColor>
