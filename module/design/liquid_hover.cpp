@@ -20,8 +20,8 @@ void GlowPainter::paint(QPainter& p, const QSizeF& size) const {
   const QPointF centre = pointer.isNull() ? QPointF(size.width() / 2, size.height() / 2) : pointer;
   const double r = 0.9 * std::max(size.width(), size.height());
   QRadialGradient g(centre, r);
-  QColor inner = dark ? QColor(Qt::white) : colour;
-  inner.setAlphaF(static_cast<float>(std::clamp((dark ? 0.12 : 0.14) * t, 0.0, 1.0)));
+  QColor inner = strongest(dark, colour);
+  inner.setAlphaF(static_cast<float>(std::clamp(inner.alphaF() * t, 0.0, 1.0)));
   QColor outer = dark ? QColor(Qt::white) : colour;
   outer.setAlphaF(0);
   g.setColorAt(0, inner);
@@ -32,6 +32,12 @@ void GlowPainter::paint(QPainter& p, const QSizeF& size) const {
   p.setBrush(g);
   p.drawEllipse(centre, r, r);
   p.restore();
+}
+
+QColor GlowPainter::strongest(bool dark, const QColor& colour) {
+  QColor c = dark ? QColor(Qt::white) : colour;
+  c.setAlphaF(dark ? 0.12f : 0.14f);
+  return c;
 }
 
 bool GlowPainter::shouldRepaint(const GlowPainter& old) const { return !(*this == old); }

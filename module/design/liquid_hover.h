@@ -24,6 +24,9 @@ struct GlowPainter {
   QColor colour;
 
   void paint(QPainter& p, const QSizeF& size) const;
+  // The wash at its strongest (under the pointer, fully faded in): what text under the glow of
+  // `colour` in the given appearance has to read on, laid over its ground.
+  static QColor strongest(bool dark, const QColor& colour);
   bool shouldRepaint(const GlowPainter& old) const;
   friend bool operator==(const GlowPainter&, const GlowPainter&) = default;
 };

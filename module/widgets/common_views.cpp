@@ -108,11 +108,7 @@ protected:
     painter.setBrush(alphaOf(p, 0.12));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     painter.setFont(ts(p, 11).font());
-    // The theme colour as text on its own tint, over the page or a card: moved toward the ink as
-    // far as it must to read there.
-    QColor ink = p;
-    for (const QColor& ground : {pal.page, pal.card}) ink = readableOn(ink, over(alphaOf(p, 0.12), ground));
-    painter.setPen(ink);
+    painter.setPen(AppSectionTitle::badgeInk(pal, p));
     painter.drawText(rect(), Qt::AlignCenter, text_);
   }
 
@@ -231,6 +227,19 @@ AppCard::AppCard(QWidget* child, std::optional<QMargins> padding, std::optional<
     surfaceOf(box_)->setShadows(appCardShadow(), kRadius);
     outer->addWidget(box_);
   }
+}
+
+QColor AppSectionTitle::badgeInk(const DPalette& palette, const QColor& theme) {
+  // The theme colour as text on its own tint, moved toward the ink as far as it must to read
+  // there; a tappable card's hover glow lies over badge and card alike.
+  const QColor tint = alphaOf(theme, 0.12);
+  const QColor glow = GlowPainter::strongest(palette.dark, theme);
+  QList<QColor> grounds;
+  for (const QColor& ground : textGrounds(palette)) {
+    const QColor tinted = over(tint, ground);
+    grounds << tinted << over(glow, tinted);
+  }
+  return readableOnAll(theme, grounds);
 }
 
 AppSectionTitle::AppSectionTitle(const QString& text, QWidget* trailing, const QString& badge,

@@ -19,6 +19,7 @@ namespace design {
 class LiquidHover;
 class PressableScale;
 class PaperText;
+class DPalette;
 }  // namespace design
 
 // The address to load an image of the service from. `apiBase` is the service's API host.
@@ -46,6 +47,10 @@ class AppSectionTitle : public QWidget {
 public:
   AppSectionTitle(const QString& text, QWidget* trailing = nullptr, const QString& badge = QString(),
                   QWidget* parent = nullptr);
+
+  // The badge's text: the theme colour on its own tint, over every ground a title lies on and,
+  // in a card that lights up under the pointer, under that card's glow at its strongest.
+  static QColor badgeInk(const design::DPalette& palette, const QColor& theme);
 
 protected:
   bool event(QEvent* event) override;

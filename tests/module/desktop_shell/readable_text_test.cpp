@@ -15,6 +15,7 @@
 #include "design/appearance_service.h"
 #include "design/count_badge.h"
 #include "design/dq.h"
+#include "design/liquid_hover.h"
 #include "design/paper_field.h"
 #include "design/palette.h"
 #include "design/readable_ink.h"
@@ -43,6 +44,7 @@
 #include "features/todo/todo_records.h"
 #include "features/todo/todo_views.h"
 #include "widgets/account_views.h"
+#include "widgets/common_views.h"
 #include "widgets/rich_html.h"
 #include "widgets/tipcase_views.h"
 
@@ -257,6 +259,15 @@ QList<Pair> pairsOf(const QColor& theme, bool dark) {
   // The home's quick card: its 编辑 link on the card, 「＋ 添加」 on the theme colour.
   pairs << Pair{"quick card's edit link", halvo::home::HomeQuickCard::editInk(pal), pal.card};
   pairs << Pair{"quick card's add chip", halvo::home::HomeQuickCard::addLabel(pal), pal.accent};
+  // A section title's badge on its tint, where the title lies and, in a tappable card, under the
+  // card's hover glow at its strongest (it read only on the page and the card: 3.18:1 in dark).
+  const QColor badge = halvo::AppSectionTitle::badgeInk(pal, theme);
+  for (const QColor& ground : halvo::design::textGrounds(pal)) {
+    const QColor tinted = over(alpha(theme, 0.12), ground);
+    pairs << Pair{"section title badge", badge, tinted};
+    pairs << Pair{"section title badge under a card's hover glow", badge,
+                  over(halvo::design::GlowPainter::strongest(dark, theme), tinted)};
+  }
   // A starred module's ★ on its cell and on the page.
   for (const QColor& ground : {pal.sunken, pal.page})
     pairs << Pair{"starred module", halvo::feature::AllModulesPage::starInk(pal), ground, kIcon};
