@@ -32,6 +32,9 @@
 #include "design/motion.h"
 #include "design/paper_text.h"
 #include "design/paper_text_counts.h"
+#include "design/dq.h"
+#include "design/palette.h"
+#include "design/readable_ink.h"
 #include "support/loopback_http_server.h"
 #include "support/open_watch.h"
 #include "support/screenshot.h"
@@ -1102,14 +1105,26 @@ TEST_F(Views2Test, RichTextIsPlainAndColouredAsAsked) {
   const QColor ink(0x22, 0x33, 0x44);
   auto* view = show(new RichHtmlView(
       QStringLiteral("<p>plain <a href=\"https://example.com\">link</a></p><p style=\"color:#ff0000\">red</p>"
-                     "<p>one<br>two</p>"),
+                     "<p style=\"color:#8b0000\">darkred</p><p>one<br>two</p>"),
       ink));
   QStringList texts;
   for (auto* t : view->findChildren<PaperText*>()) {
     texts << t->text();
-    EXPECT_EQ(t->currentColour(), t->text() == "red" ? QColor(Qt::red) : ink) << t->text().toStdString();
+    const QColor c = t->currentColour();
+    if (t->text() == "darkred") {
+      EXPECT_EQ(c, QColor(0x8b, 0, 0)) << "a colour the writer names is kept where it reads";
+    } else if (t->text() == "red") {
+      // Pure red does not read on the page: moved just far enough that it does, still red.
+      EXPECT_NE(c, QColor(Qt::red));
+      EXPECT_GT(c.red(), 2 * std::max(c.green(), c.blue())) << c.name().toStdString();
+      for (const QColor& ground : textGrounds(DQ::read(t)))
+        EXPECT_GE(contrastRatio(c, ground), textRatio(t->style().font()) - 0.01)
+            << c.name().toStdString() << " on " << ground.name().toStdString();
+    } else {
+      EXPECT_EQ(c, ink) << t->text().toStdString();
+    }
   }
-  EXPECT_EQ(texts, (QStringList{"plain", "link", "red", "one", "two"}));
+  EXPECT_EQ(texts, (QStringList{"plain", "link", "red", "darkred", "one", "two"}));
   // Nothing reads as clickable: no pointing hand anywhere in the view.
   for (auto* w : view->findChildren<QWidget*>()) EXPECT_NE(w->cursor().shape(), Qt::PointingHandCursor);
 }
