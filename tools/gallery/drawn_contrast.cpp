@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <functional>
 
+#include "design/backdrop_blur.h"
 #include "design/glass_dialog.h"
 #include "design/palette.h"
 #include "text_probe.h"
@@ -57,21 +59,24 @@ QRect lineBox(const QFont& font, const QString& text, const QRect& area, Qt::Ali
   return QRect(QPoint(x, y), size);
 }
 
+// `layer` painted over `under`: the two branches below their nearest common ancestor, the later
+// child is painted over (neither holds the other).
+bool above(const QWidget* layer, const QWidget* under) {
+  if (layer == under || layer->isAncestorOf(under) || under->isAncestorOf(layer)) return false;
+  for (const QWidget* a = under; a; a = a->parentWidget()) {
+    const QWidget* parent = a->parentWidget();
+    if (!parent || !parent->isAncestorOf(layer)) continue;
+    const QWidget* branch = layer;
+    while (branch->parentWidget() != parent) branch = branch->parentWidget();
+    const QObjectList& kids = parent->children();
+    return kids.indexOf(const_cast<QWidget*>(branch)) > kids.indexOf(const_cast<QWidget*>(a));
+  }
+  return false;
+}
+
 // A modal layer (a glass dialog, a bottom sheet) over `w`: shown, stacked above it and not
 // holding it.
 bool behindModal(const QWidget* w, const QWidget* window) {
-  const auto above = [](const QWidget* layer, const QWidget* under) {
-    // The two branches below their nearest common ancestor: the later child is painted over.
-    for (const QWidget* a = under; a; a = a->parentWidget()) {
-      const QWidget* parent = a->parentWidget();
-      if (!parent || !parent->isAncestorOf(layer)) continue;
-      const QWidget* branch = layer;
-      while (branch->parentWidget() != parent) branch = branch->parentWidget();
-      const QObjectList& kids = parent->children();
-      return kids.indexOf(const_cast<QWidget*>(branch)) > kids.indexOf(const_cast<QWidget*>(a));
-    }
-    return false;
-  };
   QList<QWidget*> layers;
   for (auto* d : window->findChildren<design::GlassDialog*>()) layers << d;
   for (auto* s : window->findChildren<BottomSheet*>()) layers << s;
@@ -79,8 +84,18 @@ bool behindModal(const QWidget* w, const QWidget* window) {
   for (auto* w : window->findChildren<QWidget*>())
     if (w->property(kModalLayer).toBool()) layers << w;
   return std::any_of(layers.begin(), layers.end(), [&](const QWidget* layer) {
-    return layer->isVisibleTo(window) && layer != w && !layer->isAncestorOf(w) && above(layer, w);
+    return layer->isVisibleTo(window) && above(layer, w);
   });
+}
+
+// The frosted surfaces of `window` (a tab bar, a glass panel): each paints a blurred picture of
+// what lies beneath it, so a text under one shows only as part of that picture.
+QList<const QWidget*> frostedSurfaces(QWidget* window) {
+  QList<const QWidget*> out;
+  for (auto* blur : window->findChildren<design::BackdropBlur*>())
+    if (auto* owner = qobject_cast<const QWidget*>(blur->parent()); owner && owner->isVisibleTo(window))
+      out << owner;
+  return out;
 }
 
 // A passing transition's effect (kTransition), enabled, on `w` or above it.
@@ -322,16 +337,25 @@ QList<TextReading> readTexts(QWidget* window, int* elsewhere, QImage* picture) {
   for (const QtText& t : qtTexts) setText(t.widget, t.text);
   for (const auto& show : fields.show) show();
 
+  const QList<const QWidget*> frosted = frostedSurfaces(window);
   QList<TextReading> readings;
   QSet<QString> seen;  // a text painted twice in the same place (a repaint within the render)
   const auto add = [&](const QString& text, const QRect& drawnBox, const QFont& font, const QColor& pen,
                        const QWidget* widget) {
     // What shows of it: a widget's painting is clipped to it and to every widget above it (a row
     // scrolled out of its list's view lies under the list's footer, whose glyphs are not its own).
+    // The same holds for a frosted surface stacked above it (a tab bar over a page scrolled
+    // beneath it): what lies under the surface shows only blurred in its picture, and the
+    // surface's own glyphs there are not the text's.
     QRect box = drawnBox;
-    if (widget && (widget == window || window->isAncestorOf(widget)))
+    if (widget && (widget == window || window->isAncestorOf(widget))) {
       for (const QWidget* w = widget; w && w != window; w = w->parentWidget())
         box &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+      QRegion shows(box);
+      for (const QWidget* surface : frosted)
+        if (above(surface, widget)) shows -= QRect(surface->mapTo(window, QPoint(0, 0)), surface->size());
+      box = shows.boundingRect();
+    }
     if (text.trimmed().isEmpty() || box.width() < 1 || box.height() < 1) return;
     const QString key = QStringLiteral("%1|%2,%3,%4,%5")
                             .arg(text)

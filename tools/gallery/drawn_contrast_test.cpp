@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "design/backdrop_blur.h"
 #include "design/palette.h"
 #include "design/wax_seals.h"
 #include "drawn_contrast.h"
@@ -234,6 +235,34 @@ TEST(DrawnContrast, ATextScrolledOutOfViewIsNotReadOnWhatLiesThere) {
   const TextReading* low = find(readings, QStringLiteral("footer"));
   ASSERT_NE(low, nullptr);
   EXPECT_FALSE(low->readable());
+}
+
+// A text beneath a frosted bar stacked above it (a page scrolled under a tab bar) shows only
+// blurred in the bar's picture: it is no reading, and the bar's own label lying over its box is
+// not read as its glyphs. A text beside the bar is read as ever.
+TEST(DrawnContrast, ATextUnderAFrostedBarIsNotReadOnTheBarsLabel) {
+  Window w;
+  auto* page = new QWidget(&w.window);
+  page->setGeometry(0, 0, 420, 360);
+  auto* under = new QLabel(QStringLiteral("under the bar"), page);
+  under->setGeometry(10, 300, 200, 30);
+  colour(under, QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+  auto* beside = new QLabel(QStringLiteral("beside the bar"), page);
+  beside->setGeometry(10, 200, 200, 30);
+  colour(beside, QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+  auto* bar = new QWidget(&w.window);  // created after the page: stacked above it
+  bar->setGeometry(0, 290, 420, 70);
+  bar->setAutoFillBackground(true);
+  colour(bar, QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+  new halvo::design::BackdropBlur(bar);
+  auto* tab = new QLabel(QStringLiteral("tab tab tab tab"), bar);
+  tab->setGeometry(10, 10, 200, 30);
+  colour(tab, QPalette::WindowText, QColor(0x30, 0x30, 0x30));
+  w.show();
+  const QList<TextReading> readings = readTexts(&w.window);
+  EXPECT_EQ(find(readings, QStringLiteral("under the bar")), nullptr);
+  EXPECT_NE(find(readings, QStringLiteral("beside the bar")), nullptr);
+  EXPECT_NE(find(readings, QStringLiteral("tab tab tab tab")), nullptr);
 }
 
 }  // namespace
