@@ -6,8 +6,22 @@
 # benchmarks it runs in build/linux when they are missing (the test command's tree leaves them
 # out of "all").
 #
-#   bash scripts/bench-ratios.sh
+#   bash scripts/bench-ratios.sh [--only NAME | --skip NAME]
+#
+# --skip NAME leaves one benchmark's run out (it is still built); --only NAME runs that one alone
+# and skips the channel benchmark. The test command runs the start-up benchmark last, alone, once
+# every build and test has ended: it times whole programs from their fork, and beside the builds
+# its wall clock followed the scheduler (the plain program's frame took 211 ms there against about
+# 110 on a quiet machine, and the ratio moved by 0.1 to 0.3 between runs of one tree).
 set -uo pipefail
+only="" skip=""
+while (($#)); do
+  case $1 in
+    --only) only=$2; shift 2 ;;
+    --skip) skip=$2; shift 2 ;;
+    *) echo "bench-ratios: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -31,14 +45,16 @@ for run in "${runs[@]}"; do targets+=("${run%% *}"); done
 # this beside its other builds and tests).
 nice -n "${HALVO_BENCH_BUILD_NICE:-0}" cmake --build "$tree" -j "${HALVO_JOBS:-2}" --target "${targets[@]}" >/dev/null 2>&1 ||
   echo "bench-ratios: some benchmarks did not build" >&2
-if [[ -x $tree/out/channel_bench ]]; then
+if [[ -z $only && -x $tree/out/channel_bench ]]; then
   echo "==== channel benchmark"
   bash scripts/private-home.sh "$tree/out/channel_bench" --benchmark_min_time=0.05 --benchmark_color=false 2>&1 | tail -4
 fi
 # The product against its baselines, from short runs: reported for every log, never asserted.
-echo "==== benchmark ratios (short runs)"
+if [[ -n $only ]]; then echo "==== benchmark ratios (short runs): $only, alone"; else echo "==== benchmark ratios (short runs)"; fi
 for run in "${runs[@]}"; do
   read -r -a words <<<"$run"
+  [[ -z $only || ${words[0]} == "$only" ]] || continue
+  [[ ${words[0]} != "$skip" ]] || continue
   binary=$tree/out/${words[0]}
   [[ -x $binary ]] || continue
   # The live cases run three one-second repetitions each here; Qt paints offscreen unless a display is chosen.

@@ -147,7 +147,7 @@ bench_stage() {
   {
     local TIMEFORMAT="stage benchmarks: %0R s wall, %0U s user, %0S s sys"
     time {
-      HALVO_BENCH_BUILD_NICE=5 nice -n 5 bash scripts/bench-ratios.sh
+      HALVO_BENCH_BUILD_NICE=5 nice -n 5 bash scripts/bench-ratios.sh --skip desktop_startup_bench
     }
   } >"$logs/bench.out" 2>&1 &
   bench_pid=$!
@@ -208,6 +208,13 @@ fi
 if [[ -n "$bench_pid" ]]; then
   wait "$bench_pid"
   cat "$logs/bench.out"
+  # The start-up benchmark times whole programs from their fork to their first frame: it runs
+  # last, alone on a machine whose builds and tests have ended, as a user's start would.
+  startup_bench_stage() {
+    local TIMEFORMAT="stage start-up benchmark: %0R s wall, %0U s user, %0S s sys"
+    time bash scripts/bench-ratios.sh --only desktop_startup_bench
+  }
+  startup_bench_stage 2>&1
 fi
 
 passed=0

@@ -10,9 +10,9 @@
 // them), and also against one showing an empty window; the memory against the empty window. Each
 // first frame is timed by the wall clock (from the fork) and by the main thread's processor time
 // (the program's own figure, the dynamic loader's work included). The programs start in turn,
-// kRounds rounds, each round in another order (rotated, and reversed every other round), so
-// that neither side always runs first or after the same other start; every figure is the median
-// of its starts. Ratio lines (aims: the gate and the home content at most 1.3 the plain window
+// kRounds rounds, each program beside its plain twin, the pairs in another order each round
+// (rotated, and reversed every other round, within the pairs too), so that neither side always
+// runs first or after the same other start; every figure is the median of its starts. Ratio lines (aims: the gate and the home content at most 1.3 the plain window
 // with their texts, wall clock and main thread alike; memory under 2) and figure lines, each
 // with its unit.
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ struct Sample {
   double rssKb = 0;
 };
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 
 long vmRssKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -236,8 +236,17 @@ void BM_DesktopStartup(benchmark::State& state) {
         {"plain_home", [&](Sample* s) { return measure(HALVO_DESKTOP_PLAIN, {"home"}, {}, {}, "first-frame", false, s); }},
         {"plain", [&](Sample* s) { return measure(HALVO_DESKTOP_PLAIN, {}, {}, {}, "first-frame", memory, s); }},
     };
-    std::rotate(starts.begin(), starts.begin() + round % static_cast<int>(starts.size()), starts.end());
-    if (round % 2) std::reverse(starts.begin(), starts.end());
+    // Each program starts right beside its plain twin (the pair's order swapped every other
+    // round), so that a change of the machine's load between rounds weighs on both sides of a
+    // ratio alike; the three groups take turns in front.
+    std::vector<std::vector<Start>> groups = {{starts[0], starts[1]}, {starts[2], starts[3]}, {starts[4]}};
+    std::rotate(groups.begin(), groups.begin() + round % static_cast<int>(groups.size()), groups.end());
+    if (round % 2) {
+      std::reverse(groups.begin(), groups.end());
+      for (auto& group : groups) std::reverse(group.begin(), group.end());
+    }
+    starts.clear();
+    for (const auto& group : groups) starts.insert(starts.end(), group.begin(), group.end());
     ++round;
     double homeMs = 0;
     for (const Start& start : starts) {
