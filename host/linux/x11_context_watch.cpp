@@ -7,9 +7,8 @@
 #include <QGuiApplication>
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
-#include <X11/extensions/scrnsaver.h>
-
 #include "host/linux/x11_connection.h"
+#include "host/linux/x11_extensions.h"
 
 namespace halvo::host {
 
@@ -96,12 +95,13 @@ std::optional<ForegroundWindow> X11ContextWatch::foreground() const {
 std::optional<InputTicks> X11ContextWatch::inputTicks() const {
   X11Connection x = x11Connection();
   if (!x.display) return std::nullopt;
+  const X11ScreenSaverCalls* saver = X11ScreenSaver();
   int eventBase = 0, errorBase = 0;
-  if (!XScreenSaverQueryExtension(x.display, &eventBase, &errorBase)) return std::nullopt;
-  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (!saver || !saver->queryExtension(x.display, &eventBase, &errorBase)) return std::nullopt;
+  XScreenSaverInfo* info = saver->allocInfo();
   if (!info) return std::nullopt;
   std::optional<InputTicks> ticks;
-  if (XScreenSaverQueryInfo(x.display, DefaultRootWindow(x.display), info)) {
+  if (saver->queryInfo(x.display, DefaultRootWindow(x.display), info)) {
     // The extension gives the idle time itself; as ticks it is "now" with the input at 0.
     ticks = InputTicks{static_cast<uint32_t>(info->idle), 0};
   }

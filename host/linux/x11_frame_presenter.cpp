@@ -8,8 +8,7 @@
 
 // X11 headers last: their macros (None, Bool, ...) would break Qt's.
 #include "host/linux/x11_connection.h"
-// (The shape extension's header needs Xlib's types first.)
-#include <X11/extensions/shape.h>
+#include "host/linux/x11_extensions.h"
 
 namespace halvo::host {
 
@@ -26,9 +25,10 @@ XcbReply<T> own(T* reply) {
 // Input shapes came with version 1.1 of the shape extension; asked once per process.
 bool hasInputShapes(Display* display) {
   static const bool has = [display] {
+    const X11ShapeCalls* shape = X11Shape();
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XShapeQueryExtension(display, &event, &error)) return false;
-    if (!XShapeQueryVersion(display, &major, &minor)) return false;
+    if (!shape || !shape->queryExtension(display, &event, &error)) return false;
+    if (!shape->queryVersion(display, &major, &minor)) return false;
     return major > 1 || (major == 1 && minor >= 1);
   }();
   return has;
@@ -105,7 +105,7 @@ bool X11FramePresenter::prepare(uint32_t window, QSize size) {
     childSize_ = size;
     mapped_ = false;
     // An empty input shape: for the pointer it is not there, the window under it gets it all.
-    XShapeCombineRectangles(x.display, child_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    X11Shape()->combineRectangles(x.display, child_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XFlush(x.display);
   }
   if (size != childSize_) {
