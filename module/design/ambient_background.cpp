@@ -13,6 +13,11 @@
 #include <functional>
 #include <numbers>
 #include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -174,19 +179,138 @@ void AmbientBackground::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
-// The picture as AmbientBackground::picture composes it: the page colour, the blobs' image
-// scaled up smoothly, the grain's dots.
-void composeInto(QImage& picture, const QSize& size, const QColor& page, const QImage& blobImage,
-                 const QSize& small, bool dark) {
+// The page colour under a premultiplied pixel of the blobs: an opaque pixel, each channel rounded.
+inline quint32 overPage(QRgb blob, QRgb page) {
+  const int rest = 255 - qAlpha(blob);
+  auto channel = [rest](int c, int p) { return c + (p * rest + 127) / 255; };
+  return qRgb(channel(qRed(blob), qRed(page)), channel(qGreen(blob), qGreen(page)),
+              channel(qBlue(blob), qBlue(page)));
+}
+
+// The blobs' image scaled up `F` times over the page colour, written into every pixel of the
+// picture once, a row at a time, on this thread. It samples as a smooth scaling does (bilinear,
+// at pixel centres, the edges held): the picture's pixel x lies at (x + 1/2) / F - 1/2 in the
+// small image, between two of its pixels at an odd multiple of 1/(2F), so the weights are whole
+// steps of 1/(2F) and the arithmetic is exact in integers, rounded once at the end.
+// Laying a premultiplied pixel over the page is linear in its channels, so the small image is
+// laid over the page first (a sixteenth of the pixels at F = 4) and the scaling works on opaque
+// pixels. Each small row is stretched across once into 16-bit lanes (times 2F, in the pixels'
+// byte order); each picture row is the weighted sum of the two stretched rows around it (times
+// (2F)^2: at most 255 x 256, so 16 bits hold it), shifted back to 8 bits.
+template <int F>
+void scaleOverPage(QImage& picture, const QImage& blobs, QRgb page) {
+  static_assert(F == 4 || F == 8, "the sums must fit 16 bits and (2F)^2 be a power of two");
+  constexpr int kSteps = 2 * F;
+  constexpr int kShift = F == 4 ? 6 : 8;  // log2(kSteps * kSteps)
+  constexpr int kHalf = 1 << (kShift - 1);
+  const int sw = blobs.width(), sh = blobs.height();
+  const int w = picture.width(), h = picture.height();
+  // A stretched row holds the pixels from F/2 before the picture's first to F/2 past the small
+  // image's last, four 16-bit lanes each.
+  const size_t lanes = 4 * size_t(sw + 1) * F;
+  std::vector<quint32> opaque(sw);
+  std::vector<quint16> stretched[2] = {std::vector<quint16>(lanes), std::vector<quint16>(lanes)};
+  int stretchedRow[2] = {-1, -1};
+  // Stretches small row `row` across: the pixels between the small pixels k - 1 and k (the
+  // edges held) are the k-th group of F, pixel j of it weighing the second 2j + 1 steps.
+  auto stretch = [&](int row, quint16* out) {
+    const auto* src = reinterpret_cast<const QRgb*>(blobs.constScanLine(row));
+    for (int i = 0; i < sw; ++i) opaque[i] = overPage(src[i], page);
+    for (int k = 0; k <= sw; ++k, out += 4 * F) {
+      const quint32 first = opaque[std::max(k - 1, 0)], second = opaque[std::min(k, sw - 1)];
+#ifdef __SSE2__
+      const __m128i zero = _mm_setzero_si128();
+      __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(first)), zero);
+      __m128i q = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(second)), zero);
+      p = _mm_unpacklo_epi64(p, p);
+      q = _mm_unpacklo_epi64(q, q);
+      for (int j = 0; j < F; j += 2) {
+        const short a = short(2 * j + 1), b = short(2 * j + 3);
+        const __m128i wq = _mm_setr_epi16(a, a, a, a, b, b, b, b);
+        const __m128i wp = _mm_sub_epi16(_mm_set1_epi16(kSteps), wq);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j),
+                         _mm_add_epi16(_mm_mullo_epi16(p, wp), _mm_mullo_epi16(q, wq)));
+      }
+#else
+      const auto* p = reinterpret_cast<const quint8*>(&first);
+      const auto* q = reinterpret_cast<const quint8*>(&second);
+      for (int j = 0; j < F; ++j)
+        for (int c = 0; c < 4; ++c) out[4 * j + c] = quint16(p[c] * (kSteps - 2 * j - 1) + q[c] * (2 * j + 1));
+#endif
+    }
+  };
+  // The stretched row `row`, stretched now unless it is at hand; `keep` is a row still needed.
+  auto stretchedFor = [&](int row, int keep) -> const quint16* {
+    for (int i = 0; i < 2; ++i)
+      if (stretchedRow[i] == row) return stretched[i].data() + 2 * F;
+    const int slot = stretchedRow[0] == keep ? 1 : 0;
+    stretch(row, stretched[slot].data());
+    stretchedRow[slot] = row;
+    return stretched[slot].data() + 2 * F;  // the picture's first pixel, F/2 in
+  };
+  uchar* bits = picture.bits();
+  const qsizetype stride = picture.bytesPerLine();
+  const size_t rowLanes = 4 * size_t(w);
+  for (int y = 0; y < h; ++y) {
+    // Row y lies between the small rows k - 1 and k (the edges held), weighing the second wb steps.
+    const int n = 2 * y + 1 - F + kSteps;  // its position times 2F, from the centre of the row before the first
+    const int k = n / kSteps, wb = n % kSteps, wt = kSteps - wb;
+    const int firstRow = std::clamp(k - 1, 0, sh - 1), secondRow = std::min(k, sh - 1);
+    const quint16* top = stretchedFor(firstRow, secondRow);
+    const quint16* bottom = stretchedFor(secondRow, firstRow);
+    quint8* out = bits + y * stride;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i vt = _mm_set1_epi16(short(wt)), vb = _mm_set1_epi16(short(wb));
+    const __m128i half = _mm_set1_epi16(short(kHalf));
+    auto sum = [&](size_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
+      const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, vt), _mm_mullo_epi16(c, vb)), half);
+      return _mm_srli_epi16(s, kShift);
+    };
+    for (; i + 16 <= rowLanes; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(sum(i), sum(i + 8)));
+#endif
+    for (; i < rowLanes; ++i) out[i] = quint8((top[i] * wt + bottom[i] * wb + kHalf) >> kShift);
+  }
+}
+
+// The page colour and the blobs scaled up as the painter draws them: a fill of the whole
+// picture, then the image drawn smoothly scaled over it (which the painter hands to its thread
+// pool in bands). For device pixel ratios the hand-made pass does not take.
+void paintScaledOverPage(QImage& picture, const QSize& size, const QColor& page, const QImage& blobs) {
   QPainter pp(&picture);
   pp.fillRect(QRect(QPoint(0, 0), size), page);
   pp.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QSize small = blobs.size();
   pp.drawImage(QRectF(0, 0, small.width() * AmbientBackground::kBlobScale,
                       small.height() * AmbientBackground::kBlobScale),
-               blobImage);
-  pp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+               blobs);
+}
+
+}  // namespace
+
+void composeBackdrop(QImage& picture, const QSize& size, const QColor& page, const QImage& blobs, bool dark) {
+  const qreal dpr = picture.devicePixelRatio();
+  const int factor = AmbientBackground::kBlobScale * int(dpr);
+  const bool byHand = dpr == int(dpr) && (factor == 4 || factor == 8) &&
+                      blobs.format() == QImage::Format_ARGB32_Premultiplied &&
+                      (picture.format() == QImage::Format_RGB32 ||
+                       picture.format() == QImage::Format_ARGB32_Premultiplied) &&
+                      !blobs.isNull() && !picture.isNull() && blobs.width() * factor >= picture.width() &&
+                      blobs.height() * factor >= picture.height();
+  if (!byHand)
+    paintScaledOverPage(picture, size, page, blobs);
+  else if (factor == 4)
+    scaleOverPage<4>(picture, blobs, page.rgb());
+  else
+    scaleOverPage<8>(picture, blobs, page.rgb());
+  QPainter pp(&picture);
   NoisePainter{dark}.paint(pp, QSizeF(size));
 }
+
+namespace {
 
 // A thread that runs one piece of work (QThread::create needs std::future, which the Windows
 // toolchain's library lacks).
@@ -287,7 +411,7 @@ void AmbientBackground::composeAhead() {
         out->blobsKey = key;
         out->picture = QImage(px, QImage::Format_RGB32);
         out->picture.setDevicePixelRatio(dpr);
-        composeInto(out->picture, logical, page, out->blobs, small, dark);
+        composeBackdrop(out->picture, logical, page, out->blobs, dark);
         bringIntoMemory(window);
       });
   aheadThread_->start();
@@ -396,7 +520,7 @@ const QImage& AmbientBackground::picture(qreal dpr) {
       ++pictureAllocations_;
     }
     picture_.setDevicePixelRatio(dpr);
-    composeInto(picture_, size(), pageColour(), blobImage, small, dark_);
+    composeBackdrop(picture_, size(), pageColour(), blobImage, dark_);
     pictureBlobs_ = blobPaints_;
     pictureDark_ = dark_;
     ++picturePaints_;

@@ -5,7 +5,9 @@
 // so nothing is lost) into an image kept until the cycle moves on; the page colour, the scaled
 // blobs and the grain's dots are composed into one picture kept until one of them changes, so a
 // repaint of anything above the backdrop (the pages show it through) copies its part of that
-// picture. The first picture of a backdrop sized before it is shown is composed on a thread of
+// picture. The picture is composed in one pass over its pixels (composeBackdrop: the blobs
+// scaled up over the page colour by a hand-made integer scaling, then the grain), on the thread
+// that asks for it. The first picture of a backdrop sized before it is shown is composed on a thread of
 // its own while the rest of the window is shown; that thread also brings the window's own new
 // picture into memory, so the first frame's copy does not take its page faults.
 // The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
@@ -49,6 +51,13 @@ struct AmbientPainter {
     return t != old.t || dark != old.dark || colourA != old.colourA || colourB != old.colourB;
   }
 };
+
+// The backdrop's picture composed from its layers: the page colour, the blobs' image (painted
+// at 1/AmbientBackground::kBlobScale of `size`, premultiplied) scaled up smoothly over it, the
+// grain's dots on top. `picture` is opaque, `size` times its device pixel ratio, and every pixel
+// of it is written. At a whole device pixel ratio of 1 or 2 the blobs are scaled by a hand-made
+// pass (see ambient_background.cpp); at others they are drawn scaled by the painter, as before.
+void composeBackdrop(QImage& picture, const QSize& size, const QColor& page, const QImage& blobs, bool dark);
 
 struct NoisePainter {
   static constexpr quint32 kSeed = 20261004;

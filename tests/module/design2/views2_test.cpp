@@ -353,6 +353,127 @@ TEST_F(Views2Test, DecorativeLoopsRestWhileTheUserDoesAndMoveOnWithInput) {
   EXPECT_EQ(clock.activeTimers(), before) << "its timer went";
 }
 
+// The backdrop's picture as the painter composed it before: the page colour filled, the blobs'
+// image drawn smoothly scaled over it, the grain.
+QImage paintedBackdrop(const QSize& size, qreal dpr, const QColor& page, const QImage& blobs, bool dark) {
+  QImage picture((QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
+  picture.setDevicePixelRatio(dpr);
+  QPainter p(&picture);
+  p.fillRect(QRect(QPoint(0, 0), size), page);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(QPointF(0, 0), QSizeF(blobs.size() * AmbientBackground::kBlobScale)), blobs);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  NoisePainter{dark}.paint(p, QSizeF(size));
+  return picture;
+}
+
+QImage composedBackdrop(const QSize& size, qreal dpr, const QColor& page, const QImage& blobs, bool dark) {
+  QImage picture((QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
+  picture.setDevicePixelRatio(dpr);
+  composeBackdrop(picture, size, page, blobs, dark);
+  return picture;
+}
+
+// The largest difference of one channel between two pictures of the same size.
+int largestDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                          std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+    }
+  }
+  return largest;
+}
+
+// The composed picture looks as the painter drew it: over sizes (odd ones, whose blobs' image
+// reaches past the edge), both brightnesses, the drift's range and device pixel ratios of 1
+// and 2, no channel differs by more than a level or two (the painter truncates where the
+// composition rounds).
+TEST(BackdropPicture, LooksAsThePainterDrewIt) {
+  const QColor a = hexColor("#B0392E"), b = hexColor("#C8A063");
+  int largest = 0;
+  for (const QSize size : {QSize(641, 421), QSize(400, 300), QSize(7, 5)}) {
+    for (const bool dark : {false, true}) {
+      for (const double t : {0.0, 0.37, 1.0}) {
+        for (const qreal dpr : {1.0, 2.0}) {
+          SCOPED_TRACE(QStringLiteral("%1 x %2 %3 t %4 at %5x")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(dark ? "dark" : "light")
+                           .arg(t)
+                           .arg(dpr)
+                           .toStdString());
+          const QSize small((size.width() + 3) / 4, (size.height() + 3) / 4);
+          // The blobs at a quarter of the logical size, as the backdrop paints them.
+          QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
+          blobs.fill(Qt::transparent);
+          QPainter bp(&blobs);
+          AmbientPainter{t, dark, a, b}.paint(bp, QSizeF(small));
+          bp.end();
+          const QColor page = dark ? QColor(0x17, 0x15, 0x13) : QColor(0xFA, 0xF9, 0xF4);
+          const QImage painted = paintedBackdrop(size, dpr, page, blobs, dark);
+          const QImage composed = composedBackdrop(size, dpr, page, blobs, dark);
+          ASSERT_EQ(composed.size(), painted.size());
+          const int difference = largestDifference(composed, painted);
+          EXPECT_LE(difference, 2);
+          largest = std::max(largest, difference);
+        }
+      }
+    }
+  }
+  RecordProperty("largest_difference", largest);
+}
+
+// The blobs are scaled as a smooth scaling samples them (bilinear, at pixel centres, the edges
+// held) over the page, exactly to within the last level's rounding: a fixture of random
+// premultiplied pixels, where a sampling a fraction of a pixel off, a weight on the wrong
+// neighbour or a sum that overflows shows at once. Pictures this small carry no grain.
+TEST(BackdropPicture, ScalesTheBlobsAsBilinearSamplesOverThePage) {
+  QImage blobs(6, 5, QImage::Format_ARGB32_Premultiplied);
+  quint32 seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0xFF; };
+  for (int y = 0; y < blobs.height(); ++y) {
+    for (int x = 0; x < blobs.width(); ++x) {
+      const int alpha = int(next());
+      blobs.setPixel(x, y, qRgba(int(next()) * alpha / 255, int(next()) * alpha / 255, int(next()) * alpha / 255, alpha));
+    }
+  }
+  const QColor page(0xFA, 0xF9, 0xF4);
+  auto at = [&](int x, int y) { return blobs.pixel(std::clamp(x, 0, blobs.width() - 1), std::clamp(y, 0, blobs.height() - 1)); };
+  for (const int ratio : {1, 2}) {
+    SCOPED_TRACE(ratio);
+    const int factor = AmbientBackground::kBlobScale * ratio;
+    const QImage composed = composedBackdrop(blobs.size() * AmbientBackground::kBlobScale, ratio, page, blobs, false);
+    int largest = 0;
+    for (int y = 0; y < composed.height(); ++y) {
+      for (int x = 0; x < composed.width(); ++x) {
+        const double sx = (x + 0.5) / factor - 0.5, sy = (y + 0.5) / factor - 0.5;
+        const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+        const double fx = sx - x0, fy = sy - y0;
+        const QRgb corners[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+        const double weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+        double r = 0, g = 0, bl = 0, alpha = 0;
+        for (int i = 0; i < 4; ++i) {
+          r += weights[i] * qRed(corners[i]);
+          g += weights[i] * qGreen(corners[i]);
+          bl += weights[i] * qBlue(corners[i]);
+          alpha += weights[i] * qAlpha(corners[i]);
+        }
+        const double rest = 1 - alpha / 255;
+        const QRgb got = composed.pixel(x, y);
+        const double errors[3] = {std::abs(r + page.red() * rest - qRed(got)), std::abs(g + page.green() * rest - qGreen(got)),
+                                  std::abs(bl + page.blue() * rest - qBlue(got))};
+        for (const double e : errors) largest = std::max(largest, int(std::ceil(e - 1e-9)));
+        ASSERT_EQ(qAlpha(got), 255);
+      }
+    }
+    EXPECT_LE(largest, 1) << "off the exact blend by more than its rounding";
+  }
+}
+
 TEST_F(Views2Test, AmbientBackgroundPaintsThePageThenBlobs) {
   auto* bg = show(new AmbientBackground(new QWidget, false, Qt::red, Qt::blue));
   bg->setFixedSize(400, 300);
