@@ -7,6 +7,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -114,6 +115,60 @@ void LinuxHostWindow::holdPaintsUntilFirstPage(int limitMs) {
   setUpdatesEnabled(false);
   applyServerBackground();
   holdLimit_.start(limitMs);
+  holdPointer(true);
+}
+
+void LinuxHostWindow::firstPageOut() {
+  holdPointer(false);
+  emit firstPagePainted();
+}
+
+void LinuxHostWindow::holdPointer(bool hold) {
+  // The entry is taken from the toolkit's window before its widgets see it: the window itself
+  // still knows where the pointer is (its enter and leave events were handled), and nothing is
+  // asked of the X server when it is let in.
+  if (pointerWindow_) pointerWindow_->removeEventFilter(this);
+  pointerWindow_ = nullptr;
+  pointerHeld_ = hold;
+  if (hold) {
+    pointerWindow_ = windowHandle();
+    if (pointerWindow_) pointerWindow_->installEventFilter(this);
+    return;
+  }
+  if (!heldPointer_) return;
+  const QPointF at = *heldPointer_;
+  heldPointer_.reset();
+  QWindow* handle = windowHandle();
+  if (!handle || !isVisible() || destroyed_) return;
+  // As the X server's own entry is delivered: the widget under the pointer and its parents get
+  // their enter events, and its cursor goes on the window.
+  QEnterEvent enter(at, at, heldPointerGlobal_);
+  QCoreApplication::sendEvent(handle, &enter);
+}
+
+bool LinuxHostWindow::filterPointer(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter: {
+      const auto* enter = static_cast<const QEnterEvent*>(event);
+      heldPointer_ = enter->position();
+      heldPointerGlobal_ = enter->globalPosition();
+      return true;
+    }
+    case QEvent::Leave:
+      if (!heldPointer_) return false;
+      heldPointer_.reset();
+      return true;
+    case QEvent::MouseMove: {
+      // Moves without a button only follow the pointer: no widget under it has been entered.
+      const auto* move = static_cast<const QMouseEvent*>(event);
+      if (!heldPointer_ || move->buttons() != Qt::NoButton) return false;
+      heldPointer_ = move->position();
+      heldPointerGlobal_ = move->globalPosition();
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void LinuxHostWindow::releasePaints() {
@@ -663,7 +718,12 @@ bool LinuxHostWindow::event(QEvent* event) {
   if (event->type() == QEvent::Hide) {
     withdrawFrames();
     mapCheck_.stop();
+    heldPointer_.reset();
   }
+  // A native window made anew (new flags, or the first one at the show) has its entry held too.
+  if ((event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) && pointerHeld_ &&
+      windowHandle() != pointerWindow_)
+    holdPointer(true);
   if (event->type() == QEvent::Show) {
     mapChecks_ = 0;
     mapCheck_.start(kMapCheckMs);
@@ -681,6 +741,8 @@ bool LinuxHostWindow::event(QEvent* event) {
 }
 
 bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pointerWindow_ && pointerHeld_)
+    return filterPointer(event) || QWidget::eventFilter(watched, event);
   if (holding_ && event->type() == QEvent::Show && watched != content_ && content_ &&
       content_->isAncestorOf(static_cast<QWidget*>(watched))) {
     // The page is built and shown in one pass: paint once it is done, with the page in it.
@@ -691,7 +753,7 @@ bool LinuxHostWindow::eventFilter(QObject* watched, QEvent* event) {
       if (!holding_ && !firstPageSaid_) {
         // Queued: the paint pass sends its picture to the X server before this runs.
         firstPageSaid_ = true;
-        QMetaObject::invokeMethod(this, &LinuxHostWindow::firstPagePainted, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &LinuxHostWindow::firstPageOut, Qt::QueuedConnection);
       }
       // Whatever the view repaints may change where the key colour is; the view whose drawn
       // region shapes the window tells its changes itself (below).

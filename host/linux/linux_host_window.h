@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <QWidget>
+#include <QWindow>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ public:
   // How many times the window's picture was sized and brought into memory on a thread of its
   // own while the window waited for its first page (see bringPictureInAhead).
   int picturesBroughtInAhead() const { return picturesBroughtIn_; }
+  // Whether the pointer's entry into the window waits for the first page (see holdPointer).
+  bool pointerHeld() const { return pointerHeld_; }
   // The host that gets this window's events; null before Attach and after Detach.
   void setHost(DesktopHost* host) { host_ = host; }
   // What the window is made of right now (the tests look at it).
@@ -147,6 +150,19 @@ private:
   void lookAtFrame();
   void watchPaints(QObject* object);
   void releasePaints();
+  // The content's first paint has gone to the X server: said, and the pointer let in.
+  void firstPageOut();
+  // The pointer's entry into the window, from the first page's hold until that page is out:
+  // the widgets under it see it (their enter events, their cursor put on the window) once they
+  // show. Entered before, every view shown in the meantime had the toolkit ask the X server
+  // where the pointer is, and each cursor was put on the window, all before the first frame.
+  void holdPointer(bool hold);
+  bool filterPointer(QEvent* event);
+  bool pointerHeld_ = false;
+  QPointer<QWindow> pointerWindow_;
+  // Where the pointer stands in the window while its entry is held (none: not in the window).
+  std::optional<QPointF> heldPointer_;
+  QPointF heldPointerGlobal_;
   // While the window waits for its first page: sizes its picture (the backing store) and brings
   // that memory in on a thread of its own, so the first frame does not take its page faults.
   void bringPictureInAhead();

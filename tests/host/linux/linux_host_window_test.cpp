@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace halvo::host::test {
 namespace {
@@ -271,6 +273,62 @@ TEST(LinuxHostWindowFirstPage, NothingIsPaintedUntilThePageIsShownAndTheServerSh
   waitUntil([&] { return emptyPages > 0; });
   settle(50);
   EXPECT_EQ(emptyPages, 1);
+}
+
+// The pointer standing in the window when it shows is let in only once the first page is out:
+// before, every view the app showed after the window (its pages, their parts) had the toolkit
+// ask the X server where the pointer was, and the one under it was entered, all before the
+// first frame. Once the page is out the view under the pointer is entered and its cursor is on
+// the window, and the cursor follows the pointer from there.
+TEST(LinuxHostWindowFirstPage, ThePointerIsLetInOnceTheFirstPageIsOut) {
+  LinuxHostWindow window;
+  auto* view = new QWidget;
+  window.setContent(view);
+  window.setWindowFlags(Qt::FramelessWindowHint);
+  window.setGeometry(40, 40, 200, 160);
+  QCursor::setPos(40 + 100, 40 + 80);
+  window.winId();
+  window.holdPaintsUntilFirstPage();
+  window.show();
+  settle(200);
+  ASSERT_TRUE(window.pointerHeld());
+
+  // The page, shown after the window as the app's are, with a link under the pointer.
+  auto* page = new QWidget(view);
+  page->setGeometry(0, 0, 200, 160);
+  auto* link = new QWidget(page);
+  link->setGeometry(50, 40, 100, 80);
+  link->setCursor(Qt::PointingHandCursor);
+  EventCounter entered(QEvent::Enter);
+  link->installEventFilter(&entered);
+  int enteredAtFirstPaint = -1;
+  struct FirstPaint : QObject {
+    std::function<void()> then;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && then) std::exchange(then, nullptr)();
+      return false;
+    }
+  } firstPaint;
+  firstPaint.then = [&] { enteredAtFirstPaint = entered.count; };
+  page->installEventFilter(&firstPaint);
+  int firstPages = 0;
+  QObject::connect(&window, &LinuxHostWindow::firstPagePainted, [&] { ++firstPages; });
+  page->show();
+  waitUntil([&] { return firstPages > 0; });
+  settle(50);
+  EXPECT_EQ(enteredAtFirstPaint, 0) << "the link was entered before the first page was out";
+  EXPECT_FALSE(window.pointerHeld());
+  EXPECT_EQ(entered.count, 1);
+  EXPECT_TRUE(link->underMouse());
+  EXPECT_EQ(window.windowHandle()->cursor().shape(), Qt::PointingHandCursor);
+
+  // Off the link and back: the cursor follows.
+  QCursor::setPos(40 + 10, 40 + 10);
+  waitUntil([&] { return !link->underMouse(); });
+  EXPECT_EQ(window.windowHandle()->cursor().shape(), Qt::ArrowCursor);
+  QCursor::setPos(40 + 100, 40 + 80);
+  waitUntil([&] { return link->underMouse(); });
+  EXPECT_EQ(window.windowHandle()->cursor().shape(), Qt::PointingHandCursor);
 }
 
 // The window's first frame writes into a picture (its backing store) that is new: the first use
