@@ -10,6 +10,12 @@
 #include "engine_test_support.h"
 #include "support/screenshot.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
 namespace halvo::engine::test {
 namespace {
 
@@ -294,6 +300,44 @@ TEST(DpiTest, ScreensReportTheirScaledDpi) {
   EXPECT_EQ(monitorDpi(99), 96) << "an unknown monitor is the primary one";
   EXPECT_EQ(dpiAtPoint(10, 10), 96);
   EXPECT_EQ(dpiAtPoint(-100000, -100000), 96);
+}
+
+bool imagePluginMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/imageformats/") != std::string::npos) return true;
+  return false;
+}
+
+TEST(ToolkitWarmUpTest, TheWarmUpLoadsNoImagePlugin) {
+  // The warm-up reads which codecs the image plug-ins offer, on its thread, as a module starts.
+  // Asking them by writing a picture (or reading one with its format detected) loaded all of
+  // them, GIF, ICO, JPEG and libjpeg, before every first frame, for no picture of it. A fresh
+  // process of this binary shows it: a test before may have loaded them here.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HALVO_WARM_UP_FRESH_PROCESS", "1", 1);
+    execl("/proc/self/exe", "warm_up_child", "--gtest_filter=ToolkitWarmUpTest.InAFreshProcess",
+          static_cast<char*>(nullptr));
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the warm-up loaded an image plug-in (see the child's output)";
+}
+
+// Run on its own by the test above, in a process of its own.
+TEST(ToolkitWarmUpTest, InAFreshProcess) {
+  if (!getenv("HALVO_WARM_UP_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  ASSERT_FALSE(imagePluginMapped());
+  {
+    auto controller = createViewController(100, 100, projectFromDataFolder(moduleDataFolder("good")));
+    ASSERT_NE(controller, nullptr);
+  }  // the engine waits for the warm-up's thread as it goes
+  EXPECT_FALSE(imagePluginMapped());
 }
 
 }  // namespace
