@@ -9,6 +9,8 @@
 // baseline it is compared with is a program of its own (desktop_startup_plain.cpp).
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,6 +61,16 @@ void writeTexts() {
   std::fclose(out);
 }
 
+// With HALVO_PROBE_SHOT naming a file, the screen as the window system holds it once the frame
+// was said (a PNG): the first frame itself, to compare two builds' first frames pixel for pixel.
+void writeShot(const char* page) {
+  const char* path = std::getenv("HALVO_PROBE_SHOT");
+  if (!path) return;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  screen->grabWindow(0).save(QString::fromUtf8(path) + QLatin1Char('-') + QLatin1String(page) +
+                             QLatin1String(".png"));
+}
 
 }  // namespace
 
@@ -87,6 +99,7 @@ int main(int argc, char** argv) {
       sayHotkeys();
       say("gate-frame");
       writeTexts();
+      writeShot("gate");
     });
     // The shell's first frame may still show an empty content area: the frame that counts for
     // a signed-in start is the first with the home module's page in it.
@@ -95,6 +108,7 @@ int main(int argc, char** argv) {
       sayHotkeys();
       say("content-frame");
       writeTexts();
+      writeShot("home");
       host.SendEventWithArgs("onTray", halvo::channel::Map{{"action", "ball"}});
       poll = std::make_unique<QTimer>();
       QObject::connect(poll.get(), &QTimer::timeout, [&host, &poll] {
