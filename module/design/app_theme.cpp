@@ -119,6 +119,9 @@ QString AppTheme::styleSheet() const {
              "QScrollBar[pointerOver=\"true\"]::handle{background:%5;}"
              "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
              "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
+             "QScrollBar#%10:vertical{width:6px;background:transparent;margin:0;}"
+             "QScrollBar#%10::handle:vertical{background:rgba(120,120,120,0.35);border-radius:3px;"
+             "min-height:24px;}"
              "QToolTip{background:%6;color:%7;border:1px solid %8;border-radius:%9px;padding:6px 10px;"
              "font-size:12px;}")
       .arg(kScrollThickness + 2 * kScrollMargin)
@@ -127,7 +130,17 @@ QString AppTheme::styleSheet() const {
       .arg(kScrollThumbRadius)
       .arg(css(scrollThumbHover))
       .arg(css(tooltipBackground), css(tooltipText), css(tooltipBorder))
-      .arg(kTooltipRadius);
+      .arg(kTooltipRadius)
+      .arg(QLatin1String(kThinScrollBarName));
+}
+
+void clearScrollBackground(QScrollArea* area) {
+  QPalette clear = area->palette();
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    clear.setBrush(role, Qt::transparent);
+  area->setPalette(clear);
+  area->viewport()->setAutoFillBackground(false);
+  if (QWidget* content = area->widget()) content->setAutoFillBackground(false);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPalette>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ struct AppTheme {
   static constexpr double kTooltipRadius = 10;
   static constexpr int kTooltipWaitMs = 420;
   static constexpr double kAppBarTitleSize = 19;
+  // The object name of a thin scroll bar (6 px, a grey thumb that keeps its shade under the
+  // pointer, no margin): the theme's style sheet draws it, so it needs no style sheet of its own.
+  static constexpr const char* kThinScrollBarName = "thinScrollBar";
 
   bool dark = false;
   QColor primary;
@@ -63,6 +67,14 @@ struct AppTheme {
   // Installs palette, style sheet and font on a top-level widget and below.
   void applyTo(QWidget* root) const;
 };
+
+// Makes `area`, its viewport and its content fill nothing, so that what lies under the area shows
+// through: the window, base and button colours of its palette are transparent (what a style
+// sheet's "background: transparent" on the area and its content gives), and neither the viewport
+// nor the content fills its background. Call it once the content is set. It is done without a
+// style sheet of the area's own: under one, every widget put into the area is polished anew with
+// a style of the area's own and gets a style change for each sheet above it.
+void clearScrollBackground(QScrollArea* area);
 
 // Hands a theme to a subtree; views read it with ThemeScope::of.
 class ThemeScope : public QObject {

@@ -17,6 +17,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/one_shot.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/brand_marks.h"
 #include "design/glass_panel.h"
 #include "design/liquid_hover.h"
@@ -523,9 +524,9 @@ void SideNav::rebuild() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidget(list);
+    // Clear without a style sheet of its own, under which every row was polished again.
+    clearScrollBackground(scroll);
     column->addWidget(scroll, 1);
   }
 

@@ -2,6 +2,7 @@
 // over a scripted host and a loopback service: consent → gate → shell, the once-per-process
 // first-run steps on a manual clock, a 401, and a start-up that fails.
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -435,6 +436,38 @@ TEST_F(StartupTest, TheHomesFirstFrameLaysOutNoWrappedTextThatFitsItsWidth) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(spinUntil([&] { return shaped >= 0; }));
   EXPECT_LE(shaped, 2);
+}
+
+// A signed-in start gives each widget of the window its style once, up to the home's first frame:
+// as it is put into the window under the root's style sheet. A style sheet of a widget's own
+// inside the window (the side column's list and the home's rails had one, their scroll bars
+// another) gave every widget put under it a style of its own and a style change for each sheet
+// above it, each repolishing the widget: the rails' scroll bars were restyled five times, the
+// column's rows three times, 264 style changes for 138 widgets.
+TEST_F(StartupTest, TheHomesFirstFrameStylesEachWidgetOnce) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
+  bool framed = false;
+  QHash<const QObject*, int> restyled;
+  EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
+    if (framed) return;
+    if (event->type() == QEvent::StyleChange && watched->isWidgetType()) ++restyled[watched];
+    if (event->type() != QEvent::Paint) return;
+    for (QObject* o = watched; o; o = o->parent())
+      framed = framed || o->inherits("halvo::desktop::JianxiaHomePage");
+  });
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(spinUntil([&] { return framed; }));
+  DesktopRoot* page = rootPage(app);
+  QStringList twice;
+  for (const QWidget* w : page->findChildren<QWidget*>()) {
+    if (restyled.value(w) > 1)
+      twice << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(restyled.value(w));
+  }
+  EXPECT_TRUE(twice.isEmpty()) << twice.join(QLatin1Char('\n')).toStdString();
+  // The scroll areas are clear and their bars drawn by the root's style sheet alone.
+  for (const QWidget* w : page->findChildren<QWidget*>())
+    EXPECT_TRUE(w->styleSheet().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
 }
 
 TEST_F(StartupTest, FirstRunGoesFromConsentToGateToShellAndSchedulesTheFirstRunStepsOnce) {

@@ -16,6 +16,7 @@
 #include "core/provider.h"
 #include "core/storage/storage_service.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/appearance_service.h"
 #include "design/box_shadow.h"
 #include "design/dq.h"
@@ -99,17 +100,18 @@ QWidget* childOf(const QWidget* slot) {
 }
 
 // A rail: the column scrolls with its own thin scroll bar, shown whenever there is something to
-// scroll (`bar` keeps the room for it at the right); a column that fits shows none.
+// scroll (`bar` keeps the room for it at the right); a column that fits shows none. The area is
+// clear and its bar thin without a style sheet of their own (the theme's draws the bar): each such
+// sheet had every card put into the rail polished again under a style of its own.
 QScrollArea* rail(QWidget* column, bool bar) {
-  QScrollArea* area = tipcase::clearScrollArea(column);
+  auto* area = new QScrollArea;
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  area->verticalScrollBar()->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical{width:6px;background:transparent;margin:0;}"
-                     "QScrollBar::handle:vertical{background:rgba(120,120,120,0.35);border-radius:3px;"
-                     "min-height:24px;}"
-                     "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                     "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"));
+  area->verticalScrollBar()->setObjectName(QLatin1String(AppTheme::kThinScrollBarName));
+  area->setWidget(column);
+  clearScrollBackground(area);
   column->setContentsMargins(0, 0, bar ? 10 : 4, 4);
   return area;
 }
