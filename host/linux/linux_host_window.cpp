@@ -48,6 +48,46 @@ Q_LOGGING_CATEGORY(lcHostWindow, "halvo.host.window", QtInfoMsg)
 const QRegion kNoShape(-1, -1, 1, 1);
 // Posted after a held window's placement, behind the paint pass that placement asked for.
 const QEvent::Type kShapeHoldRelease = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The _NET_FRAME_EXTENTS atom, which tells a property change that announces a window's frame.
+// Asked for without waiting when the first window is made and its answer taken when a property
+// change first needs it: by then the answer is in. Taken at that change, the property changes
+// of the window's own show (its title, its state), handled before its first frame, waited for
+// the X server.
+class FrameExtentsAtom {
+public:
+  void ask() {
+    if (asked_) return;
+    const X11Connection x = x11Connection();
+    if (!x.connection) return;
+    asked_ = true;
+    static constexpr char kName[] = "_NET_FRAME_EXTENTS";
+    cookie_ = xcb_intern_atom(x.connection, 0, sizeof kName - 1, kName);
+    xcb_flush(x.connection);
+  }
+  xcb_atom_t atom() {
+    if (!taken_) {
+      ask();
+      const X11Connection x = x11Connection();
+      if (!asked_ || !x.connection) return 0;
+      taken_ = true;
+      xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(x.connection, cookie_, nullptr);
+      atom_ = reply ? reply->atom : 0;
+      free(reply);
+    }
+    return atom_;
+  }
+
+private:
+  bool asked_ = false;
+  bool taken_ = false;
+  xcb_intern_atom_cookie_t cookie_{};
+  xcb_atom_t atom_ = 0;
+};
+FrameExtentsAtom& frameExtentsAtom() {
+  static FrameExtentsAtom atom;
+  return atom;
+}
 }  // namespace
 
 LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -77,6 +117,7 @@ LinuxHostWindow::LinuxHostWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(&shapeHoldLimit_, &QTimer::timeout, this, &LinuxHostWindow::releaseShapeHold);
   mapCheck_.setSingleShot(true);
   connect(&mapCheck_, &QTimer::timeout, this, &LinuxHostWindow::checkMapped);
+  frameExtentsAtom().ask();
   // Until the first mode the window is the plain framed window the entry makes.
   place(toQt(initialWindowRect(windowScale())));
 }
@@ -482,16 +523,7 @@ bool LinuxHostWindow::nativeEvent(const QByteArray& eventType, void* message, qi
     // Taken into the frame (reparented, then told its place), or the frame's size announced.
     bool framing = type == XCB_REPARENT_NOTIFY || type == XCB_CONFIGURE_NOTIFY;
     if (type == XCB_PROPERTY_NOTIFY) {
-      static const xcb_atom_t extents = [] {
-        const X11Connection x = x11Connection();
-        if (!x.connection) return xcb_atom_t(0);
-        static constexpr char kName[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(x.connection, xcb_intern_atom(x.connection, 0, sizeof kName - 1, kName), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : 0;
-        free(reply);
-        return atom;
-      }();
+      const xcb_atom_t extents = frameExtentsAtom().atom();
       framing = extents && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == extents;
     }
     // The toolkit reads the new frame as it handles this event, after this filter: looked at

@@ -8,8 +8,9 @@
 // Between the window's show and the first page (the gate, or the signed-in home against the
 // stand-in service), the pointer standing in the window as it shows (Xvfb keeps it in the middle
 // of the screen) is not asked for where it is as the app's views are shown: the X server's
-// answer came before the frame each time, once for the gate and four times for the home. The
-// library preloaded into the probe writes those requests on the timeline.
+// answer came before the frame each time, once for the gate and four times for the home. Nor
+// is an atom's number waited for (the window's frame's, taken at the property changes of its
+// own show). The library preloaded into the probe writes those requests on the timeline.
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -116,7 +117,7 @@ TEST(FirstPageEndToEnd, TheWindowsFirstPictureHasTheGateInIt) {
   EXPECT_EQ(windowPaints, 1) << "the window was drawn before it had the gate:\n" << timeline.join('\n').toStdString();
 }
 
-TEST(FirstPageEndToEnd, ThePointersPlaceIsNotAskedForBeforeTheFirstPage) {
+TEST(FirstPageEndToEnd, BetweenTheShowAndTheFirstPageNoPointerPlaceOrAtomIsWaitedFor) {
   // The stand-in service, with its demo account for the signed-in start.
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
@@ -162,6 +163,9 @@ TEST(FirstPageEndToEnd, ThePointersPlaceIsNotAskedForBeforeTheFirstPage) {
     const std::string said = shown.join('\n').toStdString();
     EXPECT_EQ(shown.filter(QStringLiteral(" x11 query-pointer")).size(), 0)
         << "the pointer's place was asked for before the first page:\n"
+        << said;
+    EXPECT_EQ(shown.filter(QStringLiteral(" x11 atom")).size(), 0)
+        << "an atom's number was waited for after the window's show:\n"
         << said;
   }
 }

@@ -6,11 +6,13 @@
 //   x11 cursor             a cursor put on a window (the cursor theme is read first)
 //   x11 configure          a window moved or resized
 //   x11 frame              the window tree walked for a frame around the window
+//   x11 atom               an atom's number waited for (its answer was not in yet)
 // Only the calls made through the toolkit's plug-in are seen (calls inside libxcb are not).
 #include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,25 @@ xcb_generic_error_t* xcb_request_check(xcb_connection_t* c, xcb_void_cookie_t co
       next<xcb_generic_error_t* (*)(xcb_connection_t*, xcb_void_cookie_t)>("xcb_request_check");
   say("round-trip");
   return real(c, cookie);
+}
+
+xcb_intern_atom_reply_t* xcb_intern_atom_reply(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie,
+                                               xcb_generic_error_t** e) {
+  static auto real =
+      next<xcb_intern_atom_reply_t* (*)(xcb_connection_t*, xcb_intern_atom_cookie_t, xcb_generic_error_t**)>(
+          "xcb_intern_atom_reply");
+  // An answer already in is taken as the real call would take it.
+  void* reply = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error)) {
+    if (e)
+      *e = error;
+    else
+      free(error);
+    return static_cast<xcb_intern_atom_reply_t*>(reply);
+  }
+  say("atom");
+  return real(c, cookie, e);
 }
 
 xcb_query_pointer_cookie_t xcb_query_pointer(xcb_connection_t* c, xcb_window_t window) {
