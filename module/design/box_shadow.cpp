@@ -2,6 +2,7 @@
 #include "design/box_shadow_cover.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -9,12 +10,14 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QWaitCondition>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -38,27 +41,6 @@ QCache<QString, Slice>& cache() {
   // Each slice is small (a corner-sized square); 200 of them cover every shadow in use.
   static QCache<QString, Slice> c(200);
   return c;
-}
-
-// A slice being made on a worker thread, handed over once done. (Not std::future: the Windows
-// runtime's threading support it needs is not what the toolchain links.)
-struct Pending {
-  QMutex mutex;
-  QWaitCondition done;
-  bool ready = false;
-  Slice slice;
-
-  Slice take() {
-    QMutexLocker lock(&mutex);
-    while (!ready) done.wait(&mutex);
-    return slice;
-  }
-};
-
-// Slices being made on a worker thread, by key (only the GUI thread reads or changes this).
-QHash<QString, std::shared_ptr<Pending>>& ahead() {
-  static QHash<QString, std::shared_ptr<Pending>> a;
-  return a;
 }
 
 QString keyFor(const QColor& colour, double sigma, double radius, double dpr) {
@@ -91,13 +73,104 @@ Slice makeSlice(const QColor& colour, double sigma, double radius, double dpr) {
   return Slice{std::move(blurred), corner, middle};
 }
 
+// A slice asked for ahead of its first paint, handed over once the worker has made it.
+struct Pending {
+  QColor colour;
+  double sigma = 0;
+  double radius = 0;
+  double dpr = 1;
+
+  QMutex mutex;
+  QWaitCondition done;
+  bool ready = false;
+  Slice slice;
+
+  Slice take() {
+    QMutexLocker lock(&mutex);
+    while (!ready) done.wait(&mutex);
+    return slice;
+  }
+};
+
+// The slices asked for ahead, made one after another by a single worker with a pool of its own
+// (a job on the global pool each took that pool's lock from the GUI thread, and the toolkit's
+// pooled fills of the first frame queued there behind the blurs). The GUI thread starts the
+// worker only when its queue was idle; the worker holds the queue's lock only to take the next
+// slice. It is done before the application object goes (the toolkit's pool, which its painter
+// may hand fills to, goes with it). (Not std::future: the Windows runtime's threading support it
+// needs is not what the toolchain links.)
+class SliceMaker {
+public:
+  SliceMaker() {
+    pool_.setMaxThreadCount(1);
+    pool_.setObjectName(QStringLiteral("shadow slices"));
+  }
+
+  static void finish();
+
+  void add(std::shared_ptr<Pending> pending) {
+    if (QCoreApplication* app = QCoreApplication::instance(); app && finishedWith_ != app) {
+      finishedWith_ = app;
+      qAddPostRoutine(&SliceMaker::finish);
+    }
+    bool start = false;
+    {
+      QMutexLocker lock(&mutex_);
+      queue_.push_back(std::move(pending));
+      start = !draining_;
+      draining_ = true;
+    }
+    if (start) pool_.start([this] { drain(); });
+  }
+
+private:
+  void drain() {
+    for (;;) {
+      std::shared_ptr<Pending> next;
+      {
+        QMutexLocker lock(&mutex_);
+        if (queue_.empty()) {
+          draining_ = false;
+          return;
+        }
+        next = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      Slice made = makeSlice(next->colour, next->sigma, next->radius, next->dpr);
+      QMutexLocker lock(&next->mutex);
+      next->slice = std::move(made);
+      next->ready = true;
+      next->done.wakeAll();
+    }
+  }
+
+  QThreadPool pool_;
+  QPointer<QCoreApplication> finishedWith_;  // the application object whose end waits for the worker
+  QMutex mutex_;
+  std::deque<std::shared_ptr<Pending>> queue_;
+  bool draining_ = false;
+};
+
+SliceMaker& maker() {
+  static SliceMaker m;
+  return m;
+}
+
+void SliceMaker::finish() { maker().pool_.waitForDone(); }
+
+// Slices asked for ahead, by key (only the GUI thread reads or changes this).
+QHash<QString, std::shared_ptr<Pending>>& ahead() {
+  static QHash<QString, std::shared_ptr<Pending>> a;
+  return a;
+}
+
 const Slice* sliceFor(const QColor& colour, double sigma, double radius, double dpr) {
   const QString key = keyFor(colour, sigma, radius, dpr);
   if (Slice* hit = cache().object(key)) return hit;
   Slice* slice = nullptr;
-  if (const auto started = ahead().constFind(key); started != ahead().constEnd()) {
-    // Made ahead on a worker: at most the rest of that blur is waited for.
-    slice = new Slice((*started)->take());
+  if (const auto asked = ahead().constFind(key); asked != ahead().constEnd()) {
+    // Asked for ahead: at most the rest of the worker's queue up to it is waited for.
+    slice = new Slice((*asked)->take());
     ahead().remove(key);
   } else {
     ++g_misses;
@@ -151,14 +224,12 @@ void prepareBoxShadows(const BoxShadows& shadows, double radius, double dpr, con
     if (cache().contains(key) || ahead().contains(key)) continue;
     ++g_misses;
     auto pending = std::make_shared<Pending>();
+    pending->colour = s.colour;
+    pending->sigma = sigma;
+    pending->radius = r;
+    pending->dpr = dpr;
     ahead().insert(key, pending);
-    QThreadPool::globalInstance()->start([pending, colour = s.colour, sigma, r, dpr] {
-      Slice made = makeSlice(colour, sigma, r, dpr);
-      QMutexLocker lock(&pending->mutex);
-      pending->slice = std::move(made);
-      pending->ready = true;
-      pending->done.wakeAll();
-    });
+    maker().add(std::move(pending));
   }
 }
 

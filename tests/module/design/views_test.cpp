@@ -7,7 +7,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "design/box_shadow.h"
@@ -21,6 +25,7 @@
 #include "design/seg_switch.h"
 #include "design/surface.h"
 #include "support/painted_texts.h"
+#include "support/pool_handoffs.h"
 #include "view_fixture.h"
 #include "widgets/common_views.h"
 
@@ -616,6 +621,59 @@ TEST_F(PaperControlsTest, ASurfacesShadowPiecesAreMadeAheadOfItsFirstPaint) {
   holder->repaint();
   EXPECT_GT(shadowSlicesMadeWhilePainting(), inPaint);
 }
+
+#if defined(__linux__)
+// A page sets the shadows of many surfaces while it is built. Their pieces go to a worker of
+// their own: the GUI thread starts no job on the global pool for them (each start took that
+// pool's lock, and the toolkit's pooled fills of the first frame waited behind the blurs there),
+// and the first paint still finds every piece made.
+TEST_F(PaperControlsTest, ShadowPiecesOfABuiltPageAreMadeOffTheGlobalPool) {
+  ASSERT_TRUE(test::poolHandoffsCounted());
+  auto* holder = show(new QWidget);
+  holder->setFixedSize(400, 300);
+  const test::PoolHandoffs before = test::poolHandoffs();
+  const int inPaint = shadowSlicesMadeWhilePainting();
+  for (int i = 0; i < 6; ++i) {
+    auto* card = new QWidget(holder);
+    card->setGeometry(20 + 60 * i, 40, 50, 80);
+    // Colours no other test uses: each card's two pieces are new.
+    const BoxShadows shadows{{QColor(71, 5 + i, 90, 120), {0, 6}, 22, -2},
+                             {QColor(71, 5 + i, 90, 20), {0, 1}, 4, 0}};
+    surfaceOf(card)->setShadows(shadows, 12);
+    card->show();
+  }
+  const test::PoolHandoffs after = test::poolHandoffs();
+  EXPECT_EQ(after.globalJobs - before.globalJobs, 0);
+  holder->repaint();
+  EXPECT_EQ(shadowSlicesMadeWhilePainting(), inPaint);
+}
+
+// A program that ends while the worker is still blurring pieces asked for ahead ends cleanly:
+// the worker is done before the application object (and the toolkit's pool its painter hands
+// fills to) goes. It crashed or hung at exit in most runs on one core when it was not. Run in a
+// fresh process of this binary, which ends right after asking.
+TEST(ShadowPieces, TheProgramEndsCleanlyWhileTheyAreBeingMade) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HALVO_SHADOWS_FRESH_PROCESS", "1", 1);
+    execl("/proc/self/exe", "shadows_child", "--gtest_filter=ShadowPieces.AskedForRightBeforeTheEnd",
+          static_cast<char*>(nullptr));
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the fresh process ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the fresh process's output above";
+}
+
+// Run on its own by the test above, in a process of its own.
+TEST(ShadowPieces, AskedForRightBeforeTheEnd) {
+  if (!getenv("HALVO_SHADOWS_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  // Wide blurs: each piece keeps the worker busy for a while.
+  for (int i = 0; i < 8; ++i) prepareBoxShadows({{QColor(90, 12, i, 140), {0, 10}, 100, 0}}, 24, 1.0);
+}
+#endif
 
 // Counts the paint events a widget receives.
 class PaintCount : public QWidget {
