@@ -7,6 +7,7 @@
 
 namespace halvo::engine {
 
+#if !defined(_WIN32)
 namespace {
 
 // A PNG of one transparent pixel.
@@ -18,6 +19,7 @@ constexpr unsigned char kPixel[] = {
     0x60, 0x82};
 
 }  // namespace
+#endif
 
 ToolkitWarmUp::ToolkitWarmUp() {
 #if !defined(_WIN32)
