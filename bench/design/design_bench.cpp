@@ -11,7 +11,9 @@
 #include <QPainter>
 
 #include "design/app_theme.h"
+#include "design/box_shadow.h"
 #include "design/dq.h"
+#include "design/glass_panel.h"
 #include "design/paper_text.h"
 #include "design/surface.h"
 #include "widgets/common_views.h"
@@ -58,9 +60,43 @@ void BM_CardGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_CardGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The glass shadow of a tall panel (its pieces kept), against the panel's own translucent
+// fill, painted onto a page-sized picture. Wall clock: Qt's raster engine hands parts of large
+// fills to its thread pool and waits for them, work the benchmark's thread does not see.
+constexpr QRectF kTallBox(120, 60, 360, 720);
+
+void BM_TallBoxShadow(benchmark::State& state) {
+  QImage target(1000, 860, QImage::Format_ARGB32_Premultiplied);
+  const BoxShadows shadows = GlassPalette::shadow(false);
+  for (auto _ : state) {
+    QPainter p(&target);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintBoxShadows(p, kTallBox, 20, shadows);
+    p.end();
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_TallBoxShadow)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TallBoxFill(benchmark::State& state) {
+  QImage target(1000, 860, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter p(&target);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(GlassPalette::fill(false));
+    p.drawRoundedRect(kTallBox, 20, 20);
+    p.end();
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_TallBoxFill)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return halvo::bench::runQtWithRatios(
-      argc, argv, {{"cards with shadows / without", "BM_CardGrid/1", "BM_CardGrid/0", ""}});
+      argc, argv,
+      {{"cards with shadows / without", "BM_CardGrid/1", "BM_CardGrid/0", ""},
+       {"a tall panel's shadow / its fill", "BM_TallBoxShadow", "BM_TallBoxFill", ""}});
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QTransform>
 #include <QWaitCondition>
 
 #include <algorithm>
@@ -181,12 +182,43 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
   return cache().object(key);
 }
 
+// Rows of the device a piece is painted in at a time. Qt's raster engine splits a blend of 96
+// spans or more over the global thread pool and waits for the pool's threads; an antialiased
+// rectangle makes up to three spans a row (its two partial edge pixels and the run between).
+constexpr int kRowsAPart = 30;
+
+// Calls `paint` once for each strip of whole device rows that `area` covers, clipped to the
+// strip, so that none of its fills or stretched pictures is large enough for the toolkit to hand
+// to its pool: the GUI thread does not wait for the pool's threads (on two busy cores, the first
+// frame's shadows waited for them). The clip leaves what each pixel gets as it was.
+template <typename Paint>
+void inStrips(QPainter& p, const QRectF& area, Paint paint) {
+  const QTransform toDevice = p.deviceTransform();
+  const QRectF device = toDevice.mapRect(area);
+  if (toDevice.type() > QTransform::TxScale || device.height() <= kRowsAPart) {
+    paint();
+    return;
+  }
+  const QTransform fromDevice = toDevice.inverted();
+  const double left = std::floor(device.left()) - 1;
+  const double right = std::ceil(device.right()) + 1;
+  // A hair inside the rows' edges: however the clip is rounded to device pixels, it keeps to them.
+  constexpr double kHair = 1e-4;
+  for (double top = std::floor(device.top()); top < device.bottom(); top += kRowsAPart) {
+    p.save();
+    const QRectF strip(QPointF(left, top + kHair), QPointF(right, top + kRowsAPart - kHair));
+    p.setClipRect(fromDevice.mapRect(strip), Qt::IntersectClip);
+    paint();
+    p.restore();
+  }
+}
+
 // Fills `dst` but for what `covered` takes of it: up to four bands around it (above, below, and
 // either side between them).
 void fillOutside(QPainter& p, const QRectF& dst, const QRectF& covered, const QColor& colour) {
   const QRectF c = covered.isEmpty() ? QRectF() : dst & covered;
   if (c.isEmpty()) {
-    p.fillRect(dst, colour);
+    inStrips(p, dst, [&] { p.fillRect(dst, colour); });
     g_middlePixels += qint64(dst.width() * dst.height());
     return;
   }
@@ -196,7 +228,7 @@ void fillOutside(QPainter& p, const QRectF& dst, const QRectF& covered, const QC
                            QRectF(QPointF(c.right(), c.top()), QPointF(dst.right(), c.bottom()))};
   for (const QRectF& band : bands) {
     if (band.width() <= 0 || band.height() <= 0) continue;
-    p.fillRect(band, colour);
+    inStrips(p, band, [&] { p.fillRect(band, colour); });
     g_middlePixels += qint64(band.width() * band.height());
   }
 }
@@ -278,7 +310,7 @@ void paintShadowAround(QPainter& p, const QRectF& rect, double radius, const Box
         continue;
       }
       const QRectF src(QPointF(sx[col], sy[row]), QPointF(sx[col + 1], sy[row + 1]));
-      p.drawImage(dst, slice->image, src);
+      inStrips(p, dst, [&] { p.drawImage(dst, slice->image, src); });
     }
   }
   p.restore();

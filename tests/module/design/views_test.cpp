@@ -1,5 +1,7 @@
 // The palette lookup, the common views and the controls of the paper kit, driven with real
 // mouse events and checked on state and pixels.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -7,9 +9,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -646,6 +645,45 @@ TEST_F(PaperControlsTest, ShadowPiecesOfABuiltPageAreMadeOffTheGlobalPool) {
   EXPECT_EQ(after.globalJobs - before.globalJobs, 0);
   holder->repaint();
   EXPECT_EQ(shadowSlicesMadeWhilePainting(), inPaint);
+}
+
+// A shadow's flat middle under a tall box is filled without handing parts of the fill to the
+// toolkit's pool (each hand-over made the GUI thread wait for the pool's threads; the first
+// frame's shadows made 32 of them), and it stays one even colour down the box: the strips it is
+// filled in meet on whole device rows, at fractional positions and device ratios too.
+TEST_F(PaperControlsTest, AShadowsMiddleIsFilledWithoutTheToolkitsPoolAndWithoutSeams) {
+  ASSERT_TRUE(test::poolHandoffsCounted());
+  const struct {
+    double dpr;
+    QRectF box;
+  } cases[] = {{1.0, QRectF(40, 40, 260, 520)},
+               {1.5, QRectF(40.3, 40.7, 260, 520)},
+               {2.0, QRectF(41, 39.5, 260, 520)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpr);
+    QImage img((QSizeF(340, 620) * c.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(c.dpr);
+    const BoxShadow shadow{QColor(20, 30, 40, 90), {0, 0}, 12, 0};
+    const auto paint = [&] {
+      img.fill(Qt::white);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing);
+      paintBoxShadow(p, c.box, 16, shadow);
+    };
+    paint();  // blurs the pieces (a paint of a shadow not asked for ahead does)
+    const int before = test::poolHandoffs().toolkitFills;
+    paint();
+    EXPECT_EQ(test::poolHandoffs().toolkitFills - before, 0);
+    const int x = int(c.box.center().x() * c.dpr);
+    const QRgb middle = img.pixel(x, int(c.box.center().y() * c.dpr));
+    EXPECT_LT(qGreen(middle), 255);
+    // Down the middle and down the left edge's blur, every row alike.
+    const int edge = int((c.box.left() - 6) * c.dpr);
+    for (int y = int((c.box.top() + 40) * c.dpr); y < int((c.box.bottom() - 40) * c.dpr); ++y) {
+      ASSERT_EQ(img.pixel(x, y), middle) << "row " << y;
+      ASSERT_EQ(img.pixel(edge, y), img.pixel(edge, y - 1)) << "row " << y;
+    }
+  }
 }
 
 // A program that ends while the worker is still blurring pieces asked for ahead ends cleanly:
