@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -129,8 +130,8 @@ private:
   const std::vector<StartupText>* texts_;
 };
 
-
-// With the timeline on: each window's show and update and each paint, on stderr.
+// With the timeline on: each window's show and update, each paint and each cursor put on a
+// window, on stderr.
 class Timeline : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -142,6 +143,10 @@ public:
                    watched->metaObject()->className(),
                    qPrintable(watched->objectName()));
     }
+    // A cursor put on a window (its Qt::CursorShape): what the pointer shows over it.
+    if (type == QEvent::CursorChange && watched->isWindowType())
+      std::fprintf(stderr, "%8.1f %7.1f %6.1f cursor %d\n", sinceStart(), threadMs(), waitedMs(),
+                   static_cast<int>(static_cast<QWindow*>(watched)->cursor().shape()));
     return false;
   }
 };

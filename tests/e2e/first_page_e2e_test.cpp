@@ -16,63 +16,100 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
 namespace {
 
-// The probe's timeline (standard error) up to the line that ends with `frame`; `home` gets the
-// preferences `prefs`.
-QStringList startUntil(const QDir& home, const QJsonObject& prefs, const QString& api, const QString& frame,
-                       const std::function<void(QProcess&, QStringList&)>& after = {}) {
-  EXPECT_TRUE(home.mkpath(QStringLiteral(".config/HalvoSpace/halvo_desk")));
-  EXPECT_TRUE(home.mkpath(QStringLiteral("run")));
-  QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QFile file(home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk/preferences.json")));
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QJsonDocument(prefs).toJson());
-  file.close();
+// The start-up probe in a private home with the preferences `prefs`, its timeline (standard
+// error) read line by line.
+class Probe {
+public:
+  Probe(const QDir& home, const QJsonObject& prefs, const QString& api) {
+    EXPECT_TRUE(home.mkpath(QStringLiteral(".config/HalvoSpace/halvo_desk")));
+    EXPECT_TRUE(home.mkpath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(home.filePath(QStringLiteral(".config/HalvoSpace/halvo_desk/preferences.json")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(prefs).toJson());
+    file.close();
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), home.path());
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-  env.insert(QStringLiteral("HALVO_API_BASE"), api);
-  env.insert(QStringLiteral("HALVO_PROBE_T0"), QStringLiteral("0"));
-  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HALVO_X11_REQUEST_LOG));
-  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-  QProcess probe;
-  probe.setProcessEnvironment(env);
-  probe.start(QStringLiteral(HALVO_PROBE_PATH), {});
-  EXPECT_TRUE(probe.waitForStarted());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("HALVO_API_BASE"), api);
+    env.insert(QStringLiteral("HALVO_PROBE_T0"), QStringLiteral("0"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HALVO_X11_REQUEST_LOG));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(HALVO_PROBE_PATH), {});
+    EXPECT_TRUE(process.waitForStarted());
+  }
+  ~Probe() {
+    process.terminate();
+    process.waitForFinished(10000);
+  }
+  // Reads the timeline until a line ends with ` <last>`, for at most `ms`.
+  bool readUntil(const QString& last, int ms) {
+    for (int waited = 0; waited < ms && process.state() == QProcess::Running; waited += 50) {
+      process.waitForReadyRead(50);
+      pending_ += process.readAllStandardError();
+      int end;
+      while ((end = pending_.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(pending_.left(end)).simplified();
+        pending_.remove(0, end + 1);
+        timeline << line;
+        if (line.endsWith(QLatin1Char(' ') + last)) return true;
+      }
+    }
+    return false;
+  }
+  std::string said() const { return timeline.join('\n').toStdString(); }
 
+  QProcess process;
   QStringList timeline;
-  bool framed = false;
-  QByteArray pending;
-  for (int waited = 0; !framed && waited < 60000 && probe.state() == QProcess::Running; waited += 50) {
-    probe.waitForReadyRead(50);
-    pending += probe.readAllStandardError();
-    int end;
-    while (!framed && (end = pending.indexOf('\n')) >= 0) {
-      const QString line = QString::fromUtf8(pending.left(end)).simplified();
-      pending.remove(0, end + 1);
-      timeline << line;
-      if (line.endsWith(QLatin1Char(' ') + frame)) framed = true;
+
+private:
+  QByteArray pending_;
+};
+
+// The stand-in service, with its demo account for a signed-in start.
+class Standin {
+public:
+  Standin() {
+    process_.start(QStringLiteral(HALVO_STANDIN_PATH),
+                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                    QDir(data_.path()).filePath(QStringLiteral("standin.sqlite")), QStringLiteral("--log"),
+                    QDir(data_.path()).filePath(QStringLiteral("requests.jsonl"))});
+    while (user.isEmpty() && process_.waitForReadyRead(10000)) {
+      while (process_.canReadLine()) {
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("standin: listening on ")))
+          api = line.mid(int(strlen("standin: listening on "))).section(QLatin1Char(' '), 0, 0);
+        if (line.contains(QLatin1String("(user number ")))
+          user = line.section(QLatin1String("(user number "), 1).section(QLatin1Char(')'), 0, 0);
+      }
     }
   }
-  if (framed && after) after(probe, timeline);
-  probe.terminate();
-  probe.waitForFinished(10000);
-  EXPECT_TRUE(framed) << "the first frame never came:\n" << timeline.join('\n').toStdString();
-  return timeline;
-}
+  ~Standin() {
+    process_.terminate();
+    process_.waitForFinished(10000);
+  }
+  QJsonObject signedIn() const {
+    return {{"privacy_policy_agreed", true}, {"desktop_appearance_chosen", true}, {"moru_id", user}};
+  }
+  QString api, user;
+
+private:
+  QTemporaryDir data_;
+  QProcess process_;
+};
 
 // The timeline's lines from the window's show up to the frame.
 QStringList fromTheShow(const QStringList& timeline) {
@@ -81,24 +118,26 @@ QStringList fromTheShow(const QStringList& timeline) {
   return {};
 }
 
+// Puts the pointer at `x`, `y` on the screen (the test's display).
+bool warpPointer(int x, int y);
+
 TEST(FirstPageEndToEnd, TheWindowsFirstPictureHasTheGateInIt) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   const QDir dir(home.path());
   // Nobody signed in: the gate asks the service for nothing.
+  Probe probe(dir, {{"privacy_policy_agreed", true}}, QStringLiteral("http://127.0.0.1:9"));
+  ASSERT_TRUE(probe.readUntil(QStringLiteral("gate-frame"), 60000)) << "the gate's first frame never came:\n"
+                                                                    << probe.said();
+  // The hotkeys are taken after the first page (their grabs and the keyboard map are not waited
+  // for before it), and then taken: the capture log says so.
   const auto hotkeyLog = [&] {
     QFile log(dir.filePath(QStringLiteral(".local/share/HalvoSpace/captures/capture.log")));
     return log.open(QIODevice::ReadOnly) && log.readAll().contains("hotkey registered");
   };
-  // The hotkeys are taken after the first page (their grabs and the keyboard map are not waited
-  // for before it), and then taken: the capture log says so.
-  const QStringList timeline =
-      startUntil(dir, {{"privacy_policy_agreed", true}}, QStringLiteral("http://127.0.0.1:9"),
-                 QStringLiteral("gate-frame"), [&](QProcess& probe, QStringList&) {
-                   for (int waited = 0; !hotkeyLog() && waited < 20000; waited += 50)
-                     probe.waitForReadyRead(50);
-                 });
+  for (int waited = 0; !hotkeyLog() && waited < 20000; waited += 50) probe.process.waitForReadyRead(50);
   EXPECT_TRUE(hotkeyLog()) << "the hotkeys were never taken";
+  const QStringList& timeline = probe.timeline;
   EXPECT_TRUE(
       timeline.filter(QStringLiteral(" hotkeys-")).value(0).endsWith(QLatin1String(" hotkeys-waiting")))
       << timeline.join('\n').toStdString();
@@ -118,30 +157,8 @@ TEST(FirstPageEndToEnd, TheWindowsFirstPictureHasTheGateInIt) {
 }
 
 TEST(FirstPageEndToEnd, BetweenTheShowAndTheFirstPageNoPointerPlaceOrAtomIsWaitedFor) {
-  // The stand-in service, with its demo account for the signed-in start.
-  QTemporaryDir data;
-  ASSERT_TRUE(data.isValid());
-  QProcess standin;
-  standin.start(QStringLiteral(HALVO_STANDIN_PATH),
-                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                 QDir(data.path()).filePath(QStringLiteral("standin.sqlite")), QStringLiteral("--log"),
-                 QDir(data.path()).filePath(QStringLiteral("requests.jsonl"))});
-  QString api, user;
-  while (user.isEmpty() && standin.waitForReadyRead(10000)) {
-    while (standin.canReadLine()) {
-      const QString line = QString::fromUtf8(standin.readLine()).trimmed();
-      if (line.startsWith(QLatin1String("standin: listening on ")))
-        api = line.mid(int(strlen("standin: listening on "))).section(QLatin1Char(' '), 0, 0);
-      if (line.contains(QLatin1String("(user number ")))
-        user = line.section(QLatin1String("(user number "), 1).section(QLatin1Char(')'), 0, 0);
-    }
-  }
-  const auto stop = qScopeGuard([&] {
-    standin.terminate();
-    standin.waitForFinished(10000);
-  });
-  ASSERT_FALSE(user.isEmpty()) << "the stand-in did not start";
-
+  Standin standin;
+  ASSERT_FALSE(standin.user.isEmpty()) << "the stand-in did not start";
   struct Start {
     const char* name;
     QJsonObject prefs;
@@ -149,16 +166,16 @@ TEST(FirstPageEndToEnd, BetweenTheShowAndTheFirstPageNoPointerPlaceOrAtomIsWaite
   };
   const Start starts[] = {
       {"gate", {{"privacy_policy_agreed", true}}, "gate-frame"},
-      {"home",
-       {{"privacy_policy_agreed", true}, {"desktop_appearance_chosen", true}, {"moru_id", user}},
-       "content-frame"},
+      {"home", standin.signedIn(), "content-frame"},
   };
   for (const Start& start : starts) {
     SCOPED_TRACE(start.name);
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QStringList shown =
-        fromTheShow(startUntil(QDir(home.path()), start.prefs, api, QString::fromLatin1(start.frame)));
+    Probe probe(QDir(home.path()), start.prefs, standin.api);
+    ASSERT_TRUE(probe.readUntil(QString::fromLatin1(start.frame), 60000)) << "the first frame never came:\n"
+                                                                          << probe.said();
+    const QStringList shown = fromTheShow(probe.timeline);
     ASSERT_FALSE(shown.isEmpty());
     const std::string said = shown.join('\n').toStdString();
     EXPECT_EQ(shown.filter(QStringLiteral(" x11 query-pointer")).size(), 0)
@@ -168,6 +185,43 @@ TEST(FirstPageEndToEnd, BetweenTheShowAndTheFirstPageNoPointerPlaceOrAtomIsWaite
         << "an atom's number was waited for after the window's show:\n"
         << said;
   }
+}
+
+// The pointer resting on a link of the home as the program starts (the side column's
+// "全部功能" entry, about 72, 305 in the full window, which the app centres on the test's
+// 1920 x 1080 screen at 320, 120): once the first page is out the link's pointing hand is on the
+// window (the probe's timeline says each cursor put on a window), and not before it (only the
+// toolkit's arrow at the window's show).
+TEST(FirstPageEndToEnd, APointerRestingOnALinkGetsItsCursorOnceTheFirstPageIsOut) {
+  Standin standin;
+  ASSERT_FALSE(standin.user.isEmpty()) << "the stand-in did not start";
+  ASSERT_TRUE(warpPointer(320 + 72, 120 + 305));
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  Probe probe(QDir(home.path()), standin.signedIn(), standin.api);
+  ASSERT_TRUE(probe.readUntil(QStringLiteral("content-frame"), 60000)) << "the first frame never came:\n"
+                                                                       << probe.said();
+  const QString hand = QStringLiteral("cursor %1").arg(int(Qt::PointingHandCursor));
+  EXPECT_EQ(probe.timeline.filter(QLatin1Char(' ') + hand).size(), 0)
+      << "the link's cursor was on the window before the first page:\n"
+      << probe.said();
+  EXPECT_TRUE(probe.readUntil(hand, 5000)) << "the link's cursor never came:\n" << probe.said();
+}
+
+}  // namespace
+
+// X11 last: its macros (None, Bool, ...) would break Qt's.
+#include <X11/Xlib.h>
+
+namespace {
+
+bool warpPointer(int x, int y) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+  XSync(display, 0);
+  XCloseDisplay(display);
+  return true;
 }
 
 }  // namespace
