@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -80,14 +81,17 @@ QColor NoisePainter::dotColour() const {
   return c;
 }
 
-void NoisePainter::paint(QPainter& p, const QSizeF& size) const {
+void NoisePainter::paint(QPainter& p, const QSizeF& size, const QRectF& within) const {
   const int n = dotCount(size);
   QRandomGenerator rng(kSeed);
   const QColor c = dotColour();
+  // A dot's pixels lie within a pixel of its rectangle.
+  const QRectF reach = within.isNull() ? QRectF() : within.adjusted(-1, -1, 1, 1);
   for (int i = 0; i < n; ++i) {
     const double x = rng.generateDouble() * size.width();
     const double y = rng.generateDouble() * size.height();
-    p.fillRect(QRectF(x, y, 1, 1), c);
+    const QRectF dot(x, y, 1, 1);
+    if (reach.isNull() || reach.intersects(dot)) p.fillRect(dot, c);
   }
 }
 
@@ -187,37 +191,39 @@ inline quint32 overPage(QRgb blob, QRgb page) {
               channel(qBlue(blob), qBlue(page)));
 }
 
-// The blobs' image scaled up `F` times over the page colour, written into every pixel of the
-// picture once, a row at a time, on this thread. It samples as a smooth scaling does (bilinear,
-// at pixel centres, the edges held): the picture's pixel x lies at (x + 1/2) / F - 1/2 in the
-// small image, between two of its pixels at an odd multiple of 1/(2F), so the weights are whole
-// steps of 1/(2F) and the arithmetic is exact in integers, rounded once at the end.
-// Laying a premultiplied pixel over the page is linear in its channels, so the small image is
-// laid over the page first (a sixteenth of the pixels at F = 4) and the scaling works on opaque
-// pixels. Each small row is stretched across once into 16-bit lanes (times 2F, in the pixels'
-// byte order); each picture row is the weighted sum of the two stretched rows around it (times
-// (2F)^2: at most 255 x 256, so 16 bits hold it), shifted back to 8 bits.
+// The blobs' image scaled up `F` times over the page colour: the pixels of `part` (in the
+// backdrop's device pixels, inside the scaled image) written to `out` (the part's first pixel,
+// rows `stride` bytes apart), each once, a row at a time, on this thread. It samples as a smooth
+// scaling does (bilinear, at pixel centres, the edges held): device pixel x lies at
+// (x + 1/2) / F - 1/2 in the small image, between two of its pixels at an odd multiple of
+// 1/(2F), so the weights are whole steps of 1/(2F) and the arithmetic is exact in integers,
+// rounded once at the end. Laying a premultiplied pixel over the page is linear in its
+// channels, so the small image is laid over the page first (a sixteenth of the pixels at
+// F = 4) and the scaling works on opaque pixels. Each small row the part needs is stretched
+// across once into 16-bit lanes (times 2F, in the pixels' byte order); each row of the part is
+// the weighted sum of the two stretched rows around it (times (2F)^2: at most 255 x 256, so 16
+// bits hold it), shifted back to 8 bits.
 template <int F>
-void scaleOverPage(QImage& picture, const QImage& blobs, QRgb page) {
+void scaleOverPage(const QImage& blobs, QRgb page, const QRect& part, uchar* out, qsizetype stride) {
   static_assert(F == 4 || F == 8, "the sums must fit 16 bits and (2F)^2 be a power of two");
   constexpr int kSteps = 2 * F;
   constexpr int kShift = F == 4 ? 6 : 8;  // log2(kSteps * kSteps)
   constexpr int kHalf = 1 << (kShift - 1);
   const int sw = blobs.width(), sh = blobs.height();
-  const int w = picture.width(), h = picture.height();
-  // A stretched row holds the pixels from F/2 before the picture's first to F/2 past the small
-  // image's last, four 16-bit lanes each.
-  const size_t lanes = 4 * size_t(sw + 1) * F;
+  // Device pixel x is pixel j of group g = (x + F/2) / F, between the small pixels g - 1 and g
+  // (the edges held), weighing the second 2j + 1 steps. A stretched row holds the part's groups.
+  const int firstGroup = (part.left() + F / 2) / F, lastGroup = (part.right() + F / 2) / F;
+  const size_t lanes = 4 * size_t(lastGroup - firstGroup + 1) * F;
+  const int skip = 4 * (part.left() + F / 2 - F * firstGroup);  // lanes before the part's first pixel
   std::vector<quint32> opaque(sw);
   std::vector<quint16> stretched[2] = {std::vector<quint16>(lanes), std::vector<quint16>(lanes)};
   int stretchedRow[2] = {-1, -1};
-  // Stretches small row `row` across: the pixels between the small pixels k - 1 and k (the
-  // edges held) are the k-th group of F, pixel j of it weighing the second 2j + 1 steps.
-  auto stretch = [&](int row, quint16* out) {
+  auto stretch = [&](int row, quint16* to) {
     const auto* src = reinterpret_cast<const QRgb*>(blobs.constScanLine(row));
-    for (int i = 0; i < sw; ++i) opaque[i] = overPage(src[i], page);
-    for (int k = 0; k <= sw; ++k, out += 4 * F) {
-      const quint32 first = opaque[std::max(k - 1, 0)], second = opaque[std::min(k, sw - 1)];
+    const int from = std::max(firstGroup - 1, 0), upTo = std::min(lastGroup, sw - 1);
+    for (int i = from; i <= upTo; ++i) opaque[i] = overPage(src[i], page);
+    for (int g = firstGroup; g <= lastGroup; ++g, to += 4 * F) {
+      const quint32 first = opaque[std::max(g - 1, 0)], second = opaque[std::min(g, sw - 1)];
 #ifdef __SSE2__
       const __m128i zero = _mm_setzero_si128();
       __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(first)), zero);
@@ -228,37 +234,34 @@ void scaleOverPage(QImage& picture, const QImage& blobs, QRgb page) {
         const short a = short(2 * j + 1), b = short(2 * j + 3);
         const __m128i wq = _mm_setr_epi16(a, a, a, a, b, b, b, b);
         const __m128i wp = _mm_sub_epi16(_mm_set1_epi16(kSteps), wq);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * j),
                          _mm_add_epi16(_mm_mullo_epi16(p, wp), _mm_mullo_epi16(q, wq)));
       }
 #else
       const auto* p = reinterpret_cast<const quint8*>(&first);
       const auto* q = reinterpret_cast<const quint8*>(&second);
       for (int j = 0; j < F; ++j)
-        for (int c = 0; c < 4; ++c) out[4 * j + c] = quint16(p[c] * (kSteps - 2 * j - 1) + q[c] * (2 * j + 1));
+        for (int c = 0; c < 4; ++c) to[4 * j + c] = quint16(p[c] * (kSteps - 2 * j - 1) + q[c] * (2 * j + 1));
 #endif
     }
   };
   // The stretched row `row`, stretched now unless it is at hand; `keep` is a row still needed.
   auto stretchedFor = [&](int row, int keep) -> const quint16* {
     for (int i = 0; i < 2; ++i)
-      if (stretchedRow[i] == row) return stretched[i].data() + 2 * F;
+      if (stretchedRow[i] == row) return stretched[i].data() + skip;
     const int slot = stretchedRow[0] == keep ? 1 : 0;
     stretch(row, stretched[slot].data());
     stretchedRow[slot] = row;
-    return stretched[slot].data() + 2 * F;  // the picture's first pixel, F/2 in
+    return stretched[slot].data() + skip;
   };
-  uchar* bits = picture.bits();
-  const qsizetype stride = picture.bytesPerLine();
-  const size_t rowLanes = 4 * size_t(w);
-  for (int y = 0; y < h; ++y) {
+  const size_t rowLanes = 4 * size_t(part.width());
+  for (int y = part.top(); y <= part.bottom(); ++y, out += stride) {
     // Row y lies between the small rows k - 1 and k (the edges held), weighing the second wb steps.
-    const int n = 2 * y + 1 - F + kSteps;  // its position times 2F, from the centre of the row before the first
+    const int n = 2 * y + 1 - F + kSteps;  // its position times 2F from the centre of the row before the first
     const int k = n / kSteps, wb = n % kSteps, wt = kSteps - wb;
     const int firstRow = std::clamp(k - 1, 0, sh - 1), secondRow = std::min(k, sh - 1);
     const quint16* top = stretchedFor(firstRow, secondRow);
     const quint16* bottom = stretchedFor(secondRow, firstRow);
-    quint8* out = bits + y * stride;
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i vt = _mm_set1_epi16(short(wt)), vb = _mm_set1_epi16(short(wb));
@@ -274,6 +277,24 @@ void scaleOverPage(QImage& picture, const QImage& blobs, QRgb page) {
 #endif
     for (; i < rowLanes; ++i) out[i] = quint8((top[i] * wt + bottom[i] * wb + kHalf) >> kShift);
   }
+}
+
+// The whole factor the hand-made scaling takes for a device pixel ratio (1 or 2), or 0.
+int handScaleFactor(qreal dpr) {
+  return dpr == 1 ? AmbientBackground::kBlobScale : dpr == 2 ? 2 * AmbientBackground::kBlobScale : 0;
+}
+
+// The backdrop's `part` (its device pixels) composed by hand into memory at `out`.
+void scaleOverPage(int factor, const QImage& blobs, QRgb page, const QRect& part, uchar* out, qsizetype stride) {
+  if (factor == 4)
+    scaleOverPage<4>(blobs, page, part, out, stride);
+  else
+    scaleOverPage<8>(blobs, page, part, out, stride);
+}
+
+bool isOpaqueDeviceFormat(QImage::Format format) {
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied ||
+         format == QImage::Format_ARGB32;
 }
 
 // The page colour and the blobs scaled up as the painter draws them: a fill of the whole
@@ -292,20 +313,14 @@ void paintScaledOverPage(QImage& picture, const QSize& size, const QColor& page,
 }  // namespace
 
 void composeBackdrop(QImage& picture, const QSize& size, const QColor& page, const QImage& blobs, bool dark) {
-  const qreal dpr = picture.devicePixelRatio();
-  const int factor = AmbientBackground::kBlobScale * int(dpr);
-  const bool byHand = dpr == int(dpr) && (factor == 4 || factor == 8) &&
-                      blobs.format() == QImage::Format_ARGB32_Premultiplied &&
-                      (picture.format() == QImage::Format_RGB32 ||
-                       picture.format() == QImage::Format_ARGB32_Premultiplied) &&
-                      !blobs.isNull() && !picture.isNull() && blobs.width() * factor >= picture.width() &&
-                      blobs.height() * factor >= picture.height();
-  if (!byHand)
-    paintScaledOverPage(picture, size, page, blobs);
-  else if (factor == 4)
-    scaleOverPage<4>(picture, blobs, page.rgb());
+  const int factor = handScaleFactor(picture.devicePixelRatio());
+  const bool byHand = factor > 0 && blobs.format() == QImage::Format_ARGB32_Premultiplied &&
+                      isOpaqueDeviceFormat(picture.format()) && !blobs.isNull() && !picture.isNull() &&
+                      blobs.width() * factor >= picture.width() && blobs.height() * factor >= picture.height();
+  if (byHand)
+    scaleOverPage(factor, blobs, page.rgb(), picture.rect(), picture.bits(), picture.bytesPerLine());
   else
-    scaleOverPage<8>(picture, blobs, page.rgb());
+    paintScaledOverPage(picture, size, page, blobs);
   QPainter pp(&picture);
   NoisePainter{dark}.paint(pp, QSizeF(size));
 }
@@ -384,19 +399,14 @@ QImage paintBlobs(const QSize& small, const AmbientPainter& painter) {
 
 void AmbientBackground::composeAhead() {
   // A backdrop sized before it is shown (the full window's, built at its final size while the
-  // rest of the window is still being built) has its first picture composed meanwhile on a
-  // thread of its own: the first frame only copies it. Painting into images off the main
-  // thread is safe; every input is copied.
+  // rest of the window is still being built) has its first blobs painted meanwhile on a thread
+  // of its own: the first frame only scales them. Painting into images off the main thread is
+  // safe; every input is copied.
   if (isVisible() || aheadThread_ || width() <= 0 || height() <= 0) return;
-  const qreal dpr = devicePixelRatioF();
-  const QSize px = (QSizeF(size()) * dpr).toSize();
-  if (picture_.size() == px) return;
   const QSize small = blobSize();
-  const AmbientPainter painter{shownT_, dark_, colourA_, colourB_};
   const QString key = blobsKeyFor(shownT_, small);
-  const QSize logical = size();
-  const QColor page = pageColour();
-  const bool dark = dark_;
+  if (!blobs_.isNull() && blobsKey_ == key) return;
+  const AmbientPainter painter{shownT_, dark_, colourA_, colourB_};
   const WindowPicture window = prepareWindowPicture(this);
   if (window.bits) {
     ++windowPicturesPrepared_;
@@ -405,15 +415,11 @@ void AmbientBackground::composeAhead() {
   }
   auto out = std::make_shared<Ahead>();
   ahead_ = out;
-  aheadThread_ =
-      std::make_unique<WorkThread>([out, painter, key, logical, small, px, dpr, page, dark, window] {
-        out->blobs = paintBlobs(small, painter);
-        out->blobsKey = key;
-        out->picture = QImage(px, QImage::Format_RGB32);
-        out->picture.setDevicePixelRatio(dpr);
-        composeBackdrop(out->picture, logical, page, out->blobs, dark);
-        bringIntoMemory(window);
-      });
+  aheadThread_ = std::make_unique<WorkThread>([out, painter, key, small, window] {
+    out->blobs = paintBlobs(small, painter);
+    out->blobsKey = key;
+    bringIntoMemory(window);
+  });
   aheadThread_->start();
 }
 
@@ -445,29 +451,20 @@ bool AmbientBackground::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void AmbientBackground::takeComposedAhead(qreal dpr) {
+void AmbientBackground::takeBlobsAhead() {
   if (!aheadThread_) return;
   // Waits for the thread if it is still at work (it started as the backdrop was sized).
   waitForAhead();
   aheadThread_.reset();
   Ahead ahead = std::move(*ahead_);
   ahead_.reset();
-  const QSize px = (QSizeF(size()) * dpr).toSize();
-  const QSize small = blobSize();
   // Meanwhile the size, the brightness, the colours or the cycle may have moved on (all in the
-  // blobs' key but the pixel size): then it is not this one.
-  if (ahead.picture.size() != px || ahead.picture.devicePixelRatio() != dpr ||
-      ahead.blobsKey != blobsKeyFor(shownT_, small))
-    return;
+  // blobs' key): then they are not these.
+  if (ahead.blobsKey != blobsKeyFor(shownT_, blobSize())) return;
   blobs_ = std::move(ahead.blobs);
   blobsKey_ = ahead.blobsKey;
   ++blobPaints_;
-  picture_ = std::move(ahead.picture);
-  ++pictureAllocations_;
-  pictureBlobs_ = blobPaints_;
-  pictureDark_ = dark_;
-  ++picturePaints_;
-  ++composedAhead_;
+  ++blobsAhead_;
 }
 
 QSize AmbientBackground::blobSize() const {
@@ -485,8 +482,9 @@ QString AmbientBackground::blobsKeyFor(double at, const QSize& small) const {
 }
 
 const QImage& AmbientBackground::blobs(const QSize& small) {
+  takeBlobsAhead();
   // The frame's value, not the cycle's: a repaint of something above between two frames
-  // reuses the picture.
+  // reuses the blobs.
   const double at = shownT_;
   const QString key = blobsKeyFor(at, small);
   if (blobs_.isNull() || key != blobsKey_) {
@@ -497,48 +495,76 @@ const QImage& AmbientBackground::blobs(const QSize& small) {
   return blobs_;
 }
 
-void AmbientBackground::paintLayers(QPainter& p) {
-  if (width() <= 0 || height() <= 0) {
-    p.fillRect(rect(), pageColour());
-    return;
+bool AmbientBackground::composeStraight(QPainter& p, const QRegion& area, const QImage& blobImage) {
+  // The painter's own picture, when it is an opaque kind of 32-bit image that the painter
+  // reaches by a whole-pixel shift and a scale of this backdrop's device pixel ratio, with
+  // nothing blended: the backdrop's pixels are then written there as they are.
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || p.opacity() != 1 ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if (!isOpaqueDeviceFormat(image->format())) return false;
+  const QTransform t = p.deviceTransform();
+  const qreal dpr = devicePixelRatioF();
+  const int factor = handScaleFactor(dpr);
+  if (factor == 0 || t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr ||
+      t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QPoint shift(int(t.dx()), int(t.dy()));
+  const int d = int(dpr);
+  // The device pixels to write: the area's, inside the painter's clip, the system's (the part of
+  // the window being painted) and the picture.
+  QRegion pixels;
+  for (const QRect& r : area) pixels += QRect(r.topLeft() * d + shift, r.size() * d);
+  if (p.hasClipping()) pixels &= t.map(p.clipRegion());
+  if (!engine->systemClip().isEmpty()) pixels &= engine->systemClip();
+  pixels &= image->rect();
+  // Written through the constant access, which never detaches: the memory is the picture's own.
+  auto* bits = const_cast<uchar*>(std::as_const(*image).constBits());
+  const qsizetype stride = image->bytesPerLine();
+  const QRect own(QPoint(0, 0), QSize(width(), height()) * d);
+  const QRgb page = pageColour().rgb();
+  for (const QRect& r : pixels) {
+    const QRect part = r.translated(-shift) & own;
+    if (part.isEmpty()) continue;
+    const QPoint at = part.topLeft() + shift;
+    scaleOverPage(factor, blobImage, page, part, bits + at.y() * stride + at.x() * 4, stride);
+    pixelsComposed_ += qint64(part.width()) * part.height();
   }
-  p.drawImage(QPointF(0, 0), picture(devicePixelRatioF()));
+  return true;
 }
 
-const QImage& AmbientBackground::picture(qreal dpr) {
-  takeComposedAhead(dpr);
-  // The blobs at a quarter of the size, scaled up smoothly.
-  const QSize small = blobSize();
-  const QImage& blobImage = blobs(small);
-  const QSize px = (QSizeF(size()) * dpr).toSize();
-  if (picture_.isNull() || picture_.size() != px || picture_.devicePixelRatio() != dpr ||
-      pictureBlobs_ != blobPaints_ || pictureDark_ != dark_) {
-    // Opaque: copied onto the window without blending. Painted over in place while the size
-    // holds (a new window-sized image every drift step left the freed ones in the heap).
-    if (picture_.size() != px) {
-      picture_ = QImage(px, QImage::Format_RGB32);
-      ++pictureAllocations_;
-    }
-    picture_.setDevicePixelRatio(dpr);
-    composeBackdrop(picture_, size(), pageColour(), blobImage, dark_);
-    pictureBlobs_ = blobPaints_;
-    pictureDark_ = dark_;
-    ++picturePaints_;
+void AmbientBackground::paintArea(QPainter& p, const QRegion& region) {
+  const QRegion area = region & rect();
+  if (area.isEmpty()) return;
+  const QImage& blobImage = blobs(blobSize());
+  p.save();
+  p.setClipRegion(area, Qt::IntersectClip);
+  if (!composeStraight(p, area, blobImage)) {
+    // Drawn by the painter: the page colour, the blobs smoothly scaled over it.
+    ++paintsByThePainter_;
+    p.fillRect(area.boundingRect(), pageColour());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(blobImage.size() * kBlobScale)), blobImage);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   }
-  return picture_;
+  NoisePainter{dark_}.paint(p, QSizeF(size()), area.boundingRect());
+  p.restore();
 }
 
 void AmbientBackground::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.setClipRegion(event->region());
-  paintLayers(p);
+  if (width() <= 0 || height() <= 0) return;
+  paintArea(p, event->region());
 }
 
 void AmbientBackground::paintBackdrop(QPainter& p, const QRect& area) {
   p.save();
   p.translate(-area.topLeft());
-  p.setClipRect(area, Qt::IntersectClip);
-  paintLayers(p);
+  paintArea(p, QRegion(area));
   p.restore();
 }
 

@@ -2,14 +2,16 @@
 // a 42-second cycle, and a fixed film grain, with the window's content on top.
 //
 // Cost: the blobs are drawn at a quarter of the size and scaled up (they are soft gradients,
-// so nothing is lost) into an image kept until the cycle moves on; the page colour, the scaled
-// blobs and the grain's dots are composed into one picture kept until one of them changes, so a
-// repaint of anything above the backdrop (the pages show it through) copies its part of that
-// picture. The picture is composed in one pass over its pixels (composeBackdrop: the blobs
-// scaled up over the page colour by a hand-made integer scaling, then the grain), on the thread
-// that asks for it. The first picture of a backdrop sized before it is shown is composed on a thread of
-// its own while the rest of the window is shown; that thread also brings the window's own new
-// picture into memory, so the first frame's copy does not take its page faults.
+// so nothing is lost) into an image kept until the cycle moves on. A paint composes the page
+// colour, the scaled blobs and the grain's dots straight into the picture it paints on (the
+// window's), only where it is asked to paint, in one pass over those pixels (composeBackdrop's
+// hand-made scaling, under twice the price of copying them from a picture kept aside): the
+// backdrop keeps no window-sized picture of its own, whose first use cost a page fault per 4 KiB
+// (about a thousand at 1280 x 840, most of the compose's cost at start). The first blobs of a
+// backdrop sized before it is shown are painted on a thread of its own while the rest of the
+// window is shown; that thread also brings the window's own new picture into memory, so the
+// first frame does not take its page faults. A painter it cannot write into straight (scaled,
+// with an opacity, a picture of another kind) gets the backdrop drawn by the painter instead.
 // The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
 // two seconds changes no pixel by more than about half a colour level, so the cycle repaints
 // on its own timer every two seconds, and only while the window is in front and on screen
@@ -66,7 +68,9 @@ struct NoisePainter {
 
   static int dotCount(const QSizeF& size);
   QColor dotColour() const;
-  void paint(QPainter& p, const QSizeF& size) const;
+  // The dots over `size`; with `within`, only those that may reach into it (the same dots, the
+  // others left out).
+  void paint(QPainter& p, const QSizeF& size, const QRectF& within = QRectF()) const;
   bool shouldRepaint(const NoisePainter& old) const { return dark != old.dark; }
 };
 
@@ -97,18 +101,17 @@ public:
   bool running() const { return static_cast<bool>(frames_); }
   // How many times the blobs' image was painted (it is cached between).
   int blobPaints() const { return blobPaints_; }
-  // How many times the composed picture (page colour, blobs and grain) was made. The grain's
-  // few hundred dots are drawn straight into it each time: a window-sized picture of them
-  // cost more to clear and to lay over the blobs than the dots themselves.
-  int picturePaints() const { return picturePaints_; }
-  // How many times that picture was allocated (at a new size; a drift step paints it over).
-  int pictureAllocations() const { return pictureAllocations_; }
-  // How many of those pictures were composed on a thread of their own, ahead of the first
-  // paint (see resizeEvent).
-  int picturesComposedAhead() const { return composedAhead_; }
+  // How many of the backdrop's device pixels were composed straight into the pictures painted
+  // on: a paint composes the part it is asked for, once.
+  qint64 pixelsComposed() const { return pixelsComposed_; }
+  // How many paints went to a painter it cannot write into straight, drawn by the painter.
+  int paintsByThePainter() const { return paintsByThePainter_; }
+  // How many blobs' images were painted on a thread of their own, ahead of the first paint
+  // (see resizeEvent).
+  int blobsPaintedAhead() const { return blobsAhead_; }
   // How many times the window's own picture was sized and brought into memory ahead of its
   // first frame with that thread (a window on screen whose paints are held back until its
-  // first page: the first frame's copy of the backdrop then writes into memory already there).
+  // first page: the first frame's backdrop then writes into memory already there).
   int windowPicturesPrepared() const { return windowPicturesPrepared_; }
   QColor pageColour() const;
   // Paints what the backdrop shows in `area` (in its own coordinates) with the area's top-left
@@ -132,13 +135,13 @@ private:
   // What the blobs' image depends on, as one key.
   QString blobsKeyFor(double at, const QSize& small) const;
   void composeAhead();
-  // Waits for the thread composing ahead, if any (it also reads the window's picture).
+  // Waits for the thread painting ahead, if any (it also reads the window's picture).
   void waitForAhead();
-  void takeComposedAhead(qreal dpr);
-  // The page colour, the blobs and the grain composed at the view's size, kept until one of
-  // them changes: a repaint of anything above the backdrop copies its part of this picture.
-  const QImage& picture(qreal dpr);
-  void paintLayers(QPainter& p);
+  void takeBlobsAhead();
+  // Paints the backdrop's `area` (in its own coordinates) with `p`: composed straight into the
+  // painter's picture where it can be, drawn by the painter otherwise.
+  void paintArea(QPainter& p, const QRegion& area);
+  bool composeStraight(QPainter& p, const QRegion& area, const QImage& blobImage);
 
   QWidget* child_;
   bool dark_;
@@ -154,20 +157,16 @@ private:
   QImage blobs_;
   QString blobsKey_;
   int blobPaints_ = 0;
-  QImage picture_;
-  int pictureBlobs_ = -1;
-  bool pictureDark_ = false;
-  int picturePaints_ = 0;
-  int pictureAllocations_ = 0;
-  // A picture being composed on a thread of its own for a backdrop not shown yet.
+  qint64 pixelsComposed_ = 0;
+  int paintsByThePainter_ = 0;
+  // Blobs being painted on a thread of their own for a backdrop not shown yet.
   struct Ahead {
     QImage blobs;
     QString blobsKey;
-    QImage picture;
   };
   std::unique_ptr<QThread> aheadThread_;
   std::shared_ptr<Ahead> ahead_;
-  int composedAhead_ = 0;
+  int blobsAhead_ = 0;
   int windowPicturesPrepared_ = 0;
   // The window whose picture the thread reads, watched until the thread is done.
   QPointer<QWidget> heldWindow_;

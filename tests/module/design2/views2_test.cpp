@@ -2,6 +2,7 @@
 // offscreen window and driven with real input; images over a real HTTP server on 127.0.0.1.
 #include "module/design/view_fixture.h"
 
+#include <QBackingStore>
 #include <QBuffer>
 #include <QCursor>
 #include <QFile>
@@ -178,15 +179,18 @@ TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePe
   EXPECT_NEAR(bg->t() - t0, 0.05, 0.005);
 
   // Two blob pictures a second, whatever else repaints above them.
-  const int pictures = bg->picturePaints();
-  EXPECT_GE(pictures, 1);
+  EXPECT_GE(bg->pixelsComposed(), qint64(bg->width()) * bg->height());
   const int blobs = bg->blobPaints();
   for (int i = 0; i < 40; ++i) {
     step(std::chrono::milliseconds(50));
     child->repaint();
   }
   EXPECT_LE(bg->blobPaints() - blobs, 2 * 1000 / AmbientBackground::kFrameMs + 1);
-  EXPECT_LE(bg->picturePaints() - pictures, bg->blobPaints() - blobs) << "a picture only for new blobs";
+  // A repaint of a part of what lies above composes that part of the backdrop, once.
+  const qint64 composed = bg->pixelsComposed();
+  child->repaint(QRect(10, 10, 30, 20));
+  EXPECT_EQ(bg->pixelsComposed() - composed, 30 * 20);
+  EXPECT_EQ(bg->paintsByThePainter(), 0) << "the window's picture is written straight";
 
   bg->hide();
   EXPECT_FALSE(bg->running());
@@ -212,15 +216,15 @@ TEST_F(Views2Test, AmbientBackgroundRunsOnlyWhileOnScreenAndPaintsItsBlobsOncePe
 
   bg->setParams(true, hexColor("#B0392E"), hexColor("#C8A063"));
   EXPECT_EQ(bg->pageColour(), QColor(0x17, 0x15, 0x13));
-  const int before = bg->picturePaints();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->picturePaints() > before; }, 1000))
-      << "brightness composes the picture anew";
+  const int before = bg->blobPaints();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bg->blobPaints() > before; }, 1000))
+      << "brightness paints the blobs anew";
 }
 
-// A backdrop sized before it is shown (the full window's, built at its final size) composes its
-// first picture on a thread of its own while the rest is built: its first paint only copies it,
-// and draws the same pixels as a backdrop that composes it on the spot.
-TEST_F(Views2Test, ABackdropSizedBeforeItIsShownComposesItsFirstPictureAhead) {
+// A backdrop sized before it is shown (the full window's, built at its final size) paints its
+// first blobs on a thread of its own while the rest is built: its first paint only scales them,
+// and draws the same pixels as a backdrop that paints them on the spot.
+TEST_F(Views2Test, ABackdropSizedBeforeItIsShownPaintsItsFirstBlobsAhead) {
   AmbientBackground ahead(nullptr, true, hexColor("#B0392E"), hexColor("#C8A063"));
   ahead.setTime(9000);
   ahead.resize(400, 300);
@@ -230,9 +234,9 @@ TEST_F(Views2Test, ABackdropSizedBeforeItIsShownComposesItsFirstPictureAhead) {
   onTheSpot.resize(400, 300);
   const QImage aheadFrame = ahead.grab().toImage();
   const QImage spotFrame = onTheSpot.grab().toImage();
-  EXPECT_EQ(ahead.picturesComposedAhead(), 1);
-  EXPECT_EQ(ahead.picturePaints(), 1) << "the first paint composed the picture again";
-  EXPECT_EQ(onTheSpot.picturesComposedAhead(), 0);
+  EXPECT_EQ(ahead.blobsPaintedAhead(), 1);
+  EXPECT_EQ(ahead.blobPaints(), 1) << "the first paint painted the blobs again";
+  EXPECT_EQ(onTheSpot.blobsPaintedAhead(), 0);
   EXPECT_EQ(aheadFrame, spotFrame);
 
   // One that changed after its picture was begun (its brightness and cycle here) shows what
@@ -244,19 +248,21 @@ TEST_F(Views2Test, ABackdropSizedBeforeItIsShownComposesItsFirstPictureAhead) {
   changed.setParams(true, hexColor("#B0392E"), hexColor("#C8A063"));
   changed.setTime(9000);
   EXPECT_EQ(changed.grab().toImage(), spotFrame);
-  EXPECT_EQ(changed.picturesComposedAhead(), 0);
+  EXPECT_EQ(changed.blobsPaintedAhead(), 0);
 }
 
 // The full window's backdrop is sized and shown inside a window already on screen whose paints
 // are held back until its first page (the host's): the window's picture is new on that first
-// frame, and the first use of each of its pages is a page fault. The thread that composes the
-// backdrop's picture ahead brings the window's into memory too, so the frame that copies the
-// backdrop over the whole window takes none of those faults on the main thread (about one per
-// 4 KiB of the window, 1,050 here, when the frame found it new).
+// frame, and the first use of each of its pages is a page fault. The thread that paints the
+// backdrop's blobs ahead brings the window's picture into memory too, so the frame that writes
+// the backdrop over the whole window takes none of those faults on the main thread (about one
+// per 4 KiB of the window, 1,050 here, when the frame found it new). Nor does the backdrop take
+// a window-sized picture of its own, whose pages were as many faults again: it composes
+// straight into the window's.
 TEST_F(Views2Test, TheBackdropsFirstFrameWritesIntoAWindowPictureAlreadyInMemory) {
-  auto mainThreadFaults = [] {
+  auto faults = [](int who) {
     rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(who, &usage);
     return static_cast<long>(usage.ru_minflt);
   };
   for (const QSize size : {QSize(1280, 840), QSize(900, 1400)}) {
@@ -266,22 +272,38 @@ TEST_F(Views2Test, TheBackdropsFirstFrameWritesIntoAWindowPictureAlreadyInMemory
     window.setUpdatesEnabled(false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* backdrop = new AmbientBackground(nullptr, false, hexColor("#B0392E"), hexColor("#C8A063"), &window);
+    const QColor a = hexColor("#B0392E"), b = hexColor("#C8A063");
+    auto* backdrop = new AmbientBackground(nullptr, false, a, b, &window);
     backdrop->setTime(9000);
+    const long pages = long(size.width()) * size.height() * 4 / 4096;
+    const long processBefore = faults(RUSAGE_SELF);
     backdrop->setGeometry(window.rect());
     backdrop->show();
     EXPECT_EQ(backdrop->windowPicturesPrepared(), 1);
-    const long pages = long(size.width()) * size.height() * 4 / 4096;
-    const long before = mainThreadFaults();
+    const long before = faults(RUSAGE_THREAD);
     window.setUpdatesEnabled(true);
     window.repaint();
-    const long faults = mainThreadFaults() - before;
-    EXPECT_EQ(backdrop->picturesComposedAhead(), 1);
-    EXPECT_LT(faults, pages / 4) << "the first frame took the window's picture's page faults";
-    // What the window shows is the backdrop's picture.
-    const QImage shown = window.grab().toImage();
-    EXPECT_EQ(shown.pixelColor(size.width() / 2, size.height() / 2),
-              backdrop->grab().toImage().pixelColor(size.width() / 2, size.height() / 2));
+    const long mainFaults = faults(RUSAGE_THREAD) - before;
+    const long allFaults = faults(RUSAGE_SELF) - processBefore;
+    EXPECT_EQ(backdrop->blobsPaintedAhead(), 1);
+    EXPECT_LT(mainFaults, pages / 4) << "the first frame took the window's picture's page faults";
+    EXPECT_LT(allFaults, pages * 3 / 2) << "a picture of the window's size besides the window's";
+    // What the window shows is the backdrop composed, pixel for pixel.
+    const QSize small((size.width() + 3) / 4, (size.height() + 3) / 4);
+    QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
+    blobs.fill(Qt::transparent);
+    QPainter bp(&blobs);
+    AmbientPainter{backdrop->t(), false, a, b}.paint(bp, QSizeF(small));
+    bp.end();
+    QImage composed(size, QImage::Format_RGB32);
+    composeBackdrop(composed, size, backdrop->pageColour(), blobs, false);
+    const auto* shown = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    EXPECT_EQ(shown->copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32), composed);
+    // A part at odd places, composed again on its own, writes the same pixels.
+    const qint64 composedBefore = backdrop->pixelsComposed();
+    backdrop->repaint(QRect(333, 217, 101, 59));
+    EXPECT_EQ(backdrop->pixelsComposed() - composedBefore, 101 * 59);
+    EXPECT_EQ(shown->copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32), composed);
   }
 }
 

@@ -354,11 +354,11 @@ TEST_F(FullShellTest, AtRestTheWindowDoesNotRepaintAndNotAtAllInTheBack) {
   design::motion::noteInput();
   counter.frames = 0;
   const int blobs = backdrop->blobPaints();
-  const int pictures = backdrop->pictureAllocations();
+  const int byThePainter = backdrop->paintsByThePainter();
   idle(4);
   EXPECT_TRUE(backdrop->running());
   EXPECT_GT(backdrop->blobPaints(), blobs);
-  EXPECT_EQ(backdrop->pictureAllocations(), pictures) << "each drift step painted a new window-sized picture";
+  EXPECT_EQ(backdrop->paintsByThePainter(), byThePainter) << "a drift step was not written straight into the window";
   EXPECT_GT(counter.frames, 2 * 1000 / design::AmbientBackground::kFrameMs + 1);
   // Another window in front: the decorative motion rests.
   QWidget other;
@@ -430,8 +430,8 @@ struct TreePaints : QObject {
 
 // The fade blends one picture of the new module over one picture of the backdrop: the module's
 // widgets are painted for that picture, not again on every frame of the fade; the backdrop's
-// colour, blobs and grain are composed once for as long as it does not move (a frame copies
-// its part); the frame around the column (the side navigation, the dock) is not painted at all;
+// blobs are painted once for as long as it does not move (a frame composes the part of the
+// backdrop under the cover, once); the frame around the column (the side navigation, the dock) is not painted at all;
 // where the page paints nothing, the backdrop shows through the picture (no pale slab).
 TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   FrameClockOf frameClock(&clock);  // the drift stands still on the test's clock
@@ -442,7 +442,7 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   drainEvents();
   auto* backdrop = root->findChild<design::AmbientBackground*>();
   ASSERT_TRUE(backdrop);
-  const int backdropPictures = backdrop->picturePaints();
+  const int backdropBlobs = backdrop->blobPaints();
   shell->select(3);
   ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
   QWidget* page = shell->hostAt(3)->rootPage();
@@ -456,13 +456,19 @@ TEST_F(FullShellTest, TheFadeBlendsOnePictureOfTheModule) {
   FrameCounter pagePaints;
   page->installEventFilter(&pagePaints);
   const int coverPaints = shell->fadePaints();
+  const qint64 composed = backdrop->pixelsComposed();
+  auto* cover = root->findChild<QWidget*>(QStringLiteral("fadeCover"));
+  ASSERT_TRUE(cover);
   for (int t = fade->currentTime(); t < fade->duration(); t += 25) {
     fade->setCurrentTime(t);
     QApplication::processEvents();
   }
   EXPECT_GT(shell->fadePaints(), coverPaints) << "the fade's frames";
   EXPECT_EQ(pagePaints.frames, 0) << "the module painted again during the fade";
-  EXPECT_EQ(backdrop->picturePaints(), backdropPictures) << "the backdrop composed again for a frame";
+  EXPECT_EQ(backdrop->blobPaints(), backdropBlobs) << "the backdrop painted its blobs again for a frame";
+  EXPECT_LE(backdrop->pixelsComposed() - composed,
+            qint64(shell->fadePaints() - coverPaints) * cover->width() * cover->height())
+      << "a frame composed more of the backdrop than the cover shows";
   EXPECT_EQ(navPaints.frames, 0) << "the side navigation painted with the module";
   EXPECT_EQ(dockPaints.frames, 0) << "the dock painted with the module";
   fade->setCurrentTime(fade->duration());
