@@ -255,27 +255,44 @@ void scaleOverPage(const QImage& blobs, QRgb page, const QRect& part, uchar* out
     return stretched[slot].data() + skip;
   };
   const size_t rowLanes = 4 * size_t(part.width());
-  for (int y = part.top(); y <= part.bottom(); ++y, out += stride) {
-    // Row y lies between the small rows k - 1 and k (the edges held), weighing the second wb steps.
-    const int n = 2 * y + 1 - F + kSteps;  // its position times 2F from the centre of the row before the first
-    const int k = n / kSteps, wb = n % kSteps, wt = kSteps - wb;
-    const int firstRow = std::clamp(k - 1, 0, sh - 1), secondRow = std::min(k, sh - 1);
-    const quint16* top = stretchedFor(firstRow, secondRow);
-    const quint16* bottom = stretchedFor(secondRow, firstRow);
+  // Rows go by groups too: device row y is row j of group g = (y + F/2) / F, between the small
+  // rows g - 1 and g, weighing the second 2j + 1 steps. Down a group each row's sum is the last
+  // one's plus twice the difference of the two stretched rows: in 16-bit lanes, whose wrapping
+  // arithmetic lands on the true sums (all within 16 bits), a row costs one addition.
+  const int firstRowGroup = (part.top() + F / 2) / F, lastRowGroup = (part.bottom() + F / 2) / F;
+  for (int g = firstRowGroup; g <= lastRowGroup; ++g) {
+    const int groupTop = F * g - F / 2;  // the device row of its row 0
+    const int jFrom = std::max(0, part.top() - groupTop), jTo = std::min(F - 1, part.bottom() - groupTop);
+    const int upper = std::clamp(g - 1, 0, sh - 1), lower = std::min(g, sh - 1);
+    const quint16* top = stretchedFor(upper, lower);
+    const quint16* bottom = stretchedFor(lower, upper);
+    quint8* rows = out + qsizetype(groupTop + jFrom - part.top()) * stride;
     size_t i = 0;
 #ifdef __SSE2__
-    const __m128i vt = _mm_set1_epi16(short(wt)), vb = _mm_set1_epi16(short(wb));
+    const __m128i vb = _mm_set1_epi16(short(2 * jFrom + 1)), vt = _mm_set1_epi16(short(kSteps - 2 * jFrom - 1));
     const __m128i half = _mm_set1_epi16(short(kHalf));
-    auto sum = [&](size_t at) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
-      const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, vt), _mm_mullo_epi16(c, vb)), half);
-      return _mm_srli_epi16(s, kShift);
-    };
-    for (; i + 16 <= rowLanes; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(sum(i), sum(i + 8)));
+    for (; i + 16 <= rowLanes; i += 16) {
+      __m128i sum[2], step[2];
+      for (int h = 0; h < 2; ++h) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 8 * h));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i + 8 * h));
+        sum[h] = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, vt), _mm_mullo_epi16(c, vb)), half);
+        step[h] = _mm_slli_epi16(_mm_sub_epi16(c, a), 1);
+      }
+      quint8* o = rows + i;
+      for (int j = jFrom; j <= jTo; ++j, o += stride) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_packus_epi16(_mm_srli_epi16(sum[0], kShift), _mm_srli_epi16(sum[1], kShift)));
+        sum[0] = _mm_add_epi16(sum[0], step[0]);
+        sum[1] = _mm_add_epi16(sum[1], step[1]);
+      }
+    }
 #endif
-    for (; i < rowLanes; ++i) out[i] = quint8((top[i] * wt + bottom[i] * wb + kHalf) >> kShift);
+    for (; i < rowLanes; ++i) {
+      quint8* o = rows + i;
+      for (int j = jFrom; j <= jTo; ++j, o += stride)
+        *o = quint8((top[i] * (kSteps - 2 * j - 1) + bottom[i] * (2 * j + 1) + kHalf) >> kShift);
+    }
   }
 }
 

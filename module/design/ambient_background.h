@@ -5,9 +5,10 @@
 // so nothing is lost) into an image kept until the cycle moves on. A paint composes the page
 // colour, the scaled blobs and the grain's dots straight into the picture it paints on (the
 // window's), only where it is asked to paint, in one pass over those pixels (composeBackdrop's
-// hand-made scaling, under twice the price of copying them from a picture kept aside): the
-// backdrop keeps no window-sized picture of its own, whose first use cost a page fault per 4 KiB
-// (about a thousand at 1280 x 840, most of the compose's cost at start). The first blobs of a
+// hand-made scaling: a quarter of the painter's price, dearer than a copy from a picture kept
+// aside, which a fade's frames pay). The backdrop keeps no window-sized picture of its own,
+// whose first use cost a page fault per 4 KiB (about a thousand at 1280 x 840, most of what
+// the picture composed ahead of the first frame cost) and 4 MB. The first blobs of a
 // backdrop sized before it is shown are painted on a thread of its own while the rest of the
 // window is shown; that thread also brings the window's own new picture into memory, so the
 // first frame does not take its page faults. A painter it cannot write into straight (scaled,
