@@ -38,6 +38,7 @@
 #include "design/readable_ink.h"
 #include "support/loopback_http_server.h"
 #include "support/open_watch.h"
+#include "support/pool_handoffs.h"
 #include "support/screenshot.h"
 #include "widgets/common_views.h"
 #include "widgets/network_image.h"
@@ -447,6 +448,33 @@ TEST(BackdropPicture, LooksAsThePainterDrewIt) {
     }
   }
   RecordProperty("largest_difference", largest);
+}
+
+// The picture is composed on the thread that asks for it, the window's paint of it too: nothing
+// of it goes to the toolkit's thread pool (the painter's fill and smooth scaling were handed
+// over in bands, the painting thread waiting for the pool's threads).
+TEST(BackdropPicture, HandsNothingToTheToolkitsPool) {
+  ASSERT_TRUE(test::poolHandoffsCounted());
+  const QColor a = hexColor("#B0392E"), b = hexColor("#C8A063");
+  const QSize size(1280, 840), small(320, 210);
+  QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
+  blobs.fill(Qt::transparent);
+  QPainter bp(&blobs);
+  AmbientPainter{0.37, false, a, b}.paint(bp, QSizeF(small));
+  bp.end();
+  const int before = test::poolHandoffs().toolkitFills;
+  for (const qreal dpr : {1.0, 2.0}) composedBackdrop(size, dpr, QColor(0xFA, 0xF9, 0xF4), blobs, false);
+  EXPECT_EQ(test::poolHandoffs().toolkitFills, before);
+
+  QWidget window;
+  window.resize(size);
+  auto* backdrop = new AmbientBackground(nullptr, false, a, b, &window);
+  backdrop->setGeometry(window.rect());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const int shown = test::poolHandoffs().toolkitFills;
+  backdrop->repaint();
+  EXPECT_EQ(test::poolHandoffs().toolkitFills, shown) << "the window's paint of the backdrop";
 }
 
 // The blobs are scaled as a smooth scaling samples them (bilinear, at pixel centres, the edges
