@@ -92,6 +92,19 @@ void BM_TallBoxFill(benchmark::State& state) {
 }
 BENCHMARK(BM_TallBoxFill)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The glass shadow's two pieces made from scratch on the shadows' worker, waited for: wall clock
+// (the worker's painter may hand parts of its shapes to the toolkit's pool and wait for them).
+void BM_GlassShadowPiecesMade(benchmark::State& state) {
+  int n = 0;
+  for (auto _ : state) {
+    // A colour of its own each time: the pieces are not kept.
+    const QColor colour(0x2E, 0x2A, (n++) % 256, 28 + n / 256 % 200);
+    prepareBoxShadows({{colour, {0, 14}, 32, -8}, {colour, {0, 2}, 6, 0}}, 20, 1.0);
+    dropKeptBoxShadows();
+  }
+}
+BENCHMARK(BM_GlassShadowPiecesMade)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -52,6 +52,41 @@ QString keyFor(const QColor& colour, double sigma, double radius, double dpr) {
       .arg(dpr, 0, 'f', 2);
 }
 
+// Rows of the device a piece is painted in at a time. Qt's raster engine splits a blend of 96
+// spans or more over the global thread pool and waits for the pool's threads; an antialiased
+// rectangle makes up to three spans a row (its two partial edge pixels and the run between).
+constexpr int kRowsAPart = 30;
+
+// Rows of a piece's rounded shape painted at a time while it is made: the rows of an antialiased
+// curve's flat stretch hold many partial pixels each.
+constexpr int kRowsAShapePart = 4;
+
+// Calls `paint` once for each strip of `rows` whole device rows that `area` covers, clipped to
+// the strip, so that none of its fills or stretched pictures is large enough for the toolkit to
+// hand to its pool: the painting thread does not wait for the pool's threads (on two busy cores,
+// the first frame's shadows waited for them). The clip leaves what each pixel gets as it was.
+template <typename Paint>
+void inStrips(QPainter& p, const QRectF& area, Paint paint, int rows = kRowsAPart) {
+  const QTransform toDevice = p.deviceTransform();
+  const QRectF device = toDevice.mapRect(area);
+  if (toDevice.type() > QTransform::TxScale || device.height() <= rows) {
+    paint();
+    return;
+  }
+  const QTransform fromDevice = toDevice.inverted();
+  const double left = std::floor(device.left()) - 1;
+  const double right = std::ceil(device.right()) + 1;
+  // A hair inside the rows' edges: however the clip is rounded to device pixels, it keeps to them.
+  constexpr double kHair = 1e-4;
+  for (double top = std::floor(device.top()); top < device.bottom(); top += rows) {
+    p.save();
+    const QRectF strip(QPointF(left, top + kHair), QPointF(right, top + rows - kHair));
+    p.setClipRect(fromDevice.mapRect(strip), Qt::IntersectClip);
+    paint();
+    p.restore();
+  }
+}
+
 // Touches nothing shared: runs on any thread (a QImage and its painter are fine off the GUI
 // thread).
 Slice makeSlice(const QColor& colour, double sigma, double radius, double dpr) {
@@ -66,8 +101,9 @@ Slice makeSlice(const QColor& colour, double sigma, double radius, double dpr) {
     ip.setRenderHint(QPainter::Antialiasing);
     ip.setPen(Qt::NoPen);
     ip.setBrush(colour);
-    ip.drawRoundedRect(QRectF(margin, margin, side - 2 * margin, side - 2 * margin), radius * dpr,
-                       radius * dpr);
+    const QRectF shape(margin, margin, side - 2 * margin, side - 2 * margin);
+    inStrips(
+        ip, shape, [&] { ip.drawRoundedRect(shape, radius * dpr, radius * dpr); }, kRowsAShapePart);
   }
   QImage blurred = blurImage(img, sigma * dpr);
   const QColor middle = blurred.pixelColor(side / 2, side / 2);
@@ -180,37 +216,6 @@ const Slice* sliceFor(const QColor& colour, double sigma, double radius, double 
   }
   cache().insert(key, slice);
   return cache().object(key);
-}
-
-// Rows of the device a piece is painted in at a time. Qt's raster engine splits a blend of 96
-// spans or more over the global thread pool and waits for the pool's threads; an antialiased
-// rectangle makes up to three spans a row (its two partial edge pixels and the run between).
-constexpr int kRowsAPart = 30;
-
-// Calls `paint` once for each strip of whole device rows that `area` covers, clipped to the
-// strip, so that none of its fills or stretched pictures is large enough for the toolkit to hand
-// to its pool: the GUI thread does not wait for the pool's threads (on two busy cores, the first
-// frame's shadows waited for them). The clip leaves what each pixel gets as it was.
-template <typename Paint>
-void inStrips(QPainter& p, const QRectF& area, Paint paint) {
-  const QTransform toDevice = p.deviceTransform();
-  const QRectF device = toDevice.mapRect(area);
-  if (toDevice.type() > QTransform::TxScale || device.height() <= kRowsAPart) {
-    paint();
-    return;
-  }
-  const QTransform fromDevice = toDevice.inverted();
-  const double left = std::floor(device.left()) - 1;
-  const double right = std::ceil(device.right()) + 1;
-  // A hair inside the rows' edges: however the clip is rounded to device pixels, it keeps to them.
-  constexpr double kHair = 1e-4;
-  for (double top = std::floor(device.top()); top < device.bottom(); top += kRowsAPart) {
-    p.save();
-    const QRectF strip(QPointF(left, top + kHair), QPointF(right, top + kRowsAPart - kHair));
-    p.setClipRect(fromDevice.mapRect(strip), Qt::IntersectClip);
-    paint();
-    p.restore();
-  }
 }
 
 // Fills `dst` but for what `covered` takes of it: up to four bands around it (above, below, and

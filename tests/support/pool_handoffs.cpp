@@ -18,6 +18,7 @@ namespace {
 std::atomic<int> g_fills{0};
 std::atomic<int> g_global{0};
 std::atomic<int> g_other{0};
+std::atomic<int> g_fillsOffGui{0};
 
 bool onGuiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
@@ -43,13 +44,17 @@ void QThreadPool::start(std::function<void()> functionToRun, int priority) {
       ++g_fills;
     else
       ++g_global;
+  } else if (this == QThreadPool::globalInstance() && calledFromQtGui(__builtin_return_address(0))) {
+    ++g_fillsOffGui;
   }
   qtStart(this, std::move(functionToRun), priority);
 }
 
 namespace halvo::test {
 
-PoolHandoffs poolHandoffs() { return {g_fills.load(), g_global.load(), g_other.load()}; }
+PoolHandoffs poolHandoffs() {
+  return {g_fills.load(), g_fillsOffGui.load(), g_global.load(), g_other.load()};
+}
 
 bool poolHandoffsCounted() {
   // A translucent fill of a few hundred rows is one the raster engine splits over the pool: if

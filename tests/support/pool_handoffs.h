@@ -9,12 +9,14 @@
 namespace halvo::test {
 
 struct PoolHandoffs {
-  int toolkitFills = 0;  // parts of fills the raster engine handed to the global pool
-  int globalJobs = 0;    // other jobs started on QThreadPool::globalInstance()
-  int otherJobs = 0;     // jobs started on any other pool
+  int toolkitFills = 0;        // parts of fills the raster engine handed to the global pool
+  int toolkitFillsOffGui = 0;  // the same, from painting on other threads (workers' own)
+  int globalJobs = 0;          // other jobs started on QThreadPool::globalInstance()
+  int otherJobs = 0;           // jobs started on any other pool
 };
 
-// What the GUI thread handed over since the program started.
+// What the GUI thread handed over since the program started (and the toolkit's fills from other
+// threads).
 PoolHandoffs poolHandoffs();
 
 // Whether the count is live in this binary (the definition above is the one the toolkit calls).

@@ -686,6 +686,25 @@ TEST_F(PaperControlsTest, AShadowsMiddleIsFilledWithoutTheToolkitsPoolAndWithout
   }
 }
 
+// The worker that makes shadow pieces is no thread of the toolkit's pool, so the raster engine
+// would hand parts of the pieces' antialiased shapes to that pool and wait: the pieces made
+// ahead of a start's first frame added about twenty parts to the pool the first frame's own
+// fills go to. It hands none, at the largest blurs and radii in use and at a device ratio of 2.
+TEST_F(PaperControlsTest, ShadowPiecesMadeOnTheWorkerHandNothingToTheToolkitsPool) {
+  ASSERT_TRUE(test::poolHandoffsCounted());
+  dropKeptBoxShadows();
+  const int before = test::poolHandoffs().toolkitFillsOffGui;
+  for (const double dpr : {1.0, 2.0}) {
+    // Colours no other test uses: the pieces are new.
+    const BoxShadows glass{{QColor(5, 77, 31, 28), {0, 14}, 32, -8}, {QColor(5, 77, 31, 13), {0, 2}, 6, 0}};
+    prepareBoxShadows(glass, 20, dpr);
+    prepareBoxShadows({{QColor(5, 78, 31, 60), {0, 8}, 24, 0}}, 24, dpr);
+    prepareBoxShadows({{QColor(5, 79, 31, 90), {0, 0}, 12, 0}}, 30, dpr);
+  }
+  dropKeptBoxShadows();  // waits for the worker
+  EXPECT_EQ(test::poolHandoffs().toolkitFillsOffGui - before, 0);
+}
+
 // A program that ends while the worker is still blurring pieces asked for ahead ends cleanly:
 // the worker is done before the application object (and the toolkit's pool its painter hands
 // fills to) goes. It crashed or hung at exit in most runs on one core when it was not. Run in a
