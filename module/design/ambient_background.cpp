@@ -561,6 +561,15 @@ void AmbientBackground::paintArea(QPainter& p, const QRegion& region) {
   p.save();
   p.setClipRegion(area, Qt::IntersectClip);
   if (!composeStraight(p, area, blobImage)) {
+    const qreal dpr = devicePixelRatioF();
+    const QTransform t = p.deviceTransform();
+    if (handScaleFactor(dpr) == 0 && t.type() <= QTransform::TxScale && t.m11() == dpr && t.m22() == dpr) {
+      // The window at a ratio the hand-made scaling does not take: the painter's scaling is
+      // dear, so its picture (the grain in it) is kept and its part copied.
+      p.drawImage(QPointF(0, 0), keptPicture(dpr));
+      p.restore();
+      return;
+    }
     // Drawn by the painter: the page colour, the blobs smoothly scaled over it.
     ++paintsByThePainter_;
     p.fillRect(area.boundingRect(), pageColour());
@@ -570,6 +579,21 @@ void AmbientBackground::paintArea(QPainter& p, const QRegion& region) {
   }
   NoisePainter{dark_}.paint(p, QSizeF(size()), area.boundingRect());
   p.restore();
+}
+
+const QImage& AmbientBackground::keptPicture(qreal dpr) {
+  const QSize px = (QSizeF(size()) * dpr).toSize();
+  if (picture_.size() != px || picture_.devicePixelRatio() != dpr || pictureBlobs_ != blobPaints_ ||
+      pictureDark_ != dark_) {
+    // Painted over in place while the size holds.
+    if (picture_.size() != px) picture_ = QImage(px, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(dpr);
+    composeBackdrop(picture_, size(), pageColour(), blobs_, dark_);
+    pictureBlobs_ = blobPaints_;
+    pictureDark_ = dark_;
+    ++picturesKept_;
+  }
+  return picture_;
 }
 
 void AmbientBackground::paintEvent(QPaintEvent* event) {

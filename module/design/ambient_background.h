@@ -12,7 +12,9 @@
 // backdrop sized before it is shown are painted on a thread of its own while the rest of the
 // window is shown; that thread also brings the window's own new picture into memory, so the
 // first frame does not take its page faults. A painter it cannot write into straight (scaled,
-// with an opacity, a picture of another kind) gets the backdrop drawn by the painter instead.
+// with an opacity, a picture of another kind) gets the backdrop drawn by the painter instead;
+// at a device pixel ratio the hand-made scaling does not take, a picture composed by the
+// painter is kept and copied, as all paints did before.
 // The blobs move a few pixels a second across gradients hundreds of pixels wide: a frame every
 // two seconds changes no pixel by more than about half a colour level, so the cycle repaints
 // on its own timer every two seconds, and only while the window is in front and on screen
@@ -107,6 +109,10 @@ public:
   qint64 pixelsComposed() const { return pixelsComposed_; }
   // How many paints went to a painter it cannot write into straight, drawn by the painter.
   int paintsByThePainter() const { return paintsByThePainter_; }
+  // How many times a picture of its own was composed, for a window at a device pixel ratio the
+  // hand-made scaling does not take (1.25, 1.5: the painter's scaling at those is dear, so its
+  // result is kept and copied until the blobs, the brightness or the size change).
+  int picturesKept() const { return picturesKept_; }
   // How many blobs' images were painted on a thread of their own, ahead of the first paint
   // (see resizeEvent).
   int blobsPaintedAhead() const { return blobsAhead_; }
@@ -143,6 +149,7 @@ private:
   // painter's picture where it can be, drawn by the painter otherwise.
   void paintArea(QPainter& p, const QRegion& area);
   bool composeStraight(QPainter& p, const QRegion& area, const QImage& blobImage);
+  const QImage& keptPicture(qreal dpr);
 
   QWidget* child_;
   bool dark_;
@@ -160,6 +167,10 @@ private:
   int blobPaints_ = 0;
   qint64 pixelsComposed_ = 0;
   int paintsByThePainter_ = 0;
+  QImage picture_;
+  int pictureBlobs_ = -1;
+  bool pictureDark_ = false;
+  int picturesKept_ = 0;
   // Blobs being painted on a thread of their own for a backdrop not shown yet.
   struct Ahead {
     QImage blobs;

@@ -477,6 +477,55 @@ TEST(BackdropPicture, HandsNothingToTheToolkitsPool) {
   EXPECT_EQ(test::poolHandoffs().toolkitFills, shown) << "the window's paint of the backdrop";
 }
 
+// At a device pixel ratio the hand-made scaling does not take (a screen at 150 %), the painter's
+// scaling is dear: the backdrop keeps its picture and copies its parts, composing it once for as
+// long as the blobs stand still, and the window shows that picture. The ratio is the screen's,
+// set before the application starts: the case runs in a fresh process of this binary.
+TEST(BackdropPicture, AtAFractionalRatioIsKeptAndCopied) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HALVO_BACKDROP_SCALED_PROCESS", "1", 1);
+    setenv("QT_SCALE_FACTOR", "1.5", 1);
+    execl("/proc/self/exe", "backdrop_child", "--gtest_filter=BackdropPicture.InAProcessAtAFractionalRatio",
+          static_cast<char*>(nullptr));
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the fresh process's output above";
+}
+
+// Run on its own by the test above, in a process of its own.
+TEST(BackdropPicture, InAProcessAtAFractionalRatio) {
+  if (!getenv("HALVO_BACKDROP_SCALED_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  const QColor a = hexColor("#B0392E"), b = hexColor("#C8A063");
+  const QSize size(400, 300);
+  QWidget window;
+  window.resize(size);
+  auto* backdrop = new AmbientBackground(nullptr, false, a, b, &window);
+  backdrop->setTime(9000);
+  backdrop->setGeometry(window.rect());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_EQ(backdrop->devicePixelRatioF(), 1.5);
+  window.repaint();
+  EXPECT_EQ(backdrop->picturesKept(), 1);
+  for (int i = 0; i < 5; ++i) backdrop->repaint(QRect(10 + 30 * i, 20, 50, 40));
+  EXPECT_EQ(backdrop->picturesKept(), 1) << "composed again for a repaint of a part";
+  EXPECT_EQ(backdrop->paintsByThePainter(), 0);
+  const QSize small((size.width() + 3) / 4, (size.height() + 3) / 4);
+  QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
+  blobs.fill(Qt::transparent);
+  QPainter bp(&blobs);
+  AmbientPainter{backdrop->t(), false, a, b}.paint(bp, QSizeF(small));
+  bp.end();
+  const QImage composed = composedBackdrop(size, 1.5, backdrop->pageColour(), blobs, false);
+  const auto* shown = static_cast<const QImage*>(window.backingStore()->paintDevice());
+  EXPECT_EQ(shown->copy(QRect(QPoint(0, 0), composed.size())).convertToFormat(QImage::Format_RGB32), composed);
+}
+
 // The blobs are scaled as a smooth scaling samples them (bilinear, at pixel centres, the edges
 // held) over the page, exactly to within the last level's rounding: a fixture of random
 // premultiplied pixels, where a sampling a fraction of a pixel off, a weight on the wrong
