@@ -10,10 +10,14 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 #include "design/app_theme.h"
 #include "design/box_shadow.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
+#include "design/image_blur.h"
 #include "design/paper_text.h"
 #include "design/surface.h"
 #include "widgets/common_views.h"
@@ -105,11 +109,79 @@ void BM_GlassShadowPiecesMade(benchmark::State& state) {
 }
 BENCHMARK(BM_GlassShadowPiecesMade)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The blur of the glass shadow's wide piece (sigma 19 around a radius of 12: a 140-pixel square),
+// against the same three box passes done as they were before: a division for each channel of
+// each pixel, bounds checked at every step, and every row of the first pass blurred though most
+// are clear.
+QImage glassShadowShape() {
+  QImage shape(140, 140, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  QPainter p(&shape);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x2E, 0x2A, 0x26, 28));
+  p.drawRoundedRect(QRectF(57, 57, 26, 26), 12, 12);
+  return shape;
+}
+
+void dividingBoxLine(const quint32* src, quint32* dst, int count, int stride, int r) {
+  const int width = 2 * r + 1;
+  int sum[4] = {0, 0, 0, 0};
+  auto add = [&](int i, int sign) {
+    if (i < 0 || i >= count) return;
+    const quint32 p = src[i * stride];
+    sum[0] += sign * int(p >> 24);
+    sum[1] += sign * int((p >> 16) & 0xFF);
+    sum[2] += sign * int((p >> 8) & 0xFF);
+    sum[3] += sign * int(p & 0xFF);
+  };
+  for (int i = -r; i < r; ++i) add(i, 1);
+  for (int i = 0; i < count; ++i) {
+    add(i + r, 1);
+    auto c = [&](int k) { return quint32((sum[k] + width / 2) / width); };
+    dst[i] = (c(0) << 24) | (c(1) << 16) | (c(2) << 8) | c(3);
+    add(i - r, -1);
+  }
+}
+
+QImage blurDividing(QImage img, const int boxes[3]) {
+  const int w = img.width();
+  const int h = img.height();
+  const int bpl = int(img.bytesPerLine() / 4);
+  std::vector<quint32> tmp(size_t(std::max(w, h)));
+  for (int pass = 0; pass < 3; ++pass) {
+    const int r = (boxes[pass] - 1) / 2;
+    for (int y = 0; y < h; ++y) {
+      auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
+      dividingBoxLine(line, tmp.data(), w, 1, r);
+      std::copy(tmp.begin(), tmp.begin() + w, line);
+    }
+    auto* bits = reinterpret_cast<quint32*>(img.bits());
+    for (int x = 0; x < w; ++x) {
+      dividingBoxLine(bits + x, tmp.data(), h, bpl, r);
+      for (int y = 0; y < h; ++y) bits[x + y * bpl] = tmp[size_t(y)];
+    }
+  }
+  return img;
+}
+
+void BM_ShadowPieceBlur(benchmark::State& state) {
+  const QImage shape = glassShadowShape();
+  const double sigma = blurRadiusToSigma(32);
+  const int boxes[3] = {37, 37, 39};  // the three widths for sigma 19
+  for (auto _ : state) {
+    QImage blurred = state.range(0) ? blurImage(shape, sigma) : blurDividing(shape.copy(), boxes);
+    benchmark::DoNotOptimize(blurred.constBits());
+  }
+}
+BENCHMARK(BM_ShadowPieceBlur)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return halvo::bench::runQtWithRatios(
       argc, argv,
       {{"cards with shadows / without", "BM_CardGrid/1", "BM_CardGrid/0", ""},
-       {"a tall panel's shadow / its fill", "BM_TallBoxShadow", "BM_TallBoxFill", ""}});
+       {"a tall panel's shadow / its fill", "BM_TallBoxShadow", "BM_TallBoxFill", ""},
+       {"a shadow piece's blur / as it was", "BM_ShadowPieceBlur/1", "BM_ShadowPieceBlur/0", ""}});
 }

@@ -17,6 +17,7 @@
 #include "design/box_shadow_cover.h"
 #include "design/count_badge.h"
 #include "design/glow_button.h"
+#include "design/image_blur.h"
 #include "design/liquid_hover.h"
 #include "design/loaders.h"
 #include "design/paper_text.h"
@@ -703,6 +704,76 @@ TEST_F(PaperControlsTest, ShadowPiecesMadeOnTheWorkerHandNothingToTheToolkitsPoo
   }
   dropKeptBoxShadows();  // waits for the worker
   EXPECT_EQ(test::poolHandoffs().toolkitFillsOffGui - before, 0);
+}
+
+// blurImage is three box passes, each along the rows and then down the columns, every pixel the
+// rounded mean of the box around it (what lies outside counting as clear), with the box widths
+// that approximate a Gaussian of the sigma. Here each mean is summed box by box, against the
+// running sums, table of means and skipped clear rows of the real one, on a shadow's shape and
+// on noise, at small and large sigmas.
+QImage blurredBoxByBox(const QImage& input, double sigma) {
+  QImage img = input.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (sigma <= 0.2) return img;
+  // The widths of the three boxes: the standard approximation of a Gaussian by three boxes.
+  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+  int lower = int(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  const int m =
+      int(std::lround((12 * sigma * sigma - 3 * lower * lower - 12 * lower - 9) / (-4.0 * lower - 4)));
+  const int w = img.width();
+  const int h = img.height();
+  for (int pass = 0; pass < 3; ++pass) {
+    const int width = pass < m ? lower : lower + 2;
+    const int r = (width - 1) / 2;
+    for (const bool rows : {true, false}) {
+      const QImage from = img.copy();
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          int sums[4] = {0, 0, 0, 0};
+          for (int d = -r; d <= r; ++d) {
+            const int sx = rows ? x + d : x;
+            const int sy = rows ? y : y + d;
+            if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
+            const QRgb p = from.pixel(sx, sy);
+            sums[0] += qAlpha(p);
+            sums[1] += qRed(p);
+            sums[2] += qGreen(p);
+            sums[3] += qBlue(p);
+          }
+          const auto mean = [&](int k) { return (sums[k] + width / 2) / width; };
+          img.setPixel(x, y, qRgba(mean(1), mean(2), mean(3), mean(0)));
+        }
+      }
+    }
+  }
+  return img;
+}
+
+TEST(ImageBlur, IsThreeBoxPassesOfRoundedMeans) {
+  QImage shape(90, 70, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(46, 42, 38, 120));
+    p.drawRoundedRect(QRectF(30.5, 22, 31, 26), 9, 9);
+  }
+  QImage noise(41, 29, QImage::Format_ARGB32_Premultiplied);
+  quint32 seed = 7;
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int a = int(seed >> 24);
+      noise.setPixel(x, y,
+                     qRgba(a * int((seed >> 16) & 0xFF) / 255, a * int((seed >> 8) & 0xFF) / 255, a / 2, a));
+    }
+  }
+  for (const double sigma : {0.5, 2.0, 6.27, 18.98, 40.0}) {
+    SCOPED_TRACE(sigma);
+    EXPECT_EQ(blurImage(shape, sigma), blurredBoxByBox(shape, sigma));
+    EXPECT_EQ(blurImage(noise, sigma), blurredBoxByBox(noise, sigma));
+  }
 }
 
 // A program that ends while the worker is still blurring pieces asked for ahead ends cleanly:
