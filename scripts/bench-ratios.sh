@@ -67,6 +67,14 @@ for run in "${runs[@]}"; do
     platform=xcb
     wrap=(bash scripts/with-xvfb.sh)
   fi
+  # The start-up's programs, their plain twins and their X server run on the same two
+  # processors (the last two this run may use): a start left to the scheduler moved between
+  # processors, and one tree's ratios moved by up to 0.25 between runs on a quiet machine.
+  if [[ ${words[0]} == desktop_startup_bench ]] && command -v taskset >/dev/null; then
+    cpus=$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-2:])))')
+    echo "${words[0]}: figure processors its programs and X server run on: $cpus (of $(nproc))"
+    wrap=(taskset -c "$cpus" "${wrap[@]}")
+  fi
   status=0
   # Each run has a home of its own (after the build: the compiler cache's settings are the real home's).
   figures=$(HALVO_BENCH_LIVE_SECONDS=3 QT_QPA_PLATFORM=$platform timeout 300 bash scripts/private-home.sh \

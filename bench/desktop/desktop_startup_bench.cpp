@@ -46,7 +46,7 @@ struct Sample {
   double rssKb = 0;
 };
 
-constexpr int kRounds = 21;
+constexpr int kRounds = 31;
 
 long vmRssKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");

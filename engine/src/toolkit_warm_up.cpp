@@ -4,6 +4,10 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
+
+#include <latch>
+#include <memory>
 
 namespace halvo::engine {
 
@@ -37,6 +41,16 @@ ToolkitWarmUp::ToolkitWarmUp() {
     QImageReader reader(&source, "png");
     reader.setAutoDetectImageFormat(false);
     (void)reader.read();
+    // The global pool's threads: the raster engine hands the parts of every large fill to it
+    // and waits for them, and the first frame's fills made the pool's threads on the GUI thread
+    // as they went (a stack mapped and a thread started in the middle of a paint). Each job here
+    // holds its thread until all are made, so that every start makes a thread of its own; only
+    // threads that can start at once are asked for, and all are let go right after.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    auto release = std::make_shared<std::latch>(1);
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+      if (!pool->tryStart([release] { release->wait(); })) break;
+    release->count_down();
   });
 #endif
 }

@@ -2,7 +2,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -338,6 +341,49 @@ TEST(ToolkitWarmUpTest, InAFreshProcess) {
     ASSERT_NE(controller, nullptr);
   }  // the engine waits for the warm-up's thread as it goes
   EXPECT_FALSE(imagePluginMapped());
+}
+
+int threadsOfThisProcess() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(ToolkitWarmUpTest, TheWarmUpMakesTheGlobalPoolsThreads) {
+  // The raster engine hands the parts of a large fill to the global pool; the first frame's
+  // fills made the pool's threads on the GUI thread, in the middle of its paint. A fresh
+  // process of this binary shows it: a test before may have made them here.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HALVO_WARM_UP_FRESH_PROCESS", "1", 1);
+    execl("/proc/self/exe", "warm_up_child", "--gtest_filter=ToolkitWarmUpTest.PoolInAFreshProcess",
+          static_cast<char*>(nullptr));
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a fill made threads after the warm-up (see the child's output)";
+}
+
+// Run on its own by the test above, in a process of its own.
+TEST(ToolkitWarmUpTest, PoolInAFreshProcess) {
+  if (!getenv("HALVO_WARM_UP_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  {
+    auto controller = createViewController(100, 100, projectFromDataFolder(moduleDataFolder("good")));
+    ASSERT_NE(controller, nullptr);
+  }  // the engine waits for the warm-up's thread as it goes
+  const int before = threadsOfThisProcess();
+  // A translucent fill of 512 rows: the raster engine splits it over the pool's threads.
+  QImage image(64, 512, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.fillRect(image.rect(), QColor(0, 0, 0, 100));
+  p.end();
+  EXPECT_EQ(threadsOfThisProcess(), before) << "the fill made the pool's threads on this thread";
+  EXPECT_NE(image.pixel(10, 5), QColor(Qt::white).rgba());
+  EXPECT_EQ(image.pixel(10, 500), image.pixel(10, 5)) << "the fill is whole";
 }
 
 }  // namespace
