@@ -6,8 +6,10 @@
 #include <QImageReader>
 #include <QThreadPool>
 
+#if !defined(_WIN32)
 #include <latch>
 #include <memory>
+#endif
 
 namespace halvo::engine {
 
