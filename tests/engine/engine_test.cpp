@@ -10,13 +10,10 @@
 #include <QTimer>
 
 #include "engine_test_support.h"
+#include "support/fresh_process.h"
 #include "support/screenshot.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace halvo::engine::test {
@@ -305,42 +302,22 @@ TEST(DpiTest, ScreensReportTheirScaledDpi) {
   EXPECT_EQ(dpiAtPoint(-100000, -100000), 96);
 }
 
-bool imagePluginMapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find("/imageformats/") != std::string::npos) return true;
-  return false;
-}
-
 TEST(ToolkitWarmUpTest, TheWarmUpLoadsNoImagePlugin) {
   // The warm-up reads which codecs the image plug-ins offer, on its thread, as a module starts.
   // Asking them by writing a picture (or reading one with its format detected) loaded all of
   // them, GIF, ICO, JPEG and libjpeg, before every first frame, for no picture of it. A fresh
   // process of this binary shows it: a test before may have loaded them here.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("HALVO_WARM_UP_FRESH_PROCESS", "1", 1);
-    execl("/proc/self/exe", "warm_up_child", "--gtest_filter=ToolkitWarmUpTest.InAFreshProcess",
-          static_cast<char*>(nullptr));
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the warm-up loaded an image plug-in (see the child's output)";
+  EXPECT_FRESH_PROCESS_PASSES("ToolkitWarmUpTest.InAFreshProcess", "the warm-up loaded an image plug-in");
 }
 
-// Run on its own by the test above, in a process of its own.
 TEST(ToolkitWarmUpTest, InAFreshProcess) {
-  if (!getenv("HALVO_WARM_UP_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
-  ASSERT_FALSE(imagePluginMapped());
+  SKIP_UNLESS_IN_A_FRESH_PROCESS();
+  ASSERT_FALSE(halvo::test::mappedIntoThisProcess("/imageformats/"));
   {
     auto controller = createViewController(100, 100, projectFromDataFolder(moduleDataFolder("good")));
     ASSERT_NE(controller, nullptr);
   }  // the engine waits for the warm-up's thread as it goes
-  EXPECT_FALSE(imagePluginMapped());
+  EXPECT_FALSE(halvo::test::mappedIntoThisProcess("/imageformats/"));
 }
 
 int threadsOfThisProcess() {
@@ -353,23 +330,11 @@ TEST(ToolkitWarmUpTest, TheWarmUpMakesTheGlobalPoolsThreads) {
   // The raster engine hands the parts of a large fill to the global pool; the first frame's
   // fills made the pool's threads on the GUI thread, in the middle of its paint. A fresh
   // process of this binary shows it: a test before may have made them here.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("HALVO_WARM_UP_FRESH_PROCESS", "1", 1);
-    execl("/proc/self/exe", "warm_up_child", "--gtest_filter=ToolkitWarmUpTest.PoolInAFreshProcess",
-          static_cast<char*>(nullptr));
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a fill made threads after the warm-up (see the child's output)";
+  EXPECT_FRESH_PROCESS_PASSES("ToolkitWarmUpTest.PoolInAFreshProcess", "a fill made threads after the warm-up");
 }
 
-// Run on its own by the test above, in a process of its own.
 TEST(ToolkitWarmUpTest, PoolInAFreshProcess) {
-  if (!getenv("HALVO_WARM_UP_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  SKIP_UNLESS_IN_A_FRESH_PROCESS();
   {
     auto controller = createViewController(100, 100, projectFromDataFolder(moduleDataFolder("good")));
     ASSERT_NE(controller, nullptr);

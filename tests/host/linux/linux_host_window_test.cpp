@@ -20,6 +20,7 @@
 #include "host/linux/x11_context_watch.h"
 #include "host/linux/x11_frame_presenter.h"
 #include "host/linux/xdg_autostart.h"
+#include "support/fresh_process.h"
 #include "support/screenshot.h"
 #include "support/window_manager.h"
 #include "tests/host/linux/fake_qt_engine.h"
@@ -1093,44 +1094,25 @@ TEST(XdgAutoStart, ExecArgumentSurvivesAnyPath) {
   }
 }
 
-bool libraryMapped(const char* name) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find(name) != std::string::npos) return true;
-  return false;
-}
-
 TEST(X11Extensions, TheIdleTimeAndShapeLibrariesAreOpenedByTheirFirstUse) {
   // Linked, the dynamic loader mapped and relocated them at every start of the program, before
   // its first frame, for a ball or an idle-time question that come later if at all. A fresh
   // process of this binary (which links what the program's host links) shows what its start
   // loads: a test before may have used them in this one.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("HALVO_X11_EXTENSIONS_FRESH_PROCESS", "1", 1);
-    execl("/proc/self/exe", "x11_extensions_child", "--gtest_filter=X11Extensions.FirstUseInAFreshProcess",
-          static_cast<char*>(nullptr));
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a fresh process had libXss or libXext mapped before their first "
-                                       "use, or they did not answer (see its output)";
+  EXPECT_FRESH_PROCESS_PASSES("X11Extensions.FirstUseInAFreshProcess",
+                              "a fresh process had libXss or libXext mapped before their first use, "
+                              "or they did not answer");
 }
 
 // Run on its own by the test above, in a process of its own.
 TEST(X11Extensions, FirstUseInAFreshProcess) {
-  if (!getenv("HALVO_X11_EXTENSIONS_FRESH_PROCESS"))
-    GTEST_SKIP() << "run by the test above in a process of its own";
-  EXPECT_FALSE(libraryMapped("/libXss.so"));
-  EXPECT_FALSE(libraryMapped("/libXext.so"));
+  SKIP_UNLESS_IN_A_FRESH_PROCESS();
+  EXPECT_FALSE(halvo::test::mappedIntoThisProcess("/libXss.so"));
+  EXPECT_FALSE(halvo::test::mappedIntoThisProcess("/libXext.so"));
 
   X11ContextWatch watch([] { return nullptr; }, [] { return quintptr(0); });
   EXPECT_TRUE(watch.inputTicks().has_value());  // the X server's own idle time
-  EXPECT_TRUE(libraryMapped("/libXss.so"));
+  EXPECT_TRUE(halvo::test::mappedIntoThisProcess("/libXss.so"));
 
   QWidget shown;
   shown.resize(40, 30);
@@ -1140,7 +1122,7 @@ TEST(X11Extensions, FirstUseInAFreshProcess) {
   frame.fill(Qt::darkCyan);
   X11FramePresenter frames;
   EXPECT_TRUE(frames.show(static_cast<uint32_t>(shown.winId()), frame));  // takes no input: a shape
-  EXPECT_TRUE(libraryMapped("/libXext.so"));
+  EXPECT_TRUE(halvo::test::mappedIntoThisProcess("/libXext.so"));
 }
 
 }  // namespace

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#endif
 
 #include "host/core/inflate.h"
 #include "host/core/sha256.h"
 #include "tests/host/update/update_test_support.h"
 #include "tests/host/update/zip_builder.h"
+#ifndef _WIN32
+#include "tests/support/fresh_process.h"
+#endif
 
 namespace halvo::host::test {
 namespace {
@@ -187,40 +185,21 @@ TEST(Sha256, KnownVectors) {
 }
 
 #ifndef _WIN32
-// Whether libcrypto is mapped into this process.
-bool cryptoMapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find("/libcrypto.so") != std::string::npos) return true;
-  return false;
-}
-
 TEST(Sha256, LibcryptoIsOpenedByTheFirstDigestNotByTheProgramsStart) {
   // Linked, the dynamic loader mapped and relocated it at every start of the program. A fresh
   // process of this binary (which links what the program links for its digests) shows whether
   // the start loads it: a child of this one has not hashed yet, unless a test before did here.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("HALVO_SHA256_FRESH_PROCESS", "1", 1);
-    execl("/proc/self/exe", "sha256_child", "--gtest_filter=Sha256.FirstDigestInAFreshProcess",
-          static_cast<char*>(nullptr));
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a fresh process had libcrypto mapped before its first digest, "
-                                       "or hashed wrong (see its output)";
+  EXPECT_FRESH_PROCESS_PASSES("Sha256.FirstDigestInAFreshProcess",
+                              "a fresh process had libcrypto mapped before its first digest, or "
+                              "hashed wrong");
 }
 
 // Run on its own by the test above, in a process of its own.
 TEST(Sha256, FirstDigestInAFreshProcess) {
-  if (!getenv("HALVO_SHA256_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
-  EXPECT_FALSE(cryptoMapped());
+  SKIP_UNLESS_IN_A_FRESH_PROCESS();
+  EXPECT_FALSE(halvo::test::mappedIntoThisProcess("/libcrypto.so"));
   EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_TRUE(cryptoMapped());
+  EXPECT_TRUE(halvo::test::mappedIntoThisProcess("/libcrypto.so"));
 }
 #endif
 

@@ -24,6 +24,7 @@
 #include "design/paper_text_counts.h"
 #include "design/seg_switch.h"
 #include "design/surface.h"
+#include "support/fresh_process.h"
 #include "support/painted_texts.h"
 #include "support/pool_handoffs.h"
 #include "view_fixture.h"
@@ -781,23 +782,12 @@ TEST(ImageBlur, IsThreeBoxPassesOfRoundedMeans) {
 // fills to) goes. It crashed or hung at exit in most runs on one core when it was not. Run in a
 // fresh process of this binary, which ends right after asking.
 TEST(ShadowPieces, TheProgramEndsCleanlyWhileTheyAreBeingMade) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("HALVO_SHADOWS_FRESH_PROCESS", "1", 1);
-    execl("/proc/self/exe", "shadows_child", "--gtest_filter=ShadowPieces.AskedForRightBeforeTheEnd",
-          static_cast<char*>(nullptr));
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the fresh process ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the fresh process's output above";
+  EXPECT_FRESH_PROCESS_PASSES("ShadowPieces.AskedForRightBeforeTheEnd", "the program did not end cleanly");
 }
 
 // Run on its own by the test above, in a process of its own.
 TEST(ShadowPieces, AskedForRightBeforeTheEnd) {
-  if (!getenv("HALVO_SHADOWS_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
+  SKIP_UNLESS_IN_A_FRESH_PROCESS();
   // Wide blurs: each piece keeps the worker busy for a while.
   for (int i = 0; i < 8; ++i) prepareBoxShadows({{QColor(90, 12, i, 140), {0, 10}, 100, 0}}, 24, 1.0);
 }

@@ -36,6 +36,7 @@
 #include "design/dq.h"
 #include "design/palette.h"
 #include "design/readable_ink.h"
+#include "support/fresh_process.h"
 #include "support/loopback_http_server.h"
 #include "support/open_watch.h"
 #include "support/pool_handoffs.h"
@@ -99,39 +100,19 @@ TEST_F(Views2Test, BrandMarkShowsTheIconOrAnAccentDisc) {
   EXPECT_FALSE(near(pixelAt(bare, QPoint(32, 12)), hexColor("#B0392E"), 30)) << "half the mark's size";
 }
 
-// Whether an image plug-in of the toolkit is loaded into this process.
-bool imagePluginLoaded() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find("/imageformats/") != std::string::npos) return true;
-  return false;
-}
-
 // A module picture is read by the format its name says: a PNG loads no image plug-in, a JPEG
 // loads its own; one that is not there is null and loads none either (read again with the
 // format detected, every plug-in was loaded first: the side column's product mark did so on the
 // main thread before the home's first frame). Whether a plug-in is loaded shows only in a process
 // that has read no picture yet: the test runs the cases in a fresh process of this binary.
 TEST(ModuleAssets, ReadByTheirNamesWithoutLoadingImagePlugins) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("HALVO_ASSETS_FRESH_PROCESS", "1", 1);
-    execl("/proc/self/exe", "assets_child", "--gtest_filter=ModuleAssets.InAFreshProcess",
-          static_cast<char*>(nullptr));
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the fresh process's output above";
+  EXPECT_FRESH_PROCESS_PASSES("ModuleAssets.InAFreshProcess", "a picture loaded other image plug-ins");
 }
 
 // Run on its own by the test above, in a process of its own.
 TEST(ModuleAssets, InAFreshProcess) {
-  if (!getenv("HALVO_ASSETS_FRESH_PROCESS")) GTEST_SKIP() << "run by the test above in a process of its own";
-  ASSERT_FALSE(imagePluginLoaded()) << "a picture was read before the cases";
+  SKIP_UNLESS_IN_A_FRESH_PROCESS();
+  ASSERT_FALSE(halvo::test::mappedIntoThisProcess("/imageformats/")) << "a picture was read before the cases";
   const struct {
     const char* asset;
     bool found;
@@ -145,7 +126,7 @@ TEST(ModuleAssets, InAFreshProcess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asset);
     EXPECT_EQ(!moduleAsset(QString::fromLatin1(c.asset)).isNull(), c.found);
-    EXPECT_EQ(imagePluginLoaded(), c.pluginAfter);
+    EXPECT_EQ(halvo::test::mappedIntoThisProcess("/imageformats/"), c.pluginAfter);
   }
 }
 
