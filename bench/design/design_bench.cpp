@@ -102,7 +102,8 @@ void BM_GlassShadowPiecesMade(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     // A colour of its own each time: the pieces are not kept.
-    const QColor colour(0x2E, 0x2A, (n++) % 256, 28 + n / 256 % 200);
+    const int k = n++;
+    const QColor colour(0x2E, 0x2A, k % 256, 28 + k / 256 % 200);
     prepareBoxShadows({{colour, {0, 14}, 32, -8}, {colour, {0, 2}, 6, 0}}, 20, 1.0);
     dropKeptBoxShadows();
   }

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -31,6 +32,7 @@ namespace {
 int g_misses = 0;
 int g_madeWhilePainting = 0;
 qint64 g_middlePixels = 0;
+qint64 g_strips = 0;
 
 struct Slice {
   QImage image;   // device pixels
@@ -68,8 +70,20 @@ constexpr int kRowsAShapePart = 4;
 template <typename Paint>
 void inStrips(QPainter& p, const QRectF& area, Paint paint, int rows = kRowsAPart) {
   const QTransform toDevice = p.deviceTransform();
-  const QRectF device = toDevice.mapRect(area);
-  if (toDevice.type() > QTransform::TxScale || device.height() <= rows) {
+  QRectF device = toDevice.mapRect(area);
+  if (toDevice.type() > QTransform::TxScale) {
+    paint();
+    return;
+  }
+  // Only the rows that can take paint: a shadow around a very tall box (a long post's card in a
+  // scrolled list) is painted through the few rows its window shows, not strip by strip down
+  // all of its height.
+  if (p.hasClipping()) device &= toDevice.mapRect(p.clipBoundingRect()).adjusted(0, -1, 0, 1);
+  if (const QPaintEngine* engine = p.paintEngine(); engine && !engine->systemClip().isEmpty())
+    device &= QRectF(engine->systemClip().boundingRect()).adjusted(0, -1, 0, 1);
+  if (device.isEmpty()) return;
+  if (device.height() <= rows) {
+    ++g_strips;
     paint();
     return;
   }
@@ -79,6 +93,7 @@ void inStrips(QPainter& p, const QRectF& area, Paint paint, int rows = kRowsAPar
   // A hair inside the rows' edges: however the clip is rounded to device pixels, it keeps to them.
   constexpr double kHair = 1e-4;
   for (double top = std::floor(device.top()); top < device.bottom(); top += rows) {
+    ++g_strips;
     p.save();
     const QRectF strip(QPointF(left, top + kHair), QPointF(right, top + rows - kHair));
     p.setClipRect(fromDevice.mapRect(strip), Qt::IntersectClip);
@@ -357,5 +372,7 @@ int shadowCacheMisses() { return g_misses; }
 int shadowSlicesMadeWhilePainting() { return g_madeWhilePainting; }
 
 qint64 shadowMiddlePixelsFilled() { return g_middlePixels; }
+
+qint64 shadowStripsPainted() { return g_strips; }
 
 }  // namespace halvo::design

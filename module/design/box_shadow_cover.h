@@ -19,6 +19,8 @@ void paintBoxShadowsAround(QPainter& p, const QRectF& rect, double radius, const
 
 // The area of the shadows' flat middles filled so far, in logical pixels (for tests).
 qint64 shadowMiddlePixelsFilled();
+// The strips of device rows shadow parts were painted in so far (for tests).
+qint64 shadowStripsPainted();
 
 // Tells the surface of `w` that `w` paints its box opaque, every pixel inside its rounded rect,
 // or no longer does: its shadows' middle is not filled where the box lies over it.

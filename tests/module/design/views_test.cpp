@@ -688,6 +688,31 @@ TEST_F(PaperControlsTest, AShadowsMiddleIsFilledWithoutTheToolkitsPoolAndWithout
   }
 }
 
+// A shadow around a very tall box (a long post's card in a scrolled list) is painted through the
+// rows that can take paint: the strips its middle and sides are cut into follow the painter's
+// clip, not the box's height (every strip down a card 200,000 px tall was painted on each step
+// of a scroll).
+TEST_F(PaperControlsTest, AShadowAroundATallBoxIsPaintedOnlyWhereItShows) {
+  const BoxShadow shadow{QColor(20, 30, 40, 90), {0, 0}, 12, 0};
+  QImage img(300, 400, QImage::Format_ARGB32_Premultiplied);
+  const auto strips = [&](double height) {
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRect(0, 0, 300, 400));
+    const qint64 before = shadowStripsPainted();
+    paintBoxShadow(p, QRectF(40, -height / 2, 220, height), 16, shadow);
+    return shadowStripsPainted() - before;
+  };
+  strips(1000);  // blurs the pieces
+  const qint64 tall = strips(100000), taller = strips(200000);
+  EXPECT_EQ(taller, tall) << "the strips grew with the box's height";
+  EXPECT_LE(tall, 3 * (400 / 30 + 2)) << "the middle and two sides, each over the 400 rows shown";
+  const QRgb middle = img.pixel(150, 200);
+  EXPECT_LT(qGreen(middle), 255);
+  for (int y = 0; y < 400; ++y) ASSERT_EQ(img.pixel(150, y), middle) << "row " << y;
+}
+
 // The worker that makes shadow pieces is no thread of the toolkit's pool, so the raster engine
 // would hand parts of the pieces' antialiased shapes to that pool and wait: the pieces made
 // ahead of a start's first frame added about twenty parts to the pool the first frame's own
