@@ -216,8 +216,9 @@ function(halvo_add_test name)
   if(CMAKE_CROSSCOMPILING)
     list(APPEND labels wine)
     list(REMOVE_DUPLICATES labels)
-    # The emulator (wine-run.sh) gives windowed tests the prefix's shared display.
-    add_test(NAME ${name} COMMAND ${name})
+    # wine-test.sh runs the program through wine-run.sh, the emulator, which gives windowed
+    # tests the prefix's shared display.
+    add_test(NAME ${name} COMMAND "${HALVO_SCRIPTS_DIR}/wine-test.sh" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES
       LABELS "${labels}" TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED wineprefix
       ENVIRONMENT "WINEPREFIX=${HALVO_WINEPREFIX};WINEDEBUG=-all")

@@ -98,25 +98,35 @@ done
 
 # ---- What the screen shows under the ball ----
 
-# The ball is drawn once its middle shows neither the backdrop nor the key colour.
-middle=""
+# The window takes the ball's size before the ball is painted into it: until then the grab may
+# show what the full window last drew, cut to 72 x 72 (the page's paper). So the screen is
+# grabbed until it shows the finished ball or a while has passed, and the checks are made on the
+# last grab: a key colour that is not see-through, or a ball that never comes, stays on screen.
+ball_check() {
+  middle=$(pixel "$shot" 36 36)
+  [[ -n "$middle" && ${middle^^} != "$backdrop" && ${middle^^} != "$key" ]] ||
+    { problem="the ball's middle shows $middle, not the ball ($shot)"; return 1; }
+  local corner cx cy seen
+  for corner in "1 1" "70 1" "1 70" "70 70"; do
+    read -r cx cy <<<"$corner"
+    seen=$(pixel "$shot" "$cx" "$cy")
+    [[ ${seen^^} == "$backdrop" ]] ||
+      { problem="the ball window's corner $cx,$cy shows $seen, not the desktop behind it ($backdrop) ($shot)"; return 1; }
+  done
+  keyed=$(convert "$shot" -fill white +opaque "$key" -fill black -opaque "$key" -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
+  ((keyed == 0)) || { problem="$keyed pixels of the ball window show the key colour ($shot)"; return 1; }
+  problem=""
+}
+middle="" problem="no grab of the ball window" grabs=0
 for ((i = 0; i < 100; i++)); do
   window_box
-  timeout 30 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot" 2>/dev/null &&
-    middle=$(pixel "$shot" 36 36)
-  [[ -n "$middle" && ${middle^^} != "$backdrop" && ${middle^^} != "$key" ]] && break
+  if timeout 30 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot" 2>/dev/null; then
+    grabs=$((grabs + 1))
+    ball_check && break
+  fi
   sleep 0.2
 done
-say "the ball at $X,$Y; its middle shows $middle ($shot)"
-[[ -n "$middle" && ${middle^^} != "$backdrop" && ${middle^^} != "$key" ]] ||
-  fail "the ball's middle shows $middle, not the ball ($shot)"
-for corner in "1 1" "70 1" "1 70" "70 70"; do
-  read -r cx cy <<<"$corner"
-  seen=$(pixel "$shot" "$cx" "$cy")
-  [[ ${seen^^} == "$backdrop" ]] ||
-    fail "the ball window's corner $cx,$cy shows $seen, not the desktop behind it ($backdrop) ($shot)"
-done
-keyed=$(convert "$shot" -fill white +opaque "$key" -fill black -opaque "$key" -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
-((keyed == 0)) || fail "$keyed pixels of the ball window show the key colour ($shot)"
+say "the ball at $X,$Y after $grabs grabs; its middle shows $middle ($shot)"
+[[ -z "$problem" ]] || fail "$problem"
 say "the corners show the desktop, no pixel shows the key colour"
 echo "ball-colour-key: OK"
