@@ -6,6 +6,11 @@
 #include <QImageReader>
 #include <QThreadPool>
 
+#if defined(HALVO_WARM_UP_SESSION_BUS)
+#include <QDBusConnection>
+#include <QGuiApplication>
+#endif
+
 #if !defined(_WIN32)
 #include <latch>
 #include <memory>
@@ -29,7 +34,21 @@ constexpr unsigned char kPixel[] = {
 
 ToolkitWarmUp::ToolkitWarmUp() {
 #if !defined(_WIN32)
-  thread_ = std::thread([] {
+#if defined(HALVO_WARM_UP_SESSION_BUS)
+  // The session bus: on X11 and Wayland the toolkit's accessibility bridge connects to it on the
+  // GUI thread with the first shown widget, and waits there for the bus thread to connect. With
+  // no bus to connect to, the bus library forks the process to look for one, and a fork holds
+  // the whole address space still while it copies it: the earlier it comes, the less there is to
+  // copy and the fewer threads it stops. Connected here, that first widget finds the connection
+  // made. (Other platforms have no such bridge.)
+  const QString platform = QGuiApplication::platformName();
+  const bool sessionBus = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+#endif
+  thread_ = std::thread([=] {
+#if defined(HALVO_WARM_UP_SESSION_BUS)
+    // First: a fork made now copies the least.
+    if (sessionBus) (void)QDBusConnection::sessionBus();
+#endif
     // The font list: fontconfig's configuration and caches, then the toolkit's database.
     (void)QFontDatabase::families();
     // The image codecs: the first picture read scans the plug-ins' descriptions (which formats

@@ -1,9 +1,9 @@
 // Work the toolkit does once per process, before its first text and its first picture: loading
-// the system's font configuration and font list, and reading which image codecs its plug-ins
-// offer. Left to the first page, it all lies between the start and that page's first frame;
-// started on a thread of its own as the app module loads, it is done by the time the page needs
-// it. Both are guarded by the toolkit's own locks, so a page that comes sooner only waits for
-// what is left.
+// the system's font configuration and font list, reading which image codecs its plug-ins offer,
+// making the global pool's threads and, on X11 and Wayland, connecting to the session bus. Left
+// to the first page, it all lies between the start and that page's first frame; started on a
+// thread of its own as the app module loads, it is done by the time the page needs it. It is all
+// guarded by the toolkit's own locks, so a page that comes sooner only waits for what is left.
 #pragma once
 
 #include <thread>

@@ -5,7 +5,12 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "engine_test_support.h"
+#include "support/fresh_process.h"
 
 namespace halvo::engine::test {
 namespace {
@@ -36,6 +41,34 @@ TEST_F(EngineFixture, ViewHangsFromAForeignWindowAndDrawsWhenItShows) {
     seen = host.screen()->grabWindow(host.winId()).toImage().pixelColor(200, 150);
     return seen == probe;
   })) << seen.name().toStdString();
+}
+
+// Whether a thread of this process has the given name.
+bool aThreadIsNamed(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) return true;
+  }
+  return false;
+}
+
+TEST(ToolkitWarmUpX11, TheWarmUpConnectsToTheSessionBus) {
+  // On X11 the toolkit's accessibility bridge connects to the session bus with the first shown
+  // widget and the GUI thread waits for it; with no bus, the bus library forks the whole process
+  // to look for one. The warm-up connects first, as the module loads, so the first page's show
+  // finds the connection made. A fresh process shows it: a test before may have connected here.
+  EXPECT_FRESH_PROCESS_PASSES("ToolkitWarmUpX11.InAFreshProcess", "nothing connected to the session bus");
+}
+
+TEST(ToolkitWarmUpX11, InAFreshProcess) {
+  SKIP_UNLESS_IN_A_FRESH_PROCESS();
+  ASSERT_FALSE(aThreadIsNamed("QDBusConnection"));
+  {
+    auto controller = createViewController(100, 100, projectFromDataFolder(moduleDataFolder("good")));
+    ASSERT_NE(controller, nullptr);
+  }  // the engine waits for the warm-up's threads as it goes; nothing was shown
+  EXPECT_TRUE(aThreadIsNamed("QDBusConnection")) << "no bus thread: the first shown widget would connect";
 }
 
 }  // namespace
