@@ -1,31 +1,44 @@
 #include "host/linux/program_icon.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 
 // The resources of a static library are registered by hand, once, before the first read.
 static void registerProgramIconResource() { Q_INIT_RESOURCE(program_icon); }
 
 namespace halvo::host {
 
-QString programIconPicture(int size) {
+namespace {
+void ensureRegistered() {
   static const bool registered = (registerProgramIconResource(), true);
   (void)registered;
+}
+}  // namespace
+
+QString programIconPicture(int size) {
+  ensureRegistered();
   return QStringLiteral(":/halvo/program_icon/halvo_desk_%1.png").arg(size);
 }
 
 QIcon programIcon() {
-  // Each picture is read as the PNG it is: a reader left to detect the format asks every image
-  // plug-in whether it reads the file, loading them all on the program's first picture (half of
-  // the icon's cost on the main thread before the first frame); a PNG needs none of them.
+  // The pictures' pixels as they are stored (RGBA bytes, every size after the one before, kept
+  // uncompressed among the resources): the icon is made before the window's first frame, and
+  // decoding the PNGs there (a reader made and the format's plug-in descriptions scanned, then
+  // seven pictures inflated) was most of what the icon cost the main thread.
+  ensureRegistered();
+  const QByteArray pixels = QResource(QStringLiteral(":/halvo/program_icon/halvo_desk_pixels.rgba")).uncompressedData();
   QIcon icon;
+  qsizetype at = 0;
   for (int size : kProgramIconSizes) {
-    QImageReader reader(programIconPicture(size), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
-    if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
+    const qsizetype bytes = qsizetype(size) * size * 4;
+    if (pixels.size() < at + bytes) break;
+    const QImage picture(reinterpret_cast<const uchar*>(pixels.constData() + at), size, size, size * 4,
+                         QImage::Format_RGBA8888);
+    icon.addPixmap(QPixmap::fromImage(picture));
+    at += bytes;
   }
   return icon;
 }

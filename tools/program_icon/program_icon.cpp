@@ -9,9 +9,10 @@
 //
 //   halvo_program_icon <folder>
 //
-// writes <folder>/halvo_desk_<n>.png for every size and <folder>/halvo_desk.ico holding the
+// writes <folder>/halvo_desk_<n>.png for every size, <folder>/halvo_desk.ico holding the
 // same pictures (32-bit with alpha; the two largest as PNG, the others as bitmaps, which every
-// Windows shell reads). The output is committed (host/icon/); run this again only when the
+// Windows shell reads) and <folder>/halvo_desk_pixels.rgba, the Linux host's sizes (16 to 128,
+// without 40) as plain RGBA bytes one after another, which the host reads without decoding. The output is committed (host/icon/); run this again only when the
 // drawing changes. The character is written with Noto Sans CJK SC Bold, which must be installed
 // (scripts/deps.sh installs fonts-noto-cjk): without it the tool refuses, so that no other font
 // slips into the committed pictures.
@@ -208,6 +209,15 @@ int main(int argc, char** argv) {
     images[i] = draw(kSizes[i], font);
     ok = ok && images[i].save(out.filePath(QStringLiteral("halvo_desk_%1.png").arg(kSizes[i])), "PNG");
   }
+  QByteArray pixels;
+  for (size_t i = 0; i < kSizes.size(); ++i) {
+    if (kSizes[i] == 40 || kSizes[i] > 128) continue;
+    const QImage rgba = images[i].convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < rgba.height(); ++y)
+      pixels.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+  }
+  QFile raw(out.filePath(QStringLiteral("halvo_desk_pixels.rgba")));
+  ok = ok && raw.open(QIODevice::WriteOnly) && raw.write(pixels) == pixels.size() && raw.flush();
   QFile ico(out.filePath(QStringLiteral("halvo_desk.ico")));
   ok = ok && ico.open(QIODevice::WriteOnly) && ico.write(iconFile(images)) >= 0 && ico.flush();
   if (!ok) std::fprintf(stderr, "halvo_program_icon: could not write into %s\n", argv[1]);

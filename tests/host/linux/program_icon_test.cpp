@@ -5,15 +5,30 @@
 // under Wine (host_win32_icon_resource_test).
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <atomic>
 #include <map>
 #include <vector>
 
 #include "host/linux/linux_host_window.h"
 #include "host/linux/program_icon.h"
+
+// Every PNG the toolkit decodes starts with libpng's read structure: the test binary defines
+// that function and exports it (CMakeLists.txt), so the toolkit's PNG reader calls it here.
+static std::atomic<int> g_pngReads{0};
+
+extern "C" void* png_create_read_struct(const char* version, void* error, void* onError, void* onWarning) {
+  using Create = void* (*)(const char*, void*, void*, void*);
+  static const auto libpng = reinterpret_cast<Create>(dlvsym(RTLD_NEXT, "png_create_read_struct", "PNG16_0"));
+  if (!libpng) return nullptr;
+  ++g_pngReads;
+  return libpng(version, error, onError, onWarning);
+}
 
 namespace halvo::host::test {
 namespace {
@@ -66,6 +81,21 @@ TEST(ProgramIcon, TheHostsWindowCarriesTheCommittedPictures) {
     EXPECT_EQ(shown.size(), QSize(size, size));
     EXPECT_TRUE(samePixels(shown, committed(size)));
   }
+}
+
+// The icon is made on the main thread before the window's first frame: it decodes no picture
+// (it decoded its seven PNGs), and a window made after it takes the same pixels.
+TEST(ProgramIcon, IsMadeWithoutDecodingAPicture) {
+  ASSERT_FALSE(committed(16).isNull());
+  ASSERT_GT(g_pngReads.load(), 0) << "the toolkit's PNG reads are not counted here";
+  const int before = g_pngReads.load();
+  const QIcon icon = programIcon();
+  LinuxHostWindow window;
+  for (int size : kProgramIconSizes) {
+    EXPECT_FALSE(icon.pixmap(QSize(size, size), 1.0).isNull());
+    EXPECT_FALSE(window.windowIcon().pixmap(QSize(size, size), 1.0).isNull());
+  }
+  EXPECT_EQ(g_pngReads.load() - before, 0);
 }
 
 }  // namespace
