@@ -32,8 +32,6 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   for (int i = 1; i < argc; ++i) project.entryArguments.emplace_back(argv[i]);
 
   QApplication app(argc, argv);
-  // Every window of the program (the tray's menu, the notices, the pickers) has its icon.
-  QApplication::setWindowIcon(programIcon());
   instance->listen();
 
   LinuxHostWindow window;
@@ -49,7 +47,9 @@ int runHostProgram(int argc, char** argv, const EngineHooks& hooks) {
   // to drop it): the view's widget is the child the embedding added.
   engine::View& view = *controller->view();
   const QList<QWidget*> before = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  view.embedInto(static_cast<engine::NativeWindow>(window.winId()));
+  // The window's X window is made here, with the program's icon, which every later window of the
+  // program takes from the application (makeProgramWindow: so the icon is sent once).
+  view.embedInto(static_cast<engine::NativeWindow>(makeProgramWindow(window)));
   QWidget* content = nullptr;
   for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!before.contains(child)) content = child;

@@ -48,4 +48,10 @@ QIcon programWindowIcon() {
   return shared.isNull() ? programIcon() : shared;
 }
 
+WId makeProgramWindow(QWidget& window) {
+  const WId id = window.winId();
+  QApplication::setWindowIcon(window.windowIcon());
+  return id;
+}
+
 }  // namespace halvo::host

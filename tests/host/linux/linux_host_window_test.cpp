@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,14 +27,33 @@
 #include "tests/host/linux/fake_qt_engine.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <utility>
+
+// Every property the toolkit sets on an X window goes through libxcb's xcb_change_property: the
+// test binary defines it and exports it (CMakeLists.txt), so the toolkit's X plug-in calls it
+// here. Counts the sets of one property.
+static std::atomic<xcb_atom_t> g_countedProperty{XCB_ATOM_NONE};
+static std::atomic<int> g_propertySets{0};
+
+extern "C" xcb_void_cookie_t xcb_change_property(xcb_connection_t* c, uint8_t mode, xcb_window_t window,
+                                                 xcb_atom_t property, xcb_atom_t type, uint8_t format,
+                                                 uint32_t length, const void* data) {
+  using Change = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_atom_t, xcb_atom_t, uint8_t,
+                                       uint32_t, const void*);
+  static const auto libxcb = reinterpret_cast<Change>(dlsym(RTLD_NEXT, "xcb_change_property"));
+  if (property != XCB_ATOM_NONE && property == g_countedProperty.load()) ++g_propertySets;
+  return libxcb(c, mode, window, property, type, format, length, data);
+}
 
 namespace halvo::host::test {
 namespace {
@@ -1022,6 +1042,24 @@ TEST_F(LinuxHostWindowTest, QuitDestroysTheWindow) {
   call("quit");
   EXPECT_EQ(destroyed, 1);
   EXPECT_TRUE(call("getBounds").isNull());
+}
+
+// The program's window is made before its first frame with the program's icon, every size's
+// pixels sent to the X server (_NET_WM_ICON): once (twice before, the application's icon being
+// set first), and the application's windows made later take the same icon.
+TEST(ProgramWindowIcon, ReachesTheXServerOnce) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  g_countedProperty = static_cast<xcb_atom_t>(XInternAtom(display, "_NET_WM_ICON", False));
+  XCloseDisplay(display);
+  QApplication::setWindowIcon(QIcon());  // as at the program's start
+  LinuxHostWindow window;
+  const int before = g_propertySets.load();
+  EXPECT_NE(makeProgramWindow(window), WId(0));
+  EXPECT_EQ(g_propertySets.load() - before, 1);
+  EXPECT_EQ(QApplication::windowIcon().cacheKey(), window.windowIcon().cacheKey());
+  EXPECT_FALSE(QApplication::windowIcon().availableSizes().isEmpty());
+  g_countedProperty = XCB_ATOM_NONE;
 }
 
 // The entry starts this program and shows its icon: the Icon key names a picture the entry
