@@ -80,9 +80,12 @@ private:
 
 LiquidHover::LiquidHover(QWidget* child, LiquidHoverOptions options, QWidget* parent)
     : QWidget(parent), child_(child), options_(std::move(options)) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  if (child_) layout->addWidget(child_);
+  // Without a child the view paints itself (a subclass): no layout to hold it.
+  if (child_) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child_);
+  }
   setProperty("glowRadius", options_.radius);
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);

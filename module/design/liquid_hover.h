@@ -47,6 +47,8 @@ public:
   static constexpr int kForwardMs = 240;
   static constexpr int kReverseMs = 140;
 
+  // With no child, a subclass paints the view itself: one widget where a wrapper and its child
+  // were two.
   explicit LiquidHover(QWidget* child, LiquidHoverOptions options = {}, QWidget* parent = nullptr);
 
   // Shadows of the wrapped box, cast by this wrapper so they move with the hover and are

@@ -106,9 +106,51 @@ private:
   std::function<void()> onClick_;
 };
 
+}  // namespace
+
+// A widget that draws small marks of its own (section labels, rules) in spaces its layouts keep
+// for them: a label or a rule is a space of a layout, not a widget to build, style and lay out.
+class DrawnMarks : public QWidget {
+public:
+  using Paint = std::function<void(QPainter&, const QRectF&)>;
+  using QWidget::QWidget;
+
+  // A space `height` high, as wide as its layout gives it, where `paint` draws.
+  QSpacerItem* mark(int height, Paint paint) {
+    auto* space = new QSpacerItem(0, height, QSizePolicy::Preferred, QSizePolicy::Fixed);
+    marks_.append({space, std::move(paint)});
+    return space;
+  }
+
+protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (marks_.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const Mark& m : marks_) {
+      const QRect r = m.space->geometry();
+      if (r.isEmpty() || !e->rect().intersects(r)) continue;
+      p.save();
+      p.setClipRect(r);
+      p.translate(r.topLeft());
+      m.paint(p, QRectF(0, 0, r.width(), r.height()));
+      p.restore();
+    }
+  }
+
+private:
+  struct Mark {
+    QSpacerItem* space;  // owned by a layout of this widget
+    Paint paint;
+  };
+  QList<Mark> marks_;
+};
+
+namespace {
+
 // The column's content. It paints the shadows of the surfaces in it (the letters shortcut's card
-// and the user's picture) beneath them, cut where their parents would cut them.
-class ColumnContent : public QWidget {};
+// and the user's picture) beneath them, cut where their parents would cut them, and its rule.
+class ColumnContent : public DrawnMarks {};
 
 // The module's glaze glyph on its glazed plate (GlazeGlyph), active when its row is selected.
 void paintGlyph(QPainter& p, const QString& id, const QRectF& box, bool active, bool dark) {
@@ -120,11 +162,13 @@ void paintGlyph(QPainter& p, const QString& id, const QRectF& box, bool active, 
 }
 
 // One row of the navigation: glyph (or plus), title, lock, and a remove button when removable.
-class NavRowView : public QWidget {
+// It is its own hover (glow, press) and paints itself: one widget a row.
+class NavRowView : public design::LiquidHover {
 public:
   NavRowView(const NavEntry& entry, const Palette& palette, bool expanded, bool selected, bool isAddRow,
-             bool locked, std::function<void()> onRemove, QWidget* parent = nullptr)
-      : QWidget(parent),
+             bool locked, std::function<void()> onRemove, design::LiquidHoverOptions hover,
+             QWidget* parent = nullptr)
+      : design::LiquidHover(nullptr, std::move(hover), parent),
         entry_(entry),
         palette_(palette),
         expanded_(expanded),
@@ -159,7 +203,8 @@ public:
   }
 
 protected:
-  void resizeEvent(QResizeEvent*) override {
+  void resizeEvent(QResizeEvent* e) override {
+    design::LiquidHover::resizeEvent(e);
     if (!remove_) return;
     if (expanded_) {
       remove_->setGeometry(width() - 6 - 22, (height() - 22) / 2, 22, 22);
@@ -222,27 +267,19 @@ private:
   ClickBox* remove_ = nullptr;
 };
 
-// The small caps label of a section ("快捷", "导航").
-QWidget* sectionLabel(const QString& text, const Palette& pal) {
-  auto* label = new ClickBox(
-      [text, pal](QPainter& p, const QRectF& r) {
-        drawText(p, r.adjusted(4, 0, 0, 0), text, design::ts(pal.mutedText(), 10, 600, false, 2));
-      },
-      nullptr);
-  label->setFixedHeight(24);
-  return label;
+// The small caps label of a section ("快捷", "导航"), drawn by the list.
+QSpacerItem* sectionLabel(DrawnMarks* list, const QString& text, const Palette& pal) {
+  return list->mark(24, [text, pal](QPainter& p, const QRectF& r) {
+    drawText(p, r.adjusted(4, 0, 0, 0), text, design::ts(pal.mutedText(), 10, 600, false, 2));
+  });
 }
 
-// The thin rule that stands for a section label in the collapsed column.
-QWidget* thinDivider(const Palette& pal, int height) {
-  auto* divider = new ClickBox(
-      [pal](QPainter& p, const QRectF& r) {
-        p.setPen(QPen(pal.border, 1));
-        p.drawLine(QPointF(r.left() + 8, r.center().y()), QPointF(r.right() - 8, r.center().y()));
-      },
-      nullptr);
-  divider->setFixedHeight(height);
-  return divider;
+// The thin rule that stands for a section label in the collapsed column, drawn by the list.
+QSpacerItem* thinDivider(DrawnMarks* list, const Palette& pal, int height) {
+  return list->mark(height, [pal](QPainter& p, const QRectF& r) {
+    p.setPen(QPen(pal.border, 1));
+    p.drawLine(QPointF(r.left() + 8, r.center().y()), QPointF(r.right() - 8, r.center().y()));
+  });
 }
 
 QWidget* gap(int h) {
@@ -405,6 +442,7 @@ void SideNav::rebuild() {
   pinnedRows_.clear();
   rowViews_.clear();
   addRow_ = nullptr;
+  pinnedList_ = nullptr;
 
   const bool ex = model_.expanded;
   const Palette& pal = model_.palette;
@@ -500,17 +538,13 @@ void SideNav::rebuild() {
 
   // The scrolling list: shortcuts, then the nav groups.
   {
-    auto* list = new QWidget;
+    auto* list = new DrawnMarks;
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(ex ? 10 : 8, 4, ex ? 10 : 8, 4);
     ll->setSpacing(0);
-    if (model_.fixedEntry || !model_.pinned.isEmpty()) ll->addLayout(buildShortcuts());
+    if (model_.fixedEntry || !model_.pinned.isEmpty()) ll->addLayout(buildShortcuts(list));
     for (const NavGroup& group : model_.groups) {
-      if (ex) {
-        ll->addWidget(sectionLabel(group.label, pal));
-      } else {
-        ll->addWidget(thinDivider(pal, 12));
-      }
+      ll->addSpacerItem(ex ? sectionLabel(list, group.label, pal) : thinDivider(list, pal, 12));
       for (const NavEntry& e : group.entries) {
         QWidget* row = buildRow(e, false, false, false);
         row->setObjectName(QStringLiteral("nav_") + e.spec.id);
@@ -531,18 +565,20 @@ void SideNav::rebuild() {
   }
 
   column->addLayout(buildAwareness());
+  auto* inner = new ColumnContent;
   {
     const QColor border = pal.border;
-    auto* divider = new ClickBox(
-        [border](QPainter& p, const QRectF& r) { p.fillRect(QRectF(0, 0, r.width(), 1), border); }, nullptr);
-    divider->setFixedHeight(1);
-    column->addLayout(inset(divider, ex ? 12 : 8, true, 8));
+    auto* rule = new QHBoxLayout;
+    rule->setContentsMargins(ex ? 12 : 8, 8, ex ? 12 : 8, 0);
+    rule->setSpacing(0);
+    rule->addSpacerItem(
+        inner->mark(1, [border](QPainter& p, const QRectF& r) { p.fillRect(QRectF(0, 0, r.width(), 1), border); }));
+    column->addLayout(rule);
   }
   column->addSpacing(6);
   column->addLayout(buildAccount());
   column->addLayout(buildVersion());
 
-  auto* inner = new ColumnContent;
   inner->setLayout(column);
   column_ = inner;
   if (hero_) design::surfaceOf(static_cast<TipcaseHero*>(hero_)->surface())->restShadowsOn(inner);
@@ -569,9 +605,6 @@ QWidget* SideNav::buildRow(const NavEntry& entry, bool isAddRow, bool locked, bo
     const QString id = entry.spec.id;
     onRemove = [remove, id] { remove(id); };
   }
-  auto* view = new NavRowView(entry, model_.palette, ex, entry.index == model_.selected, isAddRow,
-                              locked && ex, onRemove);
-  rowViews_.append(view);
   design::LiquidHoverOptions o;
   o.radius = 8;
   o.lift = 0;
@@ -592,14 +625,16 @@ QWidget* SideNav::buildRow(const NavEntry& entry, bool isAddRow, bool locked, bo
   } else {
     o.onTap = [] {};  // rows being edited open nothing: they are only removed or dragged
   }
-  auto* row = new design::LiquidHover(view, o);
+  auto* row = new NavRowView(entry, model_.palette, ex, entry.index == model_.selected, isAddRow, locked && ex,
+                             onRemove, std::move(o));
+  rowViews_.append(row);
   row->setToolTip(plainToolTip(ex ? entry.spec.subtitle.value_or(entry.spec.title) : entry.spec.title));
   // An expanded row's subtitle waits longer than a collapsed icon's bare title.
   row->setProperty("tooltipWaitMs", ex ? SideNav::kRowTipWaitMs : SideNav::kIconTipWaitMs);
   return row;
 }
 
-QLayout* SideNav::buildShortcuts() {
+QLayout* SideNav::buildShortcuts(DrawnMarks* list) {
   const bool ex = model_.expanded;
   const Palette& pal = model_.palette;
   auto* l = new QVBoxLayout;
@@ -630,13 +665,13 @@ QLayout* SideNav::buildShortcuts() {
   if (ex) {
     auto* hl = new QHBoxLayout;
     hl->setContentsMargins(0, 0, 2, 0);
-    QWidget* label = sectionLabel(u("快捷"), pal);
     editToggle_->setFixedSize(52, 24);
-    hl->addWidget(label, 1);
+    hl->addSpacerItem(sectionLabel(list, u("快捷"), pal));
+    hl->setStretch(0, 1);
     hl->addWidget(editToggle_);
     l->addLayout(hl);
   } else {
-    l->addWidget(thinDivider(pal, 6));
+    l->addSpacerItem(thinDivider(list, pal, 6));
     l->addSpacing(4);
     editToggle_->setFixedSize(30, 22);
     l->addWidget(editToggle_, 0, Qt::AlignHCenter);
@@ -648,10 +683,14 @@ QLayout* SideNav::buildShortcuts() {
     l->addWidget(fixed, 0, ex ? Qt::Alignment() : Qt::AlignHCenter);
   }
 
-  pinnedList_ = new QWidget;
-  auto* pl = new QVBoxLayout(pinnedList_);
-  pl->setContentsMargins(0, 0, 0, 0);
-  pl->setSpacing(0);
+  // The pinned rows lie in a list of their own, in which a long press drags them (none without).
+  pinnedList_ = nullptr;
+  if (!model_.pinned.isEmpty()) pinnedList_ = new QWidget;
+  auto* pl = pinnedList_ ? new QVBoxLayout(pinnedList_) : nullptr;
+  if (pl) {
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(0);
+  }
   for (const NavEntry& e : model_.pinned) {
     QWidget* row = buildRow(e, false, false, editing);
     row->setObjectName(QStringLiteral("quick_") + e.spec.id);
@@ -659,7 +698,7 @@ QLayout* SideNav::buildShortcuts() {
     pinnedRows_.append(row);
     pl->addWidget(row, 0, ex ? Qt::Alignment() : Qt::AlignHCenter);
   }
-  l->addWidget(pinnedList_);
+  if (pinnedList_) l->addWidget(pinnedList_);
 
   if (editing && !model_.addable.isEmpty()) {
     l->addSpacing(2);

@@ -32,6 +32,8 @@ class PeriodicTimer;
 
 namespace halvo::desktop {
 
+class DrawnMarks;
+
 struct SideNavModel {
   Palette palette;
   QList<NavGroup> groups;
@@ -118,7 +120,7 @@ private:
   void onUserChanged();
   void setAvatarPicture();
   QWidget* buildRow(const NavEntry& entry, bool isAddRow, bool locked, bool removable);
-  QLayout* buildShortcuts();
+  QLayout* buildShortcuts(DrawnMarks* list);
   QLayout* buildAwareness();
   QLayout* buildAccount();
   QLayout* buildVersion();

@@ -397,7 +397,8 @@ TEST_F(StartupTest, TheStartupBaselineListsTheSignedInHomesTexts) {
 // and what nothing draws at rest (a hover's glow, a button made again at once), is no widget of
 // its own (180 widgets in the window at the home's first paint before, 133 then; the shadows'
 // layers, one in each widget that paints the shadows of the surfaces it holds, took the place of
-// the cards' and the column's graphics effects: 138).
+// the cards' and the column's graphics effects: 138; the side column's rows each one widget, its
+// section labels and rule drawn in spaces of its layouts and no empty list for pinned rows: 131).
 TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
   int widgets = -1;
@@ -412,7 +413,7 @@ TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   });
   ASSERT_TRUE(start());
   ASSERT_TRUE(spinUntil([&] { return widgets >= 0; }));
-  EXPECT_LE(widgets, 138);
+  EXPECT_LE(widgets, 131);
 }
 
 // A signed-in start lays out, up to the home's first frame, only the texts that wrap there: a

@@ -255,7 +255,11 @@ TEST_F(SideNavTest, TheColumnIsDrawnStraightOnItsFirstPaintWithItsShadows) {
 
 // The column is put together from its rows and few widgets besides: its gaps and insets are
 // spaces of its layouts, and a row's hover glow is made when the pointer first comes (56 to 62
-// widgets before, wide and narrow, with and without editing; 34 to 38 now).
+// widgets before, wide and narrow, with and without editing; 34 to 38 then). A row is one widget
+// that paints itself and is its own hover (a hover wrapper around a painted view before), the
+// section labels and rules are drawn by the list and the column in spaces of their layouts, and
+// the pinned rows' own list is made only when there are pinned rows (28 to 31 now: 36 to 40
+// before).
 TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
   waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("42")));
   run(settings.setHomeWidgets({"ledger", "all", "nope", "diary"}));
@@ -270,7 +274,16 @@ TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
         settle();
       }
       ASSERT_EQ(nav()->model().editing, editing);
-      EXPECT_LE(nav()->findChildren<QWidget*>().size(), 40);
+      EXPECT_LE(nav()->findChildren<QWidget*>().size(), 31);
+      // Each row holds no widget but its remove button while editing.
+      QStringList rows{"fixed_feedback", "quick_ledger", "quick_diary", "nav_all", "nav_me"};
+      if (editing) rows << "addRow";
+      for (const QString& name : rows) {
+        const QWidget* row = name == "addRow" ? nav()->addRowWidget() : this->row(name);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        for (const QWidget* inside : row->findChildren<QWidget*>())
+          EXPECT_EQ(inside->objectName(), QStringLiteral("remove")) << name.toStdString();
+      }
     }
   }
 }
