@@ -653,6 +653,31 @@ TEST_F(FloatingBallTest, AnAuraTurnDrawsTheFaceOncePerBreathStep) {
   EXPECT_LE(ball->badgeRenders() - badges, 1);
 }
 
+TEST_F(FloatingBallTest, ABallMadeSmallerHoldsOnlyThePicturesOfItsNewSize) {
+  // The shell lays the ball out in the window the full view left (1280 x 840), and the host
+  // makes the window the ball's size a moment later: what the first size drew is not kept.
+  FloatingBallConfig c;
+  c.auraOn = true;
+  c.pending = true;
+  // At each size the aura turns a while (frames and faces of several steps kept).
+  auto paintAt = [this](QSize size) {
+    ball->resize(size);
+    ball->repaint();
+    clock.advance(500ms);
+    ball->repaint();
+  };
+  make(c);
+  const QSize small = ball->size();
+  paintAt(small);
+  const qsizetype alone = ball->pictureBytes();
+  delete ball;
+  make(c);
+  paintAt(QSize(1280, 840));
+  ASSERT_GT(ball->pictureBytes(), 1280 * 840 * 4);
+  paintAt(small);
+  EXPECT_LE(ball->pictureBytes(), 2 * alone) << "held: " << ball->pictureBytes() << ", drawn small alone: " << alone;
+}
+
 TEST(BallArt, ArtSizesAuraAndPulseNumbers) {
   struct Row {
     int style;

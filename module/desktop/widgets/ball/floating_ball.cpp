@@ -7,6 +7,7 @@
 #include <QStyleHints>
 #include <QWindow>
 
+#include <set>
 #include <utility>
 
 #include "core/platform/clock.h"
@@ -572,6 +573,34 @@ QRegion FloatingBall::drawnRegion(const QImage& frame) {
     }
   }
   return region;
+}
+
+void FloatingBall::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The face pictures and the frames are the window's size: at a new size none of them is
+  // drawn again. The ball is first laid out in the window the full view left, which the host
+  // makes the ball's size a moment later: kept, that first size's pictures (megabytes against
+  // the ball's kilobytes) stayed for as long as the ball did.
+  faces_.clear();
+  auraFrames_.clear();
+  lastAuraStep_ = -1;
+  frame_ = QImage();
+  frameCurrent_ = false;
+  if (property("halvoFrame").isValid()) setProperty("halvoFrame", QVariant());
+}
+
+qsizetype FloatingBall::pictureBytes() const {
+  // A frame is often also an aura frame kept and the picture handed to the window (the same
+  // pixels): each picture counts once.
+  std::set<qint64> seen;
+  qsizetype sum = faces_.bytes() + badges_.bytes();
+  auto add = [&](const QImage& image) {
+    if (!image.isNull() && seen.insert(image.cacheKey()).second) sum += image.sizeInBytes();
+  };
+  add(frame_);
+  for (const KeptFrame& kept : auraFrames_) add(kept.image);
+  add(property("halvoFrame").value<QImage>());
+  return sum;
 }
 
 void FloatingBall::showEvent(QShowEvent* event) {

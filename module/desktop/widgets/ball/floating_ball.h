@@ -178,9 +178,12 @@ public:
   // Pictures drawn so far: faces and badges.
   int faceRenders() const { return faces_.drawn(); }
   int badgeRenders() const { return badges_.drawn(); }
+  // The bytes of every picture the ball holds: its frame, the aura's frames, faces and badges.
+  qsizetype pictureBytes() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -43,6 +43,12 @@ public:
 
   void clear() { kept_.clear(); }
   size_t size() const { return kept_.size(); }
+  // The bytes of the pictures kept.
+  qsizetype bytes() const {
+    qsizetype sum = 0;
+    for (const auto& e : kept_) sum += e.second.sizeInBytes();
+    return sum;
+  }
   // How many pictures were drawn so far (kept or since dropped).
   int drawn() const { return drawn_; }
 
