@@ -562,6 +562,8 @@ void DesktopFullShell::layoutLayers() {
   const int h = layers_->height();
   const bool open = DesktopFullShellState::expandedFor(w);
   const int side = DesktopFullShellState::sideWidthFor(open);
+  // The column is sized before it is built: it fits its list to the height it has.
+  sideNav_->setGeometry(kSideInset, kSideInset, side, std::max(0, h - 2 * kSideInset));
   if (sizeKnown() && (!sideNav_->built() || sideNav_->model().expanded != open)) {
     // The first layout at a known size builds the column; crossing the width threshold later
     // changes its form.
@@ -570,7 +572,6 @@ void DesktopFullShell::layoutLayers() {
     sideNav_->setModel(std::move(m));
     pointGuideAtAllRow();
   }
-  sideNav_->setGeometry(kSideInset, kSideInset, side, std::max(0, h - 2 * kSideInset));
   spill_->setArea(QRect(kSideInset + side, 0, std::max(0, w - kSideInset - side), h));
   const QRect area(side + kContentGapLeft, kContentTop,
                    std::max(0, w - side - kContentGapLeft - kContentRight),

@@ -443,6 +443,8 @@ void SideNav::rebuild() {
   rowViews_.clear();
   addRow_ = nullptr;
   pinnedList_ = nullptr;
+  list_ = nullptr;
+  scroll_ = nullptr;
 
   const bool ex = model_.expanded;
   const Palette& pal = model_.palette;
@@ -536,9 +538,12 @@ void SideNav::rebuild() {
   }
   column->addSpacing(6);
 
-  // The scrolling list: shortcuts, then the nav groups.
+  // The list: shortcuts, then the nav groups. It lies straight in the column, taking what the
+  // rest leaves, while its rows fit there; once the column is too short for them it goes into a
+  // scroll area (fitList). A scroll area is six widgets, its bars styled by the root's sheet.
   {
     auto* list = new DrawnMarks;
+    list->setObjectName(QStringLiteral("navList"));
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(ex ? 10 : 8, 4, ex ? 10 : 8, 4);
     ll->setSpacing(0);
@@ -553,15 +558,9 @@ void SideNav::rebuild() {
     }
     ll->addSpacing(8);
     ll->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("navScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
-    // Clear without a style sheet of its own, under which every row was polished again.
-    clearScrollBackground(scroll);
-    column->addWidget(scroll, 1);
+    list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    list_ = list;
+    column->addWidget(list, 1);
   }
 
   column->addLayout(buildAwareness());
@@ -594,7 +593,34 @@ void SideNav::rebuild() {
   options.quickFirstBackdrop = true;
   content_ = new design::GlassPanel(inner, options, this);
   layout()->addWidget(content_);
+  fitList();
   content_->show();
+}
+
+void SideNav::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitList();
+}
+
+void SideNav::fitList() {
+  if (!list_ || scroll_ || !column_) return;
+  // The column with the whole list shown, against the height it has (no margins in between).
+  const int need = column_->layout()->minimumSize().height() + list_->layout()->minimumSize().height();
+  if (need <= height()) return;
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("navScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* column = static_cast<QBoxLayout*>(column_->layout());
+  delete column->replaceWidget(list_, scroll);
+  column->setStretchFactor(scroll, 1);
+  list_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  scroll->setWidget(list_);
+  // Clear without a style sheet of its own, under which every row was polished again.
+  clearScrollBackground(scroll);
+  scroll->show();
+  scroll_ = scroll;
 }
 
 QWidget* SideNav::buildRow(const NavEntry& entry, bool isAddRow, bool locked, bool removable) {

@@ -111,10 +111,13 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   struct Drag;
   void rebuild();
+  // Puts the list into a scroll area once the column is too short for its rows.
+  void fitList();
   // The signed-in user changed: the account card takes the new name, id and picture in place;
   // only signing in or out (the logout button comes or goes) builds the column again.
   void onUserChanged();
@@ -153,6 +156,8 @@ private:
   QWidget* logout_ = nullptr;
   QWidget* version_ = nullptr;
   QWidget* pinnedList_ = nullptr;
+  QWidget* list_ = nullptr;    // the shortcuts and the nav groups
+  QWidget* scroll_ = nullptr;  // the scroll area around the list, once it needs one
   QList<QWidget*> pinnedRows_;
   QList<QWidget*> rowViews_;  // every row view of the column, to move the highlight
   QWidget* addRow_ = nullptr;

@@ -398,7 +398,8 @@ TEST_F(StartupTest, TheStartupBaselineListsTheSignedInHomesTexts) {
 // its own (180 widgets in the window at the home's first paint before, 133 then; the shadows'
 // layers, one in each widget that paints the shadows of the surfaces it holds, took the place of
 // the cards' and the column's graphics effects: 138; the side column's rows each one widget, its
-// section labels and rule drawn in spaces of its layouts and no empty list for pinned rows: 131).
+// section labels and rule drawn in spaces of its layouts and no empty list for pinned rows: 131;
+// no scroll area around the column's list while its rows fit: 125).
 TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
   int widgets = -1;
@@ -413,7 +414,7 @@ TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   });
   ASSERT_TRUE(start());
   ASSERT_TRUE(spinUntil([&] { return widgets >= 0; }));
-  EXPECT_LE(widgets, 131);
+  EXPECT_LE(widgets, 125);
 }
 
 // A signed-in start lays out, up to the home's first frame, only the texts that wrap there: a

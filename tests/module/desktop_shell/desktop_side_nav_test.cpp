@@ -1,6 +1,8 @@
 #include "shell_fixture.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/constants/app_version.h"
 
@@ -257,9 +259,9 @@ TEST_F(SideNavTest, TheColumnIsDrawnStraightOnItsFirstPaintWithItsShadows) {
 // spaces of its layouts, and a row's hover glow is made when the pointer first comes (56 to 62
 // widgets before, wide and narrow, with and without editing; 34 to 38 then). A row is one widget
 // that paints itself and is its own hover (a hover wrapper around a painted view before), the
-// section labels and rules are drawn by the list and the column in spaces of their layouts, and
-// the pinned rows' own list is made only when there are pinned rows (28 to 31 now: 36 to 40
-// before).
+// section labels and rules are drawn by the list and the column in spaces of their layouts, the
+// pinned rows' own list is made only when there are pinned rows (28 to 31: 36 to 40 before), and
+// the list has no scroll area while its rows fit (22 to 25 now).
 TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
   waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("42")));
   run(settings.setHomeWidgets({"ledger", "all", "nope", "diary"}));
@@ -274,7 +276,7 @@ TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
         settle();
       }
       ASSERT_EQ(nav()->model().editing, editing);
-      EXPECT_LE(nav()->findChildren<QWidget*>().size(), 31);
+      EXPECT_LE(nav()->findChildren<QWidget*>().size(), 25);
       // Each row holds no widget but its remove button while editing.
       QStringList rows{"fixed_feedback", "quick_ledger", "quick_diary", "nav_all", "nav_me"};
       if (editing) rows << "addRow";
@@ -285,6 +287,49 @@ TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
           EXPECT_EQ(inside->objectName(), QStringLiteral("remove")) << name.toStdString();
       }
     }
+  }
+}
+
+// The list of shortcuts and groups lies straight in the column while its rows fit, and scrolls
+// once the column is too short for them: built short, or made short afterwards.
+TEST_F(SideNavTest, TheListScrollsOnlyWhenTheColumnIsTooShortForIt) {
+  run(settings.setHomeWidgets({"ledger", "diary", "todo", "growth", "timer", "story"}));
+  auto scroll = [&] { return nav()->findChild<QScrollArea*>(); };
+  makeShell(QSize(1280, 800));
+  EXPECT_EQ(scroll(), nullptr);
+  EXPECT_TRUE(nav()->findChildren<QScrollBar*>().isEmpty());
+  // Every row shows whole inside the column.
+  const QRect column = nav()->rect();
+  for (const QString& name : {"quick_story", "nav_me"}) {
+    const QWidget* r = row(name);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(column.contains(QRect(r->mapTo(nav(), QPoint(0, 0)), r->size()))) << name.toStdString();
+  }
+
+  struct Case {
+    const char* what;
+    bool builtShort;
+  } cases[] = {{"made short", false}, {"built short", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.builtShort) {
+      delete shell;
+      settle();
+      makeShell(QSize(1280, 420));
+    } else {
+      root->resize(1280, 420);
+      shell->setGeometry(root->rect());
+      drainEvents();
+    }
+    ASSERT_NE(scroll(), nullptr);
+    EXPECT_GT(scroll()->verticalScrollBar()->maximum(), 0);
+    // The last row scrolls into view and opens its module.
+    scroll()->ensureWidgetVisible(row("nav_me"));
+    drainEvents();
+    click(row("nav_me"));
+    EXPECT_EQ(shell->state().selected(), 16);
+    shell->openModuleById(QStringLiteral("home"));
+    drainEvents();
   }
 }
 
