@@ -612,6 +612,42 @@ TEST_F(StartupTest, ASignedInStartBuildsTheHomePageOnceAtItsFinalSize) {
   EXPECT_EQ(shell->sideNav()->builds(), 1);
 }
 
+// A signed-in start of a user who was shown letters and rings before makes, up to the home's
+// first paint, no widget inside the home that is dropped before it: the ring card built a loading
+// card in its constructor and built itself again at once with the rings kept, and the page held a
+// stand-in for its bar until the bar was made, each of those widgets polished all the same (9
+// dropped before, and the ring card built twice).
+TEST_F(StartupTest, TheHomesFirstFrameDropsNothingItMade) {
+  const QString kept = QString::fromUtf8(
+      R"({"moru_id":"42","bags":[{"id":"r1","title":"第一封"}],"pending_id":"","pending_question":""})");
+  const QString rings = QString::fromUtf8(
+      R"({"moru_id":"42","slices":[{"color":"#ff7a9988","value":0.4,"label":"情绪"}],"overall":40,"round":"第 2 圈"})");
+  seed({{"privacy_policy_agreed", true},
+        {"moru_id", "42"},
+        {"desktop_appearance_chosen", true},
+        {"desktop_home_last@42", kept},
+        {"desktop_growth_last@42", rings}});
+  QList<QPointer<QWidget>> made;  // polished inside the home before its first paint
+  int dropped = 0;
+  int ringBuilds = -1;
+  bool framed = false;
+  EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
+    if (framed || !watched->isWidgetType()) return;
+    desktop::JianxiaHomePage* home = nullptr;
+    for (QObject* o = watched; o && !home; o = o->parent()) home = qobject_cast<desktop::JianxiaHomePage*>(o);
+    if (!home) return;
+    if (event->type() == QEvent::Polish) made << static_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Paint) return;
+    framed = true;
+    dropped = static_cast<int>(std::count_if(made.begin(), made.end(), [](const QPointer<QWidget>& w) { return !w; }));
+    if (desktop::GrowthRingCard* card = home->growthCard()) ringBuilds = card->builds();
+  });
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(spinUntil([&] { return framed; }));
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(ringBuilds, 1);
+}
+
 // A signed-in start draws the letters home with the letters and the rings this user was last
 // shown, from its first frame on, while the service's answer is still on its way; the answer
 // then replaces them.

@@ -251,7 +251,6 @@ GrowthRingCard::GrowthRingCard(const QColor& accent, QWidget* parent) : QWidget(
   api_ = [this] { return tipcase::apiOf(this); };
   moruId_ = [this] { return tipcase::moruIdOf(this); };
   store_ = [this] { return Provider::of<StorageService>(this); };
-  rebuild();
 }
 
 namespace {
@@ -300,6 +299,11 @@ void GrowthRingCard::setSource(std::function<Api*()> api, std::function<QString(
 bool GrowthRingCard::sideBySide() const { return body_ && body_->width() >= kSideBySideFrom; }
 
 bool GrowthRingCard::event(QEvent* event) {
+  // What the card shows is built with its first polish, from what it holds by then (the rings
+  // restored or taken over meanwhile): built in the constructor, it was built again at once by
+  // a page that shows the rings last shown, each widget of the first made and polished for
+  // nothing.
+  if (event->type() == QEvent::Polish && builds_ == 0) build();
   if (event->type() == QEvent::Show && loadsItself_ && !scheduled_) {
     scheduled_ = true;
     // After the first frame.
@@ -347,6 +351,11 @@ Task<> GrowthRingCard::load() {
 }
 
 void GrowthRingCard::rebuild() {
+  if (builds_ > 0) build();
+}
+
+void GrowthRingCard::build() {
+  ++builds_;
   const design::DPalette pal = design::DQ::read(this);
   auto* content = new QWidget;
   auto* col = new QVBoxLayout(content);

@@ -97,13 +97,19 @@ public:
   void takeProgressFrom(const GrowthRingCard& other);
   bool sideBySide() const;
   QWidget* body() const { return body_; }
+  // How many times what the card shows was built: first when it is polished, then on each change
+  // (for tests).
+  int builds() const { return builds_; }
 
 protected:
   bool event(QEvent* event) override;
 
 private:
+  // Builds what the card shows again, once it has been built.
   void rebuild();
+  void build();
 
+  int builds_ = 0;
   QColor accent_;
   std::function<Api*()> api_;
   std::function<QString()> moruId_;

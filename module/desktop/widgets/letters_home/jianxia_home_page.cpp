@@ -557,9 +557,8 @@ JianxiaHomePage::JianxiaHomePage(std::function<void(const QString&)> onOpenModul
   root->setContentsMargins(22, 14, 14, 0);
   root->setSpacing(6);
   // The page bar is built once the page is in its window, in that window's colours (built here
-  // it was thrown away at once by the first arrangement).
-  bar_ = new QWidget;
-  root->addWidget(bar_);
+  // it was thrown away at once by the first arrangement), and goes above the body then: no
+  // stand-in holds its place meanwhile (one was made and polished only to be dropped).
   body_ = new QWidget;
   body_->setObjectName(QStringLiteral("homeBody"));
   body_->installEventFilter(this);
@@ -727,7 +726,7 @@ bool JianxiaHomePage::eventFilter(QObject* watched, QEvent* event) {
 
 void JianxiaHomePage::applyLayout(bool force) {
   if (!started_) return;
-  const bool barNew = !ownBar_;
+  const bool barNew = !bar_;
   if (barNew) replaceBar();
   // The body is what is measured: the window body below the page bar.
   QSize size = body_->size();
@@ -791,7 +790,10 @@ void JianxiaHomePage::replaceBar() {
   ++barBuilds_;
   QWidget* old = bar_;
   bar_ = pageBar();
-  ownBar_ = true;
+  if (!old) {
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar_);
+    return;
+  }
   delete layout()->replaceWidget(old, bar_);
   old->hide();
   old->deleteLater();

@@ -159,7 +159,6 @@ private:
   bool wide_ = false;
   int cardBuilds_ = 0;
   int barBuilds_ = 0;
-  bool ownBar_ = false;  // the page's own bar shown, not the empty stand-in it starts with
   void replaceBar();
   int arrangements_ = 0;
   bool laidOut_ = false;
