@@ -3,6 +3,7 @@
 #include "features/tipcase/tipcase_records.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -12,13 +13,33 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <atomic>
 #include <vector>
 
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+
+// How often the program asks the system's name: on Linux the test binary defines
+// QSysInfo::productType and exports it (CMakeLists.txt), so every ask comes here before it
+// reaches the toolkit's.
+namespace {
+std::atomic<int> g_systemNameAsks{0};
+}  // namespace
+
+#ifdef Q_OS_LINUX
+QString QSysInfo::productType() {
+  using ProductType = QString (*)();
+  static const auto toolkit =
+      reinterpret_cast<ProductType>(dlvsym(RTLD_NEXT, "_ZN8QSysInfo11productTypeEv", "Qt_6"));
+  if (!toolkit) qFatal("api_client_test: QSysInfo::productType of Qt 6 not found");
+  ++g_systemNameAsks;
+  return toolkit();
+}
 #endif
 
 using halvo::ApiClient;
@@ -28,6 +49,7 @@ using namespace halvo::test;
 namespace {
 
 class ApiClientTest : public ApiFixture {};
+
 
 TEST_F(ApiClientTest, EnvelopeAndStatusRules) {
   struct Case {
@@ -289,7 +311,11 @@ TEST_F(ApiClientTest, A401EndsOnlyTheSessionItsRequestWentOutUnder) {
   }
 }
 
+// The source header names the system, which is read once in the process (the toolkit reads a
+// file each time it is asked: before, every request read /etc/os-release, four times before the
+// signed-in home's first frame).
 TEST_F(ApiClientTest, HeadersCarryTheSourceAndTheTokenOnlyWhenStored) {
+  const int asksBefore = g_systemNameAsks.load();
   reply(200, R"({"code":0})");
   outcomeOf(client.post(QStringLiteral("/x"), QJsonObject{{"moru_id", "1001"}}));
   halvo::waitFor(credentials.setToken(QStringLiteral("tok-123")));
@@ -302,6 +328,7 @@ TEST_F(ApiClientTest, HeadersCarryTheSourceAndTheTokenOnlyWhenStored) {
   }
   EXPECT_EQ(reqs[0].header("Authorization"), "");
   EXPECT_EQ(reqs[1].header("Authorization"), "Bearer tok-123");
+  EXPECT_LE(g_systemNameAsks.load() - asksBefore, 1);
 }
 
 TEST_F(ApiClientTest, GetSendsParametersAsQueryAndPostAsJsonBody) {
