@@ -24,19 +24,22 @@ QString programIconPicture(int size) {
 }
 
 QIcon programIcon() {
-  // The pictures' pixels as they are stored (RGBA bytes, every size after the one before, kept
-  // uncompressed among the resources): the icon is made before the window's first frame, and
-  // decoding the PNGs there (a reader made and the format's plug-in descriptions scanned, then
-  // seven pictures inflated) was most of what the icon cost the main thread.
+  // The pictures' pixels as they are stored (every size after the one before, kept uncompressed
+  // among the resources, in the format the toolkit keeps an icon's pictures in, so nothing is
+  // converted either): the icon is made before the window's first frame, and decoding the PNGs
+  // there (a reader made and the format's plug-in descriptions scanned, then seven pictures
+  // inflated and premultiplied) was most of what the icon cost the main thread.
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "halvo_desk_pixels.argb holds little-endian words");
   ensureRegistered();
-  const QByteArray pixels = QResource(QStringLiteral(":/halvo/program_icon/halvo_desk_pixels.rgba")).uncompressedData();
+  const QByteArray pixels =
+      QResource(QStringLiteral(":/halvo/program_icon/halvo_desk_pixels.argb")).uncompressedData();
   QIcon icon;
   qsizetype at = 0;
   for (int size : kProgramIconSizes) {
     const qsizetype bytes = qsizetype(size) * size * 4;
     if (pixels.size() < at + bytes) break;
     const QImage picture(reinterpret_cast<const uchar*>(pixels.constData() + at), size, size, size * 4,
-                         QImage::Format_RGBA8888);
+                         QImage::Format_ARGB32_Premultiplied);
     icon.addPixmap(QPixmap::fromImage(picture));
     at += bytes;
   }

@@ -11,9 +11,10 @@
 //
 // writes <folder>/halvo_desk_<n>.png for every size, <folder>/halvo_desk.ico holding the
 // same pictures (32-bit with alpha; the two largest as PNG, the others as bitmaps, which every
-// Windows shell reads) and <folder>/halvo_desk_pixels.rgba, the Linux host's sizes (16 to 128,
-// without 40) as plain RGBA bytes one after another, which the host reads without decoding. The output is committed (host/icon/); run this again only when the
-// drawing changes. The character is written with Noto Sans CJK SC Bold, which must be installed
+// Windows shell reads) and <folder>/halvo_desk_pixels.argb, the Linux host's sizes (16 to 128,
+// without 40) one after another as the toolkit's premultiplied ARGB32 pixels (32-bit words,
+// little-endian), which the host makes its icon from as they are. The output is committed
+// (host/icon/); run this again only when the drawing changes. The character is written with Noto Sans CJK SC Bold, which must be installed
 // (scripts/deps.sh installs fonts-noto-cjk): without it the tool refuses, so that no other font
 // slips into the committed pictures.
 #include <QBuffer>
@@ -212,11 +213,12 @@ int main(int argc, char** argv) {
   QByteArray pixels;
   for (size_t i = 0; i < kSizes.size(); ++i) {
     if (kSizes[i] == 40 || kSizes[i] > 128) continue;
-    const QImage rgba = images[i].convertToFormat(QImage::Format_RGBA8888);
-    for (int y = 0; y < rgba.height(); ++y)
-      pixels.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+    // The same conversion the toolkit makes of the PNG's pixels for the icon's pictures.
+    const QImage premultiplied = images[i].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < premultiplied.height(); ++y)
+      pixels.append(reinterpret_cast<const char*>(premultiplied.constScanLine(y)), premultiplied.width() * 4);
   }
-  QFile raw(out.filePath(QStringLiteral("halvo_desk_pixels.rgba")));
+  QFile raw(out.filePath(QStringLiteral("halvo_desk_pixels.argb")));
   ok = ok && raw.open(QIODevice::WriteOnly) && raw.write(pixels) == pixels.size() && raw.flush();
   QFile ico(out.filePath(QStringLiteral("halvo_desk.ico")));
   ok = ok && ico.open(QIODevice::WriteOnly) && ico.write(iconFile(images)) >= 0 && ico.flush();
