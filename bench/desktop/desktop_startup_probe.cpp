@@ -2,12 +2,14 @@
 // module, with the environment the benchmark prepared): it reports the first painted frame of the
 // sign-in gate ("gate-frame"), of the shell ("shell-frame") and of the shell with the home
 // module's page in it ("content-frame"); after the content it asks the app for the ball window
-// as the tray's "ball" choice does, then reports "idle" once the window is the ball. Each line is
+// as the tray's "ball" choice does, then reports "idle" once the window is the ball (and, with
+// HALVO_PROBE_RETURN_MS, goes back to the full window that long after: "back-frame"). Each line is
 // said as soon as the frame that holds the page has been painted and sent to the window system
 // (the event the paint came in has returned), ahead of whatever else waits in the event loop.
 // Each line is followed by the main thread's processor time so far (startup_frame.h). The
 // baseline it is compared with is a program of its own (desktop_startup_plain.cpp).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
   };
   hooks.createViewController = halvo::engine::createViewController;
   hooks.registerPlugins = halvo::host::RegisterPlatformPlugins;
-  std::unique_ptr<FirstPaintOf> gate, shell, content;
+  std::unique_ptr<FirstPaintOf> gate, shell, content, back;
   std::unique_ptr<QTimer> poll;
   Timeline lines;
   if (timeline()) say("main");
@@ -104,17 +106,34 @@ int main(int argc, char** argv) {
     // The shell's first frame may still show an empty content area: the frame that counts for
     // a signed-in start is the first with the home module's page in it.
     shell = std::make_unique<FirstPaintOf>("halvo::DesktopShell", [] { say("shell-frame"); });
-    content = std::make_unique<FirstPaintOf>("halvo::desktop::JianxiaHomePage", [&host, &poll, sayHotkeys] {
+    content = std::make_unique<FirstPaintOf>("halvo::desktop::JianxiaHomePage", [&host, &poll, &back, sayHotkeys] {
       sayHotkeys();
       say("content-frame");
       writeTexts();
       writeShot("home");
       host.SendEventWithArgs("onTray", halvo::channel::Map{{"action", "ball"}});
       poll = std::make_unique<QTimer>();
-      QObject::connect(poll.get(), &QTimer::timeout, [&host, &poll] {
+      QObject::connect(poll.get(), &QTimer::timeout, [&host, &poll, &back] {
         if (host.mode() != halvo::host::WindowMode::Ball) return;
         poll->stop();
         say("idle");
+        // With HALVO_PROBE_RETURN_MS, that long after: back to the full window as the tray's
+        // "open" does, and "back-frame" once the home's page is painted again, with the wall
+        // clock and the main thread's processor time from the choice to that frame.
+        const char* returnMs = std::getenv("HALVO_PROBE_RETURN_MS");
+        if (!returnMs) return;
+        QTimer::singleShot(std::atoi(returnMs), [&host, &back] {
+          const double cpuFrom = threadMs();
+          QElapsedTimer wall;
+          wall.start();
+          back = std::make_unique<FirstPaintOf>("halvo::desktop::JianxiaHomePage", [cpuFrom, wall] {
+            std::printf("back-frame %.3f %.3f\n", static_cast<double>(wall.nsecsElapsed()) / 1e6,
+                        threadMs() - cpuFrom);
+            std::fflush(stdout);
+          });
+          qApp->installEventFilter(back.get());
+          host.SendEventWithArgs("onTray", halvo::channel::Map{{"action", "open"}});
+        });
       });
       poll->start(20);
     });

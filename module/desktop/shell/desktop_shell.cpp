@@ -7,6 +7,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/freed_memory.h"
+#include "core/platform/resident_pages.h"
 #include "core/provider.h"
 #include "design/appearance_service.h"
 #include "design/glass_dialog.h"
@@ -75,9 +76,17 @@ void DesktopShell::rebuild() {
       panel_->hide();
       if (qobject_cast<desktop::DesktopFullShell*>(panel_)) {
         // The full window's pages free far more than a ball needs again: once they are gone
-        // (the queued call runs after the whole tree was deleted), the heap gives it back.
+        // (the queued call runs after the whole tree was deleted), the heap gives it back, and
+        // the pages of the font files their texts brought in leave the program's memory (the
+        // ball draws no text; a panel's texts map what they use again, from the system's file
+        // cache, and so does the full window's return).
         connect(
-            panel_, &QObject::destroyed, this, [] { returnFreedMemory(); }, Qt::QueuedConnection);
+            panel_, &QObject::destroyed, this,
+            [] {
+              returnFreedMemory();
+              returnFontFilePages();
+            },
+            Qt::QueuedConnection);
       }
       panel_->deleteLater();
     }

@@ -6,8 +6,13 @@
 #include <QPointer>
 #include <QTest>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "../desktop/controller_fixture.h"
 #include "core/platform/freed_memory.h"
+#include "core/platform/resident_pages.h"
 #include "core/provider.h"
 #include "design/appearance_service.h"
 #include "design/backdrop_blur.h"
@@ -136,9 +141,30 @@ TEST_F(DesktopShellTest, TheBallFillsItsWindowAndIsDrawnWholeAtEachSize) {
   }
 }
 
+// The process's resident memory of the font files it maps, in KB.
+long fontFilePagesKb() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool counted = false;
+  long kb = 0;
+  while (std::getline(smaps, line)) {
+    std::istringstream words(line);
+    std::string range, perms, offset, device, inode, path;
+    if (line.find('-') < line.find(' ') && words >> range >> perms >> offset >> device >> inode &&
+        perms.size() == 4) {
+      words >> path;
+      counted = isFontFilePath(path.c_str());
+      continue;
+    }
+    if (counted && line.rfind("Rss:", 0) == 0) kb += std::stol(line.substr(4));
+  }
+  return kb;
+}
+
 // The full window's pages free far more than the small modes use again: once the full shell is
-// gone, the heap hands it back to the system (once, after the whole tree went); small modes
-// switching among themselves leave the heap alone.
+// gone, the heap hands it back to the system (once, after the whole tree went), and the pages of
+// the font files its texts brought in leave the resident memory; small modes switching among
+// themselves leave both alone.
 TEST_F(DesktopShellTest, LeavingTheFullWindowHandsItsFreedMemoryBack) {
   adopt("full");
   drainEvents();
@@ -146,21 +172,36 @@ TEST_F(DesktopShellTest, LeavingTheFullWindowHandsItsFreedMemoryBack) {
   ASSERT_TRUE(full);
   for (int module : {3, 5, 0}) full->select(module);
   drainEvents();
+  (void)shell->grab();  // the pages' texts shaped and drawn
+  const long fullKb = fontFilePagesKb();
+  ASSERT_GT(fullKb, 256) << "the texts' fonts are mapped";
   int returnedWhileAlive = -1;
   QObject::connect(full.data(), &QObject::destroyed, [&] { returnedWhileAlive = freedMemoryReturns(); });
-  const int before = freedMemoryReturns();
+  const int before = freedMemoryReturns(), pagesBefore = fontFilePageReturns();
   adopt("ball");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   drainEvents();
+  (void)shell->grab();  // the ball drawn
   EXPECT_FALSE(full);
   EXPECT_EQ(returnedWhileAlive, before) << "not before the full window is gone";
   EXPECT_EQ(freedMemoryReturns(), before + 1);
+  EXPECT_EQ(fontFilePageReturns(), pagesBefore + 1);
+  const long ballKb = fontFilePagesKb();
+  EXPECT_LT(ballKb, fullKb / 4) << "font files' pages resident: " << ballKb << " KB in the ball, " << fullKb
+                                << " KB in the full window";
   adopt("note");
   drainEvents();
   adopt("ball");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   drainEvents();
   EXPECT_EQ(freedMemoryReturns(), before + 1);
+  EXPECT_EQ(fontFilePageReturns(), pagesBefore + 1);
+  // The way back works from the file cache: the full window shows its pages again.
+  adopt("full");
+  drainEvents();
+  full = qobject_cast<desktop::DesktopFullShell*>(shell->panel());
+  ASSERT_TRUE(full);
+  EXPECT_FALSE(shell->grab().isNull());
 }
 
 TEST_F(DesktopShellTest, TheBallShowsItsStyleAuraAndPendingMark) {
