@@ -1052,10 +1052,16 @@ void SideNav::endDrag(const QPoint& globalPos) {
 
 namespace {
 
-class HeroCard : public QWidget {
+// The card itself: its own hover (lift, growth, glow, press) that paints the card, inside the
+// wrapper that cuts its shadow and its growth at the card's resting rect.
+class HeroCard : public design::LiquidHover {
 public:
-  HeroCard(bool expanded, const QColor& theme, const QColor& secondary, QWidget* parent = nullptr)
-      : QWidget(parent), expanded_(expanded), theme_(theme), secondary_(secondary) {
+  HeroCard(bool expanded, const QColor& theme, const QColor& secondary, design::LiquidHoverOptions hover,
+           QWidget* parent = nullptr)
+      : design::LiquidHover(nullptr, std::move(hover), parent),
+        expanded_(expanded),
+        theme_(theme),
+        secondary_(secondary) {
     if (expanded) {
       setMinimumHeight(11 + 30 + 8 + 30 + 11);
     } else {
@@ -1113,7 +1119,6 @@ private:
 TipcaseHero::TipcaseHero(bool expanded, const QColor& theme, const QColor& secondary,
                          std::function<void()> onTap, QWidget* parent)
     : QWidget(parent) {
-  auto* card = new HeroCard(expanded, theme, secondary);
   design::LiquidHoverOptions o;
   o.radius = 16;
   o.lift = expanded ? 2.5 : 2;
@@ -1121,7 +1126,7 @@ TipcaseHero::TipcaseHero(bool expanded, const QColor& theme, const QColor& secon
   o.pressScale = 0.975;
   o.glowColour = theme;
   o.onTap = std::move(onTap);
-  auto* hover = new design::LiquidHover(card, o);
+  auto* hover = new HeroCard(expanded, theme, secondary, std::move(o));
   surface_ = hover;
   QColor shadow = theme;
   shadow.setAlphaF(expanded ? 0.30f : 0.34f);

@@ -260,8 +260,9 @@ TEST_F(SideNavTest, TheColumnIsDrawnStraightOnItsFirstPaintWithItsShadows) {
 // widgets before, wide and narrow, with and without editing; 34 to 38 then). A row is one widget
 // that paints itself and is its own hover (a hover wrapper around a painted view before), the
 // section labels and rules are drawn by the list and the column in spaces of their layouts, the
-// pinned rows' own list is made only when there are pinned rows (28 to 31: 36 to 40 before), and
-// the list has no scroll area while its rows fit (22 to 25 now).
+// pinned rows' own list is made only when there are pinned rows (28 to 31: 36 to 40 before), the
+// list has no scroll area while its rows fit (22 to 25), and the letters shortcut's card is its
+// own hover (21 to 24 now).
 TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
   waitFor(storage.setString(QStringLiteral("moru_id"), QStringLiteral("42")));
   run(settings.setHomeWidgets({"ledger", "all", "nope", "diary"}));
@@ -276,8 +277,9 @@ TEST_F(SideNavTest, TheColumnIsBuiltFromFewWidgets) {
         settle();
       }
       ASSERT_EQ(nav()->model().editing, editing);
-      EXPECT_LE(nav()->findChildren<QWidget*>().size(), 25);
-      // Each row holds no widget but its remove button while editing.
+      EXPECT_LE(nav()->findChildren<QWidget*>().size(), 24);
+      // The card and each row hold no widget but a row's remove button while editing.
+      EXPECT_TRUE(static_cast<desktop::TipcaseHero*>(nav()->heroCard())->surface()->findChildren<QWidget*>().isEmpty());
       QStringList rows{"fixed_feedback", "quick_ledger", "quick_diary", "nav_all", "nav_me"};
       if (editing) rows << "addRow";
       for (const QString& name : rows) {
