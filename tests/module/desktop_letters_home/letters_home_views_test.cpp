@@ -145,6 +145,25 @@ TEST(LetterCard, DimensionComesFromTheKeyOrTheId) {
   }
 }
 
+// Paint events that reach `view` or anything inside it, while it lives.
+class PaintsInside : public QObject {
+public:
+  explicit PaintsInside(QWidget* view) : view_(view) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        (watched == view_ || view_->isAncestorOf(static_cast<QWidget*>(watched))))
+      ++count;
+    return false;
+  }
+  int count = 0;
+
+private:
+  QWidget* view_;
+};
+
+// A letter card comes in from transparent once, when first shown. Until the entrance's first step
+// it is not seen, so its first paint renders nothing of it (its content was rendered into the
+// entrance's picture and drawn at no opacity: a home's first frame did that for every letter).
 TEST(LetterCard, EntranceRunsOnceFromTransparent) {
   auto* card =
       new JianxiaWardrobeCard(WardrobeItem{u("r1"), u("T"), u("M"), QString(), u("emotion"), false}, {}, 2);
@@ -154,10 +173,22 @@ TEST(LetterCard, EntranceRunsOnceFromTransparent) {
   EXPECT_EQ(card->entrance()->state(), QAbstractAnimation::Stopped) << "nothing runs before the first show";
   holder.show();
   EXPECT_EQ(card->entrance()->state(), QAbstractAnimation::Running);
-  EXPECT_LT(card->fade(), 0.2);
+  ASSERT_EQ(card->fade(), 0.0);
+  PaintsInside paints(card);
+  const QImage unseen = holder.grab().toImage();
+  EXPECT_EQ(paints.count, 0);
+  QImage bare(unseen.size(), unseen.format());
+  bare.setDevicePixelRatio(unseen.devicePixelRatio());
+  card->hide();
+  holder.render(&bare);
+  card->show();
+  EXPECT_EQ(unseen, bare) << "the card's first paint shows nothing of it";
   ASSERT_TRUE(spinUntil([&] { return card->entrance()->state() == QAbstractAnimation::Stopped; }));
   EXPECT_DOUBLE_EQ(card->fade(), 1.0);
   EXPECT_EQ(card->graphicsEffect(), nullptr) << "no offscreen pass once in place";
+  paints.count = 0;
+  holder.grab();
+  EXPECT_GT(paints.count, 0) << "in place it paints its content";
   holder.hide();
   holder.show();
   EXPECT_EQ(card->entrance()->state(), QAbstractAnimation::Stopped) << "shown again: no second entrance";

@@ -373,6 +373,10 @@ QRectF EntranceEffect::boundingRectFor(const QRectF& rect) const {
 }
 
 void EntranceEffect::draw(QPainter* painter) {
+  // Before the entrance's first step the card is not seen at all, so nothing of it is rendered:
+  // the first frame of a home with letters rendered every card into a picture drawn at no
+  // opacity, its texts shaped and their glyphs drawn for nothing.
+  if (t_ <= 0) return;
   QPoint offset;
   const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
   painter->save();
