@@ -3,8 +3,10 @@
 // press opens the full window, a drag opens nothing (and, where a window manager carries out the
 // move, the ball stays where it was left). Each
 // gesture is told apart by what the program shows next (its window's size) and what it asks the
-// stand-in for.
+// stand-in for. The ball keeps none of the font files' pages the full window's texts brought in.
+#include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -104,6 +106,50 @@ TEST_F(BallEndToEnd, ClickDoubleClickLongPressAndDragAreToldApart) {
   ASSERT_TRUE(full && full->rect.size() == kFull) << "a long press did not open the full window";
   pause(600);
   keep(shot(full->rect), "e2e_ball_5_long_press_full");
+}
+
+// The resident memory of the font files a process maps, in KiB.
+qint64 fontPagesKiB(qint64 pid) {
+  QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+  if (!smaps.open(QIODevice::ReadOnly)) return -1;
+  static const QRegularExpression font(QStringLiteral("\\.(ttf|ttc|otf|otc)$"), QRegularExpression::CaseInsensitiveOption);
+  bool counted = false;
+  qint64 kib = 0;
+  for (const QByteArray& raw : smaps.readAll().split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty()) continue;
+    if (line.front().isLetterOrNumber() && line.section(QLatin1Char(' '), 0, 0).contains(QLatin1Char('-'))) {
+      counted = font.match(line).hasMatch();
+      continue;
+    }
+    if (counted && line.startsWith(QLatin1String("Rss:"))) kib += line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty).section(QLatin1Char(' '), 0, 0).toLongLong();
+  }
+  return kib;
+}
+
+// The full window's texts bring megabytes of the CJK font files into the program's memory; the
+// ball, which draws no text, keeps them resident no more (they stayed for as long as the program
+// ran), and the way back shows the full window again.
+TEST_F(BallEndToEnd, TheBallHoldsNoneOfTheFontPagesTheFullWindowBroughtIn) {
+  std::optional<Shown> w = startSignedIn();
+  ASSERT_TRUE(w);
+  pause(1500);
+  const qint64 full = fontPagesKiB(desk->processId());
+  ASSERT_GT(full, 1024) << "the full window's texts map their fonts";
+  w = toBall(*w);
+  ASSERT_TRUE(w && w->rect.size() == kBall) << "no ball";
+  pause(2000);
+  const qint64 ball = fontPagesKiB(desk->processId());
+  EXPECT_LT(ball * 4, full) << "font files resident: " << ball << " KiB in the ball, " << full
+                            << " KiB in the full window\n"
+                            << programLogs();
+  // Back by a long press: the full window, its texts drawn from the fonts' pages mapped again.
+  press(w->rect.center());
+  std::optional<Shown> again = waitShown(desk.get(), kFull, 10000);
+  release(w->rect.center());
+  ASSERT_TRUE(again && again->rect.size() == kFull) << "a long press did not open the full window";
+  pause(1500);
+  keep(shot(again->rect), "e2e_ball_font_pages_back_full");
 }
 
 // On a work area narrower than 1200 px the host makes the ball's window 0.95 times 72 px
