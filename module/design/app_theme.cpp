@@ -1,6 +1,7 @@
 #include "design/app_theme.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -134,13 +135,46 @@ QString AppTheme::styleSheet() const {
       .arg(QLatin1String(kThinScrollBarName));
 }
 
+namespace {
+// Keeps what a clear area shows from filling its background when it is put in after the area was
+// cleared (QScrollArea::setWidget turns the fill on after it reparents the widget): each widget
+// put into the viewport has its fill turned off by the events that come before its first paint.
+class ClearScrollContent final : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == parent()) {
+      if (e->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child->isWidgetType()) child->installEventFilter(this);
+      }
+      return false;
+    }
+    if (auto* w = qobject_cast<QWidget*>(watched)) {
+      if (w->autoFillBackground()) w->setAutoFillBackground(false);
+      if (e->type() == QEvent::Show) w->removeEventFilter(this);
+    }
+    return false;
+  }
+};
+}  // namespace
+
 void clearScrollBackground(QScrollArea* area) {
   QPalette clear = area->palette();
   for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
     clear.setBrush(role, Qt::transparent);
   area->setPalette(clear);
-  area->viewport()->setAutoFillBackground(false);
+  QWidget* viewport = area->viewport();
+  viewport->setAutoFillBackground(false);
   if (QWidget* content = area->widget()) content->setAutoFillBackground(false);
+  const QString filterName = QStringLiteral("clearScrollContent");
+  if (!viewport->findChild<QObject*>(filterName, Qt::FindDirectChildrenOnly)) {
+    auto* filter = new ClearScrollContent(viewport);
+    filter->setObjectName(filterName);
+    viewport->installEventFilter(filter);
+  }
 }
 
 namespace {

@@ -71,9 +71,11 @@ struct AppTheme {
 // Makes `area`, its viewport and its content fill nothing, so that what lies under the area shows
 // through: the window, base and button colours of its palette are transparent (what a style
 // sheet's "background: transparent" on the area and its content gives), and neither the viewport
-// nor the content fills its background. Call it once the content is set. It is done without a
-// style sheet of the area's own: under one, every widget put into the area is polished anew with
-// a style of the area's own and gets a style change for each sheet above it.
+// nor the content fills its background, also a content set later. It is done without a style
+// sheet of the area's own: under one, every widget put into the area is polished anew with a style
+// of the area's own and gets a style change for each sheet above it. The palette reaches only the
+// area itself under the theme's style sheet (a style sheet keeps palettes from passing down), so
+// the text fields inside keep their own base colour.
 void clearScrollBackground(QScrollArea* area);
 
 // Hands a theme to a subtree; views read it with ThemeScope::of.

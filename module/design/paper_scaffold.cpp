@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "design/app_theme.h"
 #include "design/aura_background.h"
 #include "design/dq.h"
 #include "design/page_title.h"
@@ -27,9 +28,6 @@ PaperScaffold::PaperScaffold(QWidget* body, PaperScaffoldOptions options, QWidge
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The page colour and aura show through the scroll view.
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll_->viewport()->setAutoFillBackground(false);
     auto* padded = new QWidget();
     padded->setAutoFillBackground(false);
     auto* pl = new QVBoxLayout(padded);
@@ -38,8 +36,8 @@ PaperScaffold::PaperScaffold(QWidget* body, PaperScaffoldOptions options, QWidge
     if (body_) pl->addWidget(body_);
     pl->addStretch(1);
     scroll_->setWidget(padded);
-    // setWidget turns background filling on; the page shows through instead.
-    padded->setAutoFillBackground(false);
+    // The page colour and aura show through the scroll view.
+    clearScrollBackground(scroll_);
     column->addWidget(scroll_, 1);
   } else if (body_) {
     column->addWidget(body_, 1);

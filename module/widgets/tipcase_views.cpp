@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/provider.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/paper_text.h"
 #include "design/readable_ink.h"
@@ -90,10 +91,8 @@ QScrollArea* clearScrollArea(QWidget* content) {
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setStyleSheet(QStringLiteral(
-      "QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
-  area->viewport()->setAutoFillBackground(false);
   if (content) area->setWidget(content);
+  clearScrollBackground(area);
   return area;
 }
 

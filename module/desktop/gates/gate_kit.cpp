@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/loaders.h"
 
@@ -22,7 +23,7 @@ GatePage::GatePage(int maxWidth, QWidget* parent) : QWidget(parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+  clearScrollBackground(scroll);
   // Not a Tab stop of its own: it would show nothing there (the keyboard goes from the page's last
   // link to its first control); Tab into the page still scrolls the control it reaches into view.
   scroll->setFocusPolicy(Qt::NoFocus);

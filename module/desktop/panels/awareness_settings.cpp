@@ -7,10 +7,12 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/app_ui.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/glass_dialog.h"
 #include "design/glass_panel.h"
@@ -163,9 +165,10 @@ AwarenessPanel::AwarenessPanel(PanelServices services, design::GlassDialog* host
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                     "QScrollBar:vertical { width: 6px; background: transparent; }"
+  clearScrollBackground(scroll);
+  // The bar's look is its own: the rest of the area is styled by the theme alone.
+  scroll->verticalScrollBar()->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
                      "QScrollBar::handle:vertical { background: rgba(128,128,128,0.45); border-radius: 3px; }"
                      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
   auto* body = new QWidget;

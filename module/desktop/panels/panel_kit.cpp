@@ -15,6 +15,7 @@
 
 #include "core/platform/clock.h"
 #include "core/provider.h"
+#include "design/app_theme.h"
 #include "design/appearance_service.h"
 #include "design/dq.h"
 #include "design/glass_panel.h"
@@ -746,8 +747,7 @@ QScrollArea* clearScrollArea(QWidget* parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  clearScrollBackground(scroll);
   return scroll;
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/async/delay.h"
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/appearance_service.h"
 #include "design/paper_field.h"
 #include "desktop/desktop_controller.h"
@@ -246,8 +247,7 @@ void QuickCapturePanel::build() {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setFixedHeight(34);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  clearScrollBackground(scroll);
   auto* moodsHost = new QWidget;
   auto* moodChips = new QHBoxLayout(moodsHost);
   moodChips->setContentsMargins(0, 0, 0, 0);

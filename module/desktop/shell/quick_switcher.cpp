@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include "core/utf8.h"
+#include "design/app_theme.h"
 #include "design/glass_panel.h"
 #include "design/motion.h"
 #include "design/palette.h"
@@ -274,9 +275,8 @@ QuickSwitcher::QuickSwitcher(QList<PageSpec> specs, int current, bool dark, cons
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll->setWidget(list_);
+  clearScrollBackground(scroll);
   // Eight rows show at once; the dialog stays under its maximum height.
   scroll->setFixedHeight(std::min(8 * 42 + 8, kMaxHeight - 48 - 40));
   column->addWidget(scroll);

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "design/app_theme.h"
 #include "design/dq.h"
 #include "design/envelope_card.h"
 #include "design/glow_button.h"
@@ -158,10 +159,8 @@ design::PaperScaffold* PrivacyConsentPage::build() {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  area->viewport()->setAutoFillBackground(false);
   area->setWidget(middle);
-  middle->setAutoFillBackground(false);
+  clearScrollBackground(area);
   outer->addWidget(area, 1);
 
   outer->addWidget(new Hairline(body));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/navigator.h"
+#include "design/app_theme.h"
 #include "design/box_shadow.h"
 #include "design/brand_marks.h"
 #include "design/dq.h"
@@ -168,10 +169,8 @@ design::PaperScaffold* WelcomePage::build() {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  area->viewport()->setAutoFillBackground(false);
   area->setWidget(centred);
-  centred->setAutoFillBackground(false);
+  clearScrollBackground(area);
 
   design::PaperScaffoldOptions so;
   so.showBack = false;

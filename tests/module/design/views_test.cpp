@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -396,6 +397,37 @@ TEST_F(CommonViewsTest, DisabledPrimaryButtonIsHalfTransparentAndInert) {
   QApplication::processEvents();
   EXPECT_EQ(surfaceOf(enabled->pressable())->shadows().size(), 2);
   EXPECT_EQ(surfaceOf(enabled->pressable())->opacity(), 1.0);
+}
+
+// A clear scroll area shows what lies behind it wherever its page draws nothing, whether the page
+// was put in before the area was cleared, after, or in place of another (putting a page in turns
+// the page's fill on); under the theme's style sheet a field on the page keeps its own base.
+TEST_F(CommonViewsTest, AClearScrollAreaShowsWhatLiesBehindItWhenEverItsPageComes) {
+  ThemeScope::of(window_.get()).applyTo(window_.get());
+  QPalette behind = window_->palette();
+  behind.setColor(QPalette::Window, QColor(0x2E, 0x7D, 0x32));
+  window_->setPalette(behind);
+  window_->setAutoFillBackground(true);
+  enum class Page { Before, After, Replaced };
+  for (const Page when : {Page::Before, Page::After, Page::Replaced}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* page = new QWidget;
+    page->setMinimumSize(200, 200);
+    auto* field = new QLineEdit(page);
+    field->setGeometry(0, 0, 120, 30);
+    if (when == Page::Replaced) area->setWidget(new QWidget);
+    if (when == Page::Before) area->setWidget(page);
+    clearScrollBackground(area);
+    if (when != Page::Before) area->setWidget(page);
+    show(area);
+    EXPECT_EQ(pixelAt(page, QPoint(150, 150)).name(), QStringLiteral("#2e7d32"));
+    EXPECT_EQ(field->palette().color(QPalette::Base).alpha(), 255);
+    layout_->removeWidget(area);
+    delete area;
+  }
 }
 
 TEST_F(CommonViewsTest, ScrollBarThumbDarkensWhileThePointerIsOverTheBar) {

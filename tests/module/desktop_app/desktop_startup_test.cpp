@@ -441,6 +441,33 @@ TEST_F(StartupTest, TheHomesFirstFrameLaysOutNoWrappedTextThatFitsItsWidth) {
   EXPECT_LE(shaped, 2);
 }
 
+// Counts the style changes of each widget from the start up to the first paint of a page of
+// `pageClass` (or inside one).
+class StyleChanges {
+public:
+  explicit StyleChanges(const char* pageClass)
+      : watch_(qApp, [this, pageClass](QObject* watched, QEvent* event) {
+          if (framed || !watched->isWidgetType()) return;
+          if (event->type() == QEvent::StyleChange) ++count_[watched];
+          if (event->type() != QEvent::Paint) return;
+          for (QObject* o = watched; o; o = o->parent()) framed = framed || o->inherits(pageClass);
+        }) {}
+  // The widgets of `page` restyled more often than `allowed` says, with their class, name and count.
+  QStringList beyond(const QWidget* page, const std::function<int(const QWidget*)>& allowed) const {
+    QStringList out;
+    for (const QWidget* w : page->findChildren<QWidget*>()) {
+      if (count_.value(w) > allowed(w))
+        out << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(count_.value(w));
+    }
+    return out;
+  }
+  bool framed = false;
+
+private:
+  QHash<const QObject*, int> count_;
+  EventWatch watch_;
+};
+
 // A signed-in start gives each widget of the window its style once, up to the home's first frame:
 // as it is put into the window under the root's style sheet. A style sheet of a widget's own
 // inside the window (the side column's list and the home's rails had one, their scroll bars
@@ -449,28 +476,31 @@ TEST_F(StartupTest, TheHomesFirstFrameLaysOutNoWrappedTextThatFitsItsWidth) {
 // column's rows three times, 264 style changes for 138 widgets.
 TEST_F(StartupTest, TheHomesFirstFrameStylesEachWidgetOnce) {
   seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
-  bool framed = false;
-  QHash<const QObject*, int> restyled;
-  EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
-    if (framed) return;
-    if (event->type() == QEvent::StyleChange && watched->isWidgetType()) ++restyled[watched];
-    if (event->type() != QEvent::Paint) return;
-    for (QObject* o = watched; o; o = o->parent())
-      framed = framed || o->inherits("halvo::desktop::JianxiaHomePage");
-  });
+  StyleChanges changes("halvo::desktop::JianxiaHomePage");
   DesktopApp* app = start();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(spinUntil([&] { return framed; }));
+  ASSERT_TRUE(spinUntil([&] { return changes.framed; }));
   DesktopRoot* page = rootPage(app);
-  QStringList twice;
-  for (const QWidget* w : page->findChildren<QWidget*>()) {
-    if (restyled.value(w) > 1)
-      twice << QStringLiteral("%1 %2 (%3)").arg(w->metaObject()->className(), w->objectName()).arg(restyled.value(w));
-  }
+  const QStringList twice = changes.beyond(page, [](const QWidget*) { return 1; });
   EXPECT_TRUE(twice.isEmpty()) << twice.join(QLatin1Char('\n')).toStdString();
   // The scroll areas are clear and their bars drawn by the root's style sheet alone.
   for (const QWidget* w : page->findChildren<QWidget*>())
     EXPECT_TRUE(w->styleSheet().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+}
+
+// The sign-in gate's first frame likewise: its page scrolls in a clear area without a style sheet
+// of the area's own, which restyled the area's viewport, bars and their holders three times each
+// (52 style changes for 39 widgets); the gate's buttons and fields, drawn by style sheets of their
+// own, may take a second one for it.
+TEST_F(StartupTest, TheGatesFirstFrameStylesEachWidgetOnce) {
+  seed({{"privacy_policy_agreed", true}});
+  StyleChanges changes("halvo::desktop::DesktopAuthGate");
+  DesktopApp* app = start();
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(spinUntil([&] { return changes.framed; }));
+  const QStringList more =
+      changes.beyond(rootPage(app), [](const QWidget* w) { return w->styleSheet().isEmpty() ? 1 : 2; });
+  EXPECT_TRUE(more.isEmpty()) << more.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(StartupTest, FirstRunGoesFromConsentToGateToShellAndSchedulesTheFirstRunStepsOnce) {
