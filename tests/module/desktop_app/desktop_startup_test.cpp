@@ -400,7 +400,7 @@ TEST_F(StartupTest, TheStartupBaselineListsTheSignedInHomesTexts) {
 // the cards' and the column's graphics effects: 138; the side column's rows each one widget, its
 // section labels and rule drawn in spaces of its layouts and no empty list for pinned rows: 131;
 // no scroll area around the column's list while its rows fit: 125; the letters shortcut's card
-// its own hover: 124).
+// its own hover: 124; the trace views' content straight in the views, with no holder each: 120).
 TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
   int widgets = -1;
@@ -415,7 +415,7 @@ TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   });
   ASSERT_TRUE(start());
   ASSERT_TRUE(spinUntil([&] { return widgets >= 0; }));
-  EXPECT_LE(widgets, 124);
+  EXPECT_LE(widgets, 120);
 }
 
 // A signed-in start lays out, up to the home's first frame, only the texts that wrap there: a

@@ -109,6 +109,7 @@ TraceSources TraceSources::of(const QWidget* widget) {
 TraceView::TraceView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
 }
 
 bool TraceView::event(QEvent* event) {
@@ -132,22 +133,29 @@ void TraceView::attach() {
   if (built_) rebuild();
 }
 
-void TraceView::rebuild() {
-  built_ = true;
-  auto* into = new QWidget;
-  auto* col = new QVBoxLayout(into);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(8);
-  build(into, sources_);
-  // The old content goes later: the click that changed the state may still be running in it.
-  while (QLayoutItem* item = layout()->takeAt(0)) {
+namespace {
+// Takes every item out of `layout`, those of the layouts in it too. Their views go later: the click
+// that changed the state may still be running in one of them.
+void dropContent(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();
       w->deleteLater();
+    } else if (QLayout* inner = item->layout()) {
+      dropContent(inner);
     }
     delete item;
   }
-  layout()->addWidget(into);
+}
+}  // namespace
+
+void TraceView::rebuild() {
+  built_ = true;
+  // The content goes straight into the view's own column: a holder of its own was one widget
+  // more (made, styled, polished and laid out) for each of the four trace views of the home's
+  // first frame.
+  dropContent(layout());
+  build(this, sources_);
 }
 
 // ---- Bars

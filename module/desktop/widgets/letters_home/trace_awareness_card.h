@@ -52,6 +52,7 @@ public:
 
 protected:
   bool event(QEvent* event) override;
+  // Puts the view's content into `into`'s column (the view itself: a vertical box, 8 apart).
   virtual void build(QWidget* into, const TraceSources& sources) = 0;
   TraceSources sources_;
 
