@@ -1,7 +1,6 @@
 #include "design/appearance_service.h"
 
 #include <QJsonValue>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include "core/storage/storage_service.h"
@@ -9,6 +8,15 @@
 namespace halvo {
 
 namespace {
+
+// The value of a hex digit, or -1.
+int hexDigitValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
 
 const QStringList& modes() {
   static const QStringList m{QStringLiteral("auto"), QStringLiteral("light"), QStringLiteral("dark")};
@@ -104,18 +112,25 @@ AppearanceSettings AppearanceSettings::copyWith(const Changes& c) const {
 }
 
 QColor AppearanceSettings::hex(const QString& text) {
-  const QString digits = QStringLiteral("FF") + text.mid(1);
-  bool ok = false;
-  quint32 v = 0;
-  // Only plain hex digits: a sign or "0x" inside the text is not a colour.
-  static const QRegularExpression hexDigits(QStringLiteral("^[0-9a-fA-F]{1,8}$"));
-  if (hexDigits.match(digits).hasMatch()) v = digits.toUInt(&ok, 16);
-  return QColor::fromRgba(ok ? v : 0xFF7A9988u);
+  // Only plain hex digits: a sign, a space or "0x" inside the text is not a colour. Read by hand:
+  // the colours are read before the first frame, where compiling a pattern costs more than this.
+  quint32 v = 0xFF;
+  const qsizetype n = text.size() - 1;
+  if (n > 6) return QColor::fromRgba(0xFF7A9988u);
+  for (qsizetype i = 1; i <= n; ++i) {
+    const int d = hexDigitValue(text.at(i));
+    if (d < 0) return QColor::fromRgba(0xFF7A9988u);
+    v = v << 4 | static_cast<quint32>(d);
+  }
+  return QColor::fromRgba(v);
 }
 
 bool AppearanceSettings::isHex(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^#[0-9a-fA-F]{6}$"));
-  return re.match(text.trimmed()).hasMatch();
+  const QString t = text.trimmed();
+  if (t.size() != 7 || t.at(0) != QLatin1Char('#')) return false;
+  for (qsizetype i = 1; i < 7; ++i)
+    if (hexDigitValue(t.at(i)) < 0) return false;
+  return true;
 }
 
 QList<QColor> AppearanceSettings::themeGradient() const {

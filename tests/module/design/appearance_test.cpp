@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -36,6 +38,46 @@ protected:
   std::unique_ptr<StorageService> storage_;
   std::unique_ptr<AppearanceService> service_;
 };
+
+// Every pattern the toolkit compiles goes through PCRE2's pcre2_compile_16: the test binary defines
+// it (and exports it, see CMakeLists.txt) to count the compiles before handing each on.
+int patternsCompiled = 0;
+
+}  // namespace
+
+extern "C" void* pcre2_compile_16(const void* pattern, size_t length, uint32_t options, int* error,
+                                  size_t* offset, void* context) {
+  using Compile = void* (*)(const void*, size_t, uint32_t, int*, size_t*, void*);
+  static const auto pcre2 = reinterpret_cast<Compile>(dlsym(RTLD_NEXT, "pcre2_compile_16"));
+  ++patternsCompiled;
+  return pcre2(pattern, length, options, error, offset, context);
+}
+
+namespace {
+
+// The stored colours are read before the first frame: by hand, with no pattern compiled (a
+// pattern is compiled once a process, at its first use, so this case comes first in the file).
+TEST(AppearanceColours, AreReadWithoutCompilingAPattern) {
+  const int before = patternsCompiled;
+  struct Hex {
+    const char* text;
+    const char* argb;
+  };
+  for (const Hex& h : {Hex{"#B0392E", "#FFB0392E"}, Hex{"#b0392e", "#FFB0392E"}, Hex{"#12", "#0000FF12"},
+                       Hex{"#", "#000000FF"}, Hex{"#GGGGGG", "#FF7A9988"}, Hex{"#-12345", "#FF7A9988"},
+                       Hex{"#0x1234", "#FF7A9988"}, Hex{"# B0392", "#FF7A9988"}, Hex{"#B0392E1", "#FF7A9988"},
+                       Hex{"#B0392E ", "#FF7A9988"}})
+    EXPECT_EQ(design::colorToArgbHex(AppearanceSettings::hex(QString::fromLatin1(h.text))), h.argb) << h.text;
+  struct Check {
+    const char* text;
+    bool hex;
+  };
+  for (const Check& c : {Check{"#B0392E", true}, Check{" #b0392e\n", true}, Check{"#B0392", false},
+                         Check{"#B0392E1", false}, Check{"B0392E1", false}, Check{"#B0 92E", false},
+                         Check{"#-B0392", false}, Check{"", false}})
+    EXPECT_EQ(AppearanceSettings::isHex(QString::fromLatin1(c.text)), c.hex) << c.text;
+  EXPECT_EQ(patternsCompiled - before, 0);
+}
 
 TEST(AppearanceSettingsJson, ReadsEachFieldOnItsOwn) {
   struct Case {
