@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <atomic>
+
 #include "design/dq.h"
 #include "design/font_fallbacks.h"
 #include "design/glass_tip.h"
@@ -80,7 +82,14 @@ QMap<QString, double> AppTheme::textTheme(bool /*dark*/, const QString& fontSize
   return out;
 }
 
+namespace {
+std::atomic<qint64> themesBuilt{0};
+}  // namespace
+
+qint64 AppTheme::built() { return themesBuilt.load(); }
+
 AppTheme AppTheme::build(const AppearanceSettings& settings, const std::optional<QString>& fontFamily) {
+  ++themesBuilt;
   AppTheme t;
   const bool dark = settings.darkMode;  // the record's flag, not its mode
   t.dark = dark;

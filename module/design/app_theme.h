@@ -58,6 +58,8 @@ struct AppTheme {
   QMap<QString, double> textSizes;
 
   static AppTheme build(const AppearanceSettings& settings, const std::optional<QString>& fontFamily = {});
+  // Themes built so far in this process, for the tests.
+  static qint64 built();
   // The default text sizes scaled for a font-size step ("small", "medium", "large").
   static QMap<QString, double> textTheme(bool dark, const QString& fontSize);
   static double textScaleOf(const QString& fontSize);

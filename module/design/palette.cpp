@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -17,7 +18,11 @@ QColor argb(quint32 v) { return QColor::fromRgba(v); }
 // Components are reals; only printing rounds them to bytes.
 int byteOf(float component) { return std::clamp(static_cast<int>(std::lround(component * 255.0)), 0, 255); }
 
+std::atomic<qint64> palettesBuilt{0};
+
 }  // namespace
+
+qint64 DPalette::built() { return palettesBuilt.load(); }
 
 DPalette::DPalette(bool isDark, const QColor& accentColour)
     : dark(isDark),
@@ -33,6 +38,7 @@ DPalette::DPalette(bool isDark, const QColor& accentColour)
       border(argb(isDark ? 0xFF353130 : 0xFFE9E3D6)),
       inkStrong(argb(isDark ? 0xFFF4F1EB : 0xFF1F1D1B)),
       glass(argb(isDark ? 0x851C1A19 : 0x8FFFFFFF)) {
+  ++palettesBuilt;
   const QList<QColor> grounds = accentTextGrounds(*this);
   const auto readable = [&grounds](QColor text) {
     for (const QColor& ground : grounds) text = readableOn(text, ground);

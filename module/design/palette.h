@@ -48,6 +48,8 @@ class DPalette {
 public:
   DPalette() : DPalette(false, kit::fallbackAccent) {}
   DPalette(bool dark, const QColor& accent);
+  // Palettes built so far in this process (each works out its text colours), for the tests.
+  static qint64 built();
 
   bool dark;
   QColor accent;

@@ -171,12 +171,7 @@ DesktopApp::DesktopApp(const DesktopObjects& objects, Clock* clock, StartupOnce*
   p->provide<DesktopGuide>(objects_.guide);
   if (objects_.appearance) objects_.appearance->provideTo(this);
 
-  const bool dark = objects_.appearance && objects_.appearance->isDark();
-  new design::DQ(design::DPalette(dark, objects_.appearance ? objects_.appearance->settings().primary()
-                                                            : QColor(AppearanceSettings::kDefaultTheme)),
-                 this);
-  new ThemeScope(
-      AppTheme::build(objects_.appearance ? objects_.appearance->settings() : AppearanceSettings()), this);
+  // The theme and the design palette come with the first applyLook below (each is built once).
 
   // The system's colour scheme reaches the appearance service for as long as the app exists.
   scheme_ = new desktop::SystemColorScheme(this);
@@ -252,9 +247,15 @@ void DesktopApp::applyLook() {
   }
   lastLook_ = key;
   const AppTheme theme = AppTheme::build(key.appearance, family);
-  if (auto* scope = findChild<ThemeScope*>(QString(), Qt::FindDirectChildrenOnly)) scope->setTheme(theme);
+  if (auto* scope = findChild<ThemeScope*>(QString(), Qt::FindDirectChildrenOnly))
+    scope->setTheme(theme);
+  else
+    new ThemeScope(theme, this);
+  const design::DPalette palette(dark, look.primary());
   if (auto* dq = findChild<design::DQ*>(QString(), Qt::FindDirectChildrenOnly))
-    dq->setPalette(design::DPalette(dark, look.primary()));
+    dq->setPalette(palette);
+  else
+    new design::DQ(palette, this);
   theme.applyTo(this);
   // The window we are shown in, and every window and popup of our own, take the same colours:
   // the toolkit's default palette (a light grey window, a blue highlight) must not show through

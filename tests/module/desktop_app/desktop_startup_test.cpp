@@ -20,7 +20,9 @@
 #include "core/platform/clock.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/storage_service.h"
+#include "design/app_theme.h"
 #include "design/appearance_service.h"
+#include "design/palette.h"
 #include "design/paper_text_counts.h"
 #include "design/ui_scale.h"
 #include "desktop/desktop_app.h"
@@ -416,6 +418,25 @@ TEST_F(StartupTest, TheHomesFirstFrameIsBuiltFromFewWidgets) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(spinUntil([&] { return widgets >= 0; }));
   EXPECT_LE(widgets, 120);
+}
+
+// The app's constructor builds its theme and its design palette once each (it built both, then
+// both again as it applied the look: a palette works out its text colours by searching for
+// readable mixes). Counted up to the moment the start-up hands the app its services' holder,
+// right after the constructor.
+TEST_F(StartupTest, TheAppBuildsItsThemeAndPaletteOnce) {
+  seed({{"privacy_policy_agreed", true}, {"moru_id", "10001"}, {"desktop_appearance_chosen", true}});
+  const qint64 palettes = design::DPalette::built(), themes = AppTheme::built();
+  qint64 palettesBuilt = -1, themesBuilt = -1;
+  EventWatch watch(qApp, [&](QObject* watched, QEvent* event) {
+    if (palettesBuilt >= 0 || event->type() != QEvent::ChildAdded || !qobject_cast<DesktopApp*>(watched)) return;
+    if (static_cast<QChildEvent*>(event)->child()->objectName() != QLatin1String("desktopObjects")) return;
+    palettesBuilt = design::DPalette::built() - palettes;
+    themesBuilt = AppTheme::built() - themes;
+  });
+  ASSERT_TRUE(start());
+  EXPECT_EQ(palettesBuilt, 1);
+  EXPECT_EQ(themesBuilt, 1);
 }
 
 // A signed-in start lays out, up to the home's first frame, only the texts that wrap there: a
