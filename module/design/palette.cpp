@@ -39,6 +39,23 @@ DPalette::DPalette(bool isDark, const QColor& accentColour)
       inkStrong(argb(isDark ? 0xFFF4F1EB : 0xFF1F1D1B)),
       glass(argb(isDark ? 0x851C1A19 : 0x8FFFFFFF)) {
   ++palettesBuilt;
+  // The text colours depend on the look alone, and a start builds palettes of one look dozens of
+  // times (every view keeping a palette starts with the default one): each look's are searched
+  // for once a thread.
+  struct Worked {
+    bool dark;
+    QColor accent, accentText, ink, inkSoft, inkFaint, inkStrong;
+  };
+  static thread_local QList<Worked> worked;
+  for (const Worked& w : worked) {
+    if (w.dark != dark || w.accent != accent) continue;
+    accentText = w.accentText;
+    inkText_ = w.ink;
+    inkSoftText_ = w.inkSoft;
+    inkFaintText_ = w.inkFaint;
+    inkStrongText_ = w.inkStrong;
+    return;
+  }
   const QList<QColor> grounds = accentTextGrounds(*this);
   const auto readable = [&grounds](QColor text) {
     for (const QColor& ground : grounds) text = readableOn(text, ground);
@@ -49,6 +66,8 @@ DPalette::DPalette(bool isDark, const QColor& accentColour)
   inkSoftText_ = readable(inkSoft);
   inkFaintText_ = readable(inkFaint);
   inkStrongText_ = readable(inkStrong);
+  if (worked.size() >= 16) worked.removeFirst();
+  worked.append({dark, accent, accentText, inkText_, inkSoftText_, inkFaintText_, inkStrongText_});
 }
 
 QColor DPalette::textRole(PaletteRole r) const {

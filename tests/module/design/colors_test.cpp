@@ -1,11 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <limits>
 
 #include "design/palette.h"
 
 using namespace halvo::design;
+
+// The colour maths takes its powers through libm's pow (a luminance is three of them): the test
+// binary defines it (and exports it, see CMakeLists.txt) to count them before handing each on.
+namespace {
+int powers = 0;
+}  // namespace
+
+extern "C" double pow(double x, double y) noexcept {
+  using Pow = double (*)(double, double);
+  static const auto libm = reinterpret_cast<Pow>(dlsym(RTLD_NEXT, "pow"));
+  ++powers;
+  return libm(x, y);
+}
 
 namespace {
 
@@ -146,6 +161,26 @@ TEST(DPalette, TextRolesAreReadableOnEveryGround) {
       EXPECT_EQ(pal.textRole(PaletteRole::Card), pal.card);
     }
   }
+}
+
+// A palette's text colours are searched for once for each look, however many palettes of it are
+// built (a start builds dozens of the default one, one in each view keeping a palette): the
+// next palette of a look takes them as worked out, and a palette of another look gets its own.
+TEST(DPalette, TextColoursAreWorkedOutOnceForEachLook) {
+  const PaletteRole textRoles[] = {PaletteRole::Accent, PaletteRole::Ink, PaletteRole::InkSoft,
+                                   PaletteRole::InkFaint, PaletteRole::InkStrong};
+  const QColor accent = hexColor("#8A5CB4");
+  const DPalette dark(true, accent);
+  const int before = powers;
+  const DPalette again(true, accent);
+  EXPECT_EQ(powers - before, 0);
+  const DPalette light(false, accent);
+  EXPECT_GT(powers - before, 0);
+  for (const PaletteRole role : textRoles) {
+    EXPECT_EQ(again.textRole(role), dark.textRole(role)) << int(role);
+    EXPECT_EQ(DPalette(false, accent).textRole(role), light.textRole(role)) << int(role);
+  }
+  EXPECT_NE(light.textRole(PaletteRole::Ink), dark.textRole(PaletteRole::Ink));
 }
 
 }  // namespace
