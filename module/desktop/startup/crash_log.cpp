@@ -102,9 +102,13 @@ void logCrash(const QString& tag, const QString& error, const QString& stack) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
     const QString entry = crashEntry(local, static_cast<int>(micros % 1000), tag, error, stack);
-    QDir().mkpath(QFileInfo(g_file).absolutePath());
+    // The folder is made when the file cannot be opened (the first entry, a folder removed
+    // meanwhile), not for every entry: a start writes several before its first frame.
     QFile file(g_file);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+      QDir().mkpath(QFileInfo(g_file).absolutePath());
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    }
     file.write(entry.toUtf8());
     file.flush();
   } catch (...) {

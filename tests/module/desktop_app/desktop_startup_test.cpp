@@ -1,6 +1,7 @@
 // The desktop start-up: the crash log, the text scale and trace rules, and the whole start-up
 // over a scripted host and a loopback service: consent → gate → shell, the once-per-process
 // first-run steps on a manual clock, a 401, and a start-up that fails.
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -53,6 +54,9 @@
 
 #include <future>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 namespace halvo::test {
 namespace {
 
@@ -79,6 +83,23 @@ QStringList traceLines(const QString& log) {
 }
 
 // ---- Crash log ----
+
+// Every folder the toolkit makes goes through libc's mkdir: the test binary defines it (and exports
+// it, see CMakeLists.txt) to count the attempts before handing each on.
+int foldersMade = 0;
+
+}  // namespace
+}  // namespace halvo::test
+
+extern "C" int mkdir(const char* path, mode_t mode) {
+  using Make = int (*)(const char*, mode_t);
+  static const auto libc = reinterpret_cast<Make>(dlsym(RTLD_NEXT, "mkdir"));
+  ++halvo::test::foldersMade;
+  return libc(path, mode);
+}
+
+namespace halvo::test {
+namespace {
 
 TEST(CrashLogTest, PathFollowsTheVariables) {
   struct Row {
@@ -129,6 +150,15 @@ TEST(CrashLogTest, AppendsCreatesFoldersAndNeverFails) {
   EXPECT_TRUE(text.contains(QStringLiteral("] one\nfirst\n\n\n")));
   EXPECT_TRUE(text.contains(QStringLiteral("] two\nsecond\nstack\n\n")));
   EXPECT_LT(text.indexOf(QStringLiteral("] one")), text.indexOf(QStringLiteral("] two")));
+
+  // Once the folder is there an entry makes none (an entry asked for each of its folders before);
+  // a folder removed meanwhile is made again.
+  const int made = foldersMade;
+  desktop::logCrash(QStringLiteral("three"), QStringLiteral("third"));
+  EXPECT_EQ(foldersMade - made, 0);
+  ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("a"))).removeRecursively());
+  desktop::logCrash(QStringLiteral("four"), QStringLiteral("fourth"));
+  EXPECT_TRUE(readAll(path).contains(QStringLiteral("] four\nfourth\n")));
 
   // A parent that is a file: nothing written, nothing thrown.
   QFile blocker(dir.filePath(QStringLiteral("file")));
