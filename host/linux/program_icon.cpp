@@ -31,7 +31,8 @@ QIcon programIcon() {
   // inflated and premultiplied) was most of what the icon cost the main thread.
   static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "halvo_desk_pixels.argb holds little-endian words");
   ensureRegistered();
-  const QByteArray pixels =
+  // Kept for the process: each picture below is made over these bytes, not copied from them.
+  static const QByteArray pixels =
       QResource(QStringLiteral(":/halvo/program_icon/halvo_desk_pixels.argb")).uncompressedData();
   QIcon icon;
   qsizetype at = 0;

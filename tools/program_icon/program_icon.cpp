@@ -14,9 +14,9 @@
 // Windows shell reads) and <folder>/halvo_desk_pixels.argb, the Linux host's sizes (16 to 128,
 // without 40) one after another as the toolkit's premultiplied ARGB32 pixels (32-bit words,
 // little-endian), which the host makes its icon from as they are. The output is committed
-// (host/icon/); run this again only when the drawing changes. The character is written with Noto Sans CJK SC Bold, which must be installed
-// (scripts/deps.sh installs fonts-noto-cjk): without it the tool refuses, so that no other font
-// slips into the committed pictures.
+// (host/icon/); run this again only when the drawing changes. The character is written with Noto
+// Sans CJK SC Bold, which must be installed (scripts/deps.sh installs fonts-noto-cjk): without it
+// the tool refuses, so that no other font slips into the committed pictures.
 #include <QBuffer>
 #include <QColor>
 #include <QDir>

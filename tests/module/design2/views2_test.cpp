@@ -241,6 +241,18 @@ TEST_F(Views2Test, ABackdropSizedBeforeItIsShownPaintsItsFirstBlobsAhead) {
 // per 4 KiB of the window, 1,050 here, when the frame found it new). Nor does the backdrop take
 // a window-sized picture of its own, whose pages were as many faults again: it composes
 // straight into the window's.
+// The blobs a light backdrop of `size` in colours `a` and `b` paints at its time, at a quarter of
+// its size, as the backdrop composes them.
+QImage backdropBlobs(const AmbientBackground& backdrop, const QSize& size, const QColor& a, const QColor& b) {
+  const QSize small((size.width() + 3) / 4, (size.height() + 3) / 4);
+  QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
+  blobs.fill(Qt::transparent);
+  QPainter bp(&blobs);
+  AmbientPainter{backdrop.t(), false, a, b}.paint(bp, QSizeF(small));
+  bp.end();
+  return blobs;
+}
+
 TEST_F(Views2Test, TheBackdropsFirstFrameWritesIntoAWindowPictureAlreadyInMemory) {
   auto faults = [](int who) {
     rusage usage{};
@@ -271,12 +283,7 @@ TEST_F(Views2Test, TheBackdropsFirstFrameWritesIntoAWindowPictureAlreadyInMemory
     EXPECT_LT(mainFaults, pages / 4) << "the first frame took the window's picture's page faults";
     EXPECT_LT(allFaults, pages * 3 / 2) << "a picture of the window's size besides the window's";
     // What the window shows is the backdrop composed, pixel for pixel.
-    const QSize small((size.width() + 3) / 4, (size.height() + 3) / 4);
-    QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
-    blobs.fill(Qt::transparent);
-    QPainter bp(&blobs);
-    AmbientPainter{backdrop->t(), false, a, b}.paint(bp, QSizeF(small));
-    bp.end();
+    const QImage blobs = backdropBlobs(*backdrop, size, a, b);
     QImage composed(size, QImage::Format_RGB32);
     composeBackdrop(composed, size, backdrop->pageColour(), blobs, false);
     const auto* shown = static_cast<const QImage*>(window.backingStore()->paintDevice());
@@ -496,12 +503,7 @@ TEST(BackdropPicture, InAProcessAtAFractionalRatio) {
   for (int i = 0; i < 5; ++i) backdrop->repaint(QRect(10 + 30 * i, 20, 50, 40));
   EXPECT_EQ(backdrop->picturesKept(), 1) << "composed again for a repaint of a part";
   EXPECT_EQ(backdrop->paintsByThePainter(), 0);
-  const QSize small((size.width() + 3) / 4, (size.height() + 3) / 4);
-  QImage blobs(small, QImage::Format_ARGB32_Premultiplied);
-  blobs.fill(Qt::transparent);
-  QPainter bp(&blobs);
-  AmbientPainter{backdrop->t(), false, a, b}.paint(bp, QSizeF(small));
-  bp.end();
+  const QImage blobs = backdropBlobs(*backdrop, size, a, b);
   const QImage composed = composedBackdrop(size, 1.5, backdrop->pageColour(), blobs, false);
   const auto* shown = static_cast<const QImage*>(window.backingStore()->paintDevice());
   EXPECT_EQ(shown->copy(QRect(QPoint(0, 0), composed.size())).convertToFormat(QImage::Format_RGB32), composed);
